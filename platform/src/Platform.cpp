@@ -1,0 +1,2 @@
+// Anchors the platform library until its services are filled in.
+#include "tarn/platform/Export.h"

@@ -1,0 +1,3 @@
+tarn_library(TarnTestBase STATIC
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/TempFolder.cpp
+  INCLUDE_DIRS ${CMAKE_CURRENT_SOURCE_DIR}/include)

@@ -1,0 +1,33 @@
+# Base classes: exceptions, nodes and iterators, callbacks, XML tree and
+# streams, collections, message resources and stream primitives. The
+# system's members are inline in include/tarn/; the host's services for the
+# same classes (expat reading, XML writing, string tables, byte streams) are
+# in host/src/.
+set(_base_host ${CMAKE_SOURCE_DIR}/host/src)
+target_sources(TarnCore PRIVATE
+  ${_base_host}/ExceptionDescriptions.cpp
+  ${_base_host}/Node.cpp
+  ${_base_host}/CallBack.cpp
+  ${_base_host}/Cache.cpp
+  ${_base_host}/Representation.cpp
+  ${_base_host}/StringHash.cpp
+  ${_base_host}/XmlSaxParser.cpp
+  ${_base_host}/XmlNode.cpp
+  ${_base_host}/XmlTree.cpp
+  ${_base_host}/XmlOutStream.cpp
+  ${_base_host}/ResMgr.cpp
+  ${_base_host}/StreamHelper.cpp
+  ${_base_host}/FileUtils.cpp)
+
+set(_base_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests/base)
+tarn_test(TarnCoreBaseTests
+  SOURCES
+    ${_base_tests}/ExceptionsTest.cpp
+    ${_base_tests}/BaseClassesTest.cpp
+    ${_base_tests}/CollectionTest.cpp
+    ${_base_tests}/CollectionExTest.cpp
+    ${_base_tests}/XmlTest.cpp
+    ${_base_tests}/ResMgrTest.cpp
+    ${_base_tests}/StreamHelperTest.cpp
+    ${_base_tests}/FileUtilsTest.cpp
+  DEPS TarnCore)

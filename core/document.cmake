@@ -1,0 +1,45 @@
+# Documents, words, fields and page images: the system's members in src/,
+# the host's services (document XML files, image codecs, bitonal conversion,
+# line analysis, projection) in host/src/.
+set(_doc_core ${CMAKE_CURRENT_SOURCE_DIR}/src)
+set(_doc_host ${CMAKE_SOURCE_DIR}/host/src)
+set(_doc_sources
+  ${_doc_core}/Image.cpp
+  ${_doc_core}/MatchResult.cpp
+  ${_doc_core}/XDocRect.cpp
+  ${_doc_host}/Image.cpp
+  ${_doc_host}/TiffCodec.cpp
+  ${_doc_host}/PngCodec.cpp
+  ${_doc_host}/JpegCodec.cpp
+  ${_doc_host}/BmpCodec.cpp
+  ${_doc_host}/MatchResult.cpp
+  ${_doc_host}/Bitonal.cpp
+  ${_doc_host}/CDocument.cpp
+  ${_doc_host}/XDocXml.cpp
+  ${_doc_host}/XDocWord.cpp
+  ${_doc_host}/XDocChars.cpp
+  ${_doc_host}/XDocFieldStateLog.cpp
+  ${_doc_host}/XDocSubField.cpp
+  ${_doc_host}/XDocFieldAlternative.cpp
+  ${_doc_host}/XDocTable.cpp
+  ${_doc_host}/XDocField.cpp
+  ${_doc_host}/XDocRepresentation.cpp
+  ${_doc_host}/XDocument.cpp
+  ${_doc_host}/XDocumentWriter.cpp)
+target_sources(TarnCore PRIVATE ${_doc_sources})
+target_link_libraries(TarnCore PRIVATE TIFF::TIFF PNG::PNG JPEG::JPEG)
+
+# In fuzz builds the readers of this area carry coverage instrumentation, so
+# that the fuzz targets are guided through them (the targets themselves are
+# linked with the fuzzer).
+if(TARN_FUZZ)
+  set_source_files_properties(${_doc_sources} PROPERTIES COMPILE_OPTIONS -fsanitize=fuzzer-no-link)
+endif()
+
+set(_doc_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests/document)
+tarn_test(TarnCoreImageTests
+  SOURCES ${_doc_tests}/ImageFilesTest.cpp ${_doc_tests}/ImageOpsTest.cpp
+  DEPS TarnCore TarnTestBase TIFF::TIFF PNG::PNG JPEG::JPEG)
+tarn_test(TarnCoreDocumentTests
+  SOURCES ${_doc_tests}/XDocumentFileTest.cpp ${_doc_tests}/XDocumentModelTest.cpp ${_doc_tests}/CDocPageTest.cpp
+  DEPS TarnCore TarnTestBase)

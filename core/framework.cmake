@@ -1,0 +1,40 @@
+# Recognition framework, extraction interface, project and forms model: the
+# system's members in src/, the host's services (factory platforms, profile
+# registries, zone recognition, project folders, form definitions,
+# preprocessing) in host/src/.
+set(_fw_core ${CMAKE_CURRENT_SOURCE_DIR}/src)
+set(_fw_host ${CMAKE_SOURCE_DIR}/host/src)
+target_sources(TarnCore PRIVATE
+  ${_fw_core}/ExtractionMethod.cpp
+  ${_fw_core}/ProjectModel.cpp
+  ${_fw_core}/RecogFramework.cpp
+  ${_fw_host}/Base64.cpp
+  ${_fw_host}/ByteBuffer.cpp
+  ${_fw_host}/ExtractionFrameworkHost.cpp
+  ${_fw_host}/FormsHost.cpp
+  ${_fw_host}/ProfileListsHost.cpp
+  ${_fw_host}/ProjectFile.cpp
+  ${_fw_host}/ProjectHost.cpp
+  ${_fw_host}/ProjectModelHost.cpp
+  ${_fw_host}/RecogFrameworkHost.cpp
+  ${_fw_host}/RegistrationHost.cpp
+  ${_fw_host}/RecogToolsHost.cpp
+  ${_fw_host}/XmlText.cpp
+  ${_fw_host}/ZoneRecognizing.cpp)
+
+set(_fw_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests/framework)
+tarn_test(TarnCoreFrameworkTests
+  SOURCES ${_fw_tests}/ExtractionMethodTest.cpp ${_fw_tests}/ProjectTest.cpp
+          ${_fw_tests}/RecognitionTest.cpp ${_fw_tests}/FormsTest.cpp
+  DEPS TarnCore TarnTestPlugins TarnTestBase)
+
+# In fuzz builds the readers of this area carry coverage instrumentation, so
+# that the fuzz targets are guided through them.
+if(TARN_FUZZ)
+  set_source_files_properties(
+    ${_fw_host}/ProjectFile.cpp ${_fw_host}/ProjectHost.cpp ${_fw_host}/ProjectModelHost.cpp
+    ${_fw_host}/FormsHost.cpp ${_fw_host}/ProfileListsHost.cpp ${_fw_host}/RecogFrameworkHost.cpp
+    ${_fw_host}/Base64.cpp ${_fw_host}/XmlText.cpp
+    TARGET_DIRECTORY TarnCore
+    PROPERTIES COMPILE_OPTIONS -fsanitize=fuzzer-no-link)
+endif()

@@ -1,0 +1,205 @@
+// Image operations on all three kinds: quarter turns against a hand-made
+// 2 x 3 image, rectangle copies (the safe one clips), erasing, copies that
+// share pixels, and the refusals.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "tarn/Exceptions.h"
+#include "tarn/Image.h"
+
+namespace {
+
+using Tarn::Image;
+
+struct ImagePtr {
+  Image* image = Image::Create();
+  ~ImagePtr() { image->Release(); }
+  Image* operator->() const { return image; }
+};
+
+// Makes a kind (0 bitonal, 1 gray, 2 colour) of the given size.
+void Make(Image* image, int kind, uint32_t w, uint32_t h, float xdpi = 200, float ydpi = 300) {
+  if (kind == 0) image->CreateBinaryImage(w, h, xdpi, ydpi);
+  if (kind == 1) image->CreateGrayImage(w, h, xdpi, ydpi);
+  if (kind == 2) image->CreateColorImage(w, h, xdpi, ydpi);
+}
+
+// A value that identifies pixel number n in each kind; bitonal images can
+// only tell two values, so they use the parity.
+int32_t Value(int kind, int n) { return kind == 0 ? n % 2 : kind == 1 ? (n * 37 + 11) & 0xFF : 0x010203 * (n + 1); }
+constexpr int32_t kWhite[3] = {0, 255, 0xFFFFFF};
+
+class ImageKinds : public ::testing::TestWithParam<int> {};
+
+// The hand-made image, 2 wide and 3 high:
+//   a b
+//   c d
+//   e f
+// turned right (clockwise) it reads  e c a / f d b;
+// turned left (counter-clockwise)    b d f / a c e;
+// turned half                        f e / d c / b a.
+TEST_P(ImageKinds, QuarterTurnsFollowTheHandMadeImage) {
+  int kind = GetParam();
+  struct Case {
+    Tarn::eRotationInfo rotation;
+    uint32_t w, h;
+    std::vector<int> order;  // source pixel number (a=0 .. f=5) at each destination pixel, row by row
+  };
+  const Case cases[] = {
+      {Tarn::RI_Right90, 3, 2, {4, 2, 0, 5, 3, 1}},
+      {Tarn::RI_Left90, 3, 2, {1, 3, 5, 0, 2, 4}},
+      {Tarn::RI_180, 2, 3, {5, 4, 3, 2, 1, 0}},
+      {Tarn::RI_None, 2, 3, {0, 1, 2, 3, 4, 5}},
+  };
+  for (const Case& c : cases) {
+    ImagePtr image;
+    Make(image.image, kind, 2, 3);
+    for (int n = 0; n < 6; ++n) image->SetPixel(n % 2, n / 2, Value(kind, n));
+    image->RotateImage(c.rotation);
+    ASSERT_EQ(image->GetImageWidth(), c.w);
+    ASSERT_EQ(image->GetImageHeight(), c.h);
+    bool quarter = c.rotation == Tarn::RI_Right90 || c.rotation == Tarn::RI_Left90;
+    EXPECT_FLOAT_EQ(image->GetXResolution(), quarter ? 300.0f : 200.0f);
+    EXPECT_FLOAT_EQ(image->GetYResolution(), quarter ? 200.0f : 300.0f);
+    for (uint32_t i = 0; i < c.w * c.h; ++i)
+      EXPECT_EQ(image->GetPixel(int32_t(i % c.w), int32_t(i / c.w)), Value(kind, c.order[i]))
+          << "rotation " << c.rotation << " pixel " << i;
+  }
+}
+
+TEST_P(ImageKinds, FourQuarterTurnsGiveTheImageBack) {
+  int kind = GetParam();
+  ImagePtr image;
+  Make(image.image, kind, 13, 5);
+  for (int32_t y = 0; y < 5; ++y)
+    for (int32_t x = 0; x < 13; ++x) image->SetPixel(x, y, Value(kind, x * 5 + y));
+  Image* before = image->Clone(true);
+  for (int i = 0; i < 4; ++i) image->RotateImage(Tarn::RI_Left90);
+  image->RotateImage(Tarn::RI_Right90);
+  image->RotateImage(Tarn::RI_Left90);
+  ASSERT_EQ(image->GetImageWidth(), 13u);
+  EXPECT_EQ(0, std::memcmp(before->GetData(), image->GetData(), size_t(before->GetByteWidth()) * 5));
+  before->Release();
+}
+
+TEST_P(ImageKinds, NewImagesAreWhite) {
+  int kind = GetParam();
+  ImagePtr image;
+  Make(image.image, kind, 9, 4);
+  for (int32_t y = 0; y < 4; ++y)
+    for (int32_t x = 0; x < 9; ++x) ASSERT_EQ(image->GetPixel(x, y), kWhite[kind]);
+}
+
+TEST_P(ImageKinds, CopyRectCopiesInsideAndRefusesOutside) {
+  int kind = GetParam();
+  ImagePtr source, target;
+  Make(source.image, kind, 10, 8);
+  Make(target.image, kind, 12, 12);
+  for (int32_t y = 0; y < 8; ++y)
+    for (int32_t x = 0; x < 10; ++x) source->SetPixel(x, y, Value(kind, x + 10 * y));
+  target->CopyRect(source.image, 2, 3, 5, 6, 4, 3);
+  for (int32_t y = 0; y < 12; ++y)
+    for (int32_t x = 0; x < 12; ++x) {
+      bool inside = x >= 5 && x < 9 && y >= 6 && y < 9;
+      int32_t expected = inside ? Value(kind, (x - 5 + 2) + 10 * (y - 6 + 3)) : kWhite[kind];
+      ASSERT_EQ(target->GetPixel(x, y), expected) << x << "," << y;
+    }
+  EXPECT_THROW(target->CopyRect(source.image, 8, 0, 0, 0, 4, 2), Tarn::ImageException);
+  EXPECT_THROW(target->CopyRect(source.image, 0, 0, 10, 0, 4, 2), Tarn::ImageException);
+  EXPECT_THROW(target->CopyRect(source.image, -1, 0, 0, 0, 4, 2), Tarn::ImageException);
+}
+
+TEST_P(ImageKinds, CopyRectSafeClipsAndPaintsTheRestWhite) {
+  int kind = GetParam();
+  ImagePtr source, target;
+  Make(source.image, kind, 6, 6);
+  Make(target.image, kind, 8, 8);
+  for (int32_t y = 0; y < 6; ++y)
+    for (int32_t x = 0; x < 6; ++x) source->SetPixel(x, y, Value(kind, x + 6 * y));
+  for (bool fill : {false, true}) {
+    // Target starts black (or a marker) so that the white fill shows.
+    for (int32_t y = 0; y < 8; ++y)
+      for (int32_t x = 0; x < 8; ++x) target->SetPixel(x, y, kind == 0 ? 1 : 7);
+    // The rectangle starts 2 left of and 1 above the source and runs past its
+    // right edge, and past the target's bottom.
+    target->CopyRectSafe(source.image, -2, -1, 1, 2, 10, 9, fill);
+    for (int32_t y = 0; y < 8; ++y)
+      for (int32_t x = 0; x < 8; ++x) {
+        int32_t sx = x - 1 - 2, sy = y - 2 - 1;
+        bool inRect = x >= 1 && y >= 2;
+        bool hasSource = inRect && sx >= 0 && sx < 6 && sy >= 0 && sy < 6;
+        int32_t expected = hasSource ? Value(kind, sx + 6 * sy)
+                           : inRect && fill ? kWhite[kind]
+                                            : (kind == 0 ? 1 : 7);
+        ASSERT_EQ(target->GetPixel(x, y), expected) << "fill " << fill << " at " << x << "," << y;
+      }
+  }
+}
+
+TEST_P(ImageKinds, EraseRectClipsToTheImage) {
+  int kind = GetParam();
+  ImagePtr image;
+  Make(image.image, kind, 7, 5);
+  for (int32_t y = 0; y < 5; ++y)
+    for (int32_t x = 0; x < 7; ++x) image->SetPixel(x, y, kind == 0 ? 1 : 3);
+  image->EraseRect(4, -2, 10, 4);
+  for (int32_t y = 0; y < 5; ++y)
+    for (int32_t x = 0; x < 7; ++x)
+      ASSERT_EQ(image->GetPixel(x, y), x >= 4 && y < 2 ? kWhite[kind] : (kind == 0 ? 1 : 3)) << x << "," << y;
+  image->EraseRect(100, 100, 5, 5);  // entirely outside: nothing happens
+  image->EraseRect(0, 0, -3, 2);
+  EXPECT_EQ(image->GetPixel(0, 0), kind == 0 ? 1 : 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ImageKinds, ::testing::Values(0, 1, 2));
+
+TEST(ImageOps, CopyRectRefusesImagesOfDifferentKinds) {
+  ImagePtr bitonal, gray;
+  bitonal->CreateBinaryImage(4, 4, 200, 200);
+  gray->CreateGrayImage(4, 4, 200, 200);
+  EXPECT_THROW(gray->CopyRect(bitonal.image, 0, 0, 0, 0, 2, 2), Tarn::ImageException);
+  EXPECT_THROW(gray->CopyRectSafe(bitonal.image, 0, 0, 0, 0, 2, 2, true), Tarn::ImageException);
+  EXPECT_THROW(gray->CopyRect(nullptr, 0, 0, 0, 0, 2, 2), Tarn::ImageException);
+}
+
+TEST(ImageOps, CopySharesThePixelsOfTheSource) {
+  Image* image = Image::Create();
+  image->CreateGrayImage(5, 5, 100, 100);
+  Image* copy = new Image(*image);  // the copy is heap-made and released like any image
+  copy->AddRefCount();
+  EXPECT_EQ(copy->GetData(), image->GetData());
+  EXPECT_EQ(copy->GetImageWidth(), 5u);
+  image->SetPixel(1, 1, 9);
+  EXPECT_EQ(copy->GetPixel(1, 1), 9);
+  copy->Release();  // does not free the shared pixels
+  EXPECT_EQ(image->GetPixel(1, 1), 9);
+  image->Release();
+}
+
+TEST(ImageOps, BitonalPaddingStaysWhiteAfterInvert) {
+  ImagePtr image;
+  image->CreateBinaryImage(3, 2, 200, 200);
+  image->Invert();
+  EXPECT_EQ(image->GetPixel(2, 1), 1);
+  EXPECT_EQ(image->GetData()[0], 0xE0);
+}
+
+TEST(ImageOps, PointsOutsideTheImageAreRefused) {
+  ImagePtr image;
+  image->CreateGrayImage(3, 3, 200, 200);
+  EXPECT_THROW(image->GetPixel(3, 0), Tarn::ImageException);
+  EXPECT_THROW(image->GetPixel(0, -1), Tarn::ImageException);
+  EXPECT_THROW(image->SetPixel(-1, 0, 0), Tarn::ImageException);
+}
+
+TEST(ImageOps, UnsupportedLayoutsAreRefused) {
+  ImagePtr image;
+  EXPECT_THROW(image->SetupImage(4, 4, 0, 16, 1, 200, 200, Tarn::PI_MinIsBlack, Tarn::IFF_Unknown,
+                                 Tarn::PC_Contiguous),
+               Tarn::ImageException);
+  EXPECT_THROW(image->CreateGrayImage(0, 4, 200, 200), Tarn::ImageException);
+  EXPECT_THROW(image->CreateGrayImage(Image::kMaxSide + 1, 1, 200, 200), Tarn::ImageException);
+}
+
+}  // namespace

@@ -1,0 +1,324 @@
+// The recognition framework: separator tests, profiles and their copies and
+// XML, the profile registries, the page selection of a run, the
+// word-storing helpers, the byte buffer and the zone recognition service.
+#include <gtest/gtest.h>
+
+#include "tarn/ByteBuffer.h"
+#include "tarn/CDocPage.h"
+#include "tarn/CDocument.h"
+#include "tarn/Exceptions.h"
+#include "tarn/Image.h"
+#include "tarn/RecogProfileRegistry.h"
+#include "tarn/RecogTools.h"
+#include "tarn/XDocChars.h"
+#include "tarn/XDocPage.h"
+#include "tarn/XDocRepresentation.h"
+#include "tarn/XDocWord.h"
+#include "tarn/XDocument.h"
+#include "tarn/ZoneRecognizing.h"
+#include "tarn/testing/TestPlugins.h"
+
+namespace Tarn {
+namespace {
+
+using testing::TestPageProfile;
+using testing::TestZoneProfile;
+
+TEST(RecogTools, IsSeparatorW) {
+  std::wstring none;
+  std::wstring space = L" ";
+  const struct {
+    wchar_t c;
+    std::wstring* list;
+    bool separator;
+  } cases[] = {
+      {0x3000, &none, true},  {0x30FF, &none, true}, {0x9FA5, &none, true},  {0x9FA6, &none, false},
+      {0x4E00, &none, true},  {0x2FFF, &none, false}, {L'A', &none, false}, {L' ', &space, true},
+      {L' ', &none, false},   {0, &space, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RecogTools::IsSeparatorW(c.c, *c.list), c.separator) << int(c.c);
+  // The list ends at its first zero character.
+  std::wstring cut(L"a\0b", 3);
+  EXPECT_TRUE(RecogTools::IsSeparatorW(L'a', cut));
+  EXPECT_FALSE(RecogTools::IsSeparatorW(L'b', cut));
+  EXPECT_FALSE(RecogTools::IsSeparatorW(0, cut));
+}
+
+TEST(RecogTools, IsSeparatorA) {
+  std::string list(",;\0x", 4);
+  EXPECT_TRUE(RecogTools::IsSeparatorA(';', list));
+  EXPECT_FALSE(RecogTools::IsSeparatorA('x', list));
+  EXPECT_FALSE(RecogTools::IsSeparatorA(0, list));
+  std::string cjk;
+  EXPECT_FALSE(RecogTools::IsSeparatorA('\x30', cjk));
+}
+
+TEST(RecogProfile, CopyCarriesIdNameAndCount) {
+  TestZoneProfile* profile = TestZoneProfile::Create(0);
+  profile->SetId(12);
+  profile->AddRefCount();  // count 2
+  TestZoneProfile copy(*profile);
+  EXPECT_EQ(copy.GetId(), 12);
+  EXPECT_EQ(copy.GetName(), L"TestZone0");
+  EXPECT_EQ(copy.AddRefCount(), 3);
+  profile->GetName() = L"changed in place";
+  EXPECT_EQ(profile->GetName(), L"changed in place");
+  EXPECT_EQ(copy.GetName(), L"TestZone0");
+  profile->Release();
+  profile->Release();
+}
+
+TEST(RecogProfile, CheckForWarningsDefaultLeavesItsArguments) {
+  TestZoneProfile* profile = TestZoneProfile::Create(-1);
+  eRecogProfileWarningType type = static_cast<eRecogProfileWarningType>(7);
+  std::wstring title = L"t", text = L"x";
+  EXPECT_TRUE(profile->CheckForWarnings(type, title, text));
+  EXPECT_EQ(type, 7);
+  EXPECT_EQ(title, L"t");
+  EXPECT_EQ(text, L"x");
+  profile->Release();
+}
+
+TEST(RecogProfile, XmlRoundTripThroughText) {
+  TestPageProfile* page = TestPageProfile::Create(0);
+  page->SetId(4);
+  page->SetDetectOrientation(true);
+  std::wstring xml;
+  ASSERT_TRUE(page->SaveXML(xml));
+  TestPageProfile* back = TestPageProfile::Create(-1);
+  ASSERT_TRUE(back->LoadXML(xml));
+  EXPECT_EQ(back->GetId(), 4);
+  EXPECT_EQ(back->GetName(), L"TestPage0");
+  EXPECT_TRUE(back->GetDetectOrientation());
+  std::wstring broken = L"<RecogProfile Id=\"1\"";
+  back->SetName(L"kept");
+  EXPECT_FALSE(back->LoadXML(broken));
+  EXPECT_EQ(back->GetName(), L"kept");
+  std::wstring other = L"<Other Id=\"1\"/>";
+  EXPECT_FALSE(back->LoadXML(other));
+  page->Release();
+  back->Release();
+}
+
+TEST(RecogProfileRegistry, RegistersFindsCreatesAndRemoves) {
+  ZoneRecogProfileRegistry& registry = ZoneRecogProfileRegistry::GetInstance();
+  EXPECT_EQ(registry.GetFactoryCount(), 0u);
+  EXPECT_EQ(registry.GetFactory(0), nullptr);
+  auto* factory = testing::TestZoneProfileFactory::Create();
+  EXPECT_EQ(registry.AddFactory(factory), 0u);
+  EXPECT_EQ(registry.GetFactoryByClassname(L"RECOG_ZONE_OCR_TEST"), factory);
+  EXPECT_EQ(factory->AddRefCount(), 2);  // the registry's and ours
+  // Registering twice leaves one factory.
+  registry.AddFactory(testing::TestZoneProfileFactory::Create());
+  EXPECT_EQ(registry.GetFactoryCount(), 1u);
+
+  ZoneRecogProfile* created = ZoneRecognizing::CreateZoneProfileByName(L"RECOG_ZONE_OCR_TEST");
+  ASSERT_NE(created, nullptr);
+  EXPECT_EQ(created->GetName(), L"");
+  created->Release();
+  EXPECT_EQ(ZoneRecognizing::CreateZoneProfileByName(L"RECOG_ZONE_OCR_OTHER"), nullptr);
+
+  registry.RemoveFactory(L"RECOG_ZONE_OCR_TEST");
+  EXPECT_EQ(registry.GetFactoryCount(), 0u);
+  EXPECT_EQ(factory->Release(), 0);  // our reference was the last
+}
+
+TEST(RecogProfileRegistry, PageRegistryIsItsOwnList) {
+  testing::RegisterTestProfiles();
+  EXPECT_EQ(PageRecogProfileRegistry::GetInstance().GetFactoryCount(), 1u);
+  EXPECT_EQ(ZoneRecogProfileRegistry::GetInstance().GetFactoryCount(), 1u);
+  PageRecogProfile* page =
+      PageRecogProfileRegistry::GetInstance().CreateProfileByClassname(L"RECOG_PAGE_OCR_TEST");
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(PageRecogProfileRegistry::GetInstance().CreateProfileByClassname(L"RECOG_ZONE_OCR_TEST"), nullptr);
+  page->Release();
+  testing::UnregisterTestProfiles();
+  EXPECT_EQ(PageRecogProfileRegistry::GetInstance().GetFactoryCount(), 0u);
+}
+
+TEST(PageRecognizer, IsOCRNeeded) {
+  const struct {
+    bool suppress, execute;
+    int32_t page;
+    bool needed;
+  } cases[] = {
+      {false, false, -1, true}, {false, false, 2, true}, {true, false, -1, false},
+      {true, false, 0, true},   {true, true, -1, true},  {false, true, -1, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PageRecognizer::IsOCRNeeded(c.suppress, c.execute, c.page), c.needed)
+        << c.suppress << c.execute << c.page;
+  }
+}
+
+TEST(PageRecognizer, RunSkipsSuppressedPages) {
+  XDocument* document = XDocument::Create();
+  CDocument* images = document->GetCDocument();
+  images->AddPage();
+  images->AddPage()->SetSuppressOCR(true);
+  XDocRepresentation* representation = XDocRepresentation::Create();
+  document->AddRepresentation(representation);
+  representation->Release();
+  ASSERT_EQ(document->GetPageCount(), 2u);
+  TestPageProfile* profile = TestPageProfile::Create(0);
+  PageRecognizer* recognizer = profile->CreateRecognizer();
+  recognizer->Recognize(document, profile, -1);
+  EXPECT_EQ(document->GetPage(0)->GetWordCount(), 1u);
+  EXPECT_EQ(document->GetPage(0)->GetWord(0)->GetText(), L"page0");
+  EXPECT_TRUE(document->GetPage(0)->GetOCRPerformed());
+  EXPECT_EQ(document->GetPage(1)->GetWordCount(), 0u);
+  // Asked for alone, the suppressed page takes part.
+  recognizer->Recognize(document, profile, 1);
+  EXPECT_EQ(document->GetPage(1)->GetWordCount(), 1u);
+  recognizer->Release();
+  profile->Release();
+  document->Release();
+}
+
+TEST(RecogTools, StoreTempWordWithConfAppendsAndResets) {
+  std::vector<XDocWord*> words;
+  std::wstring text = L"Total";
+  int32_t left = 10, top = 20, right = 59, bottom = 39;
+  double confidence = 0.75;
+  RecogTools::StoreTempWordWithConf(words, text, left, top, right, bottom, confidence, false);
+  ASSERT_EQ(words.size(), 1u);
+  EXPECT_EQ(words[0]->GetText(), L"Total");
+  EXPECT_EQ(words[0]->GetLeft(), 10);
+  EXPECT_EQ(words[0]->GetWidth(), 50);
+  EXPECT_EQ(words[0]->GetHeight(), 20);
+  EXPECT_DOUBLE_EQ(words[0]->GetConf(), 0.75);
+  EXPECT_TRUE(text.empty());
+  EXPECT_EQ(left, INT32_MAX);
+  EXPECT_EQ(top, INT32_MAX);
+  EXPECT_EQ(right, INT32_MIN);
+  EXPECT_EQ(bottom, INT32_MIN);
+  EXPECT_DOUBLE_EQ(confidence, 1.0);
+  // An empty text stores nothing but still resets.
+  confidence = 0.2;
+  RecogTools::StoreTempWordWithConf(words, text, left, top, right, bottom, confidence, false);
+  EXPECT_EQ(words.size(), 1u);
+  EXPECT_DOUBLE_EQ(confidence, 1.0);
+  // The first box widens the empty rectangle to itself.
+  RecogTools::BoundingRectangle(5, 6, 7, 8, left, top, right, bottom);
+  EXPECT_EQ(left, 5);
+  EXPECT_EQ(bottom, 8);
+  RecogTools::BoundingRectangle(1, 7, 9, 7, left, top, right, bottom);
+  EXPECT_EQ(left, 1);
+  EXPECT_EQ(top, 6);
+  EXPECT_EQ(right, 9);
+  for (XDocWord* w : words) w->Release();
+}
+
+// Words on one line: (text, left, width, confidence).
+struct WordSpec {
+  const wchar_t* text;
+  int32_t left, width;
+  double confidence;
+};
+
+std::vector<XDocWord*> Line(std::initializer_list<WordSpec> specs) {
+  std::vector<XDocWord*> words;
+  for (const WordSpec& s : specs) {
+    std::wstring text = s.text;
+    int32_t left = s.left, top = 100, right = s.left + s.width - 1, bottom = 119;
+    double confidence = s.confidence;
+    RecogTools::StoreTempWordWithConf(words, text, left, top, right, bottom, confidence, false);
+  }
+  return words;
+}
+
+TEST(RecogTools, StoreTempWordsToPageMovesAndJoinsSplitNumbers) {
+  XDocPage* page = XDocPage::Create();
+  // "12" and "345" 2 pixels apart (characters are 10 wide): one number.
+  std::vector<XDocWord*> words = Line({{L"12", 0, 20, 0.9}, {L"345", 22, 30, 0.6}, {L"EUR", 80, 30, 1.0}});
+  RecogTools::StoreTempWordsToPage(words, page, true);
+  EXPECT_TRUE(words.empty());
+  ASSERT_EQ(page->GetWordCount(), 2u);
+  EXPECT_EQ(page->GetWord(0)->GetText(), L"12345");
+  EXPECT_EQ(page->GetWord(0)->GetWidth(), 52);
+  EXPECT_DOUBLE_EQ(page->GetWord(0)->GetConf(), 0.6);
+  EXPECT_EQ(page->GetWord(1)->GetText(), L"EUR");
+  page->Release();
+
+  // Without the flag, and with a wide gap, the words stay apart.
+  for (bool correct : {false, true}) {
+    XDocPage* other = XDocPage::Create();
+    std::vector<XDocWord*> apart =
+        correct ? Line({{L"12", 0, 20, 1.0}, {L"345", 40, 30, 1.0}}) : Line({{L"12", 0, 20, 1.0}, {L"345", 22, 30, 1.0}});
+    RecogTools::StoreTempWordsToPage(apart, other, correct);
+    EXPECT_EQ(other->GetWordCount(), 2u) << correct;
+    other->Release();
+  }
+}
+
+TEST(ByteBuffer, RoundTripAndRefusals) {
+  ByteBuffer buffer;
+  unsigned int position = 0;
+  buffer.EncodeLong(-5, position);
+  buffer.EncodeTarnString(L"Zone \U0001F600", position);
+  buffer.EncodeLong(7, position);
+  EXPECT_EQ(position, 4u + 4u + 2u * 7u + 4u);
+  unsigned int read = 0;
+  EXPECT_EQ(buffer.DecodeLong(read), -5);
+  EXPECT_EQ(buffer.DecodeTarnString(read), L"Zone \U0001F600");
+  EXPECT_EQ(buffer.DecodeLong(read), 7);
+  unsigned int end = read;
+  EXPECT_THROW(buffer.DecodeLong(end), BaseException);
+  EXPECT_EQ(end, read);
+  // A length beyond the buffer is refused without moving.
+  unsigned int at = 0;
+  ByteBuffer bad;
+  bad.EncodeLong(1000, at);
+  unsigned int from = 0;
+  EXPECT_THROW(bad.DecodeTarnString(from), BaseException);
+  EXPECT_EQ(from, 0u);
+  ByteBuffer copy;
+  copy = buffer;
+  unsigned int again = 0;
+  EXPECT_EQ(copy.DecodeLong(again), -5);
+}
+
+Image* BlackSquare() {
+  Image* image = Image::Create();
+  image->CreateBinaryImage(20, 10, 200.0f, 200.0f);
+  for (int32_t y = 2; y < 6; ++y)
+    for (int32_t x = 3; x < 8; ++x) image->SetPixel(x, y, 1);
+  return image;
+}
+
+TEST(ZoneRecognizing, RecognizesThroughTheProfilesRecognizer) {
+  ZoneRecognizing* service = ZoneRecognizing::Create();
+  TestZoneProfile* profile = TestZoneProfile::Create(0);
+  Image* image = BlackSquare();
+  std::wstring text;
+  double confidence = -1.0;
+  XDocChars* characters = XDocChars::Create();
+  EXPECT_EQ(service->Recognize(image, profile, 0, 0, 20, 10, text, confidence, characters, false, nullptr), 0);
+  EXPECT_EQ(text, L"20");
+  EXPECT_DOUBLE_EQ(confidence, 1.0);
+  EXPECT_EQ(characters->GetCount(), 1u);
+
+  std::vector<int32_t> lefts{0, 3, 10}, tops{0, 2, 0}, widths{5, 2, 10}, heights{4, 2, 10};
+  std::vector<std::wstring> texts;
+  std::vector<double> confidences;
+  EXPECT_EQ(service->Recognize(image, profile, 3, lefts, tops, widths, heights, texts, confidences, false, nullptr), 0);
+  EXPECT_EQ(texts, (std::vector<std::wstring>{L"4", L"4", L"0"}));
+  EXPECT_EQ(confidences.size(), 3u);
+
+  // Arguments it refuses: negative codes, empty results.
+  std::wstring diagnostics;
+  EXPECT_LT(service->Recognize(image, profile, 15, 0, 10, 10, text, confidence, nullptr, true, &diagnostics), 0);
+  EXPECT_TRUE(text.empty());
+  EXPECT_DOUBLE_EQ(confidence, 0.0);
+  EXPECT_FALSE(diagnostics.empty());
+  EXPECT_LT(service->Recognize(nullptr, profile, 0, 0, 1, 1, text, confidence, nullptr, false, nullptr), 0);
+  EXPECT_LT(service->Recognize(image, profile, 4, lefts, tops, widths, heights, texts, confidences, false, nullptr), 0);
+
+  characters->Release();
+  image->Release();
+  profile->Release();
+  service->Release();
+}
+
+}  // namespace
+}  // namespace Tarn

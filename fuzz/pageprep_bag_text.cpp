@@ -1,0 +1,19 @@
+// Fuzzes the bag text (".ini") settings reader.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "pageprep/AttributeStore.h"
+#include "pageprep/SettingsFiles.h"
+
+namespace {
+constexpr size_t kMaxInput = 65536;
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > kMaxInput) return 0;
+  clear_attribute_store();
+  load_bag_text(0, std::string_view(reinterpret_cast<const char*>(data), size));
+  clear_attribute_store();
+  return 0;
+}

@@ -1,0 +1,298 @@
+// The host's members of XDocument: creation, reference counting, loading and
+// saving (reading through the objects' own XML callbacks; writing in
+// XDocumentWriter.cpp), representations, fields, locators, words, document
+// values and the field notices.
+#include "tarn/XDocument.h"
+
+#include <new>
+
+#include "internal/FileBytes.h"
+#include "internal/RefCount.h"
+#include "internal/XDocParts.h"
+#include "internal/XDocXml.h"
+#include "tarn/CDocPage.h"
+#include "tarn/CDocument.h"
+#include "tarn/XDocField.h"
+#include "tarn/XDocPage.h"
+#include "tarn/XDocRepresentation.h"
+#include "tarn/XDocWord.h"
+#include "tarn/XmlSaxParser.h"
+
+namespace Tarn {
+
+XDocument::XDocument() : m_cdocument(CDocument::Create()) { m_cdocument->SetOwnerXDoc(this); }
+
+XDocument::~XDocument() {
+  Clear();
+  m_cdocument->Release();
+}
+
+XDocument* XDocument::Create() {
+  XDocument* d = new (std::nothrow) XDocument();
+  if (!d) throw BaseException(ErrorId::kOutOfMemory);
+  d->AddRefCount();
+  return d;
+}
+
+int32_t XDocument::AddRefCount() { return detail::AddRef(m_refCount); }
+
+int32_t XDocument::Release() {
+  int32_t count = detail::DropRef(m_refCount);
+  if (count <= 0) delete this;
+  return count;
+}
+
+void XDocument::Clear() {
+  for (XDocField* f : m_fields) f->SetFieldCallback(nullptr);
+  for (XDocField* f : m_locators) f->SetFieldCallback(nullptr);
+  detail::ReleaseAll(m_representations);
+  detail::ReleaseAll(m_fields);
+  detail::ReleaseAll(m_locators);
+  m_validationRules.clear();
+  m_annotations.clear();
+  m_xvalues.clear();
+  m_cdocument->Clear();
+  m_defaultRepresentation = 0;
+}
+
+// Takes over everything a freshly read document holds, keeping this
+// document's reference count, file name, folder and callbacks; the fresh
+// document is left empty.
+void XDocument::Swap(XDocument& fresh) {
+  Clear();
+  CDocument* loaded = fresh.m_cdocument;
+  CDocument* mine = m_cdocument;
+  int32_t refCount = m_refCount;
+  std::wstring filename = m_filename, folder = m_folder;
+  XDocReclassifyCallback* reclassify = m_reclassifyCallback;
+  XFolder* ownerFolder = m_ownerFolder;
+  XDocInfo* ownerInfo = m_ownerXDocInfo;
+  *this = fresh;
+  m_refCount = refCount;
+  m_filename = filename;
+  m_folder = folder;
+  m_reclassifyCallback = reclassify;
+  m_ownerFolder = ownerFolder;
+  m_ownerXDocInfo = ownerInfo;
+  m_cdocument = loaded;
+  m_cdocument->SetOwnerXDoc(this);
+  fresh.m_cdocument = mine;
+  mine->SetOwnerXDoc(&fresh);
+  fresh.m_representations.clear();
+  fresh.m_fields.clear();
+  fresh.m_locators.clear();
+  for (XDocField* f : m_fields) f->SetFieldCallback(this);
+  for (XDocField* f : m_locators) f->SetFieldCallback(this);
+}
+
+void XDocument::LoadFromMemory(const std::string& xml) {
+  XDocument* fresh = Create();
+  try {
+    XmlSaxParser parser;
+    parser.Parse(xml, fresh);
+  } catch (const BaseException& e) {
+    fresh->Release();
+    throw XDocException(kErrorLoad, L"the document is not readable: " + e.GetErrorDescription());
+  }
+  Swap(*fresh);
+  fresh->Release();
+}
+
+void XDocument::Load(const std::wstring& path) {
+  std::string bytes;
+  if (!detail::ReadFileBytes(path, bytes)) throw XDocException(kErrorLoad, L"cannot read the document " + path);
+  LoadFromMemory(bytes);
+  m_filename = path;
+}
+
+std::string XDocument::SaveToMemory() const { return detail::WriteDocument(*this); }
+
+void XDocument::Save(const std::wstring& path) {
+  if (!detail::WriteFileBytes(path, SaveToMemory())) throw XDocException(kErrorSave, L"cannot write " + path);
+  m_filename = path;
+}
+
+unsigned int XDocument::GetPageCount() const {
+  if (m_representations.empty()) return m_cdocument->GetPageCount();
+  XDocRepresentation* r = m_representations[size_t(m_defaultRepresentation) < m_representations.size()
+                                                ? size_t(m_defaultRepresentation)
+                                                : 0];
+  return r->GetPageCount();
+}
+
+XDocPage* XDocument::GetPage(unsigned int index) const {
+  if (m_representations.empty()) throw XDocException(kErrorIndex, L"the document has no representation");
+  XDocRepresentation* r = m_representations[size_t(m_defaultRepresentation) < m_representations.size()
+                                                ? size_t(m_defaultRepresentation)
+                                                : 0];
+  if (index >= r->GetPageCount()) throw XDocException(kErrorIndex, L"no such page");
+  return r->GetPage(index);
+}
+
+XDocRepresentation* XDocument::GetRepresentation(unsigned int index) const {
+  if (index >= m_representations.size()) throw XDocException(kErrorIndex, L"no such representation");
+  return m_representations[index];
+}
+
+XDocRepresentation* XDocument::GetRepresentationByName(const std::wstring& name) const {
+  for (XDocRepresentation* r : m_representations)
+    if (r->GetName() == name) return r;
+  throw XDocException(kErrorNotFound, L"no representation named " + name);
+}
+
+bool XDocument::RepresentationExists(const std::wstring& name) const {
+  for (XDocRepresentation* r : m_representations)
+    if (r->GetName() == name) return true;
+  return false;
+}
+
+void XDocument::AddRepresentation(XDocRepresentation* representation) {
+  detail::AddWithReference(m_representations, representation);
+  for (unsigned int i = representation->GetPageCount(); i < m_cdocument->GetPageCount(); ++i) {
+    XDocPage* page = representation->AddPage();
+    CDocPage* image = m_cdocument->GetPage(int32_t(i));
+    page->SetWidth(image->GetWidth());
+    page->SetHeight(image->GetHeight());
+    page->SetXResolution(image->GetXRes());
+    page->SetYResolution(image->GetYRes());
+    page->SetRotation(image->GetRotation());
+  }
+}
+
+namespace {
+
+XDocField* FindByName(const std::vector<XDocField*>& fields, const std::wstring& name) {
+  for (XDocField* f : fields)
+    if (f->GetName() == name) return f;
+  return nullptr;
+}
+
+}  // namespace
+
+void XDocument::AddField(XDocField* field) {
+  detail::AddWithReference(m_fields, field);
+  field->SetIndex(int32_t(m_fields.size()) - 1);
+  field->SetFieldCallback(this);
+}
+
+XDocField* XDocument::GetField(unsigned int index) const { return detail::ItemAt(m_fields, index); }
+
+XDocField* XDocument::GetFieldByName(const std::wstring& name) const {
+  XDocField* f = FindByName(m_fields, name);
+  if (!f) throw XDocException(kErrorNotFound, L"no field named " + name);
+  return f;
+}
+
+void XDocument::AddLocator(XDocField* field) {
+  detail::AddWithReference(m_locators, field);
+  field->SetIndex(int32_t(m_locators.size()) - 1);
+  field->InternalSetIsLocator(true);
+  field->SetFieldCallback(this);
+}
+
+XDocField* XDocument::GetLocator(unsigned int index) const { return detail::ItemAt(m_locators, index); }
+
+XDocField* XDocument::GetLocatorByName(const std::wstring& name) const {
+  XDocField* f = FindByName(m_locators, name);
+  if (!f) throw XDocException(kErrorNotFound, L"no locator named " + name);
+  return f;
+}
+
+bool XDocument::LocatorExists(const std::wstring& name) const { return FindByName(m_locators, name) != nullptr; }
+
+unsigned int XDocument::GetWordCount() const {
+  if (m_representations.empty()) return 0;
+  return GetRepresentation(size_t(m_defaultRepresentation) < m_representations.size() ? unsigned(m_defaultRepresentation) : 0)
+      ->GetWordCount();
+}
+
+XDocWord* XDocument::GetWord(unsigned int index) const {
+  if (m_representations.empty()) throw XDocException(kErrorIndex, L"the document has no representation");
+  return GetRepresentation(size_t(m_defaultRepresentation) < m_representations.size() ? unsigned(m_defaultRepresentation) : 0)
+      ->GetWord(index);
+}
+
+void XDocument::SetXValue(const std::wstring& key, const std::wstring& value) { m_xvalues[key] = value; }
+
+void XDocument::AddXValue(const std::wstring& key, const std::wstring& value, bool overwrite) {
+  auto [it, added] = m_xvalues.emplace(key, value);
+  if (!added && overwrite) it->second = value;
+}
+
+bool XDocument::XValueExists(const std::wstring& key) const { return m_xvalues.count(key) != 0; }
+
+std::wstring XDocument::GetXValue(const std::wstring& key) const {
+  auto it = m_xvalues.find(key);
+  return it == m_xvalues.end() ? std::wstring() : it->second;
+}
+
+// Field notices: a change of a field makes the document's validity stale.
+void XDocument::OnFieldTextChanged(unsigned int) { m_valid = false; }
+void XDocument::OnFieldChanged(unsigned int) {}
+void XDocument::OnFieldStateChanged(unsigned int) { m_valid = false; }
+void XDocument::OnTableCellTextChanged(unsigned int, unsigned int, unsigned int) { m_valid = false; }
+void XDocument::OnTableCellChanged(unsigned int, unsigned int, unsigned int) {}
+void XDocument::OnTableCellStateChanged(unsigned int, unsigned int, unsigned int) { m_valid = false; }
+void XDocument::OnTableRowAdded(unsigned int, unsigned int) { m_valid = false; }
+void XDocument::OnTableRowDeleted(unsigned int, unsigned int) { m_valid = false; }
+void XDocument::OnTableRowMoved(unsigned int, unsigned int, unsigned int) {}
+void XDocument::OnTableRowsSwapped(unsigned int, unsigned int, unsigned int) {}
+void XDocument::OnTableRowsCleared(unsigned int) { m_valid = false; }
+void XDocument::OnFieldVerifiedChanged(unsigned int) { m_verified = false; }
+
+void XDocument::OnStartElement(XmlSaxParser* parser, const unsigned char* name, const unsigned char** attributes) {
+  detail::Attributes a(attributes);
+  if (parser->GetDepth() == 1 && !detail::NameIs(name, "XDocument"))
+    throw XDocException(kErrorLoad, L"not a document file");
+  if (detail::NameIs(name, "XDocument")) {
+    m_extractionClass = a.Text("ExtractionClass", m_extractionClass);
+    m_originalClassBeforeReclassification =
+        a.Text("OriginalClassBeforeReclassification", m_originalClassBeforeReclassification);
+    m_originalClassBeforeRedirection = a.Text("OriginalClassBeforeRedirection", m_originalClassBeforeRedirection);
+    m_version = a.Text("Version", m_version);
+    m_errorDescription = a.Text("ErrorDescription", m_errorDescription);
+    m_defaultRepresentation = a.Long("DefaultRepresentation", m_defaultRepresentation);
+    m_xdocVersion = a.Long("XDocVersion", m_xdocVersion);
+    m_timeOCR = a.Long("TimeOCR", m_timeOCR);
+    m_timeExtraction = a.Long("TimeExtraction", m_timeExtraction);
+    m_indexInFolder = a.Long("IndexInFolder", m_indexInFolder);
+    m_valid = a.Bool("Valid", m_valid);
+    m_verified = a.Bool("Verified", m_verified);
+    m_saveCompressed = a.Bool("SaveCompressed", m_saveCompressed);
+    m_validateAllPerformed = a.Bool("ValidateAllPerformed", m_validateAllPerformed);
+    m_docRevForceValid = a.Bool("DocRevForceValid", m_docRevForceValid);
+    m_isUnconfidentClass = a.Bool("IsUnconfidentClass", m_isUnconfidentClass);
+    m_nextValidationInstance = a.Long("NextValidationInstance", m_nextValidationInstance);
+    m_docRevForceValidReason = a.Text("DocRevForceValidReason", m_docRevForceValidReason);
+  } else if (detail::NameIs(name, "Representation")) {
+    XDocRepresentation* r = XDocRepresentation::Create();
+    m_representations.push_back(r);
+    parser->PushCallback(r);
+  } else if (detail::NameIs(name, "Field") || detail::NameIs(name, "Locator")) {
+    XDocField* f = XDocField::Create();
+    bool locator = detail::NameIs(name, "Locator");
+    std::vector<XDocField*>& list = locator ? m_locators : m_fields;
+    list.push_back(f);
+    f->SetIndex(int32_t(list.size()) - 1);
+    f->InternalSetIsLocator(locator);
+    f->SetFieldCallback(this);
+    parser->PushCallback(f);
+  } else if (detail::NameIs(name, "CDocument")) {
+    parser->PushCallback(m_cdocument);
+  } else if (detail::NameIs(name, "XValue")) {
+    m_xvalues[a.Text("Key")] = a.Text("Value");
+    parser->SkipElement();
+  } else if (detail::NameIs(name, "ValidationRule")) {
+    m_validationRules.push_back(a.Text("Text"));
+    parser->SkipElement();
+  } else if (detail::NameIs(name, "Annotation")) {
+    m_annotations.push_back(a.Text("Text"));
+    parser->SkipElement();
+  } else {
+    parser->SkipElement();
+  }
+}
+
+void XDocument::OnEndElement(XmlSaxParser*, const unsigned char*) {}
+
+}  // namespace Tarn

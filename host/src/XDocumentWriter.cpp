@@ -1,0 +1,387 @@
+// Writes a document as XML: one element per object, its values as
+// attributes, in the form the objects' own readers take back. The text lines
+// are not written; a representation that had them is marked and analysed
+// again when it is read. Words of fields, alternatives and sub-fields are
+// references into a representation and are not written either.
+#include <string>
+
+#include "internal/XDocParts.h"
+#include "internal/XDocXml.h"
+#include "tarn/CDocPage.h"
+#include "tarn/CDocSourceFile.h"
+#include "tarn/CDocument.h"
+#include "tarn/XDocChars.h"
+#include "tarn/XDocField.h"
+#include "tarn/XDocFieldAlternative.h"
+#include "tarn/XDocFieldStateLog.h"
+#include "tarn/XDocKeyword.h"
+#include "tarn/XDocPage.h"
+#include "tarn/XDocRepresentation.h"
+#include "tarn/XDocSubField.h"
+#include "tarn/XDocTable.h"
+#include "tarn/XDocWord.h"
+#include "tarn/XDocument.h"
+#include "tarn/XmlOutStream.h"
+
+namespace Tarn::detail {
+namespace {
+
+using Out = TarnXmlOutStream;
+
+void WriteWord(Out& out, const XDocWord& w) {
+  out.CreateNode("Word");
+  PutLong(out, "Left", w.GetLeft());
+  PutLong(out, "Top", w.GetTop());
+  PutLong(out, "Width", w.GetWidth());
+  PutLong(out, "Height", w.GetHeight());
+  PutDouble(out, "Conf", w.GetConf());
+  PutLong(out, "PageIndex", w.GetPageIndex());
+  PutLong(out, "TextLineIndex", w.GetTextLineIndex());
+  PutLong(out, "BlockIndex", w.GetBlockIndex());
+  PutLong(out, "IndexInBlock", w.GetIndexInBlock());
+  PutLong(out, "IndexInTextLine", w.GetIndexInTextLine());
+  PutLong(out, "IndexOnDocument", w.GetIndexOnDocument());
+  PutLong(out, "IndexOnPage", w.GetIndexOnPage());
+  PutLong(out, "Flags", w.GetWordFlags());
+  PutULong(out, "Tag", w.GetTag());
+  PutText(out, "Text", w.GetText());
+  PutText(out, "StringTag", w.GetStringTag());
+  PutLong(out, "LongTag", w.GetLongTag());
+  PutBool(out, "RightToLeft", w.GetRightToLeft());
+  out.CloseNode("Word");
+}
+
+void WriteCharValues(Out& out, const XDocChar& c) {
+  PutLong(out, "Left", c.GetLeft());
+  PutLong(out, "Top", c.GetTop());
+  PutLong(out, "Width", c.GetWidth());
+  PutLong(out, "Height", c.GetHeight());
+  PutText(out, "Text", c.GetText());
+  PutDouble(out, "Conf", c.GetConf());
+  PutBool(out, "Rejected", c.GetIsRejected());
+}
+
+void WriteChars(Out& out, XDocChars* chars) {
+  if (!chars || chars->GetCount() == 0) return;
+  out.CreateNode("Chars");
+  for (unsigned int i = 0; i < chars->GetCount(); ++i) {
+    const XDocChar& c = *chars->GetItem(int32_t(i));
+    out.CreateNode("Char");
+    WriteCharValues(out, c);
+    for (int32_t k = 0; k < c.GetAlternativeCount(); ++k) {
+      out.CreateNode("CharAlternative");
+      WriteCharValues(out, *c.GetAlternative(k));
+      out.CloseNode("CharAlternative");
+    }
+    out.CloseNode("Char");
+  }
+  out.CloseNode("Chars");
+}
+
+void WriteKeyword(Out& out, const XDocKeyword& k) {
+  out.CreateNode("Keyword");
+  PutLong(out, "WordID", k.GetWordID());
+  PutDouble(out, "Confidence", k.GetConfidence());
+  PutText(out, "Text", k.GetText());
+  PutLong(out, "Left", k.GetLeft());
+  PutLong(out, "Top", k.GetTop());
+  PutLong(out, "Width", k.GetWidth());
+  PutLong(out, "Height", k.GetHeight());
+  PutLong(out, "PageNr", k.GetPageNr());
+  PutLong(out, "ID1", k.GetID1());
+  PutLong(out, "ID2", k.GetID2());
+  out.CloseNode("Keyword");
+}
+
+void WriteStateLogs(Out& out, XDocFieldStateLogs* logs) {
+  if (!logs) return;
+  for (unsigned int i = 0; i < logs->GetCount(); ++i) {
+    const XDocFieldStateLog& l = *logs->GetItem(int32_t(i));
+    out.CreateNode("StateLog");
+    PutText(out, "Name", l.GetName());
+    PutText(out, "InfoText", l.GetInfoText());
+    PutText(out, "ErrorDescription", l.GetErrorDescription());
+    PutDouble(out, "Confidence", l.GetConfidence());
+    PutBool(out, "Valid", l.GetValid());
+    PutBool(out, "ExtractionConfident", l.GetExtractionConfident());
+    PutBool(out, "ForcedValid", l.GetForcedValid());
+    out.CloseNode("StateLog");
+  }
+}
+
+void WriteSubField(Out& out, const XDocSubField& s) {
+  out.CreateNode("SubField");
+  PutLong(out, "RepIndex", s.GetRepIndex());
+  PutDouble(out, "Confidence", s.GetConfidence());
+  PutLong(out, "Left", s.GetLeft());
+  PutLong(out, "Top", s.GetTop());
+  PutLong(out, "Width", s.GetWidth());
+  PutLong(out, "Height", s.GetHeight());
+  PutLong(out, "PageNr", s.GetPageNr());
+  PutLong(out, "LongTag", s.GetLongTag());
+  PutText(out, "StringTag", s.GetStringTag());
+  PutText(out, "Name", s.GetName());
+  PutText(out, "Text", s.GetText());
+  PutLong(out, "Index", s.GetIndex());
+  PutLong(out, "TabIndex", s.GetTabIndex());
+  PutLong(out, "KeywordState", s.GetKeywordState());
+  PutBool(out, "ExtractionConfident", s.GetExtractionConfident());
+  PutBool(out, "NeedsTraining", s.GetNeedsTraining());
+  PutBool(out, "SuppressTraining", s.GetSuppressTraining());
+  PutBool(out, "IsPlaceholder", s.GetIsPlaceholder());
+  PutLong(out, "MaxGapRight", s.GetMaxGapRight());
+  PutLong(out, "MaxGapLeft", s.GetMaxGapLeft());
+  for (unsigned int i = 0; i < s.GetKeywordCount(); ++i) WriteKeyword(out, *s.GetKeyword(i));
+  WriteChars(out, s.GetChars());
+  WriteStateLogs(out, s.GetStateLogs());
+  out.CloseNode("SubField");
+}
+
+void WriteCell(Out& out, XDocTableCell& c) {
+  out.CreateNode("Cell");
+  PutLong(out, "Left", c.GetLeft());
+  PutLong(out, "Top", c.GetTop());
+  PutLong(out, "Width", c.GetWidth());
+  PutLong(out, "Height", c.GetHeight());
+  PutLong(out, "PageNr", c.GetPageNr());
+  PutLong(out, "TextLineIndexStart", c.GetTextLineIndexStart());
+  PutLong(out, "TextLineIndexEnd", c.GetTextLineIndexEnd());
+  PutText(out, "Text", c.GetText());
+  PutText(out, "ErrorDescription", c.GetErrorDescription());
+  PutLong(out, "LongTag", c.GetLongTag());
+  PutDouble(out, "DoubleTag", c.GetDoubleTag());
+  PutText(out, "StringTag", c.GetStringTag());
+  PutDouble(out, "DoubleValue", c.GetDoubleValue());
+  PutDouble(out, "DateValue", c.GetDateValue());
+  PutBool(out, "Valid", c.GetValid());
+  PutBool(out, "Modified", c.GetModified());
+  PutBool(out, "ExtractionConfident", c.GetExtractionConfident());
+  PutBool(out, "DoubleFormatted", c.GetDoubleFormatted());
+  PutBool(out, "DateFormatted", c.GetDateFormatted());
+  PutBool(out, "FormattingFailed", c.GetFormattingFailed());
+  PutBool(out, "ForcedValid", c.GetForcedValid());
+  PutText(out, "ForcedValidDescription", c.GetForcedValidDescription());
+  PutLong(out, "GCID", c.GetGCID());
+  out.CloseNode("Cell");
+}
+
+void WriteTable(Out& out, const XDocTable& t) {
+  out.CreateNode("Table");
+  PutLong(out, "StartPage", t.GetStartPage());
+  PutLong(out, "EndPage", t.GetEndPage());
+  PutLong(out, "Tag", t.GetTag());
+  PutBool(out, "Valid", t.GetValid());
+  PutText(out, "ErrorDescription", t.GetErrorDescription());
+  PutText(out, "DebugInfo", t.GetDebugInfo());
+  PutText(out, "ExtractionInfo", t.GetExtractionInfo());
+  for (unsigned int i = 0; i < t.GetColumnCount(); ++i) {
+    out.CreateNode("Column");
+    PutText(out, "Name", t.GetColumnName(i));
+    out.CloseNode("Column");
+  }
+  for (unsigned int i = 0; i < t.GetHeaderLineCount(); ++i) {
+    out.CreateNode("HeaderLine");
+    PutLong(out, "Line", t.GetHeaderLine(i));
+    out.CloseNode("HeaderLine");
+  }
+  for (int32_t line : t.GetEndOfTableLines()) {
+    out.CreateNode("EndOfTableLine");
+    PutLong(out, "Line", line);
+    out.CloseNode("EndOfTableLine");
+  }
+  for (unsigned int r = 0; r < t.GetRowCount(); ++r) {
+    const XDocTableRow& row = *t.GetRow(r);
+    out.CreateNode("Row");
+    PutLong(out, "TextLineIndexStart", row.GetTextLineIndexStart());
+    PutLong(out, "TextLineIndexEnd", row.GetTextLineIndexEnd());
+    PutLong(out, "StartPage", row.GetStartPage());
+    PutLong(out, "EndPage", row.GetEndPage());
+    PutBool(out, "Valid", row.GetValid());
+    PutText(out, "ErrorDescription", row.GetErrorDescription());
+    PutLong(out, "Tag", row.GetTag());
+    for (unsigned int i = 0; i < row.GetValidationRuleCount(); ++i) {
+      out.CreateNode("ValidationRule");
+      PutText(out, "Text", row.GetValidationRule(i));
+      out.CloseNode("ValidationRule");
+    }
+    for (unsigned int c = 0; c < row.GetCellCount(); ++c) WriteCell(out, *row.GetCell(c));
+    out.CloseNode("Row");
+  }
+  out.CloseNode("Table");
+}
+
+void WriteAlternative(Out& out, XDocFieldAlternative& a) {
+  out.CreateNode("Alternative");
+  PutLong(out, "RepIndex", a.GetRepIndex());
+  PutDouble(out, "Confidence", a.GetConfidence());
+  PutDouble(out, "DoubleTag", a.GetDoubleTag());
+  PutLong(out, "Left", a.GetLeft());
+  PutLong(out, "Top", a.GetTop());
+  PutLong(out, "Width", a.GetWidth());
+  PutLong(out, "Height", a.GetHeight());
+  PutLong(out, "PageNr", a.GetPageNr());
+  PutLong(out, "LongTag", a.GetLongTag());
+  PutText(out, "StringTag", a.GetStringTag());
+  PutText(out, "ErrorMessage", a.GetErrorMessage());
+  PutText(out, "Text", a.GetText());
+  PutLong(out, "KeywordState", a.GetKeywordState());
+  PutText(out, "WinningKBName", a.GetWinningKBName());
+  PutText(out, "TrainingDocFilename", a.GetTrainingDocFilename());
+  PutLong(out, "KBDocIndex", a.GetKBDocIndex());
+  PutLong(out, "Source", a.GetSource());
+  PutBool(out, "ConfidenceIsSet", a.GetConfidenceIsSet());
+  for (unsigned int i = 0; i < a.GetSubFieldCount(); ++i) WriteSubField(out, *a.GetSubField(i));
+  for (unsigned int i = 0; i < a.GetKeywordCount(); ++i) WriteKeyword(out, *a.GetKeyword(i));
+  WriteChars(out, a.GetChars());
+  WriteStateLogs(out, a.GetStateLogs());
+  if (a.HasTable()) WriteTable(out, *a.GetTable());
+  out.CloseNode("Alternative");
+}
+
+void WriteField(Out& out, XDocField& f, const char* element) {
+  out.CreateNode(element);
+  PutText(out, "Name", f.GetName());
+  PutLong(out, "RepIndex", f.GetRepIndex());
+  PutLong(out, "AlternativeIndex", f.GetAlternativeIndex());
+  PutDouble(out, "Confidence", f.GetConfidence());
+  PutDouble(out, "DoubleValue", f.GetDoubleValue());
+  PutDouble(out, "DateValue", f.GetDateValue());
+  PutLong(out, "Left", f.GetLeft());
+  PutLong(out, "Top", f.GetTop());
+  PutLong(out, "Width", f.GetWidth());
+  PutLong(out, "Height", f.GetHeight());
+  PutLong(out, "PageNr", f.GetPageNr());
+  PutLong(out, "LongTag", f.GetLongTag());
+  PutText(out, "StringTag", f.GetStringTag());
+  PutText(out, "Text", f.GetText());
+  PutText(out, "OriginalText", f.GetOriginalText());
+  PutText(out, "ValidatedText", f.GetValidatedText());
+  PutText(out, "ErrorDescription", f.GetErrorDescription());
+  PutText(out, "LocatorType", f.GetLocatorType());
+  PutLong(out, "TabIndex", f.GetTabIndex());
+  PutLong(out, "FieldType", f.GetFieldType());
+  PutLong(out, "KeywordState", f.GetKeywordState());
+  PutBool(out, "Valid", f.GetValid());
+  PutBool(out, "Verified", f.GetVerified());
+  PutBool(out, "OriginalValid", f.GetOriginalValid());
+  PutBool(out, "OriginalVerified", f.GetOriginalVerified());
+  PutBool(out, "Modified", f.GetModified());
+  PutBool(out, "ExtractionConfident", f.GetExtractionConfident());
+  PutBool(out, "DoubleFormatted", f.GetDoubleFormatted());
+  PutBool(out, "DateFormatted", f.GetDateFormatted());
+  PutBool(out, "FormattingFailed", f.GetFormattingFailed());
+  PutBool(out, "Preserve", f.GetPreserve());
+  PutBool(out, "ForcedValid", f.GetForcedValid());
+  PutText(out, "ForcedValidDescription", f.GetForcedValidDescription());
+  PutBool(out, "ForceCapital", f.GetForceCapital());
+  PutBool(out, "UseForStatistics", f.GetUseForStatistics());
+  PutBool(out, "ShowInCorrection", f.GetShowInCorrection());
+  PutBool(out, "ForcedInCorrection", f.GetForcedInCorrection());
+  PutBool(out, "NeedsTraining", f.GetNeedsTraining());
+  PutBool(out, "SuppressTraining", f.GetSuppressTraining());
+  for (unsigned int i = 0; i < f.GetAlternativeCount(); ++i) WriteAlternative(out, *f.GetAlternative(i));
+  for (unsigned int i = 0; i < f.GetSubFieldCount(); ++i) WriteSubField(out, *f.GetSubField(i));
+  for (unsigned int i = 0; i < f.GetKeywordCount(); ++i) WriteKeyword(out, *f.GetKeyword(i));
+  out.CloseNode(element);
+}
+
+void WriteRepresentation(Out& out, const XDocRepresentation& r) {
+  out.CreateNode("Representation");
+  PutText(out, "Name", r.GetName());
+  PutText(out, "TextUnavailable", r.GetTextUnavailable());
+  PutText(out, "WordSeparationCharacters", r.GetWordSeparationCharacters());
+  PutBool(out, "LinesAnalyzed", r.GetTextLineCount() > 0);
+  for (unsigned int p = 0; p < r.GetPageCount(); ++p) {
+    const XDocPage& page = *r.GetPage(p);
+    out.CreateNode("Page");
+    PutLong(out, "Index", page.GetIndexOnDocument());
+    PutLong(out, "LongTag", page.GetLongTag());
+    PutLong(out, "Width", page.GetWidth());
+    PutLong(out, "Height", page.GetHeight());
+    PutLong(out, "XResolution", page.GetXResolution());
+    PutLong(out, "YResolution", page.GetYResolution());
+    PutLong(out, "Rotation", page.GetRotation());
+    PutBool(out, "WordsModified", page.GetWordsModified());
+    PutBool(out, "OCRPerformed", page.GetOCRPerformed());
+    for (unsigned int w = 0; w < page.GetWordCount(); ++w) WriteWord(out, *page.GetWord(w));
+    out.CloseNode("Page");
+  }
+  out.CloseNode("Representation");
+}
+
+void WriteCDocument(Out& out, const CDocument& c) {
+  out.CreateNode("CDocument");
+  PutBool(out, "ReadOnly", c.GetReadOnly());
+  for (unsigned int i = 0; i < c.GetSourceFileCount(); ++i) {
+    const CDocSourceFile& f = *c.GetSourceFile(int32_t(i));
+    out.CreateNode("SourceFile");
+    PutText(out, "Filename", f.GetFilename());
+    PutText(out, "FileType", f.GetFileType());
+    PutText(out, "Text", f.GetText());
+    PutText(out, "RelativeFilePath", f.GetRelativeFilePath());
+    PutLong(out, "FileIndex", f.GetFileIndex());
+    PutLong(out, "IndexInCDoc", f.GetIndexInCDoc());
+    PutLong(out, "PageCount", f.GetPageCount());
+    out.CloseNode("SourceFile");
+  }
+  for (unsigned int i = 0; i < c.GetPageCount(); ++i) {
+    const CDocPage& p = *c.GetPage(int32_t(i));
+    out.CreateNode("ImagePage");
+    PutLong(out, "XRes", p.GetXRes());
+    PutLong(out, "YRes", p.GetYRes());
+    PutLong(out, "SourceFileIndex", p.GetSourceFileIndex());
+    PutLong(out, "Height", p.GetHeight());
+    PutLong(out, "Width", p.GetWidth());
+    PutLong(out, "IndexOfSourceFile", p.GetIndexOfSourceFile());
+    PutLong(out, "LongTag", p.GetLongTag());
+    PutLong(out, "Rotation", p.GetRotation());
+    PutText(out, "DBReferencePath", p.GetDBReferencePath());
+    PutText(out, "PageClassificationResult", p.GetPageClassificationResult());
+    PutDouble(out, "PageClassificationConfidence", p.GetPageClassificationConfidence());
+    PutBool(out, "SplitDocument", p.GetSplitDocument());
+    PutBool(out, "SuppressOCR", p.GetSuppressOCR());
+    PutBool(out, "ExecuteOCR", p.GetExecuteOCR());
+    out.CloseNode("ImagePage");
+  }
+  out.CloseNode("CDocument");
+}
+
+}  // namespace
+
+std::string WriteDocument(const XDocument& d) {
+  Out out(TarnXmlOutStream::StorageString);
+  out.CreateNode("XDocument");
+  PutText(out, "ExtractionClass", d.GetExtractionClass());
+  PutText(out, "OriginalClassBeforeReclassification", d.GetOriginalClassBeforeReclassification());
+  PutText(out, "OriginalClassBeforeRedirection", d.GetOriginalClassBeforeRedirection());
+  PutText(out, "Version", d.GetVersion());
+  PutText(out, "ErrorDescription", d.GetErrorDescription());
+  PutLong(out, "DefaultRepresentation", d.GetDefaultRepresentation());
+  PutLong(out, "XDocVersion", d.GetXDocVersion());
+  PutLong(out, "TimeOCR", d.GetTimeOCR());
+  PutLong(out, "TimeExtraction", d.GetTimeExtraction());
+  PutLong(out, "IndexInFolder", d.GetIndexInFolder());
+  PutBool(out, "Valid", d.GetValid());
+  PutBool(out, "Verified", d.GetVerified());
+  PutBool(out, "SaveCompressed", d.GetSaveCompressed());
+  PutBool(out, "ValidateAllPerformed", d.GetValidateAllPerformed());
+  PutBool(out, "DocRevForceValid", d.GetDocRevForceValid());
+  PutBool(out, "IsUnconfidentClass", d.GetIsUnconfidentClass());
+  PutLong(out, "NextValidationInstance", d.GetNextValidationInstance());
+  PutText(out, "DocRevForceValidReason", d.GetDocRevForceValidReason());
+  for (unsigned int i = 0; i < d.GetRepresentationCount(); ++i) WriteRepresentation(out, *d.GetRepresentation(i));
+  for (unsigned int i = 0; i < d.GetFieldCount(); ++i) WriteField(out, *d.GetField(i), "Field");
+  for (unsigned int i = 0; i < d.GetLocatorCount(); ++i) WriteField(out, *d.GetLocator(i), "Locator");
+  WriteCDocument(out, *d.GetCDocument());
+  for (const auto& [key, value] : d.GetXValues()) {
+    out.CreateNode("XValue");
+    PutText(out, "Key", key);
+    PutText(out, "Value", value);
+    out.CloseNode("XValue");
+  }
+  out.CloseNode("XDocument");
+  out.Close();
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + out.getXmlString();
+}
+
+}  // namespace Tarn::detail

@@ -1,0 +1,173 @@
+// The four exported functions of the library; see PagePrepKit.h.
+#include "pageprep/PagePrepKit.h"
+
+#include "pageprep/AttributeStore.h"
+#include "pageprep/HealthResults.h"
+#include "pageprep/ImageRecord.h"
+#include "pageprep/OperationsText.h"
+#include "pageprep/Pipeline.h"
+#include "pageprep/TextRules.h"
+#include "pageprep/Timing.h"
+
+namespace {
+
+constexpr int32_t kColourInput = 1;
+constexpr int32_t kGrayInput = 2;
+constexpr int32_t kBitonalInput = 3;
+
+constexpr int32_t kBarcodesMissing = 0x1;
+constexpr int32_t kImageTooSmall = 0x2;
+constexpr int32_t kResolutionTooLow = 0x4;
+constexpr int32_t kNoRollerData = 0x81;
+constexpr int32_t kNoLines = 0x82;
+constexpr int32_t kBitonalImage = 0x8100;
+constexpr int32_t kLowByte = 0xFF;
+
+// Frees what the store holds, and the working copies it has not taken
+// over, on every way out of a call.
+class CallScope {
+ public:
+  CallScope() {
+    init_image_record(&front);
+    init_image_record(&back);
+  }
+  ~CallScope() {
+    if (!front_stored) free_image_record(&front);
+    if (!back_stored) free_image_record(&back);
+    free_attribute_store();
+  }
+  CallScope(const CallScope&) = delete;
+  CallScope& operator=(const CallScope&) = delete;
+
+  image_record front;
+  image_record back;
+  bool front_stored = false;
+  bool back_stored = false;
+};
+
+int32_t input_format(int32_t bits_per_pixel) {
+  if (bits_per_pixel == 1) return kBitonalInput;
+  if (bits_per_pixel == 8) return kGrayInput;
+  return kColourInput;
+}
+
+// Stores a working record as "Image" of an image bag, with the format
+// attributes chosen by the front image's depth.
+int32_t store_side_image(int32_t image_bag, image_record* working, bool* stored, int32_t front_bits) {
+  const int32_t result = put_image_attribute(image_bag, kImageKey, working);
+  if (result < 0) return result;
+  *stored = true;
+  if (front_bits == 1) put_attribute_int(image_bag, kInvertedBitonalKey, kAttributeValue, 1);
+  put_attribute_int(image_bag, "input_image_color_format", kAttributeValue, input_format(front_bits));
+  return kPpOk;
+}
+
+int32_t copy_out(int32_t image_bag, image_record* out) {
+  image_record stored;
+  init_image_record(&stored);
+  const int32_t result = get_image_attribute(image_bag, kImageKey, &stored);
+  if (result < 0) return result;
+  if (result != kAttributeFound || out == nullptr) return kPpWrongFormat;
+  return clone_image(stored, out);
+}
+
+bool two_sided_call(const image_record* back_in) { return back_in != nullptr && back_in->rows != nullptr; }
+
+void append_health_side(const health_results& health, bool front, bool two_sided, int32_t x_dpi,
+                        char* buffer, int32_t size) {
+  const char* label = !front ? "     BACK:  " : two_sided ? "     FRONT: " : "     ";
+  if (health.target_found != 1) {
+    append_message(buffer, size, std::string(label) + "HT not found ");
+    return;
+  }
+  append_message(buffer, size, std::string(label) + "HT found, ");
+  if (health.analysis_status != 0) {
+    append_message(buffer, size, "WARNING: Analysis NOT performed because");
+    if (health.analysis_status & kBarcodesMissing) append_message(buffer, size, "  could not find all barcodes");
+    if (health.analysis_status & kImageTooSmall) append_message(buffer, size, "  image is too small");
+    if (health.analysis_status & kResolutionTooLow) {
+      append_message(buffer, size, format_c("  DPI = %3d is too small", x_dpi));
+    }
+  } else if (health.data_valid_status != 0) {
+    const int32_t status = health.data_valid_status;
+    append_message(buffer, size, "WARNING: Data INVALID because:");
+    if ((status & kLowByte & kNoRollerData) == kNoRollerData) append_message(buffer, size, "  No good data for rollers");
+    if ((status & kLowByte & kNoLines) == kNoLines) append_message(buffer, size, "  Could not find lines");
+    if ((status & kBitonalImage) == kBitonalImage) append_message(buffer, size, "  Binary image");
+  } else {
+    append_message(buffer, size,
+                   format_c("SCORES:  Rollers %3d ( Angle %6.2f, Dist %6.2f, Spread  %6.2f, Vert Stretch  %6.2f )"
+                            "  Uniformity %3d  Clarity %3d",
+                            health.rollers, health.angle_spread, health.max_line_distance,
+                            health.stretch_spread, health.vertical_stretch, health.uniformity, health.clarity));
+  }
+}
+
+void append_health_text(bool two_sided, int32_t x_dpi, char* buffer, int32_t size) {
+  health_results health;
+  if (CHealth::Rql_LoadResults(kFrontSideBag, &health) < 0) return;
+  append_health_side(health, true, two_sided, x_dpi, buffer, size);
+  if (!two_sided) return;
+  if (CHealth::Rql_LoadResults(kBackSideBag, &health) < 0) return;
+  append_health_side(health, false, two_sided, x_dpi, buffer, size);
+}
+
+}  // namespace
+
+int32_t init_page_prep_kit(void*) {
+  timing_reset_all();
+  return 0;
+}
+
+void shutdown_page_prep_kit(void) {}
+
+void release_page_prep_kit_image(image_record* image) { free_image_record(image); }
+
+int32_t page_prep_kit(const char* operations, char* message_buffer, int32_t message_size,
+                      const image_record* front_in, image_record* front_out, void*,
+                      const image_record* back_in, image_record* back_out, void*) {
+  clear_attribute_store();
+  CallScope call;
+  const char* text = operations != nullptr ? operations : "";
+  const bool two_sided = two_sided_call(back_in);
+  // Records from outside are checked before any row is read.
+  if (front_in == nullptr || !is_valid_image(*front_in) || (two_sided && !is_valid_image(*back_in))) {
+    return kPpWrongFormat;
+  }
+  if (clone_image(*front_in, &call.front) != kPpOk) return kPpNoMemory;
+  if (two_sided && clone_image(*back_in, &call.back) != kPpOk) return kPpNoMemory;
+  const int32_t front_bits = front_in->bits_per_pixel;
+
+  write_job_attributes(text, two_sided);
+  int32_t result = store_side_image(kFrontImageBag, &call.front, &call.front_stored, front_bits);
+  if (result < 0) return result;
+  if (two_sided) {
+    result = store_side_image(kBackImageBag, &call.back, &call.back_stored, front_bits);
+    if (result < 0) return result;
+  }
+  result = write_flag_attributes(text, two_sided, front_bits);
+  if (result < 0) return result;
+  load_settings_items(text, message_buffer, message_size);
+
+  result = run_pipeline(two_sided);
+  if (result < 0) return result;
+
+  // Both outputs are made before either is handed over, so that a failure
+  // leaves the caller's records as they were.
+  image_record front_result;
+  image_record back_result;
+  init_image_record(&front_result);
+  init_image_record(&back_result);
+  int32_t copied = copy_out(kFrontImageBag, &front_result);
+  if (copied == kPpOk && two_sided) copied = copy_out(kBackImageBag, &back_result);
+  if (copied != kPpOk || front_out == nullptr || (two_sided && back_out == nullptr)) {
+    free_image_record(&front_result);
+    free_image_record(&back_result);
+    return copied != kPpOk ? copied : kPpWrongFormat;
+  }
+  *front_out = front_result;
+  if (two_sided) *back_out = back_result;
+
+  if (has_flag(text, kHealthFlag)) append_health_text(two_sided, front_in->x_dpi, message_buffer, message_size);
+  return 0;
+}

@@ -1,0 +1,169 @@
+// Entries of the page modules whose algorithms are not built yet. Each keeps
+// the common entry shape (timing, enable check, current image bag, reading
+// "Image") and leaves the image as it is, so that a sheet runs through the
+// whole pipeline and comes back unchanged. The enable checks read each
+// module's main switch as its own settings name it. A module's own
+// implementation replaces its lines here.
+#include "pageprep/AttributeStore.h"
+#include "pageprep/ImageRecord.h"
+#include "pageprep/ModuleEntries.h"
+#include "pageprep/Timing.h"
+
+namespace {
+
+int32_t read_switch(int32_t image_bag, const char* key, int32_t preset) {
+  int32_t value = preset;
+  get_attribute_int(image_bag, key, kAttributeValue, &value);
+  return value;
+}
+
+using enable_check_fn = bool (*)(int32_t image_bag);
+
+int32_t run_pending_module(int32_t bag, const char* timing_id, enable_check_fn enabled) {
+  module_timing_start(bag);
+  int32_t result = kPpOk;
+  int32_t image_bag = kFrontImageBag;
+  get_current_image_bag(bag, 1, &image_bag);
+  if (enabled(image_bag)) {
+    image_record image;
+    init_image_record(&image);
+    const int32_t read = get_image_attribute(image_bag, kImageKey, &image);
+    if (read < 0) result = read;
+  }
+  module_timing_stop(bag, timing_id, 0);
+  return result;
+}
+
+bool switch_on(int32_t image_bag, const char* key, int32_t preset) {
+  return read_switch(image_bag, key, preset) == 1;
+}
+
+// The value of "output_image_color_format" that asks for a bitonal result.
+constexpr int32_t kBitonalOutput = 3;
+
+}  // namespace
+
+namespace CDPICorr {
+int32_t Rql_ProcessProc(int32_t bag) {
+  return run_pending_module(bag, "CDPICorr.rql", [](int32_t b) { return switch_on(b, "CDPICorr.Enable", 1); });
+}
+}  // namespace CDPICorr
+
+namespace CHealth {
+int32_t Rql_ProcessProc(int32_t bag) {
+  return run_pending_module(bag, "CHealth.rql", [](int32_t b) { return switch_on(b, "CHealth.Enable", 0); });
+}
+}  // namespace CHealth
+
+namespace CColorCorr {
+int32_t Rql_ProcessProc(int32_t bag) {
+  return run_pending_module(bag, "CColorCorr.rql",
+                            [](int32_t b) { return switch_on(b, "CColorCorr.Enable", 0); });
+}
+}  // namespace CColorCorr
+
+namespace CSkwDet {
+int32_t Rql_ProcessProc(int32_t bag) {
+  return run_pending_module(bag, "CEdgeDet.rql",
+                            [](int32_t b) { return switch_on(b, "CSkwDet.PageDetection.Bool", 0); });
+}
+}  // namespace CSkwDet
+
+namespace CHoleDet {
+int32_t Rql_ProcessProc(int32_t bag) {
+  return run_pending_module(bag, "CHoleDet.rql", [](int32_t b) {
+    return switch_on(b, "Nivra.Fill.Holes.Enable", 0) || switch_on(b, "Nivra.Ignore.Holes.Enable", 0);
+  });
+}
+}  // namespace CHoleDet
+
+namespace CHoleFil {
+int32_t Rql_ProcessProc(int32_t bag) {
+  return run_pending_module(bag, "CHoleFil.rql",
+                            [](int32_t b) { return switch_on(b, "Nivra.Fill.Holes.Enable", 0); });
+}
+}  // namespace CHoleFil
+
+namespace CBlkPage {
+int32_t Rql_ProcessProc(int32_t bag) {
+  return run_pending_module(bag, "CBlkPage.rql", [](int32_t b) {
+    return switch_on(b, "Nivra.Blank.Page.Deletion.Enable", 0) ||
+           switch_on(b, "Nivra.Blank.Page.Detect.Only", 0);
+  });
+}
+}  // namespace CBlkPage
+
+namespace CColrDet {
+int32_t Rql_ProcessProc(int32_t bag) {
+  return run_pending_module(bag, "CColrDet.rql", [](int32_t b) { return switch_on(b, "ColorDetect.Enable", 0); });
+}
+}  // namespace CColrDet
+
+namespace CSkwCorr {
+int32_t Rql_ProcessProc(int32_t bag) {
+  return run_pending_module(bag, "CSkwCorr.rql", [](int32_t b) { return switch_on(b, "CSkwCor.Enable", 1); });
+}
+}  // namespace CSkwCorr
+
+namespace CSBkgDet {
+int32_t Rql_ProcessProc(int32_t bag) {
+  return run_pending_module(bag, "CSBkgDet.rql", [](int32_t b) { return switch_on(b, "CSBkgFil.Enable", 0); });
+}
+}  // namespace CSBkgDet
+
+namespace CBinarize {
+int32_t Rql_ProcessProc(int32_t bag) {
+  return run_pending_module(bag, "CBinarize.rql", [](int32_t b) {
+    return read_switch(b, "output_image_color_format", 0) == kBitonalOutput ||
+           switch_on(b, "DetectOrientation.Enable", 0);
+  });
+}
+}  // namespace CBinarize
+
+namespace CSBkgFil {
+int32_t Rql_ProcessProc(int32_t bag) {
+  return run_pending_module(bag, "CSBkgFil.rql", [](int32_t b) { return switch_on(b, "CSBkgFil.Enable", 0); });
+}
+}  // namespace CSBkgFil
+
+namespace CAOrient {
+int32_t Rql_ProcessProc(int32_t bag) {
+  return run_pending_module(bag, "CAOrient.rql",
+                            [](int32_t b) { return switch_on(b, "DetectOrientation.Enable", 0); });
+}
+}  // namespace CAOrient
+
+namespace CRotate {
+int32_t Rql_ProcessProc(int32_t bag) {
+  return run_pending_module(bag, "CRotate.rql", [](int32_t b) { return switch_on(b, "CRotate.Enable", 1); });
+}
+}  // namespace CRotate
+
+namespace CDespeck {
+int32_t Rql_ProcessProc(int32_t bag) {
+  return run_pending_module(bag, "CDespeck.rql", [](int32_t b) {
+    return switch_on(b, "CDespeck.Enable", 0) && switch_on(b, "Despeckle_enable_despeckle", 0);
+  });
+}
+}  // namespace CDespeck
+
+namespace CBrdCrop {
+int32_t Rql_ProcessProc(int32_t bag) {
+  return run_pending_module(bag, "CBrdCrop.rql", [](int32_t b) {
+    return switch_on(b, "Nivra.ManualClip.Enable", 0) || switch_on(b, "EdgeCleanup.enable", 0);
+  });
+}
+}  // namespace CBrdCrop
+
+namespace CBleach {
+int32_t Rql_ProcessProc(int32_t bag) {
+  return run_pending_module(bag, "CBleach.rql",
+                            [](int32_t b) { return switch_on(b, "Color.BackgroundBleach.Enable", 0); });
+}
+}  // namespace CBleach
+
+namespace CMergeFB {
+int32_t Rql_ProcessProc(int32_t bag) {
+  return run_pending_module(bag, "CMergeFB.rql", [](int32_t b) { return switch_on(b, "Merge.Sides", 0); });
+}
+}  // namespace CMergeFB

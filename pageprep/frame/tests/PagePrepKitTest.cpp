@@ -1,0 +1,215 @@
+// The entry point: sheets with no flags come back unchanged, the format
+// attributes of the inputs, the failure paths, and the health summary.
+#include "pageprep/PagePrepKit.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TestImages.h"
+#include "pageprep/AttributeStore.h"
+#include "pageprep/ImageRecord.h"
+#include "pageprep/ModuleEntries.h"
+#include "pageprep/OperationsText.h"
+
+namespace {
+
+std::string item(const std::string& key, const std::string& value) {
+  return "_LoadSettingsFile_<PropertyName=\"" + key + "\" Value=\"" + value + "\">";
+}
+
+class PagePrepKitTest : public ::testing::TestWithParam<int32_t> {
+ protected:
+  void SetUp() override { init_page_prep_kit(nullptr); }
+  void TearDown() override { shutdown_page_prep_kit(); }
+};
+
+TEST_P(PagePrepKitTest, SheetWithNoFlagsComesBackByteIdenticalOnBothSides) {
+  const int32_t bits = GetParam();
+  image_record front = make_pattern_image(bits, 37, 23, 300);
+  image_record back = make_pattern_image(bits, 37, 23, 300);
+  for (int32_t y = 0; y < back.height; ++y) back.rows[y][0] ^= 0x5A;
+  image_record front_out{};
+  image_record back_out{};
+  char messages[64] = "";
+  ASSERT_EQ(page_prep_kit("", messages, sizeof messages, &front, &front_out, nullptr, &back, &back_out, nullptr), 0);
+  EXPECT_STREQ(messages, "");
+  for (const auto& [in, out] : {std::pair{&front, &front_out}, std::pair{&back, &back_out}}) {
+    ASSERT_NE(out->rows, nullptr);
+    EXPECT_NE(out->pixels, in->pixels);
+    EXPECT_EQ(out->width, in->width);
+    EXPECT_EQ(out->height, in->height);
+    EXPECT_EQ(out->bits_per_pixel, in->bits_per_pixel);
+    EXPECT_EQ(out->samples_per_pixel, in->samples_per_pixel);
+    EXPECT_EQ(out->bytes_per_row, in->bytes_per_row);
+    EXPECT_EQ(out->x_dpi, 300);
+    EXPECT_EQ(out->y_dpi, 300);
+    EXPECT_EQ(pixel_bytes(*out), pixel_bytes(*in));
+  }
+  release_page_prep_kit_image(&front_out);
+  release_page_prep_kit_image(&back_out);
+  EXPECT_EQ(front_out.pixels, nullptr);
+  EXPECT_EQ(front_out.rows, nullptr);
+  free_image_record(&front);
+  free_image_record(&back);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, PagePrepKitTest, ::testing::Values(1, 8, 24));
+
+// A module of the pipeline that records what the entry point put into the
+// store before the modules run.
+struct Seen {
+  int32_t input_format = -1;
+  int32_t inverted = -1;
+  int32_t output_format = -1;
+};
+
+Seen inspect_store(int32_t image_bag) {
+  Seen seen;
+  get_attribute_int(image_bag, "input_image_color_format", kAttributeValue, &seen.input_format);
+  get_attribute_int(image_bag, kInvertedBitonalKey, kAttributeValue, &seen.inverted);
+  get_attribute_int(0, "output_image_color_format", kAttributeValue, &seen.output_format);
+  return seen;
+}
+
+TEST(PagePrepKit, FormatAttributesOfTheInputs) {
+  struct Case {
+    int32_t bits;
+    int32_t input_format;
+    int32_t inverted;
+    int32_t output_format;
+  };
+  for (const Case& c : {Case{1, 3, 1, 3}, Case{8, 2, -1, 2}, Case{24, 1, -1, 1}}) {
+    image_record page = make_pattern_image(c.bits, 9, 4);
+    image_record out{};
+    image_record back_out{};
+    char messages[8] = "";
+    // The store still holds the call's names after it returns (only the
+    // blocks are freed), so its attributes can be looked at.
+    ASSERT_EQ(page_prep_kit("", messages, 8, &page, &out, nullptr, &page, &back_out, nullptr), 0);
+    for (int32_t bag : {3, 4}) {
+      const Seen seen = inspect_store(bag);
+      EXPECT_EQ(seen.input_format, c.input_format) << c.bits;
+      EXPECT_EQ(seen.inverted, c.inverted) << c.bits;
+      EXPECT_EQ(seen.output_format, c.output_format) << c.bits;
+    }
+    release_page_prep_kit_image(&out);
+    release_page_prep_kit_image(&back_out);
+    free_image_record(&page);
+  }
+}
+
+TEST(PagePrepKit, BadRotationNumberFailsBeforeAnythingElse) {
+  image_record page = make_pattern_image(8, 9, 4);
+  image_record out{};
+  char messages[128] = "";
+  EXPECT_EQ(page_prep_kit("_Do90DegreeRotation_5 _LoadSettingsFile_", messages, sizeof messages, &page, &out, nullptr,
+                          nullptr, nullptr, nullptr),
+            -9);
+  EXPECT_STREQ(messages, "");
+  EXPECT_EQ(out.rows, nullptr);
+  free_image_record(&page);
+}
+
+TEST(PagePrepKit, WarningsGoToTheMessageBufferAndTheCallGoesOn) {
+  image_record page = make_pattern_image(8, 9, 4);
+  image_record out{};
+  char messages[128] = "start";
+  EXPECT_EQ(page_prep_kit("_LoadSettingsFile_", messages, sizeof messages, &page, &out, nullptr, nullptr, nullptr,
+                          nullptr),
+            0);
+  EXPECT_STREQ(messages, "start\n   Warning: Problem with load settings filename\n");
+  release_page_prep_kit_image(&out);
+  free_image_record(&page);
+}
+
+TEST(PagePrepKit, BackWithoutRowsMakesTheCallOneSided) {
+  image_record page = make_pattern_image(8, 9, 4);
+  image_record back{};
+  image_record out{};
+  image_record back_out{};
+  back_out.width = 77;
+  char messages[8] = "";
+  EXPECT_EQ(page_prep_kit("", messages, 8, &page, &out, nullptr, &back, &back_out, nullptr), 0);
+  EXPECT_EQ(back_out.width, 77);
+  EXPECT_EQ(back_out.rows, nullptr);
+  int32_t duplex = -1;
+  get_attribute_int(0, "scan_duplex", kAttributeValue, &duplex);
+  EXPECT_EQ(duplex, -1);
+  release_page_prep_kit_image(&out);
+  free_image_record(&page);
+}
+
+TEST(PagePrepKit, InputsThatCannotBeReadAreRefused) {
+  image_record page = make_pattern_image(8, 9, 4);
+  image_record out{};
+  char messages[8] = "";
+  EXPECT_EQ(page_prep_kit("", messages, 8, nullptr, &out, nullptr, nullptr, nullptr, nullptr), -9);
+  for (auto spoil : {+[](image_record& r) { r.bits_per_pixel = 16; }, +[](image_record& r) { r.bytes_per_row = 2; },
+                     +[](image_record& r) { r.height = 0; }, +[](image_record& r) { r.samples_per_pixel = 3; }}) {
+    image_record bad = page;
+    spoil(bad);
+    EXPECT_EQ(page_prep_kit("", messages, 8, &bad, &out, nullptr, nullptr, nullptr, nullptr), -9);
+    EXPECT_EQ(page_prep_kit("", messages, 8, &page, &out, nullptr, &bad, &out, nullptr), -9);
+  }
+  EXPECT_EQ(out.rows, nullptr);
+  free_image_record(&page);
+}
+
+// A bitonal input without padding bytes in its rows is read within them.
+TEST(PagePrepKit, UnpaddedBitonalRowsAreReadWithinTheirBytes) {
+  image_record page = make_pattern_image(1, 9, 3);
+  page.bytes_per_row = 2;
+  image_record out{};
+  char messages[8] = "";
+  ASSERT_EQ(page_prep_kit("", messages, 8, &page, &out, nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(out.bytes_per_row, 4);
+  for (int32_t y = 0; y < 3; ++y) {
+    EXPECT_EQ(out.rows[y][0], page.rows[y][0]);
+    EXPECT_EQ(out.rows[y][1], page.rows[y][1]);
+    EXPECT_EQ(out.rows[y][2], 0);
+  }
+  release_page_prep_kit_image(&out);
+  free_image_record(&page);
+}
+
+TEST(PagePrepKit, HealthSummary) {
+  const std::string analysed = item("CHealth.Analysis_Done.Bool", "1") + item("CHealth.FoundHealthTarget.Bool", "1");
+  const std::string scores = analysed + item("CHealth.Rollers.Int", "4") + item("CHealth.Uniformity.Int", "90") +
+                             item("CHealth.Clarity.Int", "80") + item("CHealth.RollersMaxLineDist.Double", "2.25") +
+                             item("CHealth.RollersAngleSpread.Double", "1.5") +
+                             item("CHealth.RollersStretchSpread.Double", "0.5");
+  struct Case {
+    std::string ops;
+    bool two_sided;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"_DoHealthAnalysis_", false, "     HT not found "},
+      {"_DoHealthAnalysis_", true, "     FRONT: HT not found      BACK:  HT not found "},
+      {"_DoHealthAnalysis_" + scores, false,
+       "     HT found, SCORES:  Rollers   4 ( Angle   1.50, Dist   2.25, Spread    0.50, Vert Stretch    0.00 )"
+       "  Uniformity  90  Clarity  80"},
+      {"_DoHealthAnalysis_" + analysed + item("CHealth.AnalysisStatus.Int", "5"), false,
+       "     HT found, WARNING: Analysis NOT performed because  could not find all barcodes  DPI = 150 is too small"},
+      {"_DoHealthAnalysis_" + analysed + item("CHealth.DataValidStatus.Int", "33155"), true,
+       "     FRONT: HT found, WARNING: Data INVALID because:  No good data for rollers  Could not find lines  Binary image"
+       "     BACK:  HT found, WARNING: Data INVALID because:  No good data for rollers  Could not find lines  Binary image"},
+      {scores, false, ""},
+  };
+  for (const auto& c : cases) {
+    image_record page = make_pattern_image(8, 9, 4, 150);
+    image_record out{};
+    image_record back_out{};
+    char messages[1024] = "";
+    ASSERT_EQ(page_prep_kit(c.ops.c_str(), messages, sizeof messages, &page, &out, nullptr,
+                            c.two_sided ? &page : nullptr, &back_out, nullptr),
+              0);
+    EXPECT_EQ(std::string(messages), c.text) << c.ops;
+    release_page_prep_kit_image(&out);
+    release_page_prep_kit_image(&back_out);
+    free_image_record(&page);
+  }
+}
+
+}  // namespace

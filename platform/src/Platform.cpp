@@ -1,2 +1,0 @@
-// Anchors the platform library until its services are filled in.
-#include "tarn/platform/Export.h"

@@ -20,6 +20,15 @@ set(TARN_TEST_ENVIRONMENT
     "TARN_BUILD_DIR=${CMAKE_BINARY_DIR}"
     "TARN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 
+# Tests run under `env` with the test environment on its command line:
+# gtest_discover_tests would split an ENVIRONMENT property at its semicolons
+# and keep only the first variable, but it passes a target's emulator command
+# through as a list of arguments.
+function(tarn_run_with_test_environment target)
+  set_target_properties(${target} PROPERTIES
+    CROSSCOMPILING_EMULATOR "/usr/bin/env;${TARN_TEST_ENVIRONMENT};${ARGN}")
+endfunction()
+
 function(tarn_library name kind)
   cmake_parse_arguments(ARG "" "OUTPUT_DIR;OUTPUT_NAME;FILE_NAME"
                         "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS;INCLUDE_DIRS" ${ARGN})
@@ -55,10 +64,10 @@ function(tarn_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  tarn_run_with_test_environment(${name} ${ARG_ENVIRONMENT})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "${TARN_TEST_ENVIRONMENT};${ARG_ENVIRONMENT}")
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 endfunction()
 
 function(tarn_benchmark name)
@@ -76,11 +85,11 @@ function(tarn_fuzz name)
   target_link_libraries(${name}_replay PRIVATE ${ARG_DEPS} GTest::gtest Threads::Threads)
   target_compile_definitions(${name}_replay PRIVATE TARN_FUZZ_CORPUS="${corpus}")
   set_target_properties(${name}_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  tarn_run_with_test_environment(${name}_replay)
   gtest_discover_tests(${name}_replay
     DISCOVERY_MODE PRE_TEST
     TEST_PREFIX "${name}."
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "${TARN_TEST_ENVIRONMENT}")
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   if(TARN_FUZZ)
     add_executable(${name}_fuzz ${ARG_SOURCES})
     target_compile_options(${name}_fuzz PRIVATE -fsanitize=fuzzer)

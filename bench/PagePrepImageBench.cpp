@@ -1,8 +1,10 @@
 // The image primitives on an A4 page at 300 dpi (2480 x 3508) in 1, 8 and
 // 24 bits, each beside the nearest peer call (OpenCV, Leptonica) when the
 // peer was found at build time. After the run the ratio ours / peer of the
-// real time is printed for every pair ("ratio <kernel> vs <peer>: ..."),
-// from the medians when run with --benchmark_repetitions.
+// CPU time is printed for every pair ("ratio <kernel> vs <peer>: ..."),
+// from the medians when run with --benchmark_repetitions. Both sides run
+// on one thread, so CPU time compares them fairly also on a machine that
+// is busy with other work, where wall time is not the kernel's own.
 //
 // The page is synthetic and deterministic: lines of glyph-sized dark boxes
 // with a few holes on light paper with mild noise, which is what the
@@ -327,14 +329,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
     // With repetitions the median of each benchmark is used, else its one run.
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-        medians_[run.run_name.str()] = run.GetAdjustedRealTime();
+        medians_[run.run_name.str()] = run.GetAdjustedCPUTime();
       else if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-        times_[run.run_name.str()] = run.GetAdjustedRealTime();
+        times_[run.run_name.str()] = run.GetAdjustedCPUTime();
     }
     ConsoleReporter::ReportRuns(runs);
   }
 
   void PrintRatios() {
+    std::printf("\n");  // the console reporter may end without a line feed
     for (const auto& [name, median] : medians_) times_[name] = median;
     for (const auto& [name, ours] : times_) {
       const size_t at = name.find("_Ours");

@@ -39,7 +39,7 @@ endif()
 set(_doc_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests/document)
 tarn_test(TarnCoreImageTests
   SOURCES ${_doc_tests}/ImageFilesTest.cpp ${_doc_tests}/ImageOpsTest.cpp
-  DEPS TarnCore TarnTestBase TIFF::TIFF PNG::PNG JPEG::JPEG)
+  DEPS TarnCore TarnTestBase TarnTestPages TIFF::TIFF PNG::PNG JPEG::JPEG)
 tarn_test(TarnCoreDocumentTests
   SOURCES ${_doc_tests}/XDocumentFileTest.cpp ${_doc_tests}/XDocumentModelTest.cpp ${_doc_tests}/CDocPageTest.cpp
   DEPS TarnCore TarnTestBase)

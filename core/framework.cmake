@@ -12,6 +12,7 @@ target_sources(TarnCore PRIVATE
   ${_fw_host}/ByteBuffer.cpp
   ${_fw_host}/ExtractionFrameworkHost.cpp
   ${_fw_host}/FormsHost.cpp
+  ${_fw_host}/PageRecognizing.cpp
   ${_fw_host}/ProfileListsHost.cpp
   ${_fw_host}/ProjectFile.cpp
   ${_fw_host}/ProjectHost.cpp

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <new>
 
+#include "internal/RefCount.h"
 #include "tarn/Exceptions.h"
 
 namespace Tarn {
@@ -42,9 +43,7 @@ void MatchResult::AddMatchRegion(int32_t x, int32_t y, double shiftX, double shi
 
 void MatchResult::GetMatchRegion(unsigned int index, int32_t* x, int32_t* y, int32_t* shiftX, int32_t* shiftY,
                                  double* scaleX, double* scaleY, double* weight) const {
-  if (index >= m_regions.size())
-    throw CollectionException(ErrorId::kCollectionIndex, int32_t(index), int32_t(m_regions.size()));
-  const Region& r = m_regions[index];
+  const Region& r = detail::ElementAt(m_regions, index);
   *x = r.x;
   *y = r.y;
   *shiftX = r.shiftX;

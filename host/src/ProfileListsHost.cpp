@@ -46,12 +46,7 @@ int32_t AppendImported(List& list, Profile* profile) {
 
 // RecogProfiles ------------------------------------------------------------
 
-RecogProfiles* RecogProfiles::Create() {
-  RecogProfiles* profiles = new (std::nothrow) RecogProfiles();
-  if (profiles == nullptr) throw BaseException(ErrorId::kOutOfMemory);
-  profiles->AddRefCount();
-  return profiles;
-}
+RecogProfiles* RecogProfiles::Create() { TARN_CREATE_BODY(RecogProfiles); }
 
 void RecogProfiles::Clear() {
   CollectionEx<RecogProfile>::Clear();
@@ -254,12 +249,7 @@ ImageCleanupProfile::~ImageCleanupProfile() {
   if (owner_) delete preprocessing_;
 }
 
-ImageCleanupProfile* ImageCleanupProfile::Create() {
-  ImageCleanupProfile* profile = new (std::nothrow) ImageCleanupProfile();
-  if (profile == nullptr) throw BaseException(ErrorId::kOutOfMemory);
-  profile->AddRefCount();
-  return profile;
-}
+ImageCleanupProfile* ImageCleanupProfile::Create() { TARN_CREATE_BODY(ImageCleanupProfile); }
 
 int32_t ImageCleanupProfile::AddRefCount() { return detail::AddRef(refCount_); }
 int32_t ImageCleanupProfile::Release() { TARN_RELEASE_BODY(); }
@@ -323,12 +313,7 @@ std::wstring ImageCleanupProfileException::GetErrorDescription() const {
 
 // ImageCleanupProfiles -------------------------------------------------------
 
-ImageCleanupProfiles* ImageCleanupProfiles::Create() {
-  ImageCleanupProfiles* profiles = new (std::nothrow) ImageCleanupProfiles();
-  if (profiles == nullptr) throw BaseException(ErrorId::kOutOfMemory);
-  profiles->AddRefCount();
-  return profiles;
-}
+ImageCleanupProfiles* ImageCleanupProfiles::Create() { TARN_CREATE_BODY(ImageCleanupProfiles); }
 
 void ImageCleanupProfiles::Clear() { CollectionEx<ImageCleanupProfile>::Clear(); }
 

@@ -11,7 +11,6 @@
 #include "tarn/LoadWarning.h"
 #include "tarn/Project.h"
 #include "tarn/RecogProfiles.h"
-#include "tarn/RecogTools.h"
 #include "tarn/platform/Files.h"
 
 namespace Tarn {
@@ -28,12 +27,7 @@ Project::~Project() {
   delete colorConversion_;
 }
 
-Project* Project::Create() {
-  Project* project = new (std::nothrow) Project();
-  if (project == nullptr) throw BaseException(ErrorId::kOutOfMemory);
-  project->AddRefCount();
-  return project;
-}
+Project* Project::Create() { TARN_CREATE_BODY(Project); }
 
 int32_t Project::AddRefCount() { return detail::AddRef(refCount_); }
 int32_t Project::Release() { TARN_RELEASE_BODY(); }
@@ -93,7 +87,6 @@ bool Project::Load(const std::wstring& path) {
   if (!tarn::platform::ReadWholeFile(file, bytes)) return false;
   ProjectFile::Read(*this, bytes, file);
   projectPath_ = ProjectFile::FolderOf(file);
-  RecogCache::SetProjectFilePath(file);
   return true;
 }
 
@@ -106,7 +99,6 @@ void Project::Save(const std::wstring& path) {
   }
   if (!tarn::platform::WriteWholeFile(file, bytes)) throw FileIOException(ErrorId::kStreamWrite, file);
   projectPath_ = folder;
-  RecogCache::SetProjectFilePath(file);
 }
 
 }  // namespace Tarn

@@ -1,6 +1,7 @@
 // The host's side of the project model: creation and ownership of classes,
 // locator definitions and region lists, the class tree lookups, the
 // sub-field list of a locator, load warnings and the exception texts.
+#include <cmath>
 #include <new>
 #include <set>
 
@@ -15,6 +16,10 @@
 #include "tarn/LocatorDef.h"
 #include "tarn/LocatorRegions.h"
 #include "tarn/ProjectExceptions.h"
+#include "tarn/XDocPage.h"
+#include "tarn/XDocTextLine.h"
+#include "tarn/XDocWord.h"
+#include "tarn/XDocument.h"
 
 namespace Tarn {
 
@@ -231,19 +236,67 @@ void LocatorRegions::MarkPages(CDocument* document) {
   for (int32_t i = 0; i < count; ++i) {
     CDocPage* page = document->GetPage(i);
     if (page == nullptr) continue;
-    const bool active = activePages_ == kAllPages || activePages_ == i;
-    page->SetLongTag(active ? (page->GetLongTag() | 1) : (page->GetLongTag() & ~1));
+    page->SetLongTag(Selects(activePages_, i) ? (page->GetLongTag() | 1) : (page->GetLongTag() & ~1));
+  }
+}
+
+void LocatorRegions::MarkPages(XDocument* document) {
+  if (document == nullptr || document->GetRepresentationCount() == 0) return;
+  const unsigned int count = document->GetPageCount();
+  for (unsigned int i = 0; i < count; ++i) {
+    document->GetPage(i)->SetLongTag(Selects(activePages_, static_cast<int32_t>(i)) ? 1 : 0);
+  }
+}
+
+namespace {
+constexpr double kMillimetresPerInch = 25.4;
+
+int32_t ToPixels(double value, int32_t units, int32_t dpi) {
+  if (units != LocatorRegions::kUnitsMillimetres) return static_cast<int32_t>(std::lround(value));
+  return static_cast<int32_t>(std::lround(value / kMillimetresPerInch * dpi));
+}
+}  // namespace
+
+bool LocatorRegions::Covers(XDocPage* page, int32_t pageIndex, int32_t x, int32_t y) {
+  if (regions_.empty()) return true;
+  for (LocatorRegion* region : regions_) {
+    if (!Selects(region->GetPages(), pageIndex)) continue;
+    const int32_t units = region->GetUnits();
+    const int32_t left = ToPixels(region->GetLeft(), units, page->GetXResolution());
+    const int32_t top = ToPixels(region->GetTop(), units, page->GetYResolution());
+    const int32_t width = ToPixels(region->GetWidth(), units, page->GetXResolution());
+    const int32_t height = ToPixels(region->GetHeight(), units, page->GetYResolution());
+    if (x >= left && x < left + width && y >= top && y < top + height) return true;
+  }
+  return false;
+}
+
+void LocatorRegions::MarkLinesAndWords(XDocument* document) {
+  if (document == nullptr || document->GetRepresentationCount() == 0) return;
+  const unsigned int count = document->GetPageCount();
+  for (unsigned int i = 0; i < count; ++i) {
+    XDocPage* page = document->GetPage(i);
+    const int32_t index = static_cast<int32_t>(i);
+    const bool active = Selects(activePages_, index);
+    for (unsigned int w = 0; w < page->GetWordCount(); ++w) {
+      XDocWord* word = page->GetWord(w);
+      const int32_t x = word->GetLeft() + word->GetWidth() / 2;
+      const int32_t y = word->GetTop() + word->GetHeight() / 2;
+      word->SetLongTag(active && Covers(page, index, x, y) ? 1 : 0);
+    }
+    for (unsigned int l = 0; l < page->GetTextLineCount(); ++l) {
+      XDocTextLine* line = page->GetTextLine(l);
+      unsigned int inside = 0;
+      for (unsigned int w = 0; w < line->GetWordCount(); ++w) inside += line->GetWord(w)->GetLongTag() != 0;
+      const bool whole = inside > 0 && inside == line->GetWordCount();
+      line->SetLongTag(whole ? 2 : (inside > 0 ? 1 : 0));
+    }
   }
 }
 
 // Warnings and exceptions --------------------------------------------------
 
-LoadWarning* LoadWarning::Create() {
-  LoadWarning* warning = new (std::nothrow) LoadWarning();
-  if (warning == nullptr) throw BaseException(ErrorId::kOutOfMemory);
-  warning->AddRefCount();
-  return warning;
-}
+LoadWarning* LoadWarning::Create() { TARN_CREATE_BODY(LoadWarning); }
 
 LoadWarning::~LoadWarning() = default;
 int32_t LoadWarning::AddRefCount() { return detail::AddRef(refCount_); }

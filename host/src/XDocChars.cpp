@@ -86,9 +86,8 @@ void XDocChar::AppendAlternative(XDocChar* alternative) {
 }
 
 XDocChar* XDocChar::GetAlternative(int32_t index) const {
-  if (index < 0 || index >= GetAlternativeCount())
-    throw CollectionException(ErrorId::kCollectionIndex, index, GetAlternativeCount());
-  return m_alternatives[size_t(index)];
+  if (index < 0) throw CollectionException(ErrorId::kCollectionIndex, index, GetAlternativeCount());
+  return detail::ItemAt(m_alternatives, unsigned(index));
 }
 
 void XDocChar::OnStartElement(XmlSaxParser* parser, const unsigned char* name, const unsigned char** attributes) {

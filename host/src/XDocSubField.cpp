@@ -43,11 +43,10 @@ int32_t XDocSubField::Release() {
 
 void XDocSubField::SetName(const std::wstring& name) { m_name = name; }
 
-void XDocSubField::SetChars(XDocChars* chars, bool takeOver) {
-  XDocChars* next = chars ? chars : XDocChars::Create();
-  if (chars && !takeOver) chars->AddRefCount();
-  if (m_chars && m_chars != next) m_chars->Release();
-  if (m_chars == next && chars && takeOver) next->Release();  // the same collection: keep one reference
+void XDocSubField::SetChars(XDocChars* chars, bool copy) {
+  XDocChars* next = !chars ? XDocChars::Create() : copy ? chars->Clone() : chars;
+  if (chars && !copy) chars->AddRefCount();
+  if (m_chars) m_chars->Release();
   m_chars = next;
 }
 

@@ -144,6 +144,10 @@ void XDocTableRow::AddCell(XDocTableCell* cell) {
   cell->SetCellCallback(this);
 }
 
+const std::wstring& XDocTableRow::GetValidationRule(unsigned int index) const {
+  return detail::ElementAt(m_validationRules, index);
+}
+
 XDocTableCell* XDocTableRow::GetCell(unsigned int column) const { return detail::ItemAt(m_cells, column); }
 
 void XDocTableRow::SetIndexInTable(int32_t index) {
@@ -210,16 +214,10 @@ XDocTable::~XDocTable() {
 }
 
 const std::wstring& XDocTable::GetColumnName(unsigned int column) const {
-  if (column >= m_columns.size())
-    throw CollectionException(ErrorId::kCollectionIndex, int32_t(column), int32_t(m_columns.size()));
-  return m_columns[column];
+  return detail::ElementAt(m_columns, column);
 }
 
-int32_t XDocTable::GetHeaderLine(unsigned int index) const {
-  if (index >= m_headerLines.size())
-    throw CollectionException(ErrorId::kCollectionIndex, int32_t(index), int32_t(m_headerLines.size()));
-  return m_headerLines[index];
-}
+int32_t XDocTable::GetHeaderLine(unsigned int index) const { return detail::ElementAt(m_headerLines, index); }
 
 void XDocTable::AddRow(XDocTableRow* row) {
   detail::AddWithReference(m_rows, row);

@@ -282,12 +282,6 @@ void XDocument::OnStartElement(XmlSaxParser* parser, const unsigned char* name, 
   } else if (detail::NameIs(name, "XValue")) {
     m_xvalues[a.Text("Key")] = a.Text("Value");
     parser->SkipElement();
-  } else if (detail::NameIs(name, "ValidationRule")) {
-    m_validationRules.push_back(a.Text("Text"));
-    parser->SkipElement();
-  } else if (detail::NameIs(name, "Annotation")) {
-    m_annotations.push_back(a.Text("Text"));
-    parser->SkipElement();
   } else {
     parser->SkipElement();
   }

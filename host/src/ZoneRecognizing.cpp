@@ -26,12 +26,7 @@ void Note(bool withDiagnostics, std::wstring* diagnostics, const std::wstring& t
 
 }  // namespace
 
-ZoneRecognizing* ZoneRecognizing::Create() {
-  ZoneRecognizing* service = new (std::nothrow) ZoneRecognizing();
-  if (service == nullptr) throw BaseException(ErrorId::kOutOfMemory);
-  service->AddRefCount();
-  return service;
-}
+ZoneRecognizing* ZoneRecognizing::Create() { TARN_CREATE_BODY(ZoneRecognizing); }
 
 int32_t ZoneRecognizing::AddRefCount() { return detail::AddRef(refCount_); }
 int32_t ZoneRecognizing::Release() { TARN_RELEASE_BODY(); }

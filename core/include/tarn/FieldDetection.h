@@ -18,6 +18,7 @@ class Image;
 class LinesDetection;
 class XDocument;
 class CallBack;
+class XDocWord;
 
 // One detected field (208 bytes): its kind, the number of comb cells, its
 // bounding box and the four corners (x, y pairs from top left, clockwise).
@@ -86,6 +87,12 @@ class TARN_EXPORT FieldDetection {
 
   void SetCallBack(CallBack* callback) { callback_ = callback; }
   CallBack* GetCallBack() const { return callback_; }
+
+  // Whether a word of a page stands for a printed box rather than text: its
+  // text, spaces aside, is empty or made only of the characters that a box
+  // or check box is read as ("[", "]", "|", "_", box drawing U+2500-U+257F,
+  // ballot boxes U+2610-U+2612). A null word is no box.
+  static bool WordIsBox(XDocWord* word);
 
  private:
   std::vector<sFieldInfo> fields_;

@@ -14,9 +14,12 @@
 //   </FormDef>
 //
 // Load refuses a file that cannot be read, is not well-formed, has another
-// root element or a newer version, a negative page count or zone size, or a
-// preprocessing method whose factory is not registered: it throws
-// FileIOException 2004 with the path and leaves the definition as it was.
+// root element or a newer version, a number that does not parse, a
+// negative page count or zone size, a zone page below -1 (-1 is the last
+// page), a second Registration or Preprocessing element, or a
+// preprocessing method whose factory is not registered or that refuses its
+// settings: it throws FileIOException 2004 with the path and leaves the
+// definition as it was.
 #pragma once
 
 #include <cstdint>

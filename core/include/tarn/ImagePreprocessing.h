@@ -7,8 +7,10 @@
 //
 // XML form (inside the element of the owner, for example a cleanup
 // profile): one child per method, <Method Name="factory name" Enabled="1"
-// Tag="0">, holding the node the method's Save wrote. A method whose
-// factory is not registered is refused by Load with false.
+// Tag="0">, holding the element "Settings" that the method's Save writes
+// and its Load reads. LoadMethods refuses, with false and the list
+// unchanged, a method whose factory is not registered or whose Load
+// refuses its settings.
 #pragma once
 
 #include <cstdint>

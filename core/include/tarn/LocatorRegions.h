@@ -1,7 +1,19 @@
 // LocatorRegion and LocatorRegions: the rectangles of a locator's region
 // list (where on its pages a locator looks) and the pages they apply to.
-// MarkPages marks the document's image pages that the locator works on; the
-// host keeps the mark in bit 0 of each page's long tag.
+// Marks for the locators that read only what lies in their regions:
+//   MarkPages(CDocument*)  bit 0 of the long tag of each image page that the
+//                          active pages select is set, cleared on the others;
+//   MarkPages(XDocument*)  the long tag of each page of the default
+//                          representation becomes 1 when selected, else 0;
+//   MarkLinesAndWords      on the selected pages, a word's long tag becomes 1
+//                          when its centre lies in a region of that page (in
+//                          every case when the list has no regions), else 0;
+//                          a text line's becomes 2 when all its words lie in,
+//                          1 when some do, 0 when none does. Words and lines
+//                          of the other pages get 0.
+// Active pages and a region's pages: -1 all pages, otherwise one page
+// index. A region's units: kUnitsPixels, or kUnitsMillimetres converted with
+// the page's resolutions (mm / 25.4 x dpi).
 #pragma once
 
 #include <cstdint>
@@ -13,6 +25,8 @@
 namespace Tarn {
 
 class CDocument;
+class XDocument;
+class XDocPage;
 
 // Whether the background outside the regions stays accessible.
 enum LocatorRegionBackgroundType : int32_t {
@@ -56,6 +70,9 @@ class TARN_EXPORT LocatorRegions {
  public:
   // Page selections of a region (its Pages value) and of the list.
   static constexpr int32_t kAllPages = -1;
+  // Units of a region's rectangle.
+  static constexpr int32_t kUnitsPixels = 0;
+  static constexpr int32_t kUnitsMillimetres = 1;
 
   LocatorRegions() = default;
   LocatorRegions(const LocatorRegions& other) = default;
@@ -75,8 +92,13 @@ class TARN_EXPORT LocatorRegions {
   // select (all pages for -1, else the page of that index) and clears it on
   // the others.
   void MarkPages(CDocument* document);
+  void MarkPages(XDocument* document);
+  void MarkLinesAndWords(XDocument* document);
 
  private:
+  bool Selects(int32_t selection, int32_t page) const { return selection == kAllPages || selection == page; }
+  bool Covers(XDocPage* page, int32_t pageIndex, int32_t x, int32_t y);
+
   LocatorRegionBackgroundType background_ = LRBT_Accessible;
   std::vector<LocatorRegion*> regions_;
   int32_t activePages_ = kAllPages;

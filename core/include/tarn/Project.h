@@ -13,17 +13,22 @@
 // take the defaults of a new project):
 //
 //   <TarnProject Version="1">
-//     <Settings Description="..." ReadOnly="0" IsInvoiceProject="0"
-//               ColorImageTreatment="0" DefaultClassId="0" .../>
+//     <Settings Description="..." ReadOnly="0" IsInvoiceProject="0" ColorImageTreatment="0"
+//               ColorConversionMethod="0" ColorConversionThreshold="128" DefaultClassId="0"
+//               ... one attribute per project setting that has accessors .../>
 //     <RecogProfiles DefaultPr="-1" DefaultZrOcr="-1" DefaultZrOmr="-1" NextId="n">
 //       <RecogProfile ClassName="..." Type="2" Id="3" Name="..." .../>  (the profile's own XML)
 //     </RecogProfiles>
 //     <ImageCleanupProfiles NextId="n">
-//       <ImageCleanupProfile Id="1" Name="..."> <Method Name="factory">...</Method> </ImageCleanupProfile>
+//       <ImageCleanupProfile Id="1" Name="...">
+//         <Method Name="factory" Enabled="1" Tag="0"><Settings .../></Method>
+//       </ImageCleanupProfile>
 //     </ImageCleanupProfiles>
-//     <Class Id="0" Name="Root" PageRecogProfileId="-1" ShowInKeyingModules="1">
+//     <Class Id="0" Name="Root" PageRecogProfileId="-1" RequiredSubtreeClsId="0"
+//            ShowInKeyingModules="1" ScriptCode="..." DefaultTrainingFolder="..." DefaultView="...">
 //       <Locator Name="..." DisplayName="..." SourceLocator="..." Index="0" Derived="0"
-//                FireScriptEvent="0" StateLogging="0" FieldType="1" Method="factory name">
+//                FireScriptEvent="0" StateLogging="0" FieldType="1" ActivePages="-1"
+//                Method="factory name">
 //         <SubField Name="..."/>...
 //         <Definition>base64 of the method's Save stream</Definition>
 //       </Locator>
@@ -31,13 +36,19 @@
 //     </Class>
 //   </TarnProject>
 //
-// Loading checks what it reads: a file that is not well-formed, has another
-// root element or a newer version, a class id that occurs twice, a profile
-// of a class that no registered factory knows, or a locator definition that
-// its method refuses throws FileIOException 2004 naming the file (the
-// project is then cleared). A locator whose method factory is not registered
-// is kept without a method and noted as a LoadWarning. Class and locator
-// names never become file names.
+// Load answers false when the file cannot be read. It checks what it
+// reads: a file that is not well-formed, has another root element or a
+// newer version, a number or flag that does not parse, a class id that
+// occurs twice or is missing, two sub-classes or locators of one name, a
+// class tree deeper than 64 levels, a profile of a class that no registered
+// factory knows or that repeats an id or name, a definition that is not
+// Base64 or that its method refuses throws FileIOException 2004 naming the
+// file, and the project stays as it was (the new content is built apart and
+// swapped in only when the whole file was accepted). A locator whose method
+// factory is not registered is kept without a method, with its stored
+// definition, and noted as a LoadWarning. Class and locator names never
+// become file names. Loading or saving does not change RecogCache's open
+// project.
 #pragma once
 
 #include <cstdint>

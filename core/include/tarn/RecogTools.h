@@ -16,7 +16,9 @@
 //
 // RecogCache answers the path of the project file that is open in the
 // host, which a recognizer uses to find the project's copies of its data
-// files; the host sets it when it opens or saves a project.
+// files. The host sets it when it opens its project; loading or saving a
+// Project does not change it (a locator may load a second project of its
+// own, which is not the open one).
 #pragma once
 
 #include <cstdint>

@@ -91,9 +91,10 @@ class TARN_EXPORT XDocSubField : public XmlSaxCallback {
   void SetRepIndex(int32_t v) { m_repIndex = v; }
   // The characters; always present (an empty collection at first).
   XDocChars* GetChars() const { return m_chars; }
-  // takeOver true: the sub-field takes the caller's reference on `chars`;
-  // false: it takes its own. Null gives an empty collection.
-  void SetChars(XDocChars* chars, bool takeOver);
+  // copy true: the sub-field keeps a copy (clones of the characters);
+  // false: it shares the collection and takes its own reference. Either way
+  // the caller keeps its reference. Null gives an empty collection.
+  void SetChars(XDocChars* chars, bool copy);
   // Appends clones of the characters.
   void AppendChars(XDocChars* chars);
   // Copies every value, the characters (cloned) and the state logs into `target`.

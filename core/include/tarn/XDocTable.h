@@ -151,7 +151,8 @@ class TARN_EXPORT XDocTableRow : public XmlSaxCallback, public XDocTableCellCall
   unsigned int GetCellCount() const { return static_cast<unsigned int>(m_cells.size()); }
   unsigned int GetValidationRuleCount() const { return static_cast<unsigned int>(m_validationRules.size()); }
   void AddValidationRule(const std::wstring& rule) { m_validationRules.push_back(rule); }
-  const std::wstring& GetValidationRule(unsigned int index) const { return m_validationRules.at(index); }
+  // Throws CollectionException 1001 outside the rules.
+  const std::wstring& GetValidationRule(unsigned int index) const;
   XDocTable* GetOwnerTable() const { return m_ownerTable; }
   void SetRowCallback(XDocTableCellCallback* callback) { m_rowCallback = callback; }
 

@@ -15,18 +15,14 @@
 
 #include "tarn/Exceptions.h"
 #include "tarn/Image.h"
+#include "tarn/testing/Pages.h"
 #include "tarn/testing/TempFolder.h"
 
 namespace {
 
 using Tarn::Image;
 
-// A releasing holder for the images of a test.
-struct ImagePtr {
-  Image* image = Image::Create();
-  ~ImagePtr() { image->Release(); }
-  Image* operator->() const { return image; }
-};
+using tarn::testing::ImageRef;
 
 std::wstring Wide(const std::filesystem::path& p) { return p.wstring(); }
 
@@ -152,7 +148,7 @@ TEST(ImageFiles, MultiPageG4TiffLoadsEachPage) {
   WriteG4Tiff(path.string(), 61, 37, 3, 200.0f);
   EXPECT_EQ(Image::GetPageCountOfFile(Wide(path)), 3);
   for (int page = 0; page < 3; ++page) {
-    ImagePtr image;
+    ImageRef image;
     image->Load(Wide(path), page);
     ASSERT_TRUE(image->IsBinary());
     EXPECT_EQ(image->GetImageWidth(), 61u);
@@ -167,7 +163,7 @@ TEST(ImageFiles, MultiPageG4TiffLoadsEachPage) {
       for (uint32_t x = 0; x < 61; ++x)
         ASSERT_EQ(image->GetPixel(int32_t(x), int32_t(y)), PatternBlack(x, y, page) ? 1 : 0) << x << "," << y;
   }
-  ImagePtr image;
+  ImageRef image;
   EXPECT_THROW(image->Load(Wide(path), 3), Tarn::ImageException);
 }
 
@@ -175,7 +171,7 @@ TEST(ImageFiles, GrayPngLoadsWithPixelsAndResolution) {
   tarn::testing::TempFolder folder;
   auto path = folder.File("gray.png");
   WriteGrayPng(path.string(), 45, 20, 11811);  // 11811 px/m = 300 dpi
-  ImagePtr image;
+  ImageRef image;
   image->Load(Wide(path));
   ASSERT_TRUE(image->IsGray());
   EXPECT_EQ(image->GetImageWidth(), 45u);
@@ -190,7 +186,7 @@ TEST(ImageFiles, RgbJpegLoadsAsLibjpegDecodesIt) {
   tarn::testing::TempFolder folder;
   auto path = folder.File("colour.jpg");
   WriteRgbJpeg(path.string(), 40, 24, 150, 300);
-  ImagePtr image;
+  ImageRef image;
   image->Load(Wide(path));
   ASSERT_TRUE(image->IsColor());
   EXPECT_EQ(image->GetImageWidth(), 40u);
@@ -220,10 +216,8 @@ class ImageSaveRoundTrip : public ::testing::TestWithParam<SaveCase> {};
 
 TEST_P(ImageSaveRoundTrip, LoadsBackEqual) {
   const SaveCase& c = GetParam();
-  ImagePtr original;
-  if (c.kind == 0) original->CreateBinaryImage(29, 17, 300, 200);
-  if (c.kind == 1) original->CreateGrayImage(29, 17, 300, 200);
-  if (c.kind == 2) original->CreateColorImage(29, 17, 300, 200);
+  ImageRef original;
+  tarn::testing::MakeBlankPage(original.get(), static_cast<tarn::testing::PageKind>(c.kind), 29, 17, 300, 200);
   for (int32_t y = 0; y < 17; ++y)
     for (int32_t x = 0; x < 29; ++x)
       original->SetPixel(x, y, c.kind == 0 ? int32_t(PatternBlack(uint32_t(x), uint32_t(y), 0))
@@ -232,7 +226,7 @@ TEST_P(ImageSaveRoundTrip, LoadsBackEqual) {
   tarn::testing::TempFolder folder;
   auto path = folder.File(c.file);
   original->Save(Wide(path));
-  ImagePtr loaded;
+  ImageRef loaded;
   loaded->Load(Wide(path));
   EXPECT_EQ(loaded->GetBitsPerSample(), original->GetBitsPerSample());
   EXPECT_EQ(loaded->GetSamplesPerPixel(), original->GetSamplesPerPixel());
@@ -248,13 +242,13 @@ INSTANTIATE_TEST_SUITE_P(Formats, ImageSaveRoundTrip,
                                            SaveCase{"b.png", 0}, SaveCase{"g.png", 1}, SaveCase{"c.png", 2}));
 
 TEST(ImageFiles, SavedBitonalTiffIsG4AndMultiPage) {
-  ImagePtr a, b;
+  ImageRef a, b;
   a->CreateBinaryImage(16, 8, 200, 200);
   b->CreateBinaryImage(24, 4, 300, 300);
   b->SetPixel(3, 2, 1);
   tarn::testing::TempFolder folder;
   auto path = folder.File("two.tif");
-  Image::SaveTiffPages(Wide(path), {a.image, b.image});
+  Image::SaveTiffPages(Wide(path), {a.get(), b.get()});
   // libtiff as the oracle for the stored form.
   TIFF* tiff = TIFFOpen(path.string().c_str(), "r");
   ASSERT_NE(tiff, nullptr);
@@ -263,7 +257,7 @@ TEST(ImageFiles, SavedBitonalTiffIsG4AndMultiPage) {
   EXPECT_EQ(compression, COMPRESSION_CCITTFAX4);
   EXPECT_EQ(TIFFNumberOfDirectories(tiff), 2);
   TIFFClose(tiff);
-  ImagePtr second;
+  ImageRef second;
   second->Load(Wide(path), 1);
   EXPECT_EQ(second->GetImageWidth(), 24u);
   EXPECT_EQ(second->GetPixel(3, 2), 1);
@@ -279,12 +273,12 @@ TEST(ImageFiles, BadFilesAreRefused) {
     std::string bytes = ReadBytes(folder.File(name));
     for (size_t keep : {size_t(8), bytes.size() / 3, bytes.size() - 12}) {
       WriteBytes(folder.File("cut"), bytes.substr(0, keep));
-      ImagePtr image;
+      ImageRef image;
       EXPECT_THROW(image->Load(Wide(folder.File("cut"))), Tarn::ImageException) << name << " cut at " << keep;
     }
   }
   WriteBytes(folder.File("text.tif"), "this is not an image at all");
-  ImagePtr image;
+  ImageRef image;
   EXPECT_THROW(image->Load(Wide(folder.File("text.tif"))), Tarn::ImageException);
   EXPECT_THROW(image->Load(Wide(folder.File("missing.png"))), Tarn::ImageException);
   EXPECT_EQ(image->GetData(), nullptr);
@@ -299,7 +293,7 @@ TEST(ImageFiles, ImagesAboveTheLoadLimitAreRefused) {
     ~LimitGuard() { Image::SetLoadLimit(Image::kDefaultLoadLimit); }
   } guard;
   Image::SetLoadLimit(300 * 200 - 1);
-  ImagePtr image;
+  ImageRef image;
   try {
     image->Load(Wide(folder.File("big.png")));
     FAIL() << "loaded above the limit";

@@ -7,22 +7,17 @@
 
 #include "tarn/Exceptions.h"
 #include "tarn/Image.h"
+#include "tarn/testing/Pages.h"
 
 namespace {
 
 using Tarn::Image;
 
-struct ImagePtr {
-  Image* image = Image::Create();
-  ~ImagePtr() { image->Release(); }
-  Image* operator->() const { return image; }
-};
+using tarn::testing::ImageRef;
 
 // Makes a kind (0 bitonal, 1 gray, 2 colour) of the given size.
 void Make(Image* image, int kind, uint32_t w, uint32_t h, float xdpi = 200, float ydpi = 300) {
-  if (kind == 0) image->CreateBinaryImage(w, h, xdpi, ydpi);
-  if (kind == 1) image->CreateGrayImage(w, h, xdpi, ydpi);
-  if (kind == 2) image->CreateColorImage(w, h, xdpi, ydpi);
+  tarn::testing::MakeBlankPage(image, static_cast<tarn::testing::PageKind>(kind), w, h, xdpi, ydpi);
 }
 
 // A value that identifies pixel number n in each kind; bitonal images can
@@ -53,8 +48,8 @@ TEST_P(ImageKinds, QuarterTurnsFollowTheHandMadeImage) {
       {Tarn::RI_None, 2, 3, {0, 1, 2, 3, 4, 5}},
   };
   for (const Case& c : cases) {
-    ImagePtr image;
-    Make(image.image, kind, 2, 3);
+    ImageRef image;
+    Make(image.get(), kind, 2, 3);
     for (int n = 0; n < 6; ++n) image->SetPixel(n % 2, n / 2, Value(kind, n));
     image->RotateImage(c.rotation);
     ASSERT_EQ(image->GetImageWidth(), c.w);
@@ -70,8 +65,8 @@ TEST_P(ImageKinds, QuarterTurnsFollowTheHandMadeImage) {
 
 TEST_P(ImageKinds, FourQuarterTurnsGiveTheImageBack) {
   int kind = GetParam();
-  ImagePtr image;
-  Make(image.image, kind, 13, 5);
+  ImageRef image;
+  Make(image.get(), kind, 13, 5);
   for (int32_t y = 0; y < 5; ++y)
     for (int32_t x = 0; x < 13; ++x) image->SetPixel(x, y, Value(kind, x * 5 + y));
   Image* before = image->Clone(true);
@@ -85,36 +80,36 @@ TEST_P(ImageKinds, FourQuarterTurnsGiveTheImageBack) {
 
 TEST_P(ImageKinds, NewImagesAreWhite) {
   int kind = GetParam();
-  ImagePtr image;
-  Make(image.image, kind, 9, 4);
+  ImageRef image;
+  Make(image.get(), kind, 9, 4);
   for (int32_t y = 0; y < 4; ++y)
     for (int32_t x = 0; x < 9; ++x) ASSERT_EQ(image->GetPixel(x, y), kWhite[kind]);
 }
 
 TEST_P(ImageKinds, CopyRectCopiesInsideAndRefusesOutside) {
   int kind = GetParam();
-  ImagePtr source, target;
-  Make(source.image, kind, 10, 8);
-  Make(target.image, kind, 12, 12);
+  ImageRef source, target;
+  Make(source.get(), kind, 10, 8);
+  Make(target.get(), kind, 12, 12);
   for (int32_t y = 0; y < 8; ++y)
     for (int32_t x = 0; x < 10; ++x) source->SetPixel(x, y, Value(kind, x + 10 * y));
-  target->CopyRect(source.image, 2, 3, 5, 6, 4, 3);
+  target->CopyRect(source.get(), 2, 3, 5, 6, 4, 3);
   for (int32_t y = 0; y < 12; ++y)
     for (int32_t x = 0; x < 12; ++x) {
       bool inside = x >= 5 && x < 9 && y >= 6 && y < 9;
       int32_t expected = inside ? Value(kind, (x - 5 + 2) + 10 * (y - 6 + 3)) : kWhite[kind];
       ASSERT_EQ(target->GetPixel(x, y), expected) << x << "," << y;
     }
-  EXPECT_THROW(target->CopyRect(source.image, 8, 0, 0, 0, 4, 2), Tarn::ImageException);
-  EXPECT_THROW(target->CopyRect(source.image, 0, 0, 10, 0, 4, 2), Tarn::ImageException);
-  EXPECT_THROW(target->CopyRect(source.image, -1, 0, 0, 0, 4, 2), Tarn::ImageException);
+  EXPECT_THROW(target->CopyRect(source.get(), 8, 0, 0, 0, 4, 2), Tarn::ImageException);
+  EXPECT_THROW(target->CopyRect(source.get(), 0, 0, 10, 0, 4, 2), Tarn::ImageException);
+  EXPECT_THROW(target->CopyRect(source.get(), -1, 0, 0, 0, 4, 2), Tarn::ImageException);
 }
 
 TEST_P(ImageKinds, CopyRectSafeClipsAndPaintsTheRestWhite) {
   int kind = GetParam();
-  ImagePtr source, target;
-  Make(source.image, kind, 6, 6);
-  Make(target.image, kind, 8, 8);
+  ImageRef source, target;
+  Make(source.get(), kind, 6, 6);
+  Make(target.get(), kind, 8, 8);
   for (int32_t y = 0; y < 6; ++y)
     for (int32_t x = 0; x < 6; ++x) source->SetPixel(x, y, Value(kind, x + 6 * y));
   for (bool fill : {false, true}) {
@@ -123,7 +118,7 @@ TEST_P(ImageKinds, CopyRectSafeClipsAndPaintsTheRestWhite) {
       for (int32_t x = 0; x < 8; ++x) target->SetPixel(x, y, kind == 0 ? 1 : 7);
     // The rectangle starts 2 left of and 1 above the source and runs past its
     // right edge, and past the target's bottom.
-    target->CopyRectSafe(source.image, -2, -1, 1, 2, 10, 9, fill);
+    target->CopyRectSafe(source.get(), -2, -1, 1, 2, 10, 9, fill);
     for (int32_t y = 0; y < 8; ++y)
       for (int32_t x = 0; x < 8; ++x) {
         int32_t sx = x - 1 - 2, sy = y - 2 - 1;
@@ -139,8 +134,8 @@ TEST_P(ImageKinds, CopyRectSafeClipsAndPaintsTheRestWhite) {
 
 TEST_P(ImageKinds, EraseRectClipsToTheImage) {
   int kind = GetParam();
-  ImagePtr image;
-  Make(image.image, kind, 7, 5);
+  ImageRef image;
+  Make(image.get(), kind, 7, 5);
   for (int32_t y = 0; y < 5; ++y)
     for (int32_t x = 0; x < 7; ++x) image->SetPixel(x, y, kind == 0 ? 1 : 3);
   image->EraseRect(4, -2, 10, 4);
@@ -155,11 +150,11 @@ TEST_P(ImageKinds, EraseRectClipsToTheImage) {
 INSTANTIATE_TEST_SUITE_P(Kinds, ImageKinds, ::testing::Values(0, 1, 2));
 
 TEST(ImageOps, CopyRectRefusesImagesOfDifferentKinds) {
-  ImagePtr bitonal, gray;
+  ImageRef bitonal, gray;
   bitonal->CreateBinaryImage(4, 4, 200, 200);
   gray->CreateGrayImage(4, 4, 200, 200);
-  EXPECT_THROW(gray->CopyRect(bitonal.image, 0, 0, 0, 0, 2, 2), Tarn::ImageException);
-  EXPECT_THROW(gray->CopyRectSafe(bitonal.image, 0, 0, 0, 0, 2, 2, true), Tarn::ImageException);
+  EXPECT_THROW(gray->CopyRect(bitonal.get(), 0, 0, 0, 0, 2, 2), Tarn::ImageException);
+  EXPECT_THROW(gray->CopyRectSafe(bitonal.get(), 0, 0, 0, 0, 2, 2, true), Tarn::ImageException);
   EXPECT_THROW(gray->CopyRect(nullptr, 0, 0, 0, 0, 2, 2), Tarn::ImageException);
 }
 
@@ -178,7 +173,7 @@ TEST(ImageOps, CopySharesThePixelsOfTheSource) {
 }
 
 TEST(ImageOps, BitonalPaddingStaysWhiteAfterInvert) {
-  ImagePtr image;
+  ImageRef image;
   image->CreateBinaryImage(3, 2, 200, 200);
   image->Invert();
   EXPECT_EQ(image->GetPixel(2, 1), 1);
@@ -186,7 +181,7 @@ TEST(ImageOps, BitonalPaddingStaysWhiteAfterInvert) {
 }
 
 TEST(ImageOps, PointsOutsideTheImageAreRefused) {
-  ImagePtr image;
+  ImageRef image;
   image->CreateGrayImage(3, 3, 200, 200);
   EXPECT_THROW(image->GetPixel(3, 0), Tarn::ImageException);
   EXPECT_THROW(image->GetPixel(0, -1), Tarn::ImageException);
@@ -194,7 +189,7 @@ TEST(ImageOps, PointsOutsideTheImageAreRefused) {
 }
 
 TEST(ImageOps, UnsupportedLayoutsAreRefused) {
-  ImagePtr image;
+  ImageRef image;
   EXPECT_THROW(image->SetupImage(4, 4, 0, 16, 1, 200, 200, Tarn::PI_MinIsBlack, Tarn::IFF_Unknown,
                                  Tarn::PC_Contiguous),
                Tarn::ImageException);

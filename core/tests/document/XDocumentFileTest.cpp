@@ -21,6 +21,9 @@
 #include "tarn/XDocTextLine.h"
 #include "tarn/XDocWord.h"
 #include "tarn/XDocument.h"
+#include "tarn/Image.h"
+#include "tarn/platform/Environment.h"
+#include "tarn/platform/Files.h"
 #include "tarn/testing/TempFolder.h"
 
 namespace {
@@ -128,6 +131,7 @@ XDocument* BuildDocument() {
     sub->SetMaxGapLeft(3);
     XDocChars* subChars = MakeChars(L"12", 0, 0.6);
     sub->SetChars(subChars, true);
+    subChars->Release();
     XDocFieldStateLog* log = XDocFieldStateLog::Create();
     sub->InitStateLog(log);
     log->SetValid(true);
@@ -278,6 +282,34 @@ TEST(XDocumentFile, UnknownElementsAndAttributesAreSkipped) {
   EXPECT_EQ(doc->GetRepresentation(0)->GetWord(0)->GetConf(), 0.5);
   EXPECT_EQ(doc->GetField(0)->GetConfidence(), 0.0);  // the value that does not parse keeps the default
   EXPECT_EQ(doc->GetField(0)->GetAlternative(0)->GetText(), L"a");
+  doc->Release();
+}
+
+}  // namespace
+
+namespace {
+
+// Documents and images are found through Windows-style paths as the
+// components build them (the drive maps below TARN_DRIVE_ROOT).
+TEST(XDocumentFile, WindowsStylePathsReachTheSameFiles) {
+  tarn::testing::TempFolder folder;
+  tarn::platform::SetEnv(L"TARN_DRIVE_ROOT", folder.path().wstring());
+  ASSERT_TRUE(tarn::platform::CreateFolders(L"C:\\Docs\\Batch 1"));
+  Tarn::XDocument* doc = Tarn::XDocument::Create();
+  doc->SetExtractionClass(L"Letter");
+  doc->Save(L"C:\\Docs\\Batch 1\\a.xdc");
+  Tarn::XDocument* loaded = Tarn::XDocument::Create();
+  loaded->Load(L"c:/Docs/Batch 1/a.xdc");
+  EXPECT_EQ(loaded->GetExtractionClass(), L"Letter");
+  Tarn::Image* image = Tarn::Image::Create();
+  image->CreateGrayImage(3, 3, 100, 100);
+  image->Save(L"C:\\Docs\\Batch 1\\p.png");
+  Tarn::Image* back = Tarn::Image::Create();
+  back->Load(L"C:\\Docs\\Batch 1\\p.png");
+  EXPECT_EQ(back->GetImageWidth(), 3u);
+  back->Release();
+  image->Release();
+  loaded->Release();
   doc->Release();
 }
 

@@ -54,6 +54,34 @@ TEST(XDocReferences, HandingOverTakesItsOwnReferenceAndReleasingTheOwnerGivesItB
   sub->Release();
 }
 
+// Each caller gives back its own reference right after the call; the
+// sub-field's characters stay usable (the sanitizer build would catch a
+// collection freed under it).
+TEST(XDocReferences, SetCharsSharesOrCopiesAndTheCallerKeepsItsReference) {
+  auto sevens = [] {
+    XDocChars* chars = XDocChars::Create();
+    XDocChar* c = XDocChar::Create();
+    c->SetText(L"7");
+    chars->AppendItem(c);
+    c->Release();
+    return chars;
+  };
+  XDocSubField* sub = XDocSubField::Create();
+  XDocChars* shared = sevens();
+  sub->SetChars(shared, false);
+  EXPECT_EQ(sub->GetChars(), shared);
+  shared->Release();
+  EXPECT_EQ(sub->GetChars()->GetText(), L"7");
+  XDocChars* copied = sevens();
+  sub->SetChars(copied, true);
+  EXPECT_NE(sub->GetChars(), copied);
+  copied->Release();
+  EXPECT_EQ(sub->GetChars()->GetText(), L"7");
+  sub->SetChars(nullptr, false);
+  EXPECT_EQ(sub->GetChars()->GetCount(), 0u);
+  sub->Release();
+}
+
 TEST(XDocReferences, PagesAndRepresentationsHoldTheirWords) {
   XDocument* doc = XDocument::Create();
   XDocRepresentation* rep = XDocRepresentation::Create();
@@ -184,8 +212,8 @@ TEST(XDocChars, DerivedValuesFollowTheCharacters) {
     const wchar_t* text;
     int32_t left, top, width, height;
     double conf;
-  } spec[] = {{L"A", 10, 20, 8, 10, 0.5}, {L"B", 20, 18, 8, 14, 1.0}, {L" ", 0, 0, 0, 0, 0.75}};
-  for (auto& s : spec) {
+  } specimens[] = {{L"A", 10, 20, 8, 10, 0.5}, {L"B", 20, 18, 8, 14, 1.0}, {L" ", 0, 0, 0, 0, 0.75}};
+  for (auto& s : specimens) {
     XDocChar* c = XDocChar::Create();
     c->SetText(s.text);
     c->SetLeft(s.left);
@@ -298,6 +326,46 @@ TEST(XDocCopies, AssigningADocumentToItselfChangesNothing) {
   EXPECT_EQ(doc->GetTimeOCR(), 5);
   EXPECT_EQ(doc->GetRepresentationCount(), 1u);
   doc->Release();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace Tarn;
+
+// The collection instances over the document's items: indices are checked
+// before anything changes, and every entry holds one reference.
+TEST(XDocCollections, StateLogsAndCharactersCheckIndicesFirst) {
+  XDocFieldStateLogs* logs = XDocFieldStateLogs::Create();
+  XDocFieldStateLog* log = XDocFieldStateLog::Create();
+  logs->InsertItem(0, log);  // index = count appends
+  for (int32_t bad : {2, -1}) {
+    try {
+      logs->InsertItem(bad, log);
+      FAIL() << bad;
+    } catch (const CollectionException& e) {
+      EXPECT_EQ(e.GetErrorId(), 1001);
+    }
+  }
+  EXPECT_EQ(logs->GetCount(), 1u);
+  logs->Release();  // releases the entry once; ours is still there
+  EXPECT_EQ(log->GetConfidence(), 0.0);
+  log->Release();
+
+  XDocChars* chars = XDocChars::Create();
+  XDocChar* c = XDocChar::Create();
+  chars->AppendItem(c);
+  chars->AppendItem(c);  // listed twice, two references
+  EXPECT_EQ(References(c), 3);
+  EXPECT_THROW(chars->RemoveItem(2), CollectionException);
+  chars->RemoveItem(0);
+  EXPECT_EQ(References(c), 2);
+  chars->Clear();
+  EXPECT_EQ(References(c), 1);
+  EXPECT_EQ(chars->GetCount(), 0u);
+  c->Release();
+  chars->Release();
 }
 
 }  // namespace

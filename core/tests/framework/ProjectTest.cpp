@@ -22,6 +22,7 @@
 #include "tarn/RecogTools.h"
 #include "tarn/XDocPage.h"
 #include "tarn/XDocRepresentation.h"
+#include "tarn/XDocTextLine.h"
 #include "tarn/XDocWord.h"
 #include "tarn/XDocument.h"
 #include "tarn/CDocPage.h"
@@ -332,6 +333,8 @@ TEST_F(ProjectFolder, SavedAndLoadedGivesTheSameProject) {
   const std::wstring folder = Folder() + L"\\Project A";
   saved->Save(folder);
   EXPECT_EQ(saved->GetProjectPath(), folder);
+  EXPECT_EQ(RecogCache::GetProjectFilePath(), L"");
+  RecogCache::SetProjectFilePath(folder + L"\\Project.xml");
   EXPECT_EQ(RecogCache::GetProjectFilePath(), folder + L"\\Project.xml");
 
   ProjectRef loaded;
@@ -465,6 +468,55 @@ TEST(LocatorRegions, MarkPagesThroughTheMethodDefault) {
   method->MarkPages(images, &regions);
   EXPECT_EQ(images->GetPage(2)->GetLongTag() & 1, 1);
   method->Release();
+  document->Release();
+}
+
+TEST(LocatorRegions, MarkLinesAndWordsInsideTheRegions) {
+  XDocument* document = XDocument::Create();
+  XDocRepresentation* representation = XDocRepresentation::Create();
+  representation->AddPage();
+  representation->AddPage();
+  document->AddRepresentation(representation);
+  representation->Release();
+  // Page 0: two words on one line, one inside the region, one outside;
+  // page 1: one word.
+  const struct {
+    unsigned int page;
+    int32_t left;
+  } placed[] = {{0, 10}, {0, 300}, {1, 10}};
+  for (const auto& p : placed) {
+    XDocWord* word = XDocWord::Create();
+    word->SetText(L"w");
+    word->SetLeft(p.left);
+    word->SetTop(10);
+    word->SetWidth(20);
+    word->SetHeight(10);
+    document->GetPage(p.page)->AddNewWord(word);
+    word->Release();
+  }
+  document->GetPage(0)->AnalyzeLines();
+  LocatorRegions regions;
+  regions.SetActivePages(0);
+  auto* region = new LocatorRegion();
+  region->SetLeft(0);
+  region->SetTop(0);
+  region->SetWidth(100);
+  region->SetHeight(100);
+  region->SetUnits(LocatorRegions::kUnitsPixels);
+  regions.GetRegions().push_back(region);
+  regions.MarkPages(document);
+  regions.MarkLinesAndWords(document);
+  EXPECT_EQ(document->GetPage(0)->GetLongTag(), 1);
+  EXPECT_EQ(document->GetPage(1)->GetLongTag(), 0);
+  EXPECT_EQ(document->GetPage(0)->GetWord(0)->GetLongTag(), 1);
+  EXPECT_EQ(document->GetPage(0)->GetWord(1)->GetLongTag(), 0);
+  EXPECT_EQ(document->GetPage(1)->GetWord(0)->GetLongTag(), 0);
+  ASSERT_EQ(document->GetPage(0)->GetTextLineCount(), 1u);
+  EXPECT_EQ(document->GetPage(0)->GetTextLine(0)->GetLongTag(), 1);
+  // Widened to cover both words, the line lies in the region whole.
+  region->SetWidth(400);
+  regions.MarkLinesAndWords(document);
+  EXPECT_EQ(document->GetPage(0)->GetTextLine(0)->GetLongTag(), 2);
   document->Release();
 }
 

@@ -8,6 +8,7 @@
 #include "tarn/CDocument.h"
 #include "tarn/Exceptions.h"
 #include "tarn/Image.h"
+#include "tarn/PageRecognizing.h"
 #include "tarn/RecogProfileRegistry.h"
 #include "tarn/RecogTools.h"
 #include "tarn/XDocChars.h"
@@ -175,6 +176,29 @@ TEST(PageRecognizer, RunSkipsSuppressedPages) {
   document->Release();
 }
 
+TEST(PageRecognizing, RecognizesAnImageIntoANewDocument) {
+  testing::RegisterTestProfiles();
+  PageRecogProfile* profile = PageRecognizing::CreatePageProfileByName(L"RECOG_PAGE_OCR_TEST");
+  ASSERT_NE(profile, nullptr);
+  PageRecognizing* service = PageRecognizing::Create();
+  Image* image = Image::Create();
+  image->CreateBinaryImage(40, 20, 200.0f, 200.0f);
+  XDocument* result = nullptr;
+  std::wstring error;
+  ASSERT_EQ(service->Recognize(image, profile, 3, XDocRotationNone, result, error), 0);
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(result->GetRepresentation(0)->GetPage(0)->GetWord(0)->GetText(), L"page0");
+  EXPECT_EQ(result->GetCDocument()->GetPage(0)->GetWidth(), 40);
+  result->Release();
+  EXPECT_LT(service->Recognize(nullptr, profile, 0, XDocRotationNone, result, error), 0);
+  EXPECT_EQ(result, nullptr);
+  EXPECT_FALSE(error.empty());
+  image->Release();
+  service->Release();
+  profile->Release();
+  testing::UnregisterTestProfiles();
+}
+
 TEST(RecogTools, StoreTempWordWithConfAppendsAndResets) {
   std::vector<XDocWord*> words;
   std::wstring text = L"Total";
@@ -210,15 +234,15 @@ TEST(RecogTools, StoreTempWordWithConfAppendsAndResets) {
 }
 
 // Words on one line: (text, left, width, confidence).
-struct WordSpec {
+struct LineWord {
   const wchar_t* text;
   int32_t left, width;
   double confidence;
 };
 
-std::vector<XDocWord*> Line(std::initializer_list<WordSpec> specs) {
+std::vector<XDocWord*> Line(std::initializer_list<LineWord> line) {
   std::vector<XDocWord*> words;
-  for (const WordSpec& s : specs) {
+  for (const LineWord& s : line) {
     std::wstring text = s.text;
     int32_t left = s.left, top = 100, right = s.left + s.width - 1, bottom = 119;
     double confidence = s.confidence;

@@ -6,6 +6,7 @@
 #include "tarn/Exceptions.h"
 #include "tarn/FieldDetection.h"
 #include "tarn/Image.h"
+#include "tarn/XDocWord.h"
 #include "tarn/LinesDetection.h"
 
 namespace Tarn {
@@ -141,6 +142,17 @@ TEST(FieldDetection, WithoutLineDetectorsHasNone) {
   fields.AddField(info);
   EXPECT_EQ(fields.GetField(0).comb_count, 8);
   EXPECT_TRUE(fields.GetFindCombs());
+}
+
+TEST(FieldDetection, BoxWordsAreThoseWithoutText) {
+  XDocWord* word = XDocWord::Create();
+  for (const auto& [text, box] : {std::pair<const wchar_t*, bool>{L"", true}, {L"[ ]", true}, {L"\u2610", true},
+                                  {L"|_|", true}, {L"[x]", false}, {L"Name", false}}) {
+    word->SetText(text);
+    EXPECT_EQ(FieldDetection::WordIsBox(word), box) << static_cast<int>(text[0]);
+  }
+  EXPECT_FALSE(FieldDetection::WordIsBox(nullptr));
+  word->Release();
 }
 
 // A bitonal page at 200 dpi with a horizontal rule (400 x 3 pixels at row

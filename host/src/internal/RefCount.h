@@ -1,4 +1,5 @@
-// Atomic increments and decrements of the plain 32-bit reference counts that
+// Reference counts and lists of counted items: atomic increments and
+// decrements of the plain 32-bit reference counts that
 // the document-model classes keep among their members.
 #pragma once
 
@@ -22,12 +23,17 @@ void ReleaseAll(List& items) {
   for (auto* item : taken) item->Release();
 }
 
-// The item at the index of a list; CollectionException 1001 outside it.
+// The element at the index of a list; CollectionException 1001 outside it.
 template <class T>
-T* ItemAt(const std::vector<T*>& items, unsigned int index) {
+const T& ElementAt(const std::vector<T>& items, unsigned int index) {
   if (index >= items.size())
     throw CollectionException(ErrorId::kCollectionIndex, int32_t(index), int32_t(items.size()));
   return items[index];
+}
+
+template <class T>
+T* ItemAt(const std::vector<T*>& items, unsigned int index) {
+  return ElementAt(items, index);
 }
 
 // Appends an item and takes a reference on it; a null item is refused.

@@ -1,7 +1,6 @@
 #include "Objects.h"
 
 #include <cstring>
-#include <regex>
 
 #include "tarn/platform/Text.h"
 #include "tarn/recostar_standin/StandIn.h"
@@ -95,6 +94,8 @@ class Folder : public ObjectBase<Interface> {
       object = Ref(CreateObject(className), false);
       if (object.get() == nullptr) return false;
     }
+    // A folder inside itself would hold itself for ever.
+    if (object.get() == static_cast<stdapi::IObject*>(this)) return false;
     Node* inserted = NodeOf(object.get());
     if (inserted != nullptr) inserted->name = memberName;
     Place(memberName, object);
@@ -208,36 +209,38 @@ class Collection : public Folder<stdapi::ICollection> {
   }
 };
 
-// Whether a character set is well formed: brackets balanced, no dangling escape.
-bool CheckCharacterSet(const std::string& set, std::string& why) {
-  int depth = 0;
-  for (size_t i = 0; i < set.size(); ++i) {
-    if (set[i] == '\\') {
-      if (++i == set.size()) {
-        why = "Character set ends with an escape.";
-        return false;
-      }
-    } else if (set[i] == '[') {
-      ++depth;
-    } else if (set[i] == ']') {
-      if (--depth < 0) {
-        why = "Character set has an unmatched ']'.";
-        return false;
-      }
-    }
-  }
-  if (depth != 0) {
-    why = "Character set has an unmatched '['.";
+// The stand-in's syntax rules for character sets and patterns: brackets of
+// the given kinds nest and close, and no escape is left dangling at the end;
+// a pattern also may not start with a repetition. Why not, in words.
+bool CheckSyntax(const std::string& text, const std::string& opens, const std::string& closes,
+                 bool pattern, std::string& why) {
+  const std::string what = pattern ? "Pattern" : "Character set";
+  if (pattern && !text.empty() && (text[0] == '*' || text[0] == '+' || text[0] == '?')) {
+    why = what + " starts with a repetition.";
     return false;
   }
-  return true;
-}
-
-bool CheckPattern(const std::string& pattern, std::string& why) {
-  try {
-    std::regex check(pattern, std::regex::ECMAScript);
-  } catch (const std::regex_error& e) {
-    why = std::string("Invalid pattern: ") + e.what();
+  std::string open;  // the brackets still open, innermost last
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\\') {
+      if (++i == text.size()) {
+        why = what + " ends with an escape.";
+        return false;
+      }
+    } else if (!open.empty() && open.back() == '[' && c != ']') {
+      continue;  // inside a set every other bracket is a character
+    } else if (opens.find(c) != std::string::npos) {
+      open += c;
+    } else if (const size_t k = closes.find(c); k != std::string::npos) {
+      if (open.empty() || open.back() != opens[k]) {
+        why = what + " has an unmatched '" + std::string(1, c) + "'.";
+        return false;
+      }
+      open.pop_back();
+    }
+  }
+  if (!open.empty()) {
+    why = what + " has an unmatched '" + std::string(1, open.back()) + "'.";
     return false;
   }
   return true;
@@ -259,8 +262,8 @@ class Parameter : public ObjectBase<stdapi::IParameter> {
     if (!node().isText || value == nullptr || Refused()) return false;
     const std::string text = platform::ToUtf8(platform::FromUtf16(value));
     std::string why;
-    if ((node().name == "Pattern" && !CheckPattern(text, why)) ||
-        (node().name == "CharacterSet" && !CheckCharacterSet(text, why))) {
+    if ((node().name == "Pattern" && !CheckSyntax(text, "([{", ")]}", true, why)) ||
+        (node().name == "CharacterSet" && !CheckSyntax(text, "[", "]", false, why))) {
       Raise(stdapi::kCategoryError, this, kMessageRefused, why);
       return false;
     }

@@ -25,14 +25,7 @@ constexpr int32_t kWindowRows = 7;
 void gradient_row_plain(const uint8_t* up, const uint8_t* mid, const uint8_t* down, uint16_t* g, int32_t w) {
   if (w <= 0) return;
   g[0] = 0;
-  for (int32_t x = 1; x + 1 < w; ++x) {
-    const int32_t a = up[x - 1] & 254, b = up[x] & 254, c = up[x + 1] & 254;
-    const int32_t d = mid[x - 1] & 254, f = mid[x + 1] & 254;
-    const int32_t gg = down[x - 1] & 254, h = down[x] & 254, i = down[x + 1] & 254;
-    const int32_t sh = (a + 2 * d + gg) - (c + 2 * f + i);
-    const int32_t sv = (a + 2 * b + c) - (gg + 2 * h + i);
-    g[x] = static_cast<uint16_t>((std::abs(sh) + std::abs(sv)) >> 1);
-  }
+  for (int32_t x = 1; x + 1 < w; ++x) g[x] = gradient_at(up, mid, down, x);
   if (w > 1) g[w - 1] = 0;
 }
 

@@ -41,14 +41,7 @@ void gradient_row_sse2(const uint8_t* up, const uint8_t* mid, const uint8_t* dow
   }
   if (w <= 0) return;
   g[0] = 0;
-  for (; x + 1 < w; ++x) {
-    const int32_t a = up[x - 1] & 254, b = up[x] & 254, c = up[x + 1] & 254;
-    const int32_t d = mid[x - 1] & 254, f = mid[x + 1] & 254;
-    const int32_t gg = down[x - 1] & 254, h = down[x] & 254, i = down[x + 1] & 254;
-    const int32_t sh = (a + 2 * d + gg) - (c + 2 * f + i);
-    const int32_t sv = (a + 2 * b + c) - (gg + 2 * h + i);
-    g[x] = static_cast<uint16_t>((std::abs(sh) + std::abs(sv)) >> 1);
-  }
+  for (; x + 1 < w; ++x) g[x] = gradient_at(up, mid, down, x);
   if (w > 1) g[w - 1] = 0;
 }
 
@@ -89,76 +82,81 @@ inline __m128i window(__m128i lo, __m128i hi) {
   else return _mm_or_si128(_mm_srli_si128(lo, K), _mm_slli_si128(hi, 16 - K));
 }
 
+// The minimum (or maximum) over the 7 columns x - 3 .. x + 3 of each of 16
+// pixels, from the column extremes of bytes x - 3 .. x + 28 (lo, hi).
+template <bool Min>
+inline __m128i horizontal_extreme(__m128i lo, __m128i hi) {
+  auto take = [](__m128i a, __m128i b) { return Min ? _mm_min_epu8(a, b) : _mm_max_epu8(a, b); };
+  __m128i e = take(lo, window<1>(lo, hi));
+  e = take(e, window<2>(lo, hi));
+  e = take(e, window<3>(lo, hi));
+  e = take(e, window<4>(lo, hi));
+  e = take(e, window<5>(lo, hi));
+  return take(e, window<6>(lo, hi));
+}
+
+// The decisions of the 16 pixels x .. x + 15 (3 <= x, x + 19 <= w): the
+// fixed threshold, and for active pixels the window threshold. Reads
+// columns x - 3 .. x + 18 of the 7 rows.
+inline __m128i decide_group(const uint8_t* const* rows7, const uint8_t* active, int32_t x, int32_t fixed,
+                            const __m128i k16) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i ones = _mm_set1_epi8(-1);
+  const __m128i p = load16(rows7[kBorder] + x);
+  // p > fixed as a byte test: p - fixed (saturating) is non-zero.
+  const __m128i fixed_white =
+      fixed < 0 ? ones
+                : _mm_xor_si128(_mm_cmpeq_epi8(_mm_subs_epu8(p, _mm_set1_epi8(static_cast<char>(fixed))), zero), ones);
+  const __m128i act = load16(active + x);
+  if (_mm_movemask_epi8(act) == 0) return fixed_white;
+  __m128i mn_lo = ones, mx_lo = zero, mn_hi = ones, mx_hi = zero;
+  for (int r = 0; r < 7; ++r) {
+    // Columns x - 3 .. x + 12, and x + 13 .. x + 18 in the low bytes of
+    // hi (read as x + 3 .. x + 18, which ends at the window's last column).
+    const __m128i lo = load16(rows7[r] + x - kBorder);
+    const __m128i hi = _mm_srli_si128(load16(rows7[r] + x + kBorder), 10);
+    mn_lo = _mm_min_epu8(mn_lo, lo);
+    mx_lo = _mm_max_epu8(mx_lo, lo);
+    mn_hi = _mm_min_epu8(mn_hi, hi);
+    mx_hi = _mm_max_epu8(mx_hi, hi);
+  }
+  const __m128i mn = horizontal_extreme<true>(mn_lo, mn_hi);
+  const __m128i mx = horizontal_extreme<false>(mx_lo, mx_hi);
+  // t = mn + ((mn - (mn K >> 7) + K) (mx - mn) >> 8) in 16-bit lanes:
+  // every product stays below 65,536, so the logical shifts equal the
+  // signed divisions of the plain rule.
+  auto threshold = [&](__m128i mn16, __m128i mx16) {
+    const __m128i bracket = _mm_add_epi16(_mm_sub_epi16(mn16, _mm_srli_epi16(_mm_mullo_epi16(mn16, k16), 7)), k16);
+    return _mm_add_epi16(mn16, _mm_srli_epi16(_mm_mullo_epi16(bracket, _mm_sub_epi16(mx16, mn16)), 8));
+  };
+  const __m128i t_lo = threshold(_mm_unpacklo_epi8(mn, zero), _mm_unpacklo_epi8(mx, zero));
+  const __m128i t_hi = threshold(_mm_unpackhi_epi8(mn, zero), _mm_unpackhi_epi8(mx, zero));
+  const __m128i w_lo = _mm_cmpgt_epi16(_mm_unpacklo_epi8(p, zero), t_lo);
+  const __m128i w_hi = _mm_cmpgt_epi16(_mm_unpackhi_epi8(p, zero), t_hi);
+  const __m128i windowed = _mm_packs_epi16(w_lo, w_hi);
+  return _mm_or_si128(_mm_and_si128(act, windowed), _mm_andnot_si128(act, fixed_white));
+}
+
 void decide_row_sse2(const uint8_t* const* rows7, const uint8_t* active, int32_t w, int32_t fixed,
                      int32_t strength, uint8_t* white) {
-  const uint8_t* row = rows7[kBorder];
-  const __m128i zero = _mm_setzero_si128();
+  // Groups need the 3 columns on either side inside the row.
+  constexpr int32_t kGroup = 16;
+  constexpr int32_t kSpan = kGroup + 2 * kBorder;
+  const auto& plain = plain_threshold_kernels();
+  if (w < kSpan) return plain.decide_row(rows7, active, w, fixed, strength, white);
   const __m128i k16 = _mm_set1_epi16(static_cast<int16_t>(strength));
-  // p > fixed, as a byte test: p - fixed (saturating) is non-zero.
-  const bool all_white_fixed = fixed < 0;
-  const __m128i f8 = _mm_set1_epi8(static_cast<char>(std::max(fixed, 0)));
-  auto fixed_decision = [&](__m128i p) {
-    if (all_white_fixed) return _mm_set1_epi8(-1);
-    return _mm_xor_si128(_mm_cmpeq_epi8(_mm_subs_epu8(p, f8), zero), _mm_set1_epi8(-1));
-  };
-  // The first group holds columns 0 .. 2, whose windows would leave the
-  // row: the plain rule decides it.
-  const int32_t head = std::min(w, 16);
-  plain_threshold_kernels().decide_row(rows7, active, head, fixed, strength, white);
-  int32_t x = head;
-  for (; x + 16 <= w; x += 16) {
-    const __m128i p = load16(row + x);
-    __m128i decision = fixed_decision(p);
-    const __m128i act = load16(active + x);
-    // Active pixels exist only in columns 3 .. w - 4, so a group holding
-    // one reads columns x - 3 .. x + 18 inside the row.
-    if (_mm_movemask_epi8(act) != 0 && x + 16 + kBorder <= w) {
-      __m128i mn_lo = _mm_set1_epi8(-1), mx_lo = zero, mn_hi = _mm_set1_epi8(-1), mx_hi = zero;
-      for (int r = 0; r < 7; ++r) {
-        const __m128i lo = load16(rows7[r] + x - kBorder);
-        const __m128i hi = load16(rows7[r] + x - kBorder + 16);
-        mn_lo = _mm_min_epu8(mn_lo, lo);
-        mx_lo = _mm_max_epu8(mx_lo, lo);
-        mn_hi = _mm_min_epu8(mn_hi, hi);
-        mx_hi = _mm_max_epu8(mx_hi, hi);
-      }
-      __m128i mn = mn_lo, mx = mx_lo;
-      mn = _mm_min_epu8(mn, window<1>(mn_lo, mn_hi));
-      mn = _mm_min_epu8(mn, window<2>(mn_lo, mn_hi));
-      mn = _mm_min_epu8(mn, window<3>(mn_lo, mn_hi));
-      mn = _mm_min_epu8(mn, window<4>(mn_lo, mn_hi));
-      mn = _mm_min_epu8(mn, window<5>(mn_lo, mn_hi));
-      mn = _mm_min_epu8(mn, window<6>(mn_lo, mn_hi));
-      mx = _mm_max_epu8(mx, window<1>(mx_lo, mx_hi));
-      mx = _mm_max_epu8(mx, window<2>(mx_lo, mx_hi));
-      mx = _mm_max_epu8(mx, window<3>(mx_lo, mx_hi));
-      mx = _mm_max_epu8(mx, window<4>(mx_lo, mx_hi));
-      mx = _mm_max_epu8(mx, window<5>(mx_lo, mx_hi));
-      mx = _mm_max_epu8(mx, window<6>(mx_lo, mx_hi));
-      // t = mn + ((mn - (mn K >> 7) + K) (mx - mn) >> 8) in 16-bit lanes:
-      // every product stays below 65,536, so the logical shifts equal the
-      // signed divisions of the plain rule.
-      auto threshold = [&](__m128i mn16, __m128i mx16) {
-        const __m128i bracket = _mm_add_epi16(_mm_sub_epi16(mn16, _mm_srli_epi16(_mm_mullo_epi16(mn16, k16), 7)), k16);
-        return _mm_add_epi16(mn16, _mm_srli_epi16(_mm_mullo_epi16(bracket, _mm_sub_epi16(mx16, mn16)), 8));
-      };
-      const __m128i t_lo = threshold(_mm_unpacklo_epi8(mn, zero), _mm_unpacklo_epi8(mx, zero));
-      const __m128i t_hi = threshold(_mm_unpackhi_epi8(mn, zero), _mm_unpackhi_epi8(mx, zero));
-      const __m128i w_lo = _mm_cmpgt_epi16(_mm_unpacklo_epi8(p, zero), t_lo);
-      const __m128i w_hi = _mm_cmpgt_epi16(_mm_unpackhi_epi8(p, zero), t_hi);
-      const __m128i windowed = _mm_packs_epi16(w_lo, w_hi);
-      decision = _mm_or_si128(_mm_and_si128(act, windowed), _mm_andnot_si128(act, decision));
-    } else if (_mm_movemask_epi8(act) != 0) {
-      break;  // the plain rule finishes the row
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(white + x), decision);
-  }
-  if (x < w) {
-    // The plain rule for the rest of the row, through the plain kernel.
-    const uint8_t* shifted[7];
-    for (int r = 0; r < 7; ++r) shifted[r] = rows7[r] + x;
-    // Columns before x are still addressable through the shifted rows.
-    plain_threshold_kernels().decide_row(shifted, active + x, w - x, fixed, strength, white + x);
+  // Columns 0 .. 2 and w - 3 .. w - 1 are never active: the fixed rule.
+  plain.decide_row(rows7, active, kBorder, fixed, strength, white);
+  const uint8_t* tail[7];
+  for (int r = 0; r < 7; ++r) tail[r] = rows7[r] + (w - kBorder);
+  plain.decide_row(tail, active + (w - kBorder), kBorder, fixed, strength, white + (w - kBorder));
+  int32_t x = kBorder;
+  for (; x + kGroup + kBorder <= w; x += kGroup)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(white + x), decide_group(rows7, active, x, fixed, k16));
+  // A last group that ends at column w - 4 overlaps the one before.
+  if (x < w - kBorder) {
+    const int32_t last = w - kBorder - kGroup;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(white + last), decide_group(rows7, active, last, fixed, k16));
   }
 }
 

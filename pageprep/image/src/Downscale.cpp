@@ -68,6 +68,10 @@ void reduce_whole_2(const image_record& s, image_record& d, int32_t out_w, int32
   if constexpr (N == 1) {
     for (int32_t y = 0; y < out_h; ++y) average_pairs_8bit_sse2(s.rows[2 * y], s.rows[2 * y + 1], d.rows[y], out_w);
   } else if constexpr (N == 3) {
+    if (cpu_has_avx2()) {
+      for (int32_t y = 0; y < out_h; ++y) average_pairs_24bit_avx2(s.rows[2 * y], s.rows[2 * y + 1], d.rows[y], out_w);
+      return;
+    }
     if (cpu_has_ssse3()) {
       for (int32_t y = 0; y < out_h; ++y) average_pairs_24bit_ssse3(s.rows[2 * y], s.rows[2 * y + 1], d.rows[y], out_w);
       return;

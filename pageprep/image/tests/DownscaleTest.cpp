@@ -2,6 +2,9 @@
 // scalings, against the rules evaluated pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 #include "TestImages.h"
 #include "pageprep/BitonalScale.h"
 #include "pageprep/Downscale.h"
@@ -132,6 +135,47 @@ TEST(BitonalScale, MajorityOfTwoBlackIsBlack) {
   free_owned(out);
   TestImage gray(8, 1, 4, 4);
   EXPECT_EQ(-9, subsample_bitonal_by_2(gray.record(), &out));
+}
+
+}  // namespace
+
+#include "internal/DownscaleKernels.h"
+
+namespace {
+
+// Every vector form of the 3-byte pair average against the plain rule on
+// every result width from 1 to 70.
+TEST(Downscale, VectorFormsOfThePairAverageAgree) {
+  for (int32_t count = 1; count <= 70; ++count) {
+    std::vector<uint8_t> a(static_cast<size_t>(6 * count)), b(a.size());
+    std::mt19937 rng(static_cast<uint32_t>(count));
+    for (auto& v : a) v = static_cast<uint8_t>(rng());
+    for (auto& v : b) v = static_cast<uint8_t>(rng());
+    std::vector<uint8_t> expected(static_cast<size_t>(3 * count));
+    for (int32_t x = 0; x < count; ++x)
+      for (int32_t c = 0; c < 3; ++c)
+        expected[3 * x + c] =
+            static_cast<uint8_t>((a[6 * x + c] + a[6 * x + 3 + c] + b[6 * x + c] + b[6 * x + 3 + c] + 2) >> 2);
+    std::vector<uint8_t> out(expected.size()), scratch(static_cast<size_t>(6 * count));
+    pageprep::detail::average_pairs_24bit_sse2(a.data(), b.data(), out.data(), count, scratch.data());
+    EXPECT_EQ(expected, out) << "sse2 " << count;
+    if (pageprep::detail::cpu_has_ssse3()) {
+      std::fill(out.begin(), out.end(), 0);
+      pageprep::detail::average_pairs_24bit_ssse3(a.data(), b.data(), out.data(), count);
+      EXPECT_EQ(expected, out) << "ssse3 " << count;
+    }
+    if (pageprep::detail::cpu_has_avx2()) {
+      std::fill(out.begin(), out.end(), 0);
+      pageprep::detail::average_pairs_24bit_avx2(a.data(), b.data(), out.data(), count);
+      EXPECT_EQ(expected, out) << "avx2 " << count;
+    }
+    std::vector<uint8_t> gray_a(static_cast<size_t>(2 * count)), gray_b(gray_a.size()), gray_out(static_cast<size_t>(count));
+    for (auto& v : gray_a) v = static_cast<uint8_t>(rng());
+    for (auto& v : gray_b) v = static_cast<uint8_t>(rng());
+    pageprep::detail::average_pairs_8bit_sse2(gray_a.data(), gray_b.data(), gray_out.data(), count);
+    for (int32_t x = 0; x < count; ++x)
+      ASSERT_EQ((gray_a[2 * x] + gray_a[2 * x + 1] + gray_b[2 * x] + gray_b[2 * x + 1] + 2) >> 2, gray_out[x]);
+  }
 }
 
 }  // namespace

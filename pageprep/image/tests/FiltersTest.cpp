@@ -98,3 +98,26 @@ TEST(Smoothing, OnePassFormOnColour) {
 }
 
 }  // namespace
+
+#include "internal/EdgeFilterRows.h"
+
+namespace {
+
+TEST(EdgeFilter, VectorRowsEqualPlainRowsOnEveryWidth) {
+  const uint8_t low[4] = {30, 60, 90, 0}, high[4] = {220, 200, 180, 255};
+  for (int32_t step : {1, 3, 4})
+    for (int32_t width = 1; width <= 70; ++width) {
+      TestImage image(step * 8, step, width, 3, width % 2);
+      image.fill_random(static_cast<uint32_t>(width * step));
+      const size_t bytes = static_cast<size_t>(image.record().bytes_per_row);
+      std::vector<uint8_t> plain(bytes, 0x11), vector(bytes, 0x11);
+      const image_record& r = image.record();
+      pageprep::detail::edge_row_plain(r.rows[0], r.rows[1], r.rows[2], plain.data(), width, step, low, high);
+      pageprep::detail::edge_row_sse2(r.rows[0], r.rows[1], r.rows[2], vector.data(), width, step, low, high);
+      for (int32_t x = 1; x + 1 < width; ++x)
+        for (int32_t c = 0; c < 3 && c < step; ++c)
+          ASSERT_EQ(plain[step * x + c], vector[step * x + c]) << "step " << step << " width " << width << " x " << x;
+    }
+}
+
+}  // namespace

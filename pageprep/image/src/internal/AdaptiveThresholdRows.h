@@ -30,6 +30,17 @@ int32_t threshold_gray_with(const ThresholdRowKernels& kernels, const uint8_t* c
                             int32_t h, uint8_t* const* out_rows, uint8_t* const* activity_rows,
                             int32_t activity_threshold, int32_t fixed_threshold, int32_t strength);
 
+// The gradient at column x (1 <= x <= w - 2) from the rows above, at and
+// below, over values with the lowest bit cleared.
+inline uint16_t gradient_at(const uint8_t* up, const uint8_t* mid, const uint8_t* down, int32_t x) {
+  const int32_t a = up[x - 1] & 254, b = up[x] & 254, c = up[x + 1] & 254;
+  const int32_t d = mid[x - 1] & 254, f = mid[x + 1] & 254;
+  const int32_t g = down[x - 1] & 254, h = down[x] & 254, i = down[x + 1] & 254;
+  const int32_t sh = (a + 2 * d + g) - (c + 2 * f + i);
+  const int32_t sv = (a + 2 * b + c) - (g + 2 * h + i);
+  return static_cast<uint16_t>(((sh < 0 ? -sh : sh) + (sv < 0 ? -sv : sv)) >> 1);
+}
+
 // The threshold of an active pixel; the bracket is taken as a signed
 // 16-bit value.
 inline int32_t window_threshold(int32_t mn, int32_t mx, int32_t strength) {

@@ -18,5 +18,8 @@ void average_pairs_24bit_sse2(const uint8_t* a, const uint8_t* b, uint8_t* out, 
 // The same with SSSE3 byte shuffles; only where cpu_has_ssse3().
 void average_pairs_24bit_ssse3(const uint8_t* a, const uint8_t* b, uint8_t* out, int32_t count);
 bool cpu_has_ssse3();
+// Two groups of 8 a step with AVX2; only where cpu_has_avx2().
+void average_pairs_24bit_avx2(const uint8_t* a, const uint8_t* b, uint8_t* out, int32_t count);
+bool cpu_has_avx2();
 
 }  // namespace pageprep::detail

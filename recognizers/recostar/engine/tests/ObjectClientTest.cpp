@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "EngineTestSupport.h"
 #include "tarn/recostar/EngineEntryPoints.h"
@@ -276,20 +279,32 @@ TEST_F(EngineObjects, PatternSyntaxIsJudgedByTheEngine) {
   ASSERT_TRUE(op.TryAssign(field));
   PString pattern;
   ASSERT_TRUE(op.GetParameter("Pattern", pattern));
-  EXPECT_TRUE(pattern.SetStringValue(L"^[0-9]+$"));
+  for (const wchar_t* good : {L"^[0-9]+$", L"^([A-Z]{2}|[(])\\)$", L""}) {
+    EXPECT_TRUE(pattern.SetStringValue(good)) << good;
+  }
+  EXPECT_TRUE(handler.Errors().empty());
   EXPECT_FALSE(pattern.SetStringValue(L"^[0-9+$"));
   ASSERT_EQ(handler.Errors().size(), 1u);
   EXPECT_EQ(handler.Errors()[0].category, 2);
   EXPECT_EQ(handler.Errors()[0].id, 4);
-  EXPECT_FALSE(handler.Errors()[0].text.empty());
+  EXPECT_EQ(handler.Errors()[0].text, "Pattern has an unmatched '['.");
+  for (const wchar_t* bad : {L"*x", L"(a", L"a)", L"x\\"}) {
+    EXPECT_FALSE(pattern.SetStringValue(bad)) << bad;
+  }
+  PString set;
+  ASSERT_TRUE(op.GetParameter("CharacterSet", set));
+  EXPECT_TRUE(set.SetStringValue(L"[A-Z][0-9]"));
+  EXPECT_FALSE(set.SetStringValue(L"[A-Z"));
 }
 
 TEST_F(EngineObjects, WorkItemCarriesTheImage) {
   tarn::testing::TempFolder temp;
   tarn::testing::RecordRecoStarJobs(temp.File("jobs.txt"));
   recostar_test::SyntheticImage image(2480, 3508, 1, 300, 300);
+  EXPECT_FALSE(ImgLibrary().IsLoaded());  // loaded by the first image
   PImageWorkItem item = image.CreateWorkItem();
   ASSERT_TRUE(item.IsValid());
+  EXPECT_TRUE(ImgLibrary().IsLoaded());
   EXPECT_EQ(image.copiedRowLength, 312);  // 2480 bits in whole 32-bit words
   EXPECT_NE(item.GetInfo(), 0);
   PProject project = PProject::FromString(kFullPageJob);
@@ -355,6 +370,57 @@ TEST_F(EngineObjects, ScriptedRefusalsReachTheHandler) {
   EXPECT_EQ(handler.Errors()[0].text, "Requirements not met");
   EXPECT_EQ(handler.Errors()[1].id, 18);
   EXPECT_EQ(handler.Errors()[2].text, "Recognition failed");
+}
+
+TEST_F(EngineObjects, ScriptedMessagesOfEveryCategoryArriveInOrder) {
+  tarn::testing::TempFolder temp;
+  tarn::testing::RecoStarScript()
+      .Message(0, 30, "note")
+      .Message(1, 31, "warning")
+      .Message(2, 32, "error")
+      .Message(3, 33, "fatal")
+      .Install(temp.File("script.txt"));
+  RecordingHandler handler;
+  PProject project = PProject::FromString(kFullPageJob);
+  recostar_test::SyntheticImage image(16, 16, 8, 200, 200);
+  PObject result;
+  ASSERT_TRUE(project.Work(image.CreateWorkItem(), &result, false));
+  std::vector<std::pair<int32_t, std::string>> seen;
+  for (const auto& m : handler.seen) {
+    if (m.id >= 30 && m.id <= 33) seen.emplace_back(m.category, m.text);
+  }
+  const std::vector<std::pair<int32_t, std::string>> expected = {
+      {0, "note"}, {1, "warning"}, {2, "error"}, {3, "fatal"}};
+  EXPECT_EQ(seen, expected);
+  // The run's messages came inside the client's scope of the operation.
+  EXPECT_EQ(handler.seen.front().id, 24);
+  EXPECT_EQ(handler.seen.front().text, "PProject::FromString");
+}
+
+TEST_F(EngineObjects, ImageProcessingFileReadsAsAnOperatorDescription) {
+  // The engine's IPP files are projects whose "Operator" is an image sequence.
+  tarn::testing::TempFolder temp;
+  const auto file = temp.File("Despeckle.ipp");
+  {
+    std::ofstream out(file);
+    out << "<?xml version='1.0' encoding='ISO-8859-1'?><_Project>"
+           "<ImageSequence2Operator Name='Operator'><_Collection Name='BinaryImageSequence'>"
+           "<BinaryDespeckleOperator Name='Despeckle'><Int Name='MaxSize' Value='3'/>"
+           "</BinaryDespeckleOperator><BinaryAutoRotateOperator Name='AutoRotate'/>"
+           "</_Collection></ImageSequence2Operator></_Project>";
+  }
+  PProject ipp = PProject::LoadFromFile(file.c_str());
+  ASSERT_TRUE(ipp.IsValid());
+  Imaging::ImageSequence2Operator sequence;
+  ASSERT_TRUE(ipp.GetMember("Operator", sequence));
+  PAnsiString text;
+  ASSERT_TRUE(sequence.SaveToString(text));
+  const std::string xml = text.GetText();
+  EXPECT_NE(xml.find("<ImageSequence2Operator Name=\"Operator\">"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<Int Name=\"MaxSize\" Value=\"3\"/>"), std::string::npos) << xml;
+  PCollection steps;
+  ASSERT_TRUE(sequence.GetBinaryImageSequence(steps));
+  EXPECT_EQ(steps.IndexOf("AutoRotate"), 1);
 }
 
 TEST_F(EngineObjects, WholeJobAsTheEngineRecordsIt) {

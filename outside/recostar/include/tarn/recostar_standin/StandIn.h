@@ -25,9 +25,9 @@
 // sequence its "BinaryImageSequence" and so on); an unknown class is refused.
 // Running the job (Work on the project or any operator) checks that it was
 // given an image work item, writes the job record (below) and returns a
-// recognition result whose content is the script's. Pattern parameters are
-// checked as regular expressions (ECMAScript) and character sets for balanced
-// brackets; a refusal raises an error message of category 2 and id 4 whose
+// recognition result whose content is the script's. Patterns are checked for
+// nested and closed brackets ( [ { and a start that is not a repetition, and
+// character sets for closed [ ]; a dangling escape is refused in both. A refusal raises an error message of category 2 and id 4 whose
 // text explains it, as the real engine reports syntax errors. Everything is
 // deterministic; nothing depends on time or on the image's pixels except the
 // pixel sum written to the record.

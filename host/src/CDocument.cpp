@@ -237,9 +237,8 @@ void CDocPage::OnStartElement(XmlSaxParser* parser, const unsigned char* name, c
   m_width = a.Long("Width", m_width);
   m_indexOfSourceFile = a.Long("IndexOfSourceFile", m_indexOfSourceFile);
   m_longTag = a.Long("LongTag", m_longTag);
-  int32_t rotation = a.Long("Rotation", m_rotation);
-  m_rotation = rotation >= XDocRotationNone && rotation <= XDocRotationUnknown ? XDocRotationType(rotation)
-                                                                               : XDocRotationNone;
+  m_rotation = XDocRotationType(
+      a.Choice("Rotation", m_rotation, XDocRotationNone, XDocRotationUnknown, XDocRotationNone));
   m_dbReferencePath = a.Text("DBReferencePath", m_dbReferencePath);
   m_pageClassificationResult = a.Text("PageClassificationResult", m_pageClassificationResult);
   m_pageClassificationConfidence = a.Double("PageClassificationConfidence", m_pageClassificationConfidence);

@@ -2,7 +2,8 @@
 // words (each word listed on its page and in the representation, one
 // reference from each), text lines built by the line analysis described in
 // tarn/XDocRepresentation.h, images, zones and anchor zones, and reading
-// from "Representation" and "Page".
+// from "Representation" (with its "Zone" elements) and "Page" (with its
+// "Word" and "AnchorZone" elements). Images are not stored in the file.
 #include "tarn/XDocPage.h"
 #include "tarn/XDocRepresentation.h"
 
@@ -126,11 +127,31 @@ void XDocPage::OnStartElement(XmlSaxParser* parser, const unsigned char* name, c
     m_height = a.Long("Height", m_height);
     m_xResolution = a.Long("XResolution", m_xResolution);
     m_yResolution = a.Long("YResolution", m_yResolution);
-    int32_t rotation = a.Long("Rotation", m_rotation);
-    m_rotation = rotation >= XDocRotationNone && rotation <= XDocRotationUnknown ? XDocRotationType(rotation)
-                                                                                 : XDocRotationNone;
+    m_rotation = XDocRotationType(
+        a.Choice("Rotation", m_rotation, XDocRotationNone, XDocRotationUnknown, XDocRotationNone));
     m_wordsModified = a.Bool("WordsModified", m_wordsModified);
     m_ocrPerformed = a.Bool("OCRPerformed", m_ocrPerformed);
+  } else if (detail::NameIs(name, "AnchorZone")) {
+    detail::Attributes a(attributes);
+    XDocAnchorZone* z = XDocAnchorZone::Create();
+    m_anchorZones.push_back(z);
+    z->SetName(a.Text("Name"));
+    z->SetPage(a.Long("Page", 0));
+    z->SetLeft(a.Long("Left", 0));
+    z->SetTop(a.Long("Top", 0));
+    z->SetWidth(a.Long("Width", 0));
+    z->SetHeight(a.Long("Height", 0));
+    z->SetAnchorXPos(a.Long("AnchorXPos", 0));
+    z->SetAnchorYPos(a.Long("AnchorYPos", 0));
+    z->SetAnchorWidth(a.Long("AnchorWidth", 0));
+    z->SetAnchorHeight(a.Long("AnchorHeight", 0));
+    z->SetAnchorXShift(a.Long("AnchorXShift", 0));
+    z->SetAnchorYShift(a.Long("AnchorYShift", 0));
+    z->SetAnchorConfidence(a.Double("AnchorConfidence", 0.0));
+    z->SetAnchorType(AnchorType(a.Choice("AnchorType", AT_None, AT_None, AT_Text, AT_None)));
+    z->SetFailed(a.Bool("Failed", false));
+    z->SetThreshold(a.Double("Threshold", 0.0));
+    parser->SkipElement();
   } else if (detail::NameIs(name, "Word")) {
     XDocWord* word = XDocWord::Create();
     m_words.push_back(word);
@@ -282,6 +303,17 @@ void XDocRepresentation::OnStartElement(XmlSaxParser* parser, const unsigned cha
   } else if (detail::NameIs(name, "Page")) {
     XDocPage* page = AddPage();
     parser->PushCallback(page);
+  } else if (detail::NameIs(name, "Zone")) {
+    detail::Attributes a(attributes);
+    XDocZone* z = XDocZone::Create();
+    m_zones.push_back(z);
+    z->SetName(a.Text("Name"));
+    z->SetPageNr(a.Long("PageNr", 0));
+    z->SetLeft(a.Long("Left", 0));
+    z->SetTop(a.Long("Top", 0));
+    z->SetWidth(a.Long("Width", 0));
+    z->SetHeight(a.Long("Height", 0));
+    parser->SkipElement();
   } else {
     parser->SkipElement();
   }

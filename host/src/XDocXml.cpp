@@ -46,6 +46,12 @@ std::wstring Attributes::Text(const char* name, const std::wstring& fallback) co
 }
 
 int32_t Attributes::Long(const char* name, int32_t fallback) const { return ParseNumber<int32_t>(Find(name), fallback); }
+int32_t Attributes::Choice(const char* name, int32_t fallback, int32_t lowest, int32_t highest,
+                           int32_t outside) const {
+  int32_t v = Long(name, fallback);
+  return v < lowest || v > highest ? outside : v;
+}
+
 uint32_t Attributes::ULong(const char* name, uint32_t fallback) const {
   return ParseNumber<uint32_t>(Find(name), fallback);
 }

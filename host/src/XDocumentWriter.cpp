@@ -2,7 +2,8 @@
 // attributes, in the form the objects' own readers take back. The text lines
 // are not written; a representation that had them is marked and analysed
 // again when it is read. Words of fields, alternatives and sub-fields are
-// references into a representation and are not written either.
+// references into a representation and are not written either, nor are the
+// images of a representation (zones and anchor zones are).
 #include <string>
 
 #include "internal/XDocParts.h"
@@ -10,6 +11,7 @@
 #include "tarn/CDocPage.h"
 #include "tarn/CDocSourceFile.h"
 #include "tarn/CDocument.h"
+#include "tarn/XDocAnchorZone.h"
 #include "tarn/XDocChars.h"
 #include "tarn/XDocField.h"
 #include "tarn/XDocFieldAlternative.h"
@@ -20,6 +22,7 @@
 #include "tarn/XDocSubField.h"
 #include "tarn/XDocTable.h"
 #include "tarn/XDocWord.h"
+#include "tarn/XDocZone.h"
 #include "tarn/XDocument.h"
 #include "tarn/XmlOutStream.h"
 
@@ -285,6 +288,27 @@ void WriteField(Out& out, XDocField& f, const char* element) {
   out.CloseNode(element);
 }
 
+void WriteAnchorZone(Out& out, XDocAnchorZone& z) {
+  out.CreateNode("AnchorZone");
+  PutText(out, "Name", z.GetName());
+  PutLong(out, "Page", z.GetPage());
+  PutLong(out, "Left", z.GetLeft());
+  PutLong(out, "Top", z.GetTop());
+  PutLong(out, "Width", z.GetWidth());
+  PutLong(out, "Height", z.GetHeight());
+  PutLong(out, "AnchorXPos", z.GetAnchorXPos());
+  PutLong(out, "AnchorYPos", z.GetAnchorYPos());
+  PutLong(out, "AnchorWidth", z.GetAnchorWidth());
+  PutLong(out, "AnchorHeight", z.GetAnchorHeight());
+  PutLong(out, "AnchorXShift", z.GetAnchorXShift());
+  PutLong(out, "AnchorYShift", z.GetAnchorYShift());
+  PutDouble(out, "AnchorConfidence", z.GetAnchorConfidence());
+  PutLong(out, "AnchorType", z.GetAnchorType());
+  PutBool(out, "Failed", z.GetFailed());
+  PutDouble(out, "Threshold", z.GetThreshold());
+  out.CloseNode("AnchorZone");
+}
+
 void WriteRepresentation(Out& out, const XDocRepresentation& r) {
   out.CreateNode("Representation");
   PutText(out, "Name", r.GetName());
@@ -304,7 +328,19 @@ void WriteRepresentation(Out& out, const XDocRepresentation& r) {
     PutBool(out, "WordsModified", page.GetWordsModified());
     PutBool(out, "OCRPerformed", page.GetOCRPerformed());
     for (unsigned int w = 0; w < page.GetWordCount(); ++w) WriteWord(out, *page.GetWord(w));
+    for (unsigned int z = 0; z < page.GetAnchorZoneCount(); ++z) WriteAnchorZone(out, *page.GetAnchorZone(z));
     out.CloseNode("Page");
+  }
+  for (unsigned int z = 0; z < r.GetZoneCount(); ++z) {
+    XDocZone& zone = *r.GetZone(z);
+    out.CreateNode("Zone");
+    PutText(out, "Name", zone.GetName());
+    PutLong(out, "PageNr", zone.GetPageNr());
+    PutLong(out, "Left", zone.GetLeft());
+    PutLong(out, "Top", zone.GetTop());
+    PutLong(out, "Width", zone.GetWidth());
+    PutLong(out, "Height", zone.GetHeight());
+    out.CloseNode("Zone");
   }
   out.CloseNode("Representation");
 }

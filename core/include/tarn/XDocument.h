@@ -6,7 +6,9 @@
 // Files: Save writes the whole model as XML (element per object, values as
 // attributes, strings UTF-8); Load reads it back through the objects' own
 // XmlSaxCallback events. Unknown elements and attributes are skipped, so
-// newer files still load. A missing or malformed file throws XDocException
+// newer files still load. Not stored: text lines (analysed again on
+// reading when they were there), the words that fields, alternatives and
+// sub-fields refer to, and the images of representations. A missing or malformed file throws XDocException
 // kErrorLoad and leaves the document as it was.
 #pragma once
 

@@ -9,6 +9,7 @@
 #include "tarn/CDocSourceFile.h"
 #include "tarn/CDocument.h"
 #include "tarn/Exceptions.h"
+#include "tarn/XDocAnchorZone.h"
 #include "tarn/XDocChars.h"
 #include "tarn/XDocField.h"
 #include "tarn/XDocFieldAlternative.h"
@@ -20,6 +21,7 @@
 #include "tarn/XDocTable.h"
 #include "tarn/XDocTextLine.h"
 #include "tarn/XDocWord.h"
+#include "tarn/XDocZone.h"
 #include "tarn/XDocument.h"
 #include "tarn/Image.h"
 #include "tarn/platform/Environment.h"
@@ -101,6 +103,21 @@ XDocument* BuildDocument() {
   rep->GetPage(0)->SetOCRPerformed(true);
   rep->AnalyzeLines();
   doc->GetRepresentation(1)->SetTextUnavailable(L"no text layer");
+  XDocZone* zone = XDocZone::Create();
+  zone->SetName(L"Total");
+  zone->SetPageNr(1);
+  zone->SetLeft(150);
+  zone->SetHeight(30);
+  doc->GetRepresentation(1)->AddZone(zone);
+  zone->Release();
+  XDocAnchorZone* anchor = XDocAnchorZone::Create();
+  anchor->SetName(L"Logo");
+  anchor->SetAnchorXShift(-7);
+  anchor->SetAnchorConfidence(0.875);
+  anchor->SetAnchorType(AT_Blob);
+  anchor->SetFailed(true);
+  rep->GetPage(1)->AddAnchorZone(anchor);
+  anchor->Release();
 
   XDocField* field = XDocField::Create();
   field->SetName(L"Amount");
@@ -199,6 +216,19 @@ TEST(XDocumentFile, ABuiltDocumentSavesAndLoadsBackEqual) {
   EXPECT_TRUE(rep->GetPage(0)->GetOCRPerformed());
   EXPECT_EQ(rep->GetTextLineCount(), 2u);
   EXPECT_EQ(rep->GetPage(0)->GetText(L" "), L"Total 12.50");
+  ASSERT_EQ(loaded->GetRepresentation(1)->GetZoneCount(), 1u);
+  XDocZone* zone = loaded->GetRepresentation(1)->GetZone(0);
+  EXPECT_EQ(zone->GetName(), L"Total");
+  EXPECT_EQ(zone->GetPageNr(), 1);
+  EXPECT_EQ(zone->GetLeft(), 150);
+  EXPECT_EQ(zone->GetHeight(), 30);
+  ASSERT_EQ(rep->GetPage(1)->GetAnchorZoneCount(), 1u);
+  XDocAnchorZone* anchor = rep->GetPage(1)->GetAnchorZone(0);
+  EXPECT_EQ(anchor->GetName(), L"Logo");
+  EXPECT_EQ(anchor->GetAnchorXShift(), -7);
+  EXPECT_EQ(anchor->GetAnchorConfidence(), 0.875);
+  EXPECT_EQ(anchor->GetAnchorType(), AT_Blob);
+  EXPECT_TRUE(anchor->GetFailed());
   ASSERT_EQ(loaded->GetCDocument()->GetPageCount(), 2u);
   EXPECT_EQ(loaded->GetCDocument()->GetPage(0)->GetRotation(), XDocRotationClockwise);
   EXPECT_TRUE(loaded->GetCDocument()->GetPage(1)->GetSuppressOCR());

@@ -20,6 +20,9 @@ class Attributes {
   const char* Find(const char* name) const;
   std::wstring Text(const char* name, const std::wstring& fallback = L"") const;
   int32_t Long(const char* name, int32_t fallback) const;
+  // An enumeration value: `outside` when the stored value lies outside
+  // [lowest, highest], the fallback when there is none.
+  int32_t Choice(const char* name, int32_t fallback, int32_t lowest, int32_t highest, int32_t outside) const;
   uint32_t ULong(const char* name, uint32_t fallback) const;
   double Double(const char* name, double fallback) const;
   bool Bool(const char* name, bool fallback) const;

@@ -16,28 +16,36 @@ namespace {
 
 constexpr int32_t kBorder = 3;
 
-inline __m128i load8(const uint8_t* p) {
-  return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
-}
 inline __m128i load16(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline __m128i loadw(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline __m128i abs16(__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); }
 
+// G of 8 columns from the 16-bit lanes of the 3 x 3 neighbourhood.
+inline __m128i gradient8(__m128i a, __m128i b, __m128i c, __m128i d, __m128i f, __m128i g, __m128i h, __m128i i) {
+  const __m128i sh = _mm_sub_epi16(_mm_add_epi16(_mm_add_epi16(a, g), _mm_slli_epi16(d, 1)),
+                                   _mm_add_epi16(_mm_add_epi16(c, i), _mm_slli_epi16(f, 1)));
+  const __m128i sv = _mm_sub_epi16(_mm_add_epi16(_mm_add_epi16(a, c), _mm_slli_epi16(b, 1)),
+                                   _mm_add_epi16(_mm_add_epi16(g, i), _mm_slli_epi16(h, 1)));
+  return _mm_srli_epi16(_mm_add_epi16(abs16(sh), abs16(sv)), 1);
+}
+
 void gradient_row_sse2(const uint8_t* up, const uint8_t* mid, const uint8_t* down, uint16_t* g, int32_t w) {
-  const __m128i even = _mm_set1_epi16(254);
+  const __m128i even = _mm_set1_epi8(static_cast<char>(254));
+  const __m128i zero = _mm_setzero_si128();
   int32_t x = 1;
-  // A group of 8 at x reads bytes x - 1 .. x + 8.
-  for (; x + 8 <= w - 1; x += 8) {
-    const __m128i a = _mm_and_si128(load8(up + x - 1), even), b = _mm_and_si128(load8(up + x), even),
-                  c = _mm_and_si128(load8(up + x + 1), even);
-    const __m128i d = _mm_and_si128(load8(mid + x - 1), even), f = _mm_and_si128(load8(mid + x + 1), even);
-    const __m128i gg = _mm_and_si128(load8(down + x - 1), even), h = _mm_and_si128(load8(down + x), even),
-                  i = _mm_and_si128(load8(down + x + 1), even);
-    const __m128i sh = _mm_sub_epi16(_mm_add_epi16(_mm_add_epi16(a, gg), _mm_slli_epi16(d, 1)),
-                                     _mm_add_epi16(_mm_add_epi16(c, i), _mm_slli_epi16(f, 1)));
-    const __m128i sv = _mm_sub_epi16(_mm_add_epi16(_mm_add_epi16(a, c), _mm_slli_epi16(b, 1)),
-                                     _mm_add_epi16(_mm_add_epi16(gg, i), _mm_slli_epi16(h, 1)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(g + x), _mm_srli_epi16(_mm_add_epi16(abs16(sh), abs16(sv)), 1));
+  // A group of 16 at x reads bytes x - 1 .. x + 16, all inside the row.
+  for (; x + 16 <= w - 1; x += 16) {
+    __m128i v[9];
+    const uint8_t* rows[3] = {up, mid, down};
+    for (int r = 0; r < 3; ++r)
+      for (int k = 0; k < 3; ++k) v[3 * r + k] = _mm_and_si128(load16(rows[r] + x - 1 + k), even);
+    auto lo = [&](int n) { return _mm_unpacklo_epi8(v[n], zero); };
+    auto hi = [&](int n) { return _mm_unpackhi_epi8(v[n], zero); };
+    // a b c / d e f / g h i are v[0..8]; the centre v[4] does not count.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(g + x),
+                     gradient8(lo(0), lo(1), lo(2), lo(3), lo(5), lo(6), lo(7), lo(8)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(g + x + 8),
+                     gradient8(hi(0), hi(1), hi(2), hi(3), hi(5), hi(6), hi(7), hi(8)));
   }
   if (w <= 0) return;
   g[0] = 0;

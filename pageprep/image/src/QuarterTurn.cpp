@@ -13,10 +13,11 @@ namespace {
 
 using namespace pageprep::detail;
 
-// Edge of the square tiles in which gray and colour pixels are moved: 64
-// rows of 64 pixels of up to 4 bytes stay inside a 32 KiB first-level cache
-// for both the source and the destination side.
-constexpr int32_t kTile = 64;
+// Gray turns fill strips of this many destination rows (one transposed
+// block high), sweeping all source rows: each source cache line then serves
+// four strips from the second-level cache, and the strip is written as 16
+// sequential streams.
+constexpr int32_t kStrip = 16;
 
 enum class Turn { kQuarter, kHalf, kThreeQuarters };
 
@@ -132,16 +133,11 @@ void turn_pixels(const image_record& s, image_record& d, Turn turn) {
   }
   const bool quarter = turn == Turn::kQuarter;
   // Destination is h wide and w high.
-  // A band of 64 destination rows is one source column band of 64 bytes
-  // (one cache line a source row), filled sweeping all source rows.
   if constexpr (N != 1) {
     turn_colour_in_strips<N>(s, d, quarter);
     return;
   }
-  for (int32_t ty = 0; ty < w; ty += kTile) {
-    const int32_t y_end = std::min(ty + kTile, w);
-    for (int32_t tx = 0; tx < h; tx += kTile) turn_tile_gray(s, d, quarter, ty, y_end, tx, std::min(tx + kTile, h));
-  }
+  for (int32_t ty = 0; ty < w; ty += kStrip) turn_tile_gray(s, d, quarter, ty, std::min(ty + kStrip, w), 0, h);
 }
 
 // Transposes an 8 x 8 bit block held in a 64-bit word: byte i (i = 0 in the

@@ -55,31 +55,37 @@ int32_t smooth_two_pass_with(bool vector_form, const uint8_t* const* rows, uint8
   return kOk;
 }
 
-namespace {
+void smooth_one_pass_row_plain(const uint8_t* up, const uint8_t* row, const uint8_t* down, uint8_t* out, int32_t w,
+                               int32_t step) {
+  const int32_t channels = step == 4 ? 3 : step;
+  for (int32_t x = 2; x + 2 < w; ++x)
+    for (int32_t c = 0; c < channels; ++c) {
+      const int32_t i = step * x + c;
+      const int32_t sum = up[i - step] + 2 * up[i] + up[i + step] +
+                          2 * (row[i - step] + 2 * row[i] + row[i + step]) + down[i - step] + 2 * down[i] +
+                          down[i + step];
+      out[i] = static_cast<uint8_t>(sum / 16);
+    }
+}
 
-// Pixels N bytes apart, the first C bytes smoothed.
-template <int N, int C>
-int32_t smooth_one_pass(const image_record& s, image_record& d) {
-  const int32_t w = s.width, h = s.height;
-  const size_t data = static_cast<size_t>(w) * N;
-  for (int32_t y = 0; y < h; ++y) std::memcpy(d.rows[y], s.rows[y], data);
+int32_t smooth_one_pass_with(bool vector_form, const uint8_t* const* rows, uint8_t* const* out_rows, int32_t w,
+                             int32_t h, int32_t step) {
+  std::vector<uint16_t> sums;
+  if (vector_form) {
+    try {
+      sums.resize(static_cast<size_t>(w) * step + 16);
+    } catch (const std::bad_alloc&) {
+      return kNoMemory;
+    }
+  }
+  const size_t data = static_cast<size_t>(w) * step;
+  for (int32_t y = 0; y < h; ++y) std::memcpy(out_rows[y], rows[y], data);
   for (int32_t y = 2; y + 2 < h; ++y) {
-    const uint8_t* up = s.rows[y - 1];
-    const uint8_t* row = s.rows[y];
-    const uint8_t* down = s.rows[y + 1];
-    uint8_t* out = d.rows[y];
-    for (int32_t x = 2; x + 2 < w; ++x)
-      for (int c = 0; c < C; ++c) {
-        const int32_t i = N * x + c;
-        const int32_t sum = up[i - N] + 2 * up[i] + up[i + N] + 2 * (row[i - N] + 2 * row[i] + row[i + N]) +
-                            down[i - N] + 2 * down[i] + down[i + N];
-        out[i] = static_cast<uint8_t>(sum / 16);
-      }
+    if (vector_form) smooth_one_pass_row_sse2(rows[y - 1], rows[y], rows[y + 1], out_rows[y], w, step, sums.data());
+    else smooth_one_pass_row_plain(rows[y - 1], rows[y], rows[y + 1], out_rows[y], w, step);
   }
   return kOk;
 }
-
-}  // namespace
 
 }  // namespace pageprep::detail
 
@@ -96,9 +102,8 @@ int32_t smooth_image_3x3(image_record source, image_record* destination) {
     if (source.width >= kTwoPassMinWidth && cpu_has_mmx())
       return smooth_two_pass_with(true, source.rows, destination->rows, source.width, source.height,
                                   source.bytes_per_row);
-    return smooth_one_pass<1, 1>(source, *destination);
+    return smooth_one_pass_with(true, source.rows, destination->rows, source.width, source.height, 1);
   }
-  if (step == 3) return smooth_one_pass<3, 3>(source, *destination);
-  if (step == 4) return smooth_one_pass<4, 3>(source, *destination);
-  return kWrongFormat;
+  if (step != 3 && step != 4) return kWrongFormat;
+  return smooth_one_pass_with(true, source.rows, destination->rows, source.width, source.height, step);
 }

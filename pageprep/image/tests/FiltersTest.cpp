@@ -121,3 +121,24 @@ TEST(EdgeFilter, VectorRowsEqualPlainRowsOnEveryWidth) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Smoothing, OnePassVectorRowsEqualPlainRowsOnEveryWidth) {
+  for (int32_t step : {1, 3, 4})
+    for (int32_t width = 1; width <= 70; ++width) {
+      TestImage image(step * 8, step, width, 6, width % 2);
+      image.fill_random(static_cast<uint32_t>(width + 7 * step));
+      TestImage plain(step * 8, step, width, 6, width % 2);
+      TestImage vector(step * 8, step, width, 6, width % 2);
+      ASSERT_EQ(0, pageprep::detail::smooth_one_pass_with(false, image.record().rows, plain.record().rows, width, 6, step));
+      ASSERT_EQ(0, pageprep::detail::smooth_one_pass_with(true, image.record().rows, vector.record().rows, width, 6, step));
+      for (int32_t y = 0; y < 6; ++y)
+        for (int32_t x = 0; x < width; ++x)
+          for (int32_t c = 0; c < 3 && c < step; ++c)
+            ASSERT_EQ(sample_at(plain.record(), x, y, c), sample_at(vector.record(), x, y, c))
+                << "step " << step << " width " << width << " x " << x << " y " << y;
+    }
+}
+
+}  // namespace

@@ -10,10 +10,11 @@
 // counts. Formats: 1 bit (set bit white, most significant bit leftmost),
 // 8 bits, and colour with 3 or 4 bytes a pixel (a 4th byte is carried along).
 //
-// How: gray turns move 16 x 16 blocks transposed in SSE2 registers, tile by
-// tile (64 x 64 pixels), so that the source lines of a band of destination
-// rows stay in the cache; colour turns fill strips of 4 destination rows by
-// 4 x 4 pixel blocks, sweeping the source rows.
+// How: gray turns move 16 x 16 blocks transposed in SSE2 registers, filling
+// strips of 16 destination rows while sweeping the source rows; colour
+// turns fill strips of 4 destination rows by 4 x 4 pixel blocks the same
+// way. The source lines a strip reads stay in the second-level cache for
+// the next strips, and each strip is written as sequential streams.
 // Bitonal quarter turns transpose 8 x 8 bit blocks in a 64-bit register
 // (three mask-and-shift steps) and skip blocks that are all white, since the
 // destination starts white; the half turn reverses each row's bytes through

@@ -14,8 +14,9 @@
 // One-pass form (colour images on their first three bytes, and 8-bit
 // images narrower than 16 pixels): for 2 <= x <= W - 3 and 2 <= y <= H - 3
 // the weighted 3 x 3 sum / 16 (truncated); the two outermost rows and
-// columns on every side are copied. Cost: one pass of a few operations a
-// byte for either form.
+// columns on every side are copied; its SSE2 kernel sums 8 bytes a step
+// (the 4th byte of 4-byte pixels, whose value is open there, is smoothed
+// along). Cost: one pass of a few operations a byte for either form.
 #pragma once
 
 #include <cstdint>

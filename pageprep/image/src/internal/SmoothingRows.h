@@ -18,4 +18,17 @@ void smooth_horizontal_sse2(const uint8_t* v, uint8_t* out, int32_t n);
 int32_t smooth_two_pass_with(bool vector_form, const uint8_t* const* rows, uint8_t* const* out_rows, int32_t w,
                              int32_t h, int32_t bytes_per_row);
 
+// One row of the one-pass form: pixels 2 .. w - 3 of row `row`, pixels
+// `step` bytes apart (1, 3 or 4; with 4 the 4th byte is left as it is by
+// the plain form and computed by the vector form, its value is open).
+// sums holds at least w x step + 16 entries.
+void smooth_one_pass_row_plain(const uint8_t* up, const uint8_t* row, const uint8_t* down, uint8_t* out, int32_t w,
+                               int32_t step);
+void smooth_one_pass_row_sse2(const uint8_t* up, const uint8_t* row, const uint8_t* down, uint8_t* out, int32_t w,
+                              int32_t step, uint16_t* sums);
+// The one-pass form of the whole image; the outer two rows and columns are
+// copied from the source.
+int32_t smooth_one_pass_with(bool vector_form, const uint8_t* const* rows, uint8_t* const* out_rows, int32_t w,
+                             int32_t h, int32_t step);
+
 }  // namespace pageprep::detail

@@ -1,0 +1,97 @@
+#include "tarn/RecogProfileFactoriesRecoStar.h"
+
+#include <new>
+
+#include "tarn/Exceptions.h"
+#include "tarn/PageRecogProfileRecoStar.h"
+#include "tarn/RecogProfileRegistry.h"
+#include "tarn/ZoneRecogProfileRecoStar.h"
+
+namespace Tarn {
+namespace {
+
+template <typename Factory>
+Factory* NewFactory() {
+  Factory* factory = new (std::nothrow) Factory();
+  if (factory == nullptr) throw BaseException(ErrorId::kOutOfMemory);
+  factory->AddRefCount();
+  return factory;
+}
+
+}  // namespace
+
+// Page ------------------------------------------------------------------------
+
+PageRecogProfileFactoryRecoStar* PageRecogProfileFactoryRecoStar::Create() {
+  struct Made : PageRecogProfileFactoryRecoStar {};
+  return NewFactory<Made>();
+}
+
+const std::wstring& PageRecogProfileFactoryRecoStar::GetFactoryName() {
+  return PageRecogProfileRecoStar::kClassname;
+}
+
+const std::wstring& PageRecogProfileFactoryRecoStar::GetClassname() const {
+  return PageRecogProfileRecoStar::kClassname;
+}
+
+const std::wstring& PageRecogProfileFactoryRecoStar::GetDisplayname() const {
+  return PageRecogProfileRecoStar::DisplayName();
+}
+
+const std::wstring& PageRecogProfileFactoryRecoStar::GetDescription() const {
+  return PageRecogProfileRecoStar::Description();
+}
+
+PageRecogProfile* PageRecogProfileFactoryRecoStar::CreatePageRecogProfile(int index) const {
+  return PageRecogProfileRecoStar::Create(index);
+}
+
+// Zone ------------------------------------------------------------------------
+
+ZoneRecogProfileFactoryRecoStar* ZoneRecogProfileFactoryRecoStar::Create() {
+  struct Made : ZoneRecogProfileFactoryRecoStar {};
+  return NewFactory<Made>();
+}
+
+const std::wstring& ZoneRecogProfileFactoryRecoStar::GetFactoryName() {
+  return ZoneRecogProfileRecoStar::kClassname;
+}
+
+const std::wstring& ZoneRecogProfileFactoryRecoStar::GetClassname() const {
+  return ZoneRecogProfileRecoStar::kClassname;
+}
+
+const std::wstring& ZoneRecogProfileFactoryRecoStar::GetDisplayname() const {
+  return ZoneRecogProfileRecoStar::DisplayName();
+}
+
+const std::wstring& ZoneRecogProfileFactoryRecoStar::GetDescription() const {
+  return ZoneRecogProfileRecoStar::Description();
+}
+
+int ZoneRecogProfileFactoryRecoStar::GetDefaultCount() const { return ZoneRecogProfileRecoStar::kDefaultCount; }
+
+ZoneRecogProfile* ZoneRecogProfileFactoryRecoStar::CreateZoneRecogProfile(int index) const {
+  return ZoneRecogProfileRecoStar::Create(index);
+}
+
+// Registration ------------------------------------------------------------------
+
+void RegisterPageRecogProfileRecoStar() {
+  PageRecogProfileRegistry::GetInstance().AddFactory(PageRecogProfileFactoryRecoStar::Create());
+}
+
+void RegisterZoneRecogProfileRecoStar() {
+  ZoneRecogProfileRegistry::GetInstance().AddFactory(ZoneRecogProfileFactoryRecoStar::Create());
+}
+
+void UnregisterPageRecogProfileRecoStar() {
+  PageRecogProfileRegistry::GetInstance().RemoveFactory(PageRecogProfileFactoryRecoStar::GetFactoryName());
+}
+
+void UnregisterZoneRecogProfileRecoStar() {
+  ZoneRecogProfileRegistry::GetInstance().RemoveFactory(ZoneRecogProfileFactoryRecoStar::GetFactoryName());
+}
+
+}  // namespace Tarn

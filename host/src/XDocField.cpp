@@ -148,6 +148,7 @@ XDocSubField* XDocField::GetSubField(unsigned int index) const { return detail::
 void XDocField::ClearSubFields() { detail::ReleaseAll(m_subFields); }
 void XDocField::AddWord(XDocWord* word) { detail::AddWithReference(m_words, word); }
 XDocWord* XDocField::GetWord(unsigned int index) const { return detail::ItemAt(m_words, index); }
+void XDocField::SetWord(unsigned int index, XDocWord* word) { detail::ReplaceAt(m_words, index, word); }
 void XDocField::AddKeyword(XDocKeyword* keyword) { detail::AddWithReference(m_keywords, keyword); }
 XDocKeyword* XDocField::GetKeyword(unsigned int index) const { return detail::ItemAt(m_keywords, index); }
 
@@ -250,7 +251,7 @@ void XDocField::OnStartElement(XmlSaxParser* parser, const unsigned char* name, 
     m_alternatives.push_back(alternative);
     parser->PushCallback(alternative);
   } else {
-    detail::ReadSharedChild(parser, name, attributes, {&m_subFields, &m_keywords, nullptr, nullptr});
+    detail::ReadSharedChild(parser, name, attributes, {&m_words, &m_subFields, &m_keywords, nullptr, nullptr});
   }
 }
 

@@ -87,6 +87,7 @@ void XDocFieldAlternative::DeleteSubField(unsigned int index) { detail::RemoveAt
 void XDocFieldAlternative::ClearSubFields() { detail::ReleaseAll(m_subFields); }
 void XDocFieldAlternative::AddWord(XDocWord* word) { detail::AddWithReference(m_words, word); }
 XDocWord* XDocFieldAlternative::GetWord(unsigned int index) const { return detail::ItemAt(m_words, index); }
+void XDocFieldAlternative::SetWord(unsigned int index, XDocWord* word) { detail::ReplaceAt(m_words, index, word); }
 void XDocFieldAlternative::AddKeyword(XDocKeyword* keyword) { detail::AddWithReference(m_keywords, keyword); }
 XDocKeyword* XDocFieldAlternative::GetKeyword(unsigned int index) const { return detail::ItemAt(m_keywords, index); }
 
@@ -120,7 +121,7 @@ void XDocFieldAlternative::OnStartElement(XmlSaxParser* parser, const unsigned c
   } else if (detail::NameIs(name, "Table")) {
     parser->PushCallback(GetTable());
   } else {
-    detail::ReadSharedChild(parser, name, attributes, {&m_subFields, &m_keywords, m_chars, m_stateLogs});
+    detail::ReadSharedChild(parser, name, attributes, {&m_words, &m_subFields, &m_keywords, m_chars, m_stateLogs});
   }
 }
 

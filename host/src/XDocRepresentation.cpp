@@ -2,21 +2,28 @@
 // words (each word listed on its page and in the representation, one
 // reference from each), text lines built by the line analysis described in
 // tarn/XDocRepresentation.h, images, zones and anchor zones, and reading
-// from "Representation" (with its "Zone" elements) and "Page" (with its
-// "Word" and "AnchorZone" elements). Images are not stored in the file.
+// from "Representation" (with its "Zone" and "Image" elements) and "Page"
+// (with its "Word" and "AnchorZone" elements). An image's pixels are kept in
+// its "Data" attribute as a TIFF file in Base64.
 #include "tarn/XDocPage.h"
 #include "tarn/XDocRepresentation.h"
 
 #include <algorithm>
 #include <new>
+#include <optional>
+#include <string>
 
+#include "internal/Base64.h"
 #include "internal/RefCount.h"
 #include "internal/XDocXml.h"
+#include "tarn/Exceptions.h"
+#include "tarn/Image.h"
 #include "tarn/XDocAnchorZone.h"
 #include "tarn/XDocImage.h"
 #include "tarn/XDocTextLine.h"
 #include "tarn/XDocWord.h"
 #include "tarn/XDocZone.h"
+#include "tarn/XDocument.h"
 #include "tarn/XmlSaxParser.h"
 
 namespace Tarn {
@@ -39,6 +46,47 @@ bool Joins(const LineBuild& line, const XDocWord* w) {
   int64_t lower = std::min(bottom - top, line.bottom - line.top);
   if (lower <= 0) return overlap >= 0 && top >= line.top && bottom <= line.bottom;  // flat words
   return overlap * kOverlapDenominator >= lower * kOverlapNumerator && overlap > 0;
+}
+
+// The pixels of a stored image record; throws XDocException kErrorLoad for
+// text that is not Base64 and ImageException for bytes that are no image.
+Image* ReadImagePixels(const char* data) {
+  std::optional<std::string> bytes = detail::Base64Decode(data);
+  if (!bytes) throw XDocException(XDocument::kErrorLoad, L"the pixels of a document image are not Base64");
+  Image* image = Image::Create();
+  try {
+    image->LoadFromMemory(bytes->data(), bytes->size());
+  } catch (...) {
+    image->Release();
+    throw;
+  }
+  return image;
+}
+
+void ReadImage(const detail::Attributes& a, XDocImage& record) {
+  record.SetName(a.Text("Name"));
+  record.SetPageNr(a.Long("PageNr", 0));
+  record.SetOLeft(a.Long("OLeft", 0));
+  record.SetOTop(a.Long("OTop", 0));
+  record.SetOWidth(a.Long("OWidth", 0));
+  record.SetOHeight(a.Long("OHeight", 0));
+  record.SetRLeft(a.Long("RLeft", 0));
+  record.SetRTop(a.Long("RTop", 0));
+  record.SetRWidth(a.Long("RWidth", 0));
+  record.SetRHeight(a.Long("RHeight", 0));
+  record.SetP1X(a.Long("P1X", 0));
+  record.SetP1Y(a.Long("P1Y", 0));
+  record.SetP2X(a.Long("P2X", 0));
+  record.SetP2Y(a.Long("P2Y", 0));
+  record.SetP3X(a.Long("P3X", 0));
+  record.SetP3Y(a.Long("P3Y", 0));
+  record.SetP4X(a.Long("P4X", 0));
+  record.SetP4Y(a.Long("P4Y", 0));
+  if (const char* data = a.Find("Data")) {
+    Image* image = ReadImagePixels(data);
+    record.SetImage(image);
+    image->Release();
+  }
 }
 
 void DestroyLines(std::vector<XDocTextLine*>& lines) {
@@ -313,6 +361,11 @@ void XDocRepresentation::OnStartElement(XmlSaxParser* parser, const unsigned cha
     z->SetTop(a.Long("Top", 0));
     z->SetWidth(a.Long("Width", 0));
     z->SetHeight(a.Long("Height", 0));
+    parser->SkipElement();
+  } else if (detail::NameIs(name, "Image")) {
+    XDocImage* image = XDocImage::Create();
+    m_images.push_back(image);
+    ReadImage(detail::Attributes(attributes), *image);
     parser->SkipElement();
   } else {
     parser->SkipElement();

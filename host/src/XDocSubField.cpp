@@ -1,6 +1,7 @@
 // The host's members of XDocSubField: creation, reference counting, its
 // characters, state logs, words and keywords, copies, and reading from its
-// "SubField" element.
+// "SubField" element; also the reading of the children that fields,
+// alternatives and sub-fields share.
 #include "tarn/XDocSubField.h"
 
 #include <new>
@@ -103,6 +104,7 @@ void XDocSubField::InitStateLog(XDocFieldStateLog* log) const {
 
 void XDocSubField::AddWord(XDocWord* word) { detail::AddWithReference(m_words, word); }
 XDocWord* XDocSubField::GetWord(unsigned int index) const { return detail::ItemAt(m_words, index); }
+void XDocSubField::SetWord(unsigned int index, XDocWord* word) { detail::ReplaceAt(m_words, index, word); }
 void XDocSubField::AddKeyword(XDocKeyword* keyword) { detail::AddWithReference(m_keywords, keyword); }
 XDocKeyword* XDocSubField::GetKeyword(unsigned int index) const { return detail::ItemAt(m_keywords, index); }
 
@@ -131,7 +133,7 @@ void XDocSubField::OnStartElement(XmlSaxParser* parser, const unsigned char* nam
     m_maxGapRight = a.Long("MaxGapRight", m_maxGapRight);
     m_maxGapLeft = a.Long("MaxGapLeft", m_maxGapLeft);
   } else {
-    detail::ReadSharedChild(parser, name, attributes, {nullptr, &m_keywords, m_chars, m_stateLogs});
+    detail::ReadSharedChild(parser, name, attributes, {&m_words, nullptr, &m_keywords, m_chars, m_stateLogs});
   }
 }
 
@@ -141,7 +143,15 @@ namespace detail {
 
 void ReadSharedChild(XmlSaxParser* parser, const unsigned char* name, const unsigned char** attributes,
                      const SharedChildren& children) {
-  if (NameIs(name, "SubField") && children.subFields) {
+  if (NameIs(name, "Word") && children.words) {
+    XDocWord* w = XDocWord::Create();
+    children.words->push_back(w);
+    parser->PushCallback(w);
+  } else if (NameIs(name, "WordRef") && children.words) {
+    Attributes a(attributes);
+    children.words->push_back(CreateWordReference({a.Long("Rep", -1), a.Long("Page", -1), a.Long("Index", -1)}));
+    parser->SkipElement();
+  } else if (NameIs(name, "SubField") && children.subFields) {
     XDocSubField* s = XDocSubField::Create();
     children.subFields->push_back(s);
     parser->PushCallback(s);

@@ -1,11 +1,14 @@
 // The host's members of XDocWord and XDocKeyword: creation, reference
-// counting and reading from the document XML (element "Word", "Keyword").
+// counting and reading from the document XML (element "Word", "Keyword"),
+// and the placeholder words that stand for a "WordRef" while a document is
+// read (see internal/XDocParts.h).
 #include "tarn/XDocKeyword.h"
 #include "tarn/XDocWord.h"
 
 #include <new>
 
 #include "internal/RefCount.h"
+#include "internal/XDocParts.h"
 #include "internal/XDocXml.h"
 #include "tarn/Exceptions.h"
 #include "tarn/XmlSaxParser.h"
@@ -58,6 +61,43 @@ void XDocWord::OnStartElement(XmlSaxParser* parser, const unsigned char* name, c
 }
 
 void XDocWord::OnEndElement(XmlSaxParser*, const unsigned char*) {}
+
+namespace {
+
+// A word that only names the place of the word it stands for. It lives
+// from the reading of its "WordRef" until the document resolves it, and is
+// never handed out of a successful load.
+class WordReference final : public XDocWord {
+ public:
+  explicit WordReference(const detail::WordPlace& place) : m_place(place) {}
+  const detail::WordPlace& Place() const { return m_place; }
+
+ protected:
+  ~WordReference() override = default;
+
+ private:
+  detail::WordPlace m_place;
+};
+
+}  // namespace
+
+namespace detail {
+
+XDocWord* CreateWordReference(const WordPlace& place) {
+  XDocWord* word = new (std::nothrow) WordReference(place);
+  if (!word) throw BaseException(ErrorId::kOutOfMemory);
+  word->AddRefCount();
+  return word;
+}
+
+bool IsWordReference(const XDocWord* word, WordPlace& place) {
+  const auto* reference = dynamic_cast<const WordReference*>(word);
+  if (!reference) return false;
+  place = reference->Place();
+  return true;
+}
+
+}  // namespace detail
 
 XDocKeyword* XDocKeyword::Create() {
   XDocKeyword* keyword = new (std::nothrow) XDocKeyword();

@@ -1,7 +1,8 @@
 // The host's members of XDocument: creation, reference counting, loading and
 // saving (reading through the objects' own XML callbacks; writing in
-// XDocumentWriter.cpp), representations, fields, locators, words, document
-// values and the field notices.
+// XDocumentWriter.cpp), the resolution of word references once a document
+// is read, representations, fields, locators, words, validation rules,
+// annotations, document values and the field notices.
 #include "tarn/XDocument.h"
 
 #include <new>
@@ -13,8 +14,10 @@
 #include "tarn/CDocPage.h"
 #include "tarn/CDocument.h"
 #include "tarn/XDocField.h"
+#include "tarn/XDocFieldAlternative.h"
 #include "tarn/XDocPage.h"
 #include "tarn/XDocRepresentation.h"
+#include "tarn/XDocSubField.h"
 #include "tarn/XDocWord.h"
 #include "tarn/XmlSaxParser.h"
 
@@ -212,6 +215,15 @@ XDocWord* XDocument::GetWord(unsigned int index) const {
       ->GetWord(index);
 }
 
+void XDocument::AddValidationRule(const std::wstring& rule) { m_validationRules.push_back(rule); }
+const std::wstring& XDocument::GetValidationRule(unsigned int index) const {
+  return detail::ElementAt(m_validationRules, index);
+}
+void XDocument::AddAnnotation(const std::wstring& annotation) { m_annotations.push_back(annotation); }
+const std::wstring& XDocument::GetAnnotation(unsigned int index) const {
+  return detail::ElementAt(m_annotations, index);
+}
+
 void XDocument::SetXValue(const std::wstring& key, const std::wstring& value) { m_xvalues[key] = value; }
 
 void XDocument::AddXValue(const std::wstring& key, const std::wstring& value, bool overwrite) {
@@ -279,6 +291,12 @@ void XDocument::OnStartElement(XmlSaxParser* parser, const unsigned char* name, 
     parser->PushCallback(f);
   } else if (detail::NameIs(name, "CDocument")) {
     parser->PushCallback(m_cdocument);
+  } else if (detail::NameIs(name, "ValidationRule")) {
+    m_validationRules.push_back(a.Text("Text"));
+    parser->SkipElement();
+  } else if (detail::NameIs(name, "Annotation")) {
+    m_annotations.push_back(a.Text("Text"));
+    parser->SkipElement();
   } else if (detail::NameIs(name, "XValue")) {
     m_xvalues[a.Text("Key")] = a.Text("Value");
     parser->SkipElement();
@@ -287,6 +305,57 @@ void XDocument::OnStartElement(XmlSaxParser* parser, const unsigned char* name, 
   }
 }
 
-void XDocument::OnEndElement(XmlSaxParser*, const unsigned char*) {}
+// Own end: every representation and field is read, so the word references
+// can be bound to the loaded words.
+void XDocument::OnEndElement(XmlSaxParser*, const unsigned char* name) {
+  if (detail::NameIs(name, "XDocument")) detail::ResolveWordReferences(*this);
+}
+
+namespace detail {
+namespace {
+
+XDocWord* WordAt(const XDocument& document, const WordPlace& place) {
+  auto fits = [](int32_t index, unsigned int count) { return index >= 0 && unsigned(index) < count; };
+  if (fits(place.representation, document.GetRepresentationCount())) {
+    XDocRepresentation* r = document.GetRepresentation(unsigned(place.representation));
+    if (fits(place.page, r->GetPageCount())) {
+      XDocPage* page = r->GetPage(unsigned(place.page));
+      if (fits(place.index, page->GetWordCount())) return page->GetWord(unsigned(place.index));
+    }
+  }
+  throw XDocException(XDocument::kErrorLoad, L"a word reference names no word of the document");
+}
+
+// Fields, alternatives and sub-fields alike: GetWordCount, GetWord, SetWord.
+template <class Owner>
+void ResolveWords(const XDocument& document, Owner& owner) {
+  WordPlace place;
+  for (unsigned int i = 0; i < owner.GetWordCount(); ++i)
+    if (IsWordReference(owner.GetWord(i), place)) owner.SetWord(i, WordAt(document, place));
+}
+
+template <class Owner>
+void ResolveSubFieldWords(const XDocument& document, Owner& owner) {
+  for (unsigned int i = 0; i < owner.GetSubFieldCount(); ++i) ResolveWords(document, *owner.GetSubField(i));
+}
+
+void ResolveFieldWords(const XDocument& document, XDocField& field) {
+  ResolveWords(document, field);
+  ResolveSubFieldWords(document, field);
+  for (unsigned int i = 0; i < field.GetAlternativeCount(); ++i) {
+    XDocFieldAlternative& alternative = *field.GetAlternative(i);
+    ResolveWords(document, alternative);
+    ResolveSubFieldWords(document, alternative);
+  }
+}
+
+}  // namespace
+
+void ResolveWordReferences(const XDocument& document) {
+  for (unsigned int i = 0; i < document.GetFieldCount(); ++i) ResolveFieldWords(document, *document.GetField(i));
+  for (unsigned int i = 0; i < document.GetLocatorCount(); ++i) ResolveFieldWords(document, *document.GetLocator(i));
+}
+
+}  // namespace detail
 
 }  // namespace Tarn

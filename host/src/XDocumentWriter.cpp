@@ -2,20 +2,29 @@
 // attributes, in the form the objects' own readers take back. The text lines
 // are not written; a representation that had them is marked and analysed
 // again when it is read. Words of fields, alternatives and sub-fields are
-// references into a representation and are not written either, nor are the
-// images of a representation (zones and anchor zones are).
+// written as "WordRef" elements that name the word's representation, page
+// and position on the page (found through a table of every page word, built
+// once per document: O(words) to build, O(log words) per reference); a word
+// that is on no page is written whole as a "Word". The images of a
+// representation carry their pixels as a TIFF file in Base64 (bitonal
+// images CCITT G4, the others LZW, so that they come back unchanged).
+#include <map>
 #include <string>
 
+#include "internal/Base64.h"
+#include "internal/Raster.h"
 #include "internal/XDocParts.h"
 #include "internal/XDocXml.h"
 #include "tarn/CDocPage.h"
 #include "tarn/CDocSourceFile.h"
 #include "tarn/CDocument.h"
+#include "tarn/Image.h"
 #include "tarn/XDocAnchorZone.h"
 #include "tarn/XDocChars.h"
 #include "tarn/XDocField.h"
 #include "tarn/XDocFieldAlternative.h"
 #include "tarn/XDocFieldStateLog.h"
+#include "tarn/XDocImage.h"
 #include "tarn/XDocKeyword.h"
 #include "tarn/XDocPage.h"
 #include "tarn/XDocRepresentation.h"
@@ -30,6 +39,35 @@ namespace Tarn::detail {
 namespace {
 
 using Out = TarnXmlOutStream;
+
+// An element that carries one value.
+void WriteTextElement(Out& out, const char* element, const char* attribute, const std::wstring& text) {
+  out.CreateNode(element);
+  PutText(out, attribute, text);
+  out.CloseNode(element);
+}
+
+void WriteLongElement(Out& out, const char* element, const char* attribute, int32_t value) {
+  out.CreateNode(element);
+  PutLong(out, attribute, value);
+  out.CloseNode(element);
+}
+
+// Where each page word of the document lives.
+using WordPlaces = std::map<const XDocWord*, WordPlace>;
+
+WordPlaces CollectWordPlaces(const XDocument& d) {
+  WordPlaces places;
+  for (unsigned int r = 0; r < d.GetRepresentationCount(); ++r) {
+    const XDocRepresentation& rep = *d.GetRepresentation(r);
+    for (unsigned int p = 0; p < rep.GetPageCount(); ++p) {
+      const XDocPage& page = *rep.GetPage(p);
+      for (unsigned int w = 0; w < page.GetWordCount(); ++w)
+        places.emplace(page.GetWord(w), WordPlace{int32_t(r), int32_t(p), int32_t(w)});
+    }
+  }
+  return places;
+}
 
 void WriteWord(Out& out, const XDocWord& w) {
   out.CreateNode("Word");
@@ -52,6 +90,24 @@ void WriteWord(Out& out, const XDocWord& w) {
   PutLong(out, "LongTag", w.GetLongTag());
   PutBool(out, "RightToLeft", w.GetRightToLeft());
   out.CloseNode("Word");
+}
+
+// The words of a field, alternative or sub-field, in their order.
+template <class Owner>
+void WriteWordList(Out& out, const Owner& owner, const WordPlaces& places) {
+  for (unsigned int i = 0; i < owner.GetWordCount(); ++i) {
+    const XDocWord* w = owner.GetWord(i);
+    auto found = places.find(w);
+    if (found == places.end()) {
+      WriteWord(out, *w);
+      continue;
+    }
+    out.CreateNode("WordRef");
+    PutLong(out, "Rep", found->second.representation);
+    PutLong(out, "Page", found->second.page);
+    PutLong(out, "Index", found->second.index);
+    out.CloseNode("WordRef");
+  }
 }
 
 void WriteCharValues(Out& out, const XDocChar& c) {
@@ -112,7 +168,7 @@ void WriteStateLogs(Out& out, XDocFieldStateLogs* logs) {
   }
 }
 
-void WriteSubField(Out& out, const XDocSubField& s) {
+void WriteSubField(Out& out, const XDocSubField& s, const WordPlaces& places) {
   out.CreateNode("SubField");
   PutLong(out, "RepIndex", s.GetRepIndex());
   PutDouble(out, "Confidence", s.GetConfidence());
@@ -134,6 +190,7 @@ void WriteSubField(Out& out, const XDocSubField& s) {
   PutBool(out, "IsPlaceholder", s.GetIsPlaceholder());
   PutLong(out, "MaxGapRight", s.GetMaxGapRight());
   PutLong(out, "MaxGapLeft", s.GetMaxGapLeft());
+  WriteWordList(out, s, places);
   for (unsigned int i = 0; i < s.GetKeywordCount(); ++i) WriteKeyword(out, *s.GetKeyword(i));
   WriteChars(out, s.GetChars());
   WriteStateLogs(out, s.GetStateLogs());
@@ -177,21 +234,10 @@ void WriteTable(Out& out, const XDocTable& t) {
   PutText(out, "ErrorDescription", t.GetErrorDescription());
   PutText(out, "DebugInfo", t.GetDebugInfo());
   PutText(out, "ExtractionInfo", t.GetExtractionInfo());
-  for (unsigned int i = 0; i < t.GetColumnCount(); ++i) {
-    out.CreateNode("Column");
-    PutText(out, "Name", t.GetColumnName(i));
-    out.CloseNode("Column");
-  }
-  for (unsigned int i = 0; i < t.GetHeaderLineCount(); ++i) {
-    out.CreateNode("HeaderLine");
-    PutLong(out, "Line", t.GetHeaderLine(i));
-    out.CloseNode("HeaderLine");
-  }
-  for (int32_t line : t.GetEndOfTableLines()) {
-    out.CreateNode("EndOfTableLine");
-    PutLong(out, "Line", line);
-    out.CloseNode("EndOfTableLine");
-  }
+  for (unsigned int i = 0; i < t.GetColumnCount(); ++i) WriteTextElement(out, "Column", "Name", t.GetColumnName(i));
+  for (unsigned int i = 0; i < t.GetHeaderLineCount(); ++i)
+    WriteLongElement(out, "HeaderLine", "Line", t.GetHeaderLine(i));
+  for (int32_t line : t.GetEndOfTableLines()) WriteLongElement(out, "EndOfTableLine", "Line", line);
   for (unsigned int r = 0; r < t.GetRowCount(); ++r) {
     const XDocTableRow& row = *t.GetRow(r);
     out.CreateNode("Row");
@@ -202,18 +248,15 @@ void WriteTable(Out& out, const XDocTable& t) {
     PutBool(out, "Valid", row.GetValid());
     PutText(out, "ErrorDescription", row.GetErrorDescription());
     PutLong(out, "Tag", row.GetTag());
-    for (unsigned int i = 0; i < row.GetValidationRuleCount(); ++i) {
-      out.CreateNode("ValidationRule");
-      PutText(out, "Text", row.GetValidationRule(i));
-      out.CloseNode("ValidationRule");
-    }
+    for (unsigned int i = 0; i < row.GetValidationRuleCount(); ++i)
+      WriteTextElement(out, "ValidationRule", "Text", row.GetValidationRule(i));
     for (unsigned int c = 0; c < row.GetCellCount(); ++c) WriteCell(out, *row.GetCell(c));
     out.CloseNode("Row");
   }
   out.CloseNode("Table");
 }
 
-void WriteAlternative(Out& out, XDocFieldAlternative& a) {
+void WriteAlternative(Out& out, XDocFieldAlternative& a, const WordPlaces& places) {
   out.CreateNode("Alternative");
   PutLong(out, "RepIndex", a.GetRepIndex());
   PutDouble(out, "Confidence", a.GetConfidence());
@@ -233,7 +276,8 @@ void WriteAlternative(Out& out, XDocFieldAlternative& a) {
   PutLong(out, "KBDocIndex", a.GetKBDocIndex());
   PutLong(out, "Source", a.GetSource());
   PutBool(out, "ConfidenceIsSet", a.GetConfidenceIsSet());
-  for (unsigned int i = 0; i < a.GetSubFieldCount(); ++i) WriteSubField(out, *a.GetSubField(i));
+  for (unsigned int i = 0; i < a.GetSubFieldCount(); ++i) WriteSubField(out, *a.GetSubField(i), places);
+  WriteWordList(out, a, places);
   for (unsigned int i = 0; i < a.GetKeywordCount(); ++i) WriteKeyword(out, *a.GetKeyword(i));
   WriteChars(out, a.GetChars());
   WriteStateLogs(out, a.GetStateLogs());
@@ -241,7 +285,7 @@ void WriteAlternative(Out& out, XDocFieldAlternative& a) {
   out.CloseNode("Alternative");
 }
 
-void WriteField(Out& out, XDocField& f, const char* element) {
+void WriteField(Out& out, XDocField& f, const char* element, const WordPlaces& places) {
   out.CreateNode(element);
   PutText(out, "Name", f.GetName());
   PutLong(out, "RepIndex", f.GetRepIndex());
@@ -282,8 +326,9 @@ void WriteField(Out& out, XDocField& f, const char* element) {
   PutBool(out, "ForcedInCorrection", f.GetForcedInCorrection());
   PutBool(out, "NeedsTraining", f.GetNeedsTraining());
   PutBool(out, "SuppressTraining", f.GetSuppressTraining());
-  for (unsigned int i = 0; i < f.GetAlternativeCount(); ++i) WriteAlternative(out, *f.GetAlternative(i));
-  for (unsigned int i = 0; i < f.GetSubFieldCount(); ++i) WriteSubField(out, *f.GetSubField(i));
+  for (unsigned int i = 0; i < f.GetAlternativeCount(); ++i) WriteAlternative(out, *f.GetAlternative(i), places);
+  for (unsigned int i = 0; i < f.GetSubFieldCount(); ++i) WriteSubField(out, *f.GetSubField(i), places);
+  WriteWordList(out, f, places);
   for (unsigned int i = 0; i < f.GetKeywordCount(); ++i) WriteKeyword(out, *f.GetKeyword(i));
   out.CloseNode(element);
 }
@@ -307,6 +352,38 @@ void WriteAnchorZone(Out& out, XDocAnchorZone& z) {
   PutBool(out, "Failed", z.GetFailed());
   PutDouble(out, "Threshold", z.GetThreshold());
   out.CloseNode("AnchorZone");
+}
+
+void WriteImage(Out& out, XDocImage& image) {
+  out.CreateNode("Image");
+  PutText(out, "Name", image.GetName());
+  PutLong(out, "PageNr", image.GetPageNr());
+  PutLong(out, "OLeft", image.GetOLeft());
+  PutLong(out, "OTop", image.GetOTop());
+  PutLong(out, "OWidth", image.GetOWidth());
+  PutLong(out, "OHeight", image.GetOHeight());
+  PutLong(out, "RLeft", image.GetRLeft());
+  PutLong(out, "RTop", image.GetRTop());
+  PutLong(out, "RWidth", image.GetRWidth());
+  PutLong(out, "RHeight", image.GetRHeight());
+  PutLong(out, "P1X", image.GetP1X());
+  PutLong(out, "P1Y", image.GetP1Y());
+  PutLong(out, "P2X", image.GetP2X());
+  PutLong(out, "P2Y", image.GetP2Y());
+  PutLong(out, "P3X", image.GetP3X());
+  PutLong(out, "P3Y", image.GetP3Y());
+  PutLong(out, "P4X", image.GetP4X());
+  PutLong(out, "P4Y", image.GetP4Y());
+  // A record without pixels (none set, or an image never filled) keeps only
+  // its rectangles.
+  const Image* pixels = image.GetImage();
+  if (pixels && pixels->GetData()) {
+    std::string tiff;
+    EncodeTiffPages(&pixels, 1, tiff);
+    std::string text = Base64Encode(tiff);
+    out.AddProperty("Data", std::wstring(text.begin(), text.end()));
+  }
+  out.CloseNode("Image");
 }
 
 void WriteRepresentation(Out& out, const XDocRepresentation& r) {
@@ -342,6 +419,7 @@ void WriteRepresentation(Out& out, const XDocRepresentation& r) {
     PutLong(out, "Height", zone.GetHeight());
     out.CloseNode("Zone");
   }
+  for (unsigned int i = 0; i < r.GetImageCount(); ++i) WriteImage(out, *r.GetImage(i));
   out.CloseNode("Representation");
 }
 
@@ -406,8 +484,13 @@ std::string WriteDocument(const XDocument& d) {
   PutLong(out, "NextValidationInstance", d.GetNextValidationInstance());
   PutText(out, "DocRevForceValidReason", d.GetDocRevForceValidReason());
   for (unsigned int i = 0; i < d.GetRepresentationCount(); ++i) WriteRepresentation(out, *d.GetRepresentation(i));
-  for (unsigned int i = 0; i < d.GetFieldCount(); ++i) WriteField(out, *d.GetField(i), "Field");
-  for (unsigned int i = 0; i < d.GetLocatorCount(); ++i) WriteField(out, *d.GetLocator(i), "Locator");
+  const WordPlaces places = CollectWordPlaces(d);
+  for (unsigned int i = 0; i < d.GetFieldCount(); ++i) WriteField(out, *d.GetField(i), "Field", places);
+  for (unsigned int i = 0; i < d.GetLocatorCount(); ++i) WriteField(out, *d.GetLocator(i), "Locator", places);
+  for (unsigned int i = 0; i < d.GetValidationRuleCount(); ++i)
+    WriteTextElement(out, "ValidationRule", "Text", d.GetValidationRule(i));
+  for (unsigned int i = 0; i < d.GetAnnotationCount(); ++i)
+    WriteTextElement(out, "Annotation", "Text", d.GetAnnotation(i));
   WriteCDocument(out, *d.GetCDocument());
   for (const auto& [key, value] : d.GetXValues()) {
     out.CreateNode("XValue");

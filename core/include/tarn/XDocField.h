@@ -151,6 +151,10 @@ class TARN_EXPORT XDocField : public XmlSaxCallback,
   void ClearSubFields();
   void AddWord(XDocWord* word);
   XDocWord* GetWord(unsigned int index) const;
+  // Puts the word at the index in place of the one there (taking a reference
+  // on the new word, giving back the old); throws CollectionException 1001
+  // outside the words.
+  void SetWord(unsigned int index, XDocWord* word);
   void AddKeyword(XDocKeyword* keyword);
   XDocKeyword* GetKeyword(unsigned int index) const;
   // Copies the values and copies of the alternatives and sub-fields into target.

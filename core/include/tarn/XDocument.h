@@ -6,10 +6,16 @@
 // Files: Save writes the whole model as XML (element per object, values as
 // attributes, strings UTF-8); Load reads it back through the objects' own
 // XmlSaxCallback events. Unknown elements and attributes are skipped, so
-// newer files still load. Not stored: text lines (analysed again on
-// reading when they were there), the words that fields, alternatives and
-// sub-fields refer to, and the images of representations. A missing or malformed file throws XDocException
-// kErrorLoad and leaves the document as it was.
+// newer files still load. The words of fields, alternatives and sub-fields
+// are stored as references to the words on the pages ("WordRef": the
+// representation, page and word positions) and come back as those loaded
+// words, one reference taken by each list; a word that is on no page of the
+// document is stored whole and comes back as a word of its own. The images
+// of representations are stored with their pixels (a TIFF file in Base64).
+// Text lines are not stored; they are analysed again on reading when they
+// were there. A missing or malformed file, or a reference to a word the
+// file does not hold, throws XDocException kErrorLoad and leaves the
+// document as it was.
 #pragma once
 
 #include <cstdint>
@@ -130,6 +136,12 @@ class TARN_EXPORT XDocument : public XmlSaxCallback, public XDocFieldCallback {
   bool XValueExists(const std::wstring& key) const;
   std::wstring GetXValue(const std::wstring& key) const;
   const std::map<std::wstring, std::wstring>& GetXValues() const { return m_xvalues; }
+  // Validation rules and annotations of the document (texts, in order);
+  // the getters throw CollectionException 1001 outside their lists.
+  void AddValidationRule(const std::wstring& rule);
+  const std::wstring& GetValidationRule(unsigned int index) const;
+  void AddAnnotation(const std::wstring& annotation);
+  const std::wstring& GetAnnotation(unsigned int index) const;
   void SetValid(bool v) { m_valid = v; }
   void SetVerified(bool v) { m_verified = v; }
 

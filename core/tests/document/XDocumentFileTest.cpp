@@ -1,9 +1,14 @@
-// Document files: a document built in code saves and loads back equal;
-// missing, malformed and foreign files throw XDocException and leave the
-// document as it was; unknown elements are skipped.
+// Document files: a document built in code saves and loads back equal (the
+// words of fields as the loaded page words, the images of representations
+// with their pixels, validation rules and annotations included); missing,
+// malformed and foreign files, and references to words a file does not
+// hold, throw XDocException and leave the document as it was; unknown
+// elements are skipped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 
 #include "tarn/CDocPage.h"
 #include "tarn/CDocSourceFile.h"
@@ -14,6 +19,7 @@
 #include "tarn/XDocField.h"
 #include "tarn/XDocFieldAlternative.h"
 #include "tarn/XDocFieldStateLog.h"
+#include "tarn/XDocImage.h"
 #include "tarn/XDocKeyword.h"
 #include "tarn/XDocPage.h"
 #include "tarn/XDocRepresentation.h"
@@ -312,7 +318,241 @@ TEST(XDocumentFile, UnknownElementsAndAttributesAreSkipped) {
   EXPECT_EQ(doc->GetRepresentation(0)->GetWord(0)->GetConf(), 0.5);
   EXPECT_EQ(doc->GetField(0)->GetConfidence(), 0.0);  // the value that does not parse keeps the default
   EXPECT_EQ(doc->GetField(0)->GetAlternative(0)->GetText(), L"a");
+  // A file without word references, images, rules or annotations has none.
+  EXPECT_EQ(doc->GetField(0)->GetWordCount(), 0u);
+  EXPECT_EQ(doc->GetField(0)->GetAlternative(0)->GetWordCount(), 0u);
+  EXPECT_EQ(doc->GetRepresentation(0)->GetImageCount(), 0u);
+  EXPECT_EQ(doc->GetValidationRuleCount(), 0u);
+  EXPECT_EQ(doc->GetAnnotationCount(), 0u);
   doc->Release();
+}
+
+// The number of references an item holds now (AddRefCount answers the new
+// count).
+template <class T>
+int32_t References(T* item) {
+  int32_t count = item->AddRefCount() - 1;
+  item->Release();
+  return count;
+}
+
+TEST(XDocumentFile, WordsOfFieldsComeBackAsTheLoadedPageWords) {
+  XDocument* original = BuildDocument();
+  XDocRepresentation* second = original->GetRepresentation(1);
+  AddWord(second->GetPage(0), L"Summe", 90, 190, 0.7);
+  XDocRepresentation* first = original->GetRepresentation(0);
+  XDocField* field = original->GetFieldByName(L"Amount");
+  field->AddWord(first->GetPage(0)->GetWord(1));
+  XDocWord* loose = XDocWord::Create();  // on no page: stored whole
+  loose->SetText(L"typed");
+  loose->SetConf(0.125);
+  field->AddWord(loose);
+  loose->Release();
+  XDocFieldAlternative* best = original->GetLocatorByName(L"ZoneLoc")->GetAlternative(0);
+  best->AddWord(first->GetPage(1)->GetWord(0));
+  best->AddWord(second->GetPage(0)->GetWord(0));
+  best->AddWord(first->GetPage(0)->GetWord(0));
+  best->GetSubField(0)->AddWord(first->GetPage(0)->GetWord(1));
+
+  XDocument* loaded = XDocument::Create();
+  loaded->LoadFromMemory(original->SaveToMemory());
+  EXPECT_EQ(loaded->SaveToMemory(), original->SaveToMemory());
+  XDocRepresentation* rep = loaded->GetRepresentation(0);
+  XDocField* amount = loaded->GetFieldByName(L"Amount");
+  ASSERT_EQ(amount->GetWordCount(), 2u);
+  EXPECT_EQ(amount->GetWord(0), rep->GetPage(0)->GetWord(1));
+  XDocWord* typed = amount->GetWord(1);
+  EXPECT_EQ(typed->GetText(), L"typed");
+  EXPECT_EQ(typed->GetConf(), 0.125);
+  EXPECT_EQ(References(typed), 1);  // the field's own
+  XDocFieldAlternative* alternative = loaded->GetLocatorByName(L"ZoneLoc")->GetAlternative(0);
+  ASSERT_EQ(alternative->GetWordCount(), 3u);
+  EXPECT_EQ(alternative->GetWord(0), rep->GetPage(1)->GetWord(0));
+  EXPECT_EQ(alternative->GetWord(1), loaded->GetRepresentation(1)->GetPage(0)->GetWord(0));
+  EXPECT_EQ(alternative->GetWord(2), rep->GetPage(0)->GetWord(0));
+  ASSERT_EQ(alternative->GetSubField(0)->GetWordCount(), 1u);
+  EXPECT_EQ(alternative->GetSubField(0)->GetWord(0), rep->GetPage(0)->GetWord(1));
+  // Page, representation, field and sub-field each hold one reference.
+  EXPECT_EQ(References(rep->GetPage(0)->GetWord(1)), References(first->GetPage(0)->GetWord(1)));
+  EXPECT_EQ(References(rep->GetPage(0)->GetWord(1)), 4);
+  EXPECT_EQ(References(rep->GetPage(1)->GetWord(0)), 3);
+  // The referenced words stay valid while the field holds them.
+  amount->AddRefCount();
+  XDocWord* kept = amount->GetWord(0);
+  loaded->Release();
+  EXPECT_EQ(References(kept), 1);
+  EXPECT_EQ(kept->GetText(), L"12.50");
+  amount->Release();
+  original->Release();
+}
+
+// A document of one representation with one page of two words, whose field
+// holds the given children.
+std::string FileWithFieldChildren(const std::string& children) {
+  return "<XDocument><Representation Name=\"R\"><Page Index=\"0\">"
+         "<Word Text=\"a\"/><Word Text=\"b\"/></Page><Page Index=\"1\"/></Representation>"
+         "<Field Name=\"F\">" +
+         children + "</Field></XDocument>";
+}
+
+TEST(XDocumentFile, WordReferencesReadInEveryOwner) {
+  XDocument* doc = XDocument::Create();
+  doc->LoadFromMemory(FileWithFieldChildren(
+      "<WordRef Rep=\"0\" Page=\"0\" Index=\"1\"/>"
+      "<Alternative><WordRef Rep=\"0\" Page=\"0\" Index=\"0\"/>"
+      "<SubField Name=\"S\"><WordRef Rep=\"0\" Page=\"0\" Index=\"1\"/><Word Text=\"own\"/></SubField>"
+      "</Alternative><SubField Name=\"T\"><WordRef Rep=\"0\" Page=\"0\" Index=\"0\"/></SubField>"));
+  XDocPage* page = doc->GetRepresentation(0)->GetPage(0);
+  XDocField* field = doc->GetField(0);
+  ASSERT_EQ(field->GetWordCount(), 1u);
+  EXPECT_EQ(field->GetWord(0), page->GetWord(1));
+  EXPECT_EQ(field->GetAlternative(0)->GetWord(0), page->GetWord(0));
+  XDocSubField* inner = field->GetAlternative(0)->GetSubField(0);
+  ASSERT_EQ(inner->GetWordCount(), 2u);
+  EXPECT_EQ(inner->GetWord(0), page->GetWord(1));
+  EXPECT_EQ(inner->GetWord(1)->GetText(), L"own");
+  EXPECT_EQ(field->GetSubField(0)->GetWord(0), page->GetWord(0));
+  EXPECT_EQ(References(page->GetWord(1)), 4);  // page, representation, field, sub-field
+  doc->Release();
+}
+
+TEST(XDocumentFile, ReferencesToWordsTheFileDoesNotHoldAreRefused) {
+  XDocument* doc = BuildDocument();
+  std::string before = doc->SaveToMemory();
+  const char* cases[] = {
+      "<WordRef Rep=\"1\" Page=\"0\" Index=\"0\"/>",   // no such representation
+      "<WordRef Rep=\"0\" Page=\"2\" Index=\"0\"/>",   // no such page
+      "<WordRef Rep=\"0\" Page=\"1\" Index=\"0\"/>",   // a page without words
+      "<WordRef Rep=\"0\" Page=\"0\" Index=\"2\"/>",   // past the words
+      "<WordRef Rep=\"0\" Page=\"0\" Index=\"-1\"/>",  // before them
+      "<WordRef Rep=\"0\" Page=\"0\"/>",                // no index
+      "<WordRef Rep=\"0\" Page=\"zero\" Index=\"0\"/>",
+      "<Alternative><SubField><WordRef Rep=\"-1\" Page=\"0\" Index=\"0\"/></SubField></Alternative>",
+  };
+  for (const char* children : cases) {
+    try {
+      doc->LoadFromMemory(FileWithFieldChildren(children));
+      ADD_FAILURE() << "loaded " << children;
+    } catch (const XDocException& e) {
+      EXPECT_EQ(e.GetErrorId(), XDocument::kErrorLoad) << children;
+    }
+    EXPECT_EQ(doc->SaveToMemory(), before) << children;
+  }
+  doc->Release();
+}
+
+struct ImageCase {
+  const char* name;
+  void (Image::*create)(uint32_t, uint32_t, float, float);
+  int32_t (*pixel)(int32_t x, int32_t y);
+};
+
+class RepresentationImages : public ::testing::TestWithParam<ImageCase> {};
+
+TEST_P(RepresentationImages, ComeBackWithTheirPixelsAndPlaces) {
+  const ImageCase& c = GetParam();
+  constexpr int32_t kWidth = 37, kHeight = 11;  // a width that is no whole number of bytes
+  Image* pixels = Image::Create();
+  (pixels->*c.create)(kWidth, kHeight, 200, 300);
+  for (int32_t y = 0; y < kHeight; ++y)
+    for (int32_t x = 0; x < kWidth; ++x) pixels->SetPixel(x, y, c.pixel(x, y));
+  XDocument* original = BuildDocument();
+  XDocImage* record = XDocImage::Create();
+  record->SetImage(pixels);
+  pixels->Release();
+  record->SetName(L"Total");
+  record->SetPageNr(1);
+  record->SetOLeft(10), record->SetOTop(20), record->SetOWidth(30), record->SetOHeight(40);
+  record->SetRLeft(-11), record->SetRTop(21), record->SetRWidth(31), record->SetRHeight(41);
+  record->SetP1X(1), record->SetP1Y(2), record->SetP2X(3), record->SetP2Y(4);
+  record->SetP3X(5), record->SetP3Y(6), record->SetP4X(7), record->SetP4Y(-8);
+  original->GetRepresentation(1)->AddImage(record);
+  record->Release();
+  XDocImage* empty = XDocImage::Create();  // a record without pixels
+  empty->SetName(L"Placed only");
+  empty->SetRWidth(5);
+  original->GetRepresentation(1)->AddImage(empty);
+  empty->Release();
+
+  XDocument* loaded = XDocument::Create();
+  loaded->LoadFromMemory(original->SaveToMemory());
+  EXPECT_EQ(loaded->SaveToMemory(), original->SaveToMemory());
+  XDocRepresentation* rep = loaded->GetRepresentation(1);
+  ASSERT_EQ(rep->GetImageCount(), 2u);
+  XDocImage* back = rep->GetImage(0);
+  EXPECT_EQ(back->GetName(), L"Total");
+  EXPECT_EQ(back->GetPageNr(), 1);
+  const int32_t placed[] = {back->GetOLeft(), back->GetOTop(), back->GetOWidth(), back->GetOHeight(),
+                            back->GetRLeft(), back->GetRTop(), back->GetRWidth(), back->GetRHeight(),
+                            back->GetP1X(),   back->GetP1Y(),  back->GetP2X(),    back->GetP2Y(),
+                            back->GetP3X(),   back->GetP3Y(),  back->GetP4X(),    back->GetP4Y()};
+  const int32_t expected[] = {10, 20, 30, 40, -11, 21, 31, 41, 1, 2, 3, 4, 5, 6, 7, -8};
+  EXPECT_TRUE(std::equal(std::begin(placed), std::end(placed), std::begin(expected)));
+  Image* image = back->GetImage();
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->GetImageWidth(), uint32_t(kWidth));
+  EXPECT_EQ(image->GetImageHeight(), uint32_t(kHeight));
+  EXPECT_EQ(image->GetBitsPerSample(), original->GetRepresentation(1)->GetImage(0)->GetImage()->GetBitsPerSample());
+  EXPECT_EQ(image->GetSamplesPerPixel(),
+            original->GetRepresentation(1)->GetImage(0)->GetImage()->GetSamplesPerPixel());
+  EXPECT_EQ(image->GetXResolution(), 200.0f);
+  EXPECT_EQ(image->GetYResolution(), 300.0f);
+  for (int32_t y = 0; y < kHeight; ++y)
+    for (int32_t x = 0; x < kWidth; ++x) ASSERT_EQ(image->GetPixel(x, y), c.pixel(x, y)) << x << "," << y;
+  EXPECT_EQ(References(image), 1);  // the record's own
+  EXPECT_EQ(rep->GetImage(1)->GetName(), L"Placed only");
+  EXPECT_EQ(rep->GetImage(1)->GetRWidth(), 5);
+  EXPECT_EQ(rep->GetImage(1)->GetImage(), nullptr);
+  loaded->Release();
+  original->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    XDocumentFile, RepresentationImages,
+    ::testing::Values(ImageCase{"Bitonal", &Image::CreateBinaryImage, [](int32_t x, int32_t y) { return (x * y + x) % 3 == 0 ? 1 : 0; }},
+                      ImageCase{"Gray", &Image::CreateGrayImage, [](int32_t x, int32_t y) { return (x * 7 + y * 13) % 256; }},
+                      ImageCase{"Colour", &Image::CreateColorImage,
+                                [](int32_t x, int32_t y) { return (x * 0x10307 + y * 0x2b0d11) & 0xFFFFFF; }}),
+    [](const ::testing::TestParamInfo<ImageCase>& info) { return std::string(info.param.name); });
+
+TEST(XDocumentFile, ImagesWhosePixelsDoNotReadAreRefused) {
+  XDocument* doc = BuildDocument();
+  std::string before = doc->SaveToMemory();
+  const char* cases[] = {
+      "<Image Name=\"a\" Data=\"not base64!\"/>",
+      "<Image Name=\"a\" Data=\"bm90IGFuIGltYWdl\"/>",  // Base64 of bytes that are no image
+      "<Image Name=\"a\" Data=\"\"/>",
+  };
+  for (const char* image : cases) {
+    std::string file = std::string("<XDocument><Representation Name=\"R\">") + image + "</Representation></XDocument>";
+    try {
+      doc->LoadFromMemory(file);
+      ADD_FAILURE() << "loaded " << image;
+    } catch (const XDocException& e) {
+      EXPECT_EQ(e.GetErrorId(), XDocument::kErrorLoad) << image;
+    }
+    EXPECT_EQ(doc->SaveToMemory(), before) << image;
+  }
+  doc->Release();
+}
+
+TEST(XDocumentFile, ValidationRulesAndAnnotationsComeBackInOrder) {
+  XDocument* original = BuildDocument();
+  const std::wstring rules[] = {L"Amount > 0", L"", L"Name <> \"x\" & Grüße"};
+  for (const std::wstring& rule : rules) original->AddValidationRule(rule);
+  original->AddAnnotation(L"checked by hand");
+  original->AddAnnotation(L"second\nline");
+  XDocument* loaded = XDocument::Create();
+  loaded->LoadFromMemory(original->SaveToMemory());
+  EXPECT_EQ(loaded->SaveToMemory(), original->SaveToMemory());
+  ASSERT_EQ(loaded->GetValidationRuleCount(), 3u);
+  for (unsigned int i = 0; i < 3; ++i) EXPECT_EQ(loaded->GetValidationRule(i), rules[i]);
+  ASSERT_EQ(loaded->GetAnnotationCount(), 2u);
+  EXPECT_EQ(loaded->GetAnnotation(0), L"checked by hand");
+  EXPECT_EQ(loaded->GetAnnotation(1), L"second\nline");
+  EXPECT_THROW(loaded->GetAnnotation(2), CollectionException);
+  loaded->Release();
+  original->Release();
 }
 
 }  // namespace

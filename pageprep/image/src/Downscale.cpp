@@ -66,7 +66,11 @@ void reduce_whole_general(const image_record& s, image_record& d, int32_t f, int
 template <int N>
 void reduce_whole_2(const image_record& s, image_record& d, int32_t out_w, int32_t out_h) {
   if constexpr (N == 1) {
-    for (int32_t y = 0; y < out_h; ++y) average_pairs_8bit_sse2(s.rows[2 * y], s.rows[2 * y + 1], d.rows[y], out_w);
+    const bool avx2 = cpu_has_avx2();
+    for (int32_t y = 0; y < out_h; ++y) {
+      if (avx2) average_pairs_8bit_avx2(s.rows[2 * y], s.rows[2 * y + 1], d.rows[y], out_w);
+      else average_pairs_8bit_sse2(s.rows[2 * y], s.rows[2 * y + 1], d.rows[y], out_w);
+    }
   } else if constexpr (N == 3) {
     if (cpu_has_avx2()) {
       for (int32_t y = 0; y < out_h; ++y) average_pairs_24bit_avx2(s.rows[2 * y], s.rows[2 * y + 1], d.rows[y], out_w);

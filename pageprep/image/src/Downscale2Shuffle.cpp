@@ -122,6 +122,31 @@ __attribute__((target("avx2"))) void average_pairs_24bit_avx2(const uint8_t* a, 
   average_pairs_24bit_ssse3(a + 6 * x, b + 6 * x, out + 3 * x, count - x);
 }
 
+// Gray pairs: the horizontal pair sums are one multiply-add by ones, 32
+// result pixels a step.
+__attribute__((target("avx2"))) inline __m256i gray_pair_sums(const uint8_t* top, const uint8_t* bottom) {
+  const __m256i ones = _mm256_set1_epi8(1);
+  const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top));
+  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom));
+  return _mm256_srli_epi16(
+      _mm256_add_epi16(_mm256_add_epi16(_mm256_maddubs_epi16(t, ones), _mm256_maddubs_epi16(b, ones)),
+                       _mm256_set1_epi16(2)),
+      2);
+}
+
+__attribute__((target("avx2"))) void average_pairs_8bit_avx2(const uint8_t* a, const uint8_t* b, uint8_t* out,
+                                                              int32_t count) {
+  int32_t x = 0;
+  for (; x + 32 <= count; x += 32) {
+    const __m256i first = gray_pair_sums(a + 2 * x, b + 2 * x);
+    const __m256i second = gray_pair_sums(a + 2 * x + 32, b + 2 * x + 32);
+    // packus works within 128-bit lanes: put the four quarters back in order.
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), packed);
+  }
+  average_pairs_8bit_sse2(a + 2 * x, b + 2 * x, out + x, count - x);
+}
+
 bool cpu_has_avx2() {
   static const bool has = __builtin_cpu_supports("avx2");
   return has;

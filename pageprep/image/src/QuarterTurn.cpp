@@ -5,6 +5,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include <xmmintrin.h>
+
 #include "internal/BitTables.h"
 #include "internal/ImageBuffers.h"
 #include "internal/QuarterTurnKernels.h"
@@ -18,6 +20,8 @@ using namespace pageprep::detail;
 // four strips from the second-level cache, and the strip is written as 16
 // sequential streams.
 constexpr int32_t kStrip = 16;
+// How many source rows ahead the gray turns fetch.
+constexpr int32_t kPrefetchRows = 32;
 
 enum class Turn { kQuarter, kHalf, kThreeQuarters };
 
@@ -56,22 +60,22 @@ void turn_tile_gray(const image_record& s, const image_record& d, bool quarter, 
   const int32_t h = s.height;
   const int32_t bx1 = x0 + (x1 - x0) / 16 * 16;
   const int32_t by1 = y0 + (y1 - y0) / 16 * 16;
+  auto source_row = [&](int32_t x) { return s.rows[quarter ? x : h - 1 - x]; };
   const uint8_t* src[16];
   uint8_t* dst[16];
-  for (int32_t x = x0; x < bx1; x += 16) {
-    // Destination columns x .. x + 15 <- source rows (quarter: x + j; else h - 1 - x - j).
-    for (int j = 0; j < 16; ++j) src[j] = s.rows[quarter ? x + j : h - 1 - x - j];
-    for (int32_t y = y0; y < by1; y += 16) {
-      // Destination rows y .. y + 15 <- source columns (quarter: w - 1 - y - i; else y + i).
-      for (int i = 0; i < 16; ++i) dst[i] = d.rows[y + i];
-      if (quarter) {
-        // Source columns w - 16 - y .. w - 1 - y, transposed column i lands in row y + 15 - i.
-        uint8_t* flipped[16];
-        for (int i = 0; i < 16; ++i) flipped[i] = dst[15 - i];
-        transpose_16x16_sse2(src, w - 16 - y, flipped, x);
-      } else {
-        transpose_16x16_sse2(src, y, dst, x);
-      }
+  for (int32_t y = y0; y < by1; y += 16) {
+    // Destination rows y .. y + 15 <- source columns (quarter: w - 1 - y - i,
+    // so transposed column i lands in row y + 15 - i; else y + i).
+    for (int i = 0; i < 16; ++i) dst[i] = d.rows[quarter ? y + 15 - i : y + i];
+    const int32_t column = quarter ? w - 16 - y : y;
+    for (int32_t x = x0; x < bx1; x += 16) {
+      // Destination columns x .. x + 15 <- source rows x + j (or h - 1 - x - j).
+      for (int j = 0; j < 16; ++j) src[j] = source_row(x + j);
+      // The rows two blocks ahead are fetched early: their lines lie a row
+      // apart, a stride the hardware prefetchers do not follow.
+      if (x + kPrefetchRows + 16 <= x1)
+        for (int j = 0; j < 16; ++j) _mm_prefetch(reinterpret_cast<const char*>(source_row(x + kPrefetchRows + j) + column), _MM_HINT_T0);
+      transpose_16x16_sse2(src, column, dst, x);
     }
   }
   if (by1 < y1) turn_tile<1>(s, d, quarter, by1, y1, x0, bx1);
@@ -105,6 +109,11 @@ void turn_colour_in_strips(const image_record& s, const image_record& d, bool qu
     for (; x + 4 <= h; x += 4) {
       const P* in[4];
       for (int j = 0; j < 4; ++j) in[j] = reinterpret_cast<const P*>(s.rows[quarter ? x + j : h - 1 - x - j]) + c0;
+      if (x + kPrefetchRows + 4 <= h)
+        for (int j = 0; j < 4; ++j) {
+          const int32_t ahead = x + kPrefetchRows + j;
+          _mm_prefetch(reinterpret_cast<const char*>(s.rows[quarter ? ahead : h - 1 - ahead] + N * c0), _MM_HINT_T0);
+        }
       for (int i = 0; i < 4; ++i) {
         const int p = quarter ? 3 - i : i;
         out[i][x] = in[0][p];

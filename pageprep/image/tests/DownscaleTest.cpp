@@ -172,9 +172,14 @@ TEST(Downscale, VectorFormsOfThePairAverageAgree) {
     std::vector<uint8_t> gray_a(static_cast<size_t>(2 * count)), gray_b(gray_a.size()), gray_out(static_cast<size_t>(count));
     for (auto& v : gray_a) v = static_cast<uint8_t>(rng());
     for (auto& v : gray_b) v = static_cast<uint8_t>(rng());
-    pageprep::detail::average_pairs_8bit_sse2(gray_a.data(), gray_b.data(), gray_out.data(), count);
-    for (int32_t x = 0; x < count; ++x)
-      ASSERT_EQ((gray_a[2 * x] + gray_a[2 * x + 1] + gray_b[2 * x] + gray_b[2 * x + 1] + 2) >> 2, gray_out[x]);
+    for (bool avx2 : {false, true}) {
+      if (avx2 && !pageprep::detail::cpu_has_avx2()) continue;
+      if (avx2) pageprep::detail::average_pairs_8bit_avx2(gray_a.data(), gray_b.data(), gray_out.data(), count);
+      else pageprep::detail::average_pairs_8bit_sse2(gray_a.data(), gray_b.data(), gray_out.data(), count);
+      for (int32_t x = 0; x < count; ++x)
+        ASSERT_EQ((gray_a[2 * x] + gray_a[2 * x + 1] + gray_b[2 * x] + gray_b[2 * x + 1] + 2) >> 2, gray_out[x])
+            << (avx2 ? "avx2 " : "sse2 ") << count;
+    }
   }
 }
 

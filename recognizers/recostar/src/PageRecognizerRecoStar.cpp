@@ -22,11 +22,7 @@
 namespace Tarn {
 namespace {
 
-constexpr wchar_t kEngineVersion[] = L"5.0.3.475";
-constexpr char kEngineBuild[] = "5,5,4502";
 constexpr wchar_t kRepresentationName[] = L"RecoStar";
-constexpr wchar_t kRejectedCode = L'^';
-constexpr double kRejectedConfidence = 0.1;
 
 [[noreturn]] void ThrowArgument() { throw PageRecognizerExceptionRecoStar(RecoStarError::kArgument); }
 
@@ -84,10 +80,7 @@ PageRecognizerRecoStar::~PageRecognizerRecoStar() {
   ReleaseLineWords();
 }
 
-void PageRecognizerRecoStar::GetVersion(std::wstring& engine, std::wstring& build) {
-  engine = kEngineVersion;
-  build = tarn::platform::FromAnsi(kEngineBuild);
-}
+void PageRecognizerRecoStar::GetVersion(std::wstring& engine, std::wstring& build) { GetRecoStarVersion(engine, build); }
 
 int32_t PageRecognizerRecoStar::Recognize(XDocument* document, PageRecogProfile* profile, int32_t page) {
   auto* recoStar = dynamic_cast<PageRecogProfileRecoStar*>(profile);

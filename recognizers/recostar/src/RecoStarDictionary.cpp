@@ -170,6 +170,7 @@ std::wstring RecoStarDictionary::GetSourceFilePath() {
 }
 
 std::wstring RecoStarDictionary::GetFilePath() {
+  if (m_name.empty()) return std::wstring();
   const std::wstring source = GetSourceFilePath();
   const bool sourceExists = tarn::platform::FileExists(source);
   if (sourceExists) UpdateContent(source);

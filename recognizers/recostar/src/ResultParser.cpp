@@ -5,10 +5,15 @@
 
 #include "tarn/RecogTools.h"
 #include "tarn/recostar/ResultBox.h"
+#include "tarn/platform/Text.h"
 #include "tarn/recostar/ResultDocument.h"
 
 namespace Tarn {
 namespace {
+
+constexpr wchar_t kEngineVersion[] = L"5.0.3.475";
+// The build text is kept as 8-bit text, as the engine gives it.
+constexpr char kEngineBuild[] = "5,5,4502";
 
 struct CharacterBox {
   int32_t left, top, right, bottom;
@@ -102,6 +107,11 @@ struct Walk {
 };
 
 }  // namespace
+
+void GetRecoStarVersion(std::wstring& engine, std::wstring& build) {
+  engine = kEngineVersion;
+  build = tarn::platform::FromAnsi(kEngineBuild);
+}
 
 bool ParseResult(const RecoStar::PObject& result, int32_t imageWidth, int32_t imageHeight,
                  std::wstring& wordSeparators, ResultParser* parser) {

@@ -21,5 +21,7 @@ bool cpu_has_ssse3();
 // Two groups of 8 a step with AVX2; only where cpu_has_avx2().
 void average_pairs_24bit_avx2(const uint8_t* a, const uint8_t* b, uint8_t* out, int32_t count);
 bool cpu_has_avx2();
+// The gray pair average with AVX2; only where cpu_has_avx2().
+void average_pairs_8bit_avx2(const uint8_t* a, const uint8_t* b, uint8_t* out, int32_t count);
 
 }  // namespace pageprep::detail

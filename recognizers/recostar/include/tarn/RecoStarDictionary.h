@@ -33,7 +33,7 @@ namespace Tarn {
 
 class XmlNode;
 
-class TARN_EXPORT RecoStarDictionary {
+class TARN_EXPORT RecoStarDictionary final {
  public:
   RecoStarDictionary();
   explicit RecoStarDictionary(const std::wstring& name);

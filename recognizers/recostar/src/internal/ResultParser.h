@@ -41,6 +41,11 @@ class ResultParser {
 // Engine word kinds with a rule of their own.
 constexpr int32_t kSkippedWordKind = 9;
 constexpr int32_t kJoiningWordKind = 10;
+// How a character that the engine rejects is stored.
+constexpr wchar_t kRejectedCode = L'^';
+constexpr double kRejectedConfidence = 0.1;
+// The engine version both recognizers report.
+void GetRecoStarVersion(std::wstring& engine, std::wstring& build);
 // The largest engine confidence.
 constexpr double kEngineConfidenceScale = 255.0;
 

@@ -1,6 +1,8 @@
-// Loads the bytes (UTF-8, at most kMaxInput) as the XML of a RecoStar page
-// and zone profile, with the dictionaries they carry; a profile that loads
-// must save, and its saved text must load again. The engine's folders and the
+// Reads the bytes (at most kMaxInput) as an XML tree and loads it as a
+// RecoStar page and zone profile, with the dictionaries they carry; a profile
+// that loads must save, and its saved text must load again. (The tree is read
+// here rather than through LoadXML, so that it is released also when a
+// dictionary's content is refused with an exception.) The engine's folders and the
 // project's data folder lie in a folder of the target's own, emptied after
 // every input.
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include "tarn/Exceptions.h"
 #include "tarn/PageRecogProfileRecoStar.h"
 #include "tarn/RecogTools.h"
+#include "tarn/XmlTree.h"
 #include "tarn/ZoneRecogProfileRecoStar.h"
 #include "tarn/platform/Environment.h"
 #include "tarn/platform/Path.h"
@@ -36,11 +39,10 @@ const std::filesystem::path& Folder() {
 }
 
 template <typename Profile>
-void Check(const std::wstring& xml) {
+void Check(Tarn::XmlNode* root) {
   Profile* profile = Profile::Create(-1);
   try {
-    std::wstring text = xml;
-    if (profile->LoadXML(text)) {
+    if (profile->LoadFromXmlNode(root, false)) {
       std::wstring saved;
       if (!profile->SaveXML(saved)) std::abort();
       Profile* again = Profile::Create(0);
@@ -58,10 +60,11 @@ void Check(const std::wstring& xml) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kMaxInput) return 0;
   const std::filesystem::path& folder = Folder();
-  const std::wstring xml =
-      tarn::platform::FromUtf8(std::string_view(reinterpret_cast<const char*>(data), size));
-  Check<Tarn::PageRecogProfileRecoStar>(xml);
-  Check<Tarn::ZoneRecogProfileRecoStar>(xml);
+  Tarn::XmlTree tree;
+  if (size > 0 && tree.ReadFromMemory(data, size) && tree.GetRoot() != nullptr) {
+    Check<Tarn::PageRecogProfileRecoStar>(tree.GetRoot());
+    Check<Tarn::ZoneRecogProfileRecoStar>(tree.GetRoot());
+  }
   std::error_code error;
   std::filesystem::remove_all(folder / "project", error);
   // Nothing may be written anywhere but the data folder.

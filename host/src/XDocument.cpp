@@ -305,10 +305,10 @@ void XDocument::OnStartElement(XmlSaxParser* parser, const unsigned char* name, 
   }
 }
 
-// Own end: every representation and field is read, so the word references
-// can be bound to the loaded words.
-void XDocument::OnEndElement(XmlSaxParser*, const unsigned char* name) {
-  if (detail::NameIs(name, "XDocument")) detail::ResolveWordReferences(*this);
+// End of the root: every representation and field is read, so the word
+// references can be bound to the loaded words.
+void XDocument::OnEndElement(XmlSaxParser* parser, const unsigned char* name) {
+  if (parser->GetDepth() == 1 && detail::NameIs(name, "XDocument")) detail::ResolveWordReferences(*this);
 }
 
 namespace detail {

@@ -413,6 +413,15 @@ TEST(XDocumentFile, WordReferencesReadInEveryOwner) {
   EXPECT_EQ(inner->GetWord(1)->GetText(), L"own");
   EXPECT_EQ(field->GetSubField(0)->GetWord(0), page->GetWord(0));
   EXPECT_EQ(References(page->GetWord(1)), 4);  // page, representation, field, sub-field
+
+  // References are bound once the whole file is read: the words may come
+  // after the fields that name them.
+  doc->LoadFromMemory(
+      "<XDocument><Field Name=\"F\"><WordRef Rep=\"0\" Page=\"0\" Index=\"0\"/></Field>"
+      "<XDocument/><Representation Name=\"R\"><Page Index=\"0\"><Word Text=\"late\"/></Page></Representation>"
+      "</XDocument>");
+  EXPECT_EQ(doc->GetField(0)->GetWord(0), doc->GetRepresentation(0)->GetPage(0)->GetWord(0));
+  EXPECT_EQ(doc->GetField(0)->GetWord(0)->GetText(), L"late");
   doc->Release();
 }
 

@@ -80,7 +80,9 @@ PageRecognizerRecoStar::~PageRecognizerRecoStar() {
   ReleaseLineWords();
 }
 
-void PageRecognizerRecoStar::GetVersion(std::wstring& engine, std::wstring& build) { GetRecoStarVersion(engine, build); }
+void PageRecognizerRecoStar::GetVersion(std::wstring& engine, std::wstring& build) {
+  GetRecoStarVersion(engine, build);
+}
 
 int32_t PageRecognizerRecoStar::Recognize(XDocument* document, PageRecogProfile* profile, int32_t page) {
   auto* recoStar = dynamic_cast<PageRecogProfileRecoStar*>(profile);

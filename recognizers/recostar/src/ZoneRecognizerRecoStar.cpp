@@ -68,7 +68,9 @@ ZoneRecognizerRecoStar::ZoneRecognizerRecoStar() {
 
 ZoneRecognizerRecoStar::~ZoneRecognizerRecoStar() { Deinit(); }
 
-void ZoneRecognizerRecoStar::GetVersion(std::wstring& engine, std::wstring& build) { GetRecoStarVersion(engine, build); }
+void ZoneRecognizerRecoStar::GetVersion(std::wstring& engine, std::wstring& build) {
+  GetRecoStarVersion(engine, build);
+}
 
 int32_t ZoneRecognizerRecoStar::Recognize2(Image*, ZoneRecogProfile*, int32_t, std::vector<int32_t>&,
                                            std::vector<int32_t>&, std::vector<int32_t>&,

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "RecoStarTestSupport.h"
 #include "tarn/Exceptions.h"
 #include "tarn/RecoStarRecognizerExceptions.h"
@@ -209,6 +211,32 @@ TEST_F(ZoneRoad, FailedPassGives3002WithTheEngineText) {
   } catch (const ZoneRecognizerExceptionRecoStar& error) {
     EXPECT_EQ(error.GetErrorId(), 3001);
   }
+}
+
+// The engine state is reached under one lock, so recognizers of several
+// threads each get their own result.
+TEST_F(ZoneRoad, ConcurrentPassesEachGetTheirResult) {
+  engine_.Script(RecoStarScript().Line().Word().Rect('A', 0, 0, 5, 5, 255).Rect('B', 6, 0, 5, 5, 51));
+  constexpr int kThreads = 4;
+  constexpr int kPasses = 8;
+  std::vector<int> good(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      ZoneRecognizer* recognizer = profile_->CreateRecognizer();
+      for (int i = 0; i < kPasses; ++i) {
+        std::wstring text;
+        double confidence = 0;
+        recognizer->Recognize(image_.get(), profile_, 10 * t, 0, 40, 40, text, confidence, nullptr, false,
+                              nullptr);
+        if (text == L"AB" && confidence == 0.2) ++good[static_cast<size_t>(t)];
+      }
+      recognizer->Release();
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(good, std::vector<int>(kThreads, kPasses));
+  EXPECT_EQ(engine_.Runs().size(), static_cast<size_t>(kThreads * kPasses));
 }
 
 // The post-processing: the text as the engine's lines and words give it,

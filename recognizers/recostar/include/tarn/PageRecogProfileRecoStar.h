@@ -30,6 +30,7 @@ class TARN_EXPORT PageRecogProfileRecoStar : public PageRecogProfile, public Rec
   RecogSubtype GetSubtype() override { return RECOG_SUBTYPE_OCR; }
   bool CheckForWarnings(eRecogProfileWarningType& type, std::wstring& title,
                         std::wstring& text) override;
+  using RecogProfileRecoStar::SaveToXmlNode;
   XmlNode* SaveToXmlNode(bool flag) override;
   bool LoadFromXmlNode(XmlNode* node, bool flag) override;
   PageRecognizer* CreateRecognizer() override;

@@ -31,6 +31,7 @@ class TARN_EXPORT ZoneRecogProfileRecoStar : public ZoneRecogProfile, public Rec
   RecogSubtype GetSubtype() override { return RECOG_SUBTYPE_OCR; }
   bool CheckForWarnings(eRecogProfileWarningType& type, std::wstring& title,
                         std::wstring& text) override;
+  using RecogProfileRecoStar::SaveToXmlNode;
   XmlNode* SaveToXmlNode(bool flag) override;
   bool LoadFromXmlNode(XmlNode* node, bool flag) override;
   ZoneRecognizer* CreateRecognizer() override;

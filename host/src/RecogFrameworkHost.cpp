@@ -72,7 +72,15 @@ bool RecogProfile::SaveXML(std::wstring& xml) {
 bool RecogProfile::LoadXML(std::wstring& xml) {
   XmlNode* node = detail::TextToNode(xml);
   if (node == nullptr) return false;
-  const bool loaded = LoadFromXmlNode(node, false);
+  bool loaded = false;
+  try {
+    loaded = LoadFromXmlNode(node, false);
+  } catch (...) {
+    // A profile may refuse what it reads by throwing; the parsed tree is
+    // still ours to give back.
+    node->Release();
+    throw;
+  }
   node->Release();
   return loaded;
 }

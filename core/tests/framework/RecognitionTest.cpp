@@ -80,6 +80,19 @@ TEST(RecogProfile, CheckForWarningsDefaultLeavesItsArguments) {
   profile->Release();
 }
 
+// A profile that refuses what it reads by throwing.
+class RefusingZoneProfile : public TestZoneProfile {
+ public:
+  bool LoadFromXmlNode(XmlNode*, bool) override { throw BaseException(17); }
+};
+
+TEST(RecogProfile, RefusedXmlGivesTheParsedTreeBack) {
+  // The sanitizer build's leak check sees a tree that is not released.
+  RefusingZoneProfile profile;
+  std::wstring xml = L"<RecogProfile Id=\"1\"/>";
+  EXPECT_THROW(profile.LoadXML(xml), BaseException);
+}
+
 TEST(RecogProfile, XmlRoundTripThroughText) {
   TestPageProfile* page = TestPageProfile::Create(0);
   page->SetId(4);

@@ -126,6 +126,12 @@ class Batch {
       fail_file(options_.back, error);
       return;
     }
+    // A two-sided sheet is one front page and one back page: every further
+    // page would overwrite the one back result.
+    if (!options_.back.empty() && (pages.size() != 1 || backs.size() != 1)) {
+      fail_file(input, "a two-sided sheet needs one front page and one back page");
+      return;
+    }
     std::vector<image_record> fronts_out(pages.size());
     image_record back_out{};
     std::vector<const image_record*> done;

@@ -67,6 +67,27 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::Values(Format{1, 1}, Format{8, 1}, Format{24, 3}, Format{32, 4}),
                        ::testing::Values(1, 7, 8, 9, 13, 16, 33, 70), ::testing::Values(0, 1, 2, 3)));
 
+// Gray quarter turns move 16 x 16 blocks in registers and the rest pixel by
+// pixel: every width from 1 to 70, heights around the block edges, and rows
+// with extra padding, against the pixel mapping.
+TEST(QuarterTurn, GrayBlocksAtEveryWidth) {
+  for (int32_t count : {1, 3})
+    for (int32_t width = 1; width <= 70; ++width)
+      for (int32_t height : {1, 15, 16, 17, 32, 49}) {
+        TestImage source(8, 1, width, height, (width + height) % 3, 0x5A);
+        source.fill_random(static_cast<uint32_t>(width * 977 + height * 31 + count), 50);
+        image_record out{};
+        ASSERT_EQ(0, rotate_image_quarter_turns(source.record(), &out, count));
+        for (int32_t y = 0; y < out.height; ++y)
+          for (int32_t x = 0; x < out.width; ++x) {
+            const auto [sx, sy] = source_of(count, width, height, x, y);
+            ASSERT_EQ(sample_at(source.record(), sx, sy), sample_at(out, x, y))
+                << "turns=" << count << " w=" << width << " h=" << height << " x=" << x << " y=" << y;
+          }
+        free_owned(out);
+      }
+}
+
 TEST(QuarterTurn, OneThenThreeTurnsGiveTheSourceBack) {
   for (const Format f : {Format{1, 1}, Format{8, 1}, Format{24, 3}}) {
     TestImage source(f.bits, f.samples, 29, 19, 0, 0, 300, 150);

@@ -114,4 +114,28 @@ TEST(PagePrepTool, ProcessesTheSamplePage) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
 }
 
+// A two-sided sheet writes the back beside the front; a multi-page front
+// with a back is refused rather than pairing every page with one back.
+TEST(PagePrepTool, TwoSidedSheets) {
+  const std::string folder = folder_for("TwoSided");
+  const std::string sample = PAGEPREP_SAMPLE_PAGE;
+  const std::string tool = PAGEPREP_TOOL;
+  const std::string sheet = "'" + tool + "' -o '" + folder + "' --back '" + sample + "' '" + sample + "' > '" +
+                            folder + "/log.txt'";
+  ASSERT_EQ(std::system(sheet.c_str()), 0);
+  EXPECT_TRUE(std::filesystem::exists(folder + "/sample_page.png"));
+  EXPECT_TRUE(std::filesystem::exists(folder + "/sample_page_back.png"));
+
+  Tarn::Image* page = Tarn::Image::Create();
+  page->CreateBinaryImage(16, 4, 200, 200);
+  const std::string tiff = folder + "/two_pages.tif";
+  Tarn::Image::SaveTiffPages(wide(tiff), {page, page});
+  page->Release();
+  const std::string refused = "'" + tool + "' -o '" + folder + "/out' --back '" + tiff + "' '" + tiff + "' > '" +
+                              folder + "/refused.txt'";
+  const int status = std::system(refused.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+  EXPECT_FALSE(std::filesystem::exists(folder + "/out/two_pages.tif"));
+}
+
 }  // namespace

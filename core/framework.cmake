@@ -8,7 +8,6 @@ target_sources(TarnCore PRIVATE
   ${_fw_core}/ExtractionMethod.cpp
   ${_fw_core}/ProjectModel.cpp
   ${_fw_core}/RecogFramework.cpp
-  ${_fw_host}/Base64.cpp
   ${_fw_host}/ByteBuffer.cpp
   ${_fw_host}/ExtractionFrameworkHost.cpp
   ${_fw_host}/FormsHost.cpp
@@ -26,16 +25,5 @@ target_sources(TarnCore PRIVATE
 set(_fw_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests/framework)
 tarn_test(TarnCoreFrameworkTests
   SOURCES ${_fw_tests}/ExtractionMethodTest.cpp ${_fw_tests}/ProjectTest.cpp
-          ${_fw_tests}/RecognitionTest.cpp ${_fw_tests}/FormsTest.cpp
+          ${_fw_tests}/RecognitionTest.cpp ${_fw_tests}/FormsTest.cpp ${_fw_tests}/UnitsTest.cpp
   DEPS TarnCore TarnTestPlugins TarnTestBase)
-
-# In fuzz builds the readers of this area carry coverage instrumentation, so
-# that the fuzz targets are guided through them.
-if(TARN_FUZZ)
-  set_source_files_properties(
-    ${_fw_host}/ProjectFile.cpp ${_fw_host}/ProjectHost.cpp ${_fw_host}/ProjectModelHost.cpp
-    ${_fw_host}/FormsHost.cpp ${_fw_host}/ProfileListsHost.cpp ${_fw_host}/RecogFrameworkHost.cpp
-    ${_fw_host}/Base64.cpp ${_fw_host}/XmlText.cpp
-    TARGET_DIRECTORY TarnCore
-    PROPERTIES COMPILE_OPTIONS -fsanitize=fuzzer-no-link)
-endif()

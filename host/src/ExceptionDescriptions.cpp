@@ -3,6 +3,7 @@
 // log line alone says what failed.
 #include <string>
 
+#include "tarn/Collection.h"
 #include "tarn/Exceptions.h"
 
 namespace Tarn {
@@ -84,6 +85,7 @@ std::wstring CollectionException::GetErrorDescription() const {
   std::wstring text = Describe(L"Collection", GetErrorId(), GetMessageText());
   switch (GetErrorId()) {
     case ErrorId::kCollectionIndex:
+    case kCollectionNullItem:
       AddPart(text, L"index ", std::to_wstring(m_index));
       AddPart(text, L"count ", std::to_wstring(m_count));
       break;

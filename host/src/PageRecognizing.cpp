@@ -1,6 +1,7 @@
 // The host's page recognition service (see PageRecognizing.h).
 #include "tarn/PageRecognizing.h"
 
+#include "internal/RecognizerSession.h"
 #include "internal/ReleaseBody.h"
 #include "tarn/CDocPage.h"
 #include "tarn/CDocument.h"
@@ -47,17 +48,22 @@ int32_t PageRecognizing::Recognize(Image* image, PageRecogProfile* profile, int3
   }
   XDocument* document = nullptr;
   int32_t code = kErrorRecognizer;
-  try {
-    document = DocumentOf(image, rotation);
-    recognizer->SetCallback(callback_);
-    recognizer->Init();
-    code = recognizer->Recognize(document, profile, 0);
-    recognizer->Deinit();
-  } catch (const BaseException& failure) {
-    error = failure.GetErrorDescription();
-    code = kErrorRecognizer;
+  {
+    detail::RecognizerSession<PageRecognizer> session(recognizer);
+    try {
+      document = DocumentOf(image, rotation);
+      recognizer->SetCallback(callback_);
+      session.Init();
+      code = recognizer->Recognize(document, profile, 0);
+      session.Deinit();
+    } catch (const BaseException& failure) {
+      error = failure.GetErrorDescription();
+      code = kErrorRecognizer;
+    } catch (...) {
+      if (document != nullptr) document->Release();
+      throw;
+    }
   }
-  recognizer->Release();
   if (code < 0) {
     if (document != nullptr) document->Release();
     if (error.empty()) error = L"the recognizer failed";

@@ -12,8 +12,8 @@
 #include <sstream>
 #include <vector>
 
-#include "internal/Base64.h"
 #include "internal/XmlText.h"
+#include "tarn/platform/Base64.h"
 #include "tarn/ClassNode.h"
 #include "tarn/ColorConversion.h"
 #include "tarn/Exceptions.h"
@@ -216,7 +216,7 @@ LocatorDef* ReadLocator(XmlNode* node, Project& project, uint32_t classId, Stage
   }
   OnlyChild(node, kDefinition, file);
   const std::optional<std::string> definition =
-      detail::Base64Decode(tarn::platform::ToUtf8(node->GetSubNodeText(kDefinition)));
+      tarn::platform::Base64Decode(tarn::platform::ToUtf8(node->GetSubNodeText(kDefinition)));
   if (!definition) Refuse(file);
   locator->SetStoredDefinition(*definition);
   locator->SetClassId(classId);
@@ -294,7 +294,7 @@ void WriteLocator(LocatorDef* locator, XmlNode* parent) {
     definition = stream.str();
     locator->SetStoredDefinition(definition);
   }
-  node->AddSubNodeText(kDefinition, tarn::platform::FromUtf8(detail::Base64Encode(definition)));
+  node->AddSubNodeText(kDefinition, tarn::platform::FromUtf8(tarn::platform::Base64Encode(definition)));
 }
 
 void WriteClass(ClassNode* node, XmlNode* parent) {

@@ -226,6 +226,28 @@ void LocatorDef::SetLocatorMethod(ExtractionMethod* method, const std::wstring& 
 
 LocatorRegion::~LocatorRegion() = default;
 
+LocatorRegions::LocatorRegions(const LocatorRegions& other)
+    : background_(other.background_), activePages_(other.activePages_) {
+  regions_.reserve(other.regions_.size());
+  try {
+    for (const LocatorRegion* region : other.regions_) {
+      regions_.push_back(region == nullptr ? nullptr : new LocatorRegion(*region));
+    }
+  } catch (...) {
+    for (LocatorRegion* region : regions_) delete region;
+    throw;
+  }
+}
+
+LocatorRegions& LocatorRegions::operator=(const LocatorRegions& other) {
+  if (this == &other) return *this;
+  LocatorRegions copy(other);  // deletes the regions this list held
+  background_ = copy.background_;
+  activePages_ = copy.activePages_;
+  regions_.swap(copy.regions_);
+  return *this;
+}
+
 LocatorRegions::~LocatorRegions() {
   for (LocatorRegion* region : regions_) delete region;
 }

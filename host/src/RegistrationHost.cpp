@@ -2,6 +2,7 @@
 // parameters with their tables, the thumbnails and the owners of reference
 // images.
 #include <cmath>
+#include <utility>
 
 #include "internal/ReleaseBody.h"
 #include "tarn/Image.h"
@@ -13,6 +14,13 @@ namespace Tarn {
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
+
+// The object with one more reference on it, for a copy that shares it.
+template <class T>
+T* Share(T* object) {
+  if (object != nullptr) object->AddRefCount();
+  return object;
+}
 }  // namespace
 
 ImgProcParams::ImgProcParams(unsigned char maxVal, unsigned char blockWidth, unsigned char blockHeight,
@@ -64,6 +72,29 @@ ImageRegistration::ImageRegistration()
 
 ImageRegistration* ImageRegistration::Create() { return new ImageRegistration(); }
 
+ImageRegistration::ImageRegistration(const ImageRegistration& other)
+    : references_(other.references_),
+      params_(Share(other.params_)),
+      classThumbnail_(Share(other.classThumbnail_)),
+      imageThumbnail_(Share(other.imageThumbnail_)),
+      secondClassThumbnail_(Share(other.secondClassThumbnail_)) {
+  for (ReferenceImage& pair : references_) {
+    Share(pair.first);
+    Share(pair.second);
+  }
+}
+
+ImageRegistration& ImageRegistration::operator=(const ImageRegistration& other) {
+  if (this == &other) return *this;
+  ImageRegistration copy(other);  // gives back what this one held
+  std::swap(references_, copy.references_);
+  std::swap(params_, copy.params_);
+  std::swap(classThumbnail_, copy.classThumbnail_);
+  std::swap(imageThumbnail_, copy.imageThumbnail_);
+  std::swap(secondClassThumbnail_, copy.secondClassThumbnail_);
+  return *this;
+}
+
 ImageRegistration::~ImageRegistration() {
   params_->Release();
   params_ = nullptr;
@@ -87,6 +118,17 @@ void ImageRegistration::SetThumbnails(ClassThumbnailRep* classThumbnail, ImageTh
 }
 
 LinesRegistration* LinesRegistration::Create() { return new LinesRegistration(); }
+
+LinesRegistration::LinesRegistration(const LinesRegistration& other) : references_(other.references_) {
+  for (ReferenceImage& pair : references_) Share(pair.second);
+}
+
+LinesRegistration& LinesRegistration::operator=(const LinesRegistration& other) {
+  if (this == &other) return *this;
+  LinesRegistration copy(other);  // gives back what this one held
+  std::swap(references_, copy.references_);
+  return *this;
+}
 
 LinesRegistration::~LinesRegistration() {
   for (ReferenceImage& pair : references_) {

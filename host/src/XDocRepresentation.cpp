@@ -5,6 +5,7 @@
 // from "Representation" (with its "Zone" and "Image" elements) and "Page"
 // (with its "Word" and "AnchorZone" elements). An image's pixels are kept in
 // its "Data" attribute as a TIFF file in Base64.
+#include "tarn/platform/Base64.h"
 #include "tarn/XDocPage.h"
 #include "tarn/XDocRepresentation.h"
 
@@ -13,7 +14,6 @@
 #include <optional>
 #include <string>
 
-#include "internal/Base64.h"
 #include "internal/RefCount.h"
 #include "internal/XDocXml.h"
 #include "tarn/Exceptions.h"
@@ -51,7 +51,7 @@ bool Joins(const LineBuild& line, const XDocWord* w) {
 // The pixels of a stored image record; throws XDocException kErrorLoad for
 // text that is not Base64 and ImageException for bytes that are no image.
 Image* ReadImagePixels(const char* data) {
-  std::optional<std::string> bytes = detail::Base64Decode(data);
+  std::optional<std::string> bytes = tarn::platform::Base64Decode(data);
   if (!bytes) throw XDocException(XDocument::kErrorLoad, L"the pixels of a document image are not Base64");
   Image* image = Image::Create();
   try {

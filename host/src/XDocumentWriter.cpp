@@ -11,10 +11,10 @@
 #include <map>
 #include <string>
 
-#include "internal/Base64.h"
 #include "internal/Raster.h"
 #include "internal/XDocParts.h"
 #include "internal/XDocXml.h"
+#include "tarn/platform/Base64.h"
 #include "tarn/CDocPage.h"
 #include "tarn/CDocSourceFile.h"
 #include "tarn/CDocument.h"
@@ -380,7 +380,7 @@ void WriteImage(Out& out, XDocImage& image) {
   if (pixels && pixels->GetData()) {
     std::string tiff;
     EncodeTiffPages(&pixels, 1, tiff);
-    std::string text = Base64Encode(tiff);
+    std::string text = tarn::platform::Base64Encode(tiff);
     out.AddProperty("Data", std::wstring(text.begin(), text.end()));
   }
   out.CloseNode("Image");

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "internal/RecognizerSession.h"
 #include "internal/ReleaseBody.h"
 #include "tarn/Exceptions.h"
 #include "tarn/Image.h"
@@ -47,18 +48,20 @@ int32_t ZoneRecognizing::Recognize(Image* image, ZoneRecogProfile* profile, int3
     return kErrorNoRecognizer;
   }
   int32_t result = kErrorRecognizer;
-  try {
-    recognizer->Init();
-    result = recognizer->Recognize(image, profile, left, top, width, height, text, confidence,
-                                   characters, withDiagnostics, diagnostics);
-    recognizer->Deinit();
-  } catch (const BaseException& failure) {
-    text.clear();
-    confidence = 0.0;
-    Note(withDiagnostics, diagnostics, failure.GetErrorDescription());
-    result = kErrorRecognizer;
+  {
+    detail::RecognizerSession<ZoneRecognizer> session(recognizer);
+    try {
+      session.Init();
+      result = recognizer->Recognize(image, profile, left, top, width, height, text, confidence,
+                                     characters, withDiagnostics, diagnostics);
+      session.Deinit();
+    } catch (const BaseException& failure) {
+      text.clear();
+      confidence = 0.0;
+      Note(withDiagnostics, diagnostics, failure.GetErrorDescription());
+      result = kErrorRecognizer;
+    }
   }
-  recognizer->Release();
   if (result < 0) {
     text.clear();
     confidence = 0.0;

@@ -6,7 +6,8 @@
 // pairs. Their destructors give back what they own, in the order: the
 // parameters, the second class thumbnail, the class thumbnail, the image
 // thumbnail, then for each pair its image and its thumbnail. Copies share
-// the pointers.
+// the pointers and take their own reference on everything the original
+// owns, so that each copy's destructor gives back only its own references.
 #pragma once
 
 #include <cstdint>
@@ -34,8 +35,8 @@ class TARN_EXPORT ImageRegistration {
   static constexpr unsigned char kMaxTics = 1;
   static constexpr unsigned char kClips = 5;
 
-  ImageRegistration(const ImageRegistration& other) = default;
-  ImageRegistration& operator=(const ImageRegistration& other) = default;
+  ImageRegistration(const ImageRegistration& other);
+  ImageRegistration& operator=(const ImageRegistration& other);
   ~ImageRegistration();
 
   static ImageRegistration* Create();
@@ -59,8 +60,8 @@ class TARN_EXPORT ImageRegistration {
 
 class TARN_EXPORT LinesRegistration {
  public:
-  LinesRegistration(const LinesRegistration& other) = default;
-  LinesRegistration& operator=(const LinesRegistration& other) = default;
+  LinesRegistration(const LinesRegistration& other);
+  LinesRegistration& operator=(const LinesRegistration& other);
   ~LinesRegistration();
 
   static LinesRegistration* Create();

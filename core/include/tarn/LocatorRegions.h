@@ -75,8 +75,9 @@ class TARN_EXPORT LocatorRegions {
   static constexpr int32_t kUnitsMillimetres = 1;
 
   LocatorRegions() = default;
-  LocatorRegions(const LocatorRegions& other) = default;
-  LocatorRegions& operator=(const LocatorRegions& other) = default;
+  // Copies are deep: each list owns and deletes its own regions.
+  LocatorRegions(const LocatorRegions& other);
+  LocatorRegions& operator=(const LocatorRegions& other);
   virtual ~LocatorRegions();
 
   LocatorRegionBackgroundType GetBackgroundAccessibility() { return background_; }
@@ -84,8 +85,8 @@ class TARN_EXPORT LocatorRegions {
   int32_t GetActivePages() { return activePages_; }
   void SetActivePages(int32_t pages) { activePages_ = pages; }
 
-  // The list owns its regions and deletes them when it is destroyed; a copy
-  // shares them and must not outlive its source.
+  // The list owns its regions and deletes them when it is destroyed; a
+  // region put into the list must come from new.
   std::vector<LocatorRegion*>& GetRegions() { return regions_; }
 
   // Sets bit 0 of the long tag of each image page that the active pages

@@ -7,6 +7,9 @@
 // why and the result is negative: kErrorArgument for a missing image or
 // profile, kErrorNoRecognizer when the profile creates none,
 // kErrorRecognizer when the recognizer threw or answered a negative code.
+// A recognizer that was initialised is deinitialised on every way out, also
+// when it threw; an exception other than BaseException passes on to the
+// caller after the recognizer and the new document are given back.
 #pragma once
 
 #include <cstdint>

@@ -8,7 +8,10 @@
 // image, or vectors shorter than the zone count; kErrorNoRecognizer when the
 // profile creates no recognizer; kErrorRecognizer when the recognizer threw
 // (the exception's text goes to the diagnostic text when one is given).
-// Text and confidence are always set: empty and 0.0 on failure.
+// Text and confidence are always set: empty and 0.0 on failure. A
+// recognizer that was initialised is deinitialised on every way out, also
+// when it threw; an exception other than BaseException passes on to the
+// caller after the recognizer is given back.
 #pragma once
 
 #include <cstdint>

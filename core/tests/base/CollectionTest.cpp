@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -160,6 +161,11 @@ TEST(CollectionTest, NullItemIsRefusedWithCollectionException) {
     } catch (const CollectionException& error) {
       EXPECT_EQ(error.GetErrorId(), kCollectionNullItem);
       EXPECT_EQ(error.GetCount(), 1);
+      // The text names the position asked for and the count.
+      const std::wstring text = error.GetErrorDescription();
+      EXPECT_NE(text.find(L"1004"), std::wstring::npos) << text;
+      EXPECT_NE(text.find(L"index " + std::to_wstring(error.GetIndex())), std::wstring::npos) << text;
+      EXPECT_NE(text.find(L"count 1"), std::wstring::npos) << text;
     }
   }
   EXPECT_EQ(collection.GetCount(), 1u);

@@ -260,5 +260,56 @@ TEST(Registration, DestructorsGiveBackWhatTheyOwn) {
   image->Release();
 }
 
+TEST(Registration, CopiesTakeTheirOwnReferences) {
+  Image* image = Page();
+  ImageThumbnailRep* thumbnail = ImageThumbnailRep::Create();
+  ClassThumbnailRep* classThumbnail = ClassThumbnailRep::Create();
+  ImageRegistration* registration = ImageRegistration::Create();
+  image->AddRefCount();
+  thumbnail->AddRefCount();
+  registration->AddReferenceImage(thumbnail, image);
+  classThumbnail->AddRefCount();
+  registration->SetThumbnails(classThumbnail, nullptr, nullptr);
+  ImgProcParams* params = registration->GetImgProcParams();
+  params->AddRefCount();
+  {
+    ImageRegistration copy(*registration);
+    EXPECT_EQ(copy.GetImgProcParams(), params);  // shared, not duplicated
+    EXPECT_EQ(References(params), 3);
+    ImageRegistration* other = ImageRegistration::Create();
+    *other = copy;
+    const ImageRegistration& self = *other;
+    *other = self;
+    EXPECT_EQ(References(params), 4);
+    EXPECT_EQ(References(image), 4);
+    EXPECT_EQ(References(thumbnail), 4);
+    EXPECT_EQ(References(classThumbnail), 4);
+    delete other;
+  }
+  delete registration;
+  EXPECT_EQ(References(params), 1);
+  EXPECT_EQ(References(image), 1);
+  EXPECT_EQ(References(thumbnail), 1);
+  EXPECT_EQ(References(classThumbnail), 1);
+  params->Release();
+  classThumbnail->Release();
+
+  LinesRegistration* lines = LinesRegistration::Create();
+  image->AddRefCount();
+  lines->AddReferenceImage(thumbnail, image);
+  {
+    LinesRegistration copy(*lines);
+    LinesRegistration* other = LinesRegistration::Create();
+    *other = copy;
+    EXPECT_EQ(References(image), 4);
+    EXPECT_EQ(References(thumbnail), 1);  // the caller's, never the registration's
+    delete other;
+  }
+  delete lines;
+  EXPECT_EQ(References(image), 1);
+  thumbnail->Release();
+  image->Release();
+}
+
 }  // namespace
 }  // namespace Tarn

@@ -471,6 +471,35 @@ TEST(LocatorRegions, MarkPagesThroughTheMethodDefault) {
   document->Release();
 }
 
+TEST(LocatorRegions, CopiesOwnTheirRegions) {
+  LocatorRegions source;
+  source.SetActivePages(2);
+  source.SetBackgroundAccessibility(static_cast<LocatorRegionBackgroundType>(1));
+  auto* region = new LocatorRegion();
+  region->SetLeft(12.5);
+  region->SetName(L"Header");
+  source.GetRegions().push_back(region);
+  {
+    LocatorRegions copy(source);
+    ASSERT_EQ(copy.GetRegions().size(), 1u);
+    EXPECT_NE(copy.GetRegions()[0], region);  // its own region, equal in value
+    EXPECT_DOUBLE_EQ(copy.GetRegions()[0]->GetLeft(), 12.5);
+    EXPECT_EQ(copy.GetRegions()[0]->GetName(), L"Header");
+    EXPECT_EQ(copy.GetActivePages(), 2);
+    EXPECT_EQ(copy.GetBackgroundAccessibility(), source.GetBackgroundAccessibility());
+    LocatorRegions assigned;
+    assigned.GetRegions().push_back(new LocatorRegion());
+    assigned = copy;
+    const LocatorRegions& self = assigned;
+    assigned = self;
+    ASSERT_EQ(assigned.GetRegions().size(), 1u);
+    EXPECT_EQ(assigned.GetRegions()[0]->GetName(), L"Header");
+  }
+  // The copies are gone; the source's region is still whole (the sanitizer
+  // build reports a region freed twice or read after its deletion).
+  EXPECT_EQ(source.GetRegions()[0]->GetName(), L"Header");
+}
+
 TEST(LocatorRegions, MarkLinesAndWordsInsideTheRegions) {
   XDocument* document = XDocument::Create();
   XDocRepresentation* representation = XDocRepresentation::Create();

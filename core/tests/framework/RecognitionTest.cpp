@@ -3,6 +3,9 @@
 // word-storing helpers, the byte buffer and the zone recognition service.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+
 #include "tarn/ByteBuffer.h"
 #include "tarn/CDocPage.h"
 #include "tarn/CDocument.h"
@@ -352,6 +355,133 @@ TEST(ZoneRecognizing, RecognizesThroughTheProfilesRecognizer) {
   EXPECT_LT(service->Recognize(image, profile, 4, lefts, tops, widths, heights, texts, confidences, false, nullptr), 0);
 
   characters->Release();
+  image->Release();
+  profile->Release();
+  service->Release();
+}
+
+// Recognizers whose Recognize throws: a BaseException or, when asked, an
+// exception of another kind. They count their Init, Deinit and deletion.
+struct RunCounts {
+  int inits = 0;
+  int deinits = 0;
+  int deleted = 0;
+};
+RunCounts g_counts;
+bool g_throwForeign = false;
+
+[[noreturn]] void ThrowAsAsked(const wchar_t* text) {
+  if (g_throwForeign) throw std::runtime_error("engine gone");
+  throw BaseException(17, text);
+}
+
+template <class Base>
+class CountingRecognizer : public Base {
+ public:
+  CountingRecognizer() { this->AddRefCount(); }
+  const std::wstring& GetClassname() override { return name_; }
+  const std::wstring& GetDisplayname() override { return name_; }
+  const std::wstring& GetDescription() override { return name_; }
+  void GetVersion(std::wstring&, std::wstring&) override {}
+  int32_t Init() override { return ++g_counts.inits, 0; }
+  int32_t Deinit() override { return ++g_counts.deinits, 0; }
+
+ protected:
+  ~CountingRecognizer() override { ++g_counts.deleted; }
+
+ private:
+  std::wstring name_ = L"THROWING";
+};
+
+class ThrowingZoneRecognizer : public CountingRecognizer<ZoneRecognizer> {
+ public:
+  int32_t Recognize2(Image*, ZoneRecogProfile*, int32_t, std::vector<int32_t>&, std::vector<int32_t>&,
+                     std::vector<int32_t>&, std::vector<int32_t>&, std::vector<std::wstring>&,
+                     std::vector<double>&, bool, std::wstring*) override {
+    return -1;
+  }
+  int32_t Recognize(Image*, ZoneRecogProfile*, int32_t, int32_t, int32_t, int32_t, std::wstring& text,
+                    double& confidence, XDocChars*, bool, std::wstring*) override {
+    text = L"partial";
+    confidence = 0.5;
+    ThrowAsAsked(L"engine refused the zone");
+  }
+};
+
+class ThrowingPageRecognizer : public CountingRecognizer<PageRecognizer> {
+ public:
+  int32_t Recognize(XDocument*, PageRecogProfile*, int32_t) override { ThrowAsAsked(L"engine refused the page"); }
+  bool IsParallelizable() override { return false; }
+};
+
+class ThrowingZoneProfile : public TestZoneProfile {
+ public:
+  ThrowingZoneProfile() { AddRefCount(); }
+  ZoneRecognizer* CreateRecognizer() override { return new ThrowingZoneRecognizer(); }
+};
+
+class ThrowingPageProfile : public TestPageProfile {
+ public:
+  ThrowingPageProfile() { AddRefCount(); }
+  PageRecognizer* CreateRecognizer() override { return new ThrowingPageRecognizer(); }
+};
+
+// Runs `run` once for each kind of failure and checks that the recognizer
+// was initialised, deinitialised and deleted exactly once.
+void ForEachFailure(const std::function<void(bool foreign)>& run) {
+  for (const bool foreign : {false, true}) {
+    g_counts = RunCounts{};
+    g_throwForeign = foreign;
+    run(foreign);
+    EXPECT_EQ(g_counts.inits, 1) << foreign;
+    EXPECT_EQ(g_counts.deinits, 1) << foreign;
+    EXPECT_EQ(g_counts.deleted, 1) << foreign;
+  }
+}
+
+TEST(ZoneRecognizing, AFailedRunStillDeinitialisesAndReleasesTheRecognizer) {
+  ZoneRecognizing* service = ZoneRecognizing::Create();
+  ThrowingZoneProfile* profile = new ThrowingZoneProfile();
+  Image* image = BlackSquare();
+  ForEachFailure([&](bool foreign) {
+    std::wstring text;
+    double confidence = -1.0;
+    std::wstring diagnostics;
+    if (foreign) {
+      EXPECT_THROW(
+          service->Recognize(image, profile, 0, 0, 5, 5, text, confidence, nullptr, true, &diagnostics),
+          std::runtime_error);
+      return;
+    }
+    EXPECT_EQ(service->Recognize(image, profile, 0, 0, 5, 5, text, confidence, nullptr, true, &diagnostics),
+              ZoneRecognizing::kErrorRecognizer);
+    EXPECT_TRUE(text.empty());
+    EXPECT_DOUBLE_EQ(confidence, 0.0);
+    EXPECT_NE(diagnostics.find(L"engine refused the zone"), std::wstring::npos);
+  });
+  image->Release();
+  profile->Release();
+  service->Release();
+}
+
+// The new document is given back too (the sanitizer build reports it
+// otherwise).
+TEST(PageRecognizing, AFailedRunStillDeinitialisesAndReleasesTheRecognizer) {
+  PageRecognizing* service = PageRecognizing::Create();
+  ThrowingPageProfile* profile = new ThrowingPageProfile();
+  Image* image = BlackSquare();
+  ForEachFailure([&](bool foreign) {
+    XDocument* result = nullptr;
+    std::wstring error;
+    if (foreign) {
+      EXPECT_THROW(service->Recognize(image, profile, 0, XDocRotationNone, result, error), std::runtime_error);
+    } else {
+      EXPECT_EQ(service->Recognize(image, profile, 0, XDocRotationNone, result, error),
+                PageRecognizing::kErrorRecognizer);
+      EXPECT_NE(error.find(L"engine refused the page"), std::wstring::npos);
+    }
+    EXPECT_EQ(result, nullptr);
+  });
   image->Release();
   profile->Release();
   service->Release();

@@ -1,10 +1,10 @@
 // Base64 encoding and decoding: three bytes become four characters.
-#include "internal/Base64.h"
+#include "tarn/platform/Base64.h"
 
 #include <array>
 #include <cstdint>
 
-namespace Tarn::detail {
+namespace tarn::platform {
 
 namespace {
 
@@ -76,4 +76,4 @@ std::optional<std::string> Base64Decode(std::string_view text) {
   return bytes;
 }
 
-}  // namespace Tarn::detail
+}  // namespace tarn::platform

@@ -222,14 +222,39 @@ bool ReadWholeFile(std::wstring_view path, std::string& content) {
   return true;
 }
 
+// The bytes go to a temporary file beside the target, which then replaces the
+// target in one rename: a write that fails half-way (a full disk, a size
+// limit) leaves the file that was there as it was.
 bool WriteWholeFile(std::wstring_view path, std::string_view content) {
   const std::string native = ToNativePath(path);
-  std::FILE* file = std::fopen(native.c_str(), "wb");
-  if (file == nullptr) return FailErrno(native);
+  std::string temporary = native + ".tmp-XXXXXX";
+  const int descriptor = mkstemp(temporary.data());
+  if (descriptor < 0) return FailErrno(native);
+  std::FILE* file = fdopen(descriptor, "wb");
+  if (file == nullptr) {
+    const int error_number = errno;
+    close(descriptor);
+    unlink(temporary.c_str());
+    return Fail(ErrorFromErrno(error_number));
+  }
   const bool written = content.empty() || std::fwrite(content.data(), 1, content.size(), file) == content.size();
-  const int error_number = errno;
+  int error_number = errno;
   const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) return Fail(ErrorFromErrno(error_number ? error_number : EIO));
+  if (written && !closed) error_number = errno;
+  if (!written || !closed) {
+    unlink(temporary.c_str());
+    return Fail(ErrorFromErrno(error_number ? error_number : EIO));
+  }
+  // mkstemp creates the file for its owner only; a written file gets the
+  // usual rights.
+  const mode_t mask = umask(0);
+  umask(mask);
+  chmod(temporary.c_str(), 0666 & ~mask);
+  if (std::rename(temporary.c_str(), native.c_str()) != 0) {
+    error_number = errno;
+    unlink(temporary.c_str());
+    return Fail(ErrorFor(error_number, native));
+  }
   return true;
 }
 

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -139,6 +142,24 @@ TEST_F(FilesTest, MoveFileReplacesOnlyWhenAsked) {
   EXPECT_FALSE(MoveFileExW(L"C:\\renamed.txt", nullptr, 0));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   EXPECT_TRUE(fs::exists(Native("renamed.txt")));
+}
+
+TEST_F(FilesTest, AFailedWholeFileWriteKeepsWhatWasThere) {
+  ASSERT_TRUE(WriteWholeFile(L"C:\\kept.txt", "the old content"));
+  // A file size limit makes the next write fail half-way, as a full disk would.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool written = WriteWholeFile(L"C:\\kept.txt", std::string(100000, 'x'));
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(Read("kept.txt"), "the old content");
+  size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(Native(""))) files += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 1u) << "no temporary file is left behind";
 }
 
 TEST_F(FilesTest, WholeFilesRoundTrip) {

@@ -101,7 +101,8 @@ TARN_EXPORT bool FolderExists(std::wstring_view path);  // a folder
 // Creates the folder with every missing level; true when it exists at the end.
 TARN_EXPORT bool CreateFolders(std::wstring_view path);
 TARN_EXPORT bool ReadWholeFile(std::wstring_view path, std::string& content);
-// Creates or replaces the file with the bytes.
+// Creates or replaces the file with the bytes. The file is replaced whole or
+// not at all: when the write fails, what was there before stays.
 TARN_EXPORT bool WriteWholeFile(std::wstring_view path, std::string_view content);
 // The size of a file in bytes; false when it is not a readable file.
 TARN_EXPORT bool GetFileSize(std::wstring_view path, uint64_t& size);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,30 @@ std::string WordList(int lines) {
   return text;
 }
 
+// A plain Base64 decoder of its own (RFC 4648 alphabet, "=" padding), so that
+// the stored text is checked independently of the code under test.
+std::string ReferenceBase64Decode(const std::wstring& text) {
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string bytes;
+  uint32_t bits = 0;
+  int count = 0;
+  for (wchar_t c : text) {
+    if (c == L'=') break;
+    const size_t value = alphabet.find(static_cast<char>(c));
+    if (c > 0x7F || value == std::string::npos) {
+      ADD_FAILURE() << "not a Base64 character: " << static_cast<int>(c);
+      return std::string();
+    }
+    bits = bits << 6 | static_cast<uint32_t>(value);
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      bytes += static_cast<char>((bits >> count) & 0xFF);
+    }
+  }
+  return bytes;
+}
+
 void ExpectRefused(const std::wstring& content) {
   try {
     DecodeDictionaryContent(content);
@@ -57,6 +82,25 @@ TEST(DictionaryCodec, ContentIsBase64OfZlibCompress) {
   ASSERT_TRUE(Tarn::recostar::Base64Decode(content, compressed));
   EXPECT_EQ(compressed, SystemCompress(file));
   EXPECT_EQ(SystemUncompress(compressed, file.size()), file);
+}
+
+TEST(DictionaryCodec, ContentDecodesWithAReferenceBase64AndTheSystemZlib) {
+  // Compressed lengths of each remainder modulo three: the text ends
+  // without, with one and with two "=".
+  std::vector<bool> remainders(3, false);
+  for (int lines : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 4000}) {
+    SCOPED_TRACE(lines);
+    const std::string file = WordList(lines);
+    const std::wstring content = EncodeDictionaryContent(file);
+    ASSERT_EQ(content.size() % 4, 0u);
+    EXPECT_EQ(content.find(L'\n'), std::wstring::npos);
+    const std::string compressed = ReferenceBase64Decode(content);
+    const size_t padding = content.size() - content.find_last_not_of(L'=') - 1;
+    EXPECT_EQ(padding, (3 - compressed.size() % 3) % 3);
+    EXPECT_EQ(SystemUncompress(compressed, file.size()), file);
+    remainders[compressed.size() % 3] = true;
+  }
+  EXPECT_EQ(remainders, std::vector<bool>(3, true));
 }
 
 TEST(DictionaryCodec, SystemZlibDataRestores) {

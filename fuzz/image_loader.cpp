@@ -26,6 +26,7 @@ void Exercise(Tarn::Image* image) {
   copy->RotateImage(Tarn::RI_Right90);
   copy->EraseRect(-3, 1, 7, 5);
   copy->CopyRectSafe(image, 2, -2, -1, 3, 9, 9, true);
+  copy->CopyRectSafe(copy, 1, 1, 2, 0, 6, 6, true);  // into itself, overlapping
   copy->BinarizeWithNivra();
   copy->Release();
 }

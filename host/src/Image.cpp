@@ -309,9 +309,34 @@ void CopyInside(const Image& source, Image& target, int32_t sx, int32_t sy, int3
 
 }  // namespace
 
+// A copy of an image into itself reads from a snapshot: the rows and bits are
+// copied in one direction, so an overlapping rectangle would otherwise read
+// pixels it has already written (and CopyRectSafe's white fill would erase
+// its own source).
+namespace {
+
+class SelfCopySource {
+ public:
+  SelfCopySource(const Image* source, const Image* target)
+      : snapshot_(source == target ? source->Clone(true) : nullptr) {}
+  ~SelfCopySource() {
+    if (snapshot_) snapshot_->Release();
+  }
+  SelfCopySource(const SelfCopySource&) = delete;
+  SelfCopySource& operator=(const SelfCopySource&) = delete;
+  const Image* Get(const Image* source) const { return snapshot_ ? snapshot_ : source; }
+
+ private:
+  Image* snapshot_;
+};
+
+}  // namespace
+
 void Image::CopyRect(const Image* source, int32_t sourceLeft, int32_t sourceTop, int32_t left, int32_t top,
                      int32_t width, int32_t height) {
   CheckSameLayout(source);
+  SelfCopySource self(source, this);
+  source = self.Get(source);
   Rect s = Clip({sourceLeft, sourceTop, width, height}, source->width_, source->height_);
   Rect t = Clip({left, top, width, height}, width_, height_);
   bool inside = width > 0 && height > 0 && s.left == sourceLeft && s.top == sourceTop && s.width == width &&
@@ -324,6 +349,8 @@ void Image::CopyRectSafe(const Image* source, int32_t sourceLeft, int32_t source
                          int32_t width, int32_t height, bool fillWhite) {
   CheckSameLayout(source);
   if (width <= 0 || height <= 0) return;
+  SelfCopySource self(source, this);
+  source = self.Get(source);
   if (fillWhite) EraseRect(left, top, width, height);
   // Clip in the source, carry the offsets over to the target, clip there.
   Rect s = Clip({sourceLeft, sourceTop, width, height}, source->width_, source->height_);

@@ -66,11 +66,37 @@ XDocChar* XDocChar::Clone() const {
   return c;
 }
 
-void XDocChar::SetLeft(int32_t v) { m_left = v; }
-void XDocChar::SetTop(int32_t v) { m_top = v; }
-void XDocChar::SetWidth(int32_t v) { m_width = v; }
-void XDocChar::SetHeight(int32_t v) { m_height = v; }
-void XDocChar::SetConf(double v) { m_conf = v; }
+namespace {
+
+// A character's box or confidence changed: a collection that lists it drops
+// its cached rectangle and confidences. Only text changes are reported on
+// through the callback, so the owning field hears of those alone.
+void BoxOrConfChanged(XDocCharCallback* callback) {
+  if (auto* owner = dynamic_cast<XDocChars*>(callback)) owner->Invalidate();
+}
+
+}  // namespace
+
+void XDocChar::SetLeft(int32_t v) {
+  m_left = v;
+  BoxOrConfChanged(m_callback);
+}
+void XDocChar::SetTop(int32_t v) {
+  m_top = v;
+  BoxOrConfChanged(m_callback);
+}
+void XDocChar::SetWidth(int32_t v) {
+  m_width = v;
+  BoxOrConfChanged(m_callback);
+}
+void XDocChar::SetHeight(int32_t v) {
+  m_height = v;
+  BoxOrConfChanged(m_callback);
+}
+void XDocChar::SetConf(double v) {
+  m_conf = v;
+  BoxOrConfChanged(m_callback);
+}
 void XDocChar::SetIsRejected(bool v) { m_rejected = v; }
 
 void XDocChar::SetText(const std::wstring& text) {

@@ -53,7 +53,7 @@ XDocFieldAlternative* XDocFieldAlternative::CreateCopy() const {
   XDocChars* clones = m_chars->Clone();
   chars->AppendItems(clones);
   clones->Release();
-  for (unsigned int i = 0; i < m_stateLogs->GetCount(); ++i) logs->AppendItem(m_stateLogs->GetItem(int32_t(i)));
+  detail::CopyStateLogs(*m_stateLogs, *logs);
   for (XDocSubField* s : m_subFields) {
     XDocSubField* sub = XDocSubField::Create();
     s->CopyTo(sub);

@@ -56,5 +56,21 @@ void ReadStateLog(const unsigned char** attributes, XDocFieldStateLogs* logs) {
   log->Release();
 }
 
+void CopyStateLogs(const XDocFieldStateLogs& source, XDocFieldStateLogs& target) {
+  for (unsigned int i = 0; i < source.GetCount(); ++i) {
+    const XDocFieldStateLog* from = source.GetItem(int32_t(i));
+    XDocFieldStateLog* log = XDocFieldStateLog::Create();
+    log->SetConfidence(from->GetConfidence());
+    log->SetInfoText(from->GetInfoText());
+    log->SetName(from->GetName());
+    log->SetErrorDescription(from->GetErrorDescription());
+    log->SetValid(from->GetValid());
+    log->SetExtractionConfident(from->GetExtractionConfident());
+    log->SetForcedValid(from->GetForcedValid());
+    target.AppendItem(log);
+    log->Release();
+  }
+}
+
 }  // namespace detail
 }  // namespace Tarn

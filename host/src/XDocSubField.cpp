@@ -62,12 +62,7 @@ void XDocSubField::CopyTo(XDocSubField* target) const {
   if (!target || target == this) return;
   XDocChars* chars = m_chars->Clone();
   XDocFieldStateLogs* logs = XDocFieldStateLogs::Create();
-  for (unsigned int i = 0; i < m_stateLogs->GetCount(); ++i) {
-    XDocFieldStateLog* log = XDocFieldStateLog::Create();
-    *log = *m_stateLogs->GetItem(int32_t(i));
-    logs->AppendItem(log);
-    log->Release();
-  }
+  detail::CopyStateLogs(*m_stateLogs, *logs);
   for (XDocWord* w : m_words) w->AddRefCount();
   for (XDocKeyword* k : m_keywords) k->AddRefCount();
   detail::ReleaseAll(target->m_words);

@@ -132,6 +132,34 @@ TEST_P(ImageKinds, CopyRectSafeClipsAndPaintsTheRestWhite) {
   }
 }
 
+// Copying a rectangle of an image onto an overlapping place of the same
+// image moves the original pixels, as a copy from a second image would.
+TEST_P(ImageKinds, CopyIntoItselfReadsTheOriginalPixels) {
+  int kind = GetParam();
+  constexpr int32_t kSide = 9;
+  for (bool safe : {false, true}) {
+    ImageRef image, original;
+    Make(image.get(), kind, kSide, kSide);
+    Make(original.get(), kind, kSide, kSide);
+    for (int32_t y = 0; y < kSide; ++y)
+      for (int32_t x = 0; x < kSide; ++x) {
+        image->SetPixel(x, y, Value(kind, x + kSide * y));
+        original->SetPixel(x, y, Value(kind, x + kSide * y));
+      }
+    // A 6 x 6 block moved 2 right and 1 down overlaps itself.
+    if (safe)
+      image->CopyRectSafe(image.get(), 1, 1, 3, 2, 6, 6, true);
+    else
+      image->CopyRect(image.get(), 1, 1, 3, 2, 6, 6);
+    for (int32_t y = 0; y < kSide; ++y)
+      for (int32_t x = 0; x < kSide; ++x) {
+        bool inside = x >= 3 && y >= 2 && y < 8;
+        int32_t expected = inside ? Value(kind, (x - 2) + kSide * (y - 1)) : original->GetPixel(x, y);
+        ASSERT_EQ(image->GetPixel(x, y), expected) << "safe " << safe << " at " << x << "," << y;
+      }
+  }
+}
+
 TEST_P(ImageKinds, EraseRectClipsToTheImage) {
   int kind = GetParam();
   ImageRef image;

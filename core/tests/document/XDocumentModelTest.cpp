@@ -235,6 +235,15 @@ TEST(XDocChars, DerivedValuesFollowTheCharacters) {
   EXPECT_EQ(chars->GetText(), L"XB ");
   chars->RemoveItem(2);
   EXPECT_EQ(chars->GetText(), L"XB");
+  // Moving a character or changing its confidence shows in the collection's
+  // rectangle and confidences.
+  chars->GetItem(0)->SetLeft(4);
+  EXPECT_EQ(chars->GetLeft(), 4);
+  EXPECT_EQ(chars->GetWidth(), 24);
+  chars->GetItem(1)->SetHeight(30);
+  EXPECT_EQ(chars->GetHeight(), 30);
+  chars->GetItem(1)->SetConf(0.25);
+  EXPECT_EQ(chars->GetConfMin(), 0.25);
   chars->Release();
 }
 
@@ -263,6 +272,46 @@ TEST(XDocFieldOps, SortAndCopyKeepEverything) {
   field->Release();
   EXPECT_EQ(copy->GetAlternative(0)->GetSubField(0)->GetName(), L"S");
   copy->Release();
+}
+
+// Copies of alternatives and sub-fields carry their own state history: a
+// change to a copied entry leaves the original as it was, and an entry that
+// someone else also holds is not kept alive by the copy (the sanitizer build
+// reports a leak otherwise).
+TEST(XDocFieldOps, CopiesHaveTheirOwnStateLogs) {
+  XDocFieldAlternative* alternative = XDocFieldAlternative::Create();
+  XDocSubField* sub = XDocSubField::Create();
+  alternative->AddSubField(sub);
+  for (auto* logs : {alternative->GetStateLogs(), sub->GetStateLogs()}) {
+    XDocFieldStateLog* log = XDocFieldStateLog::Create();
+    log->SetName(L"Before");
+    log->SetConfidence(0.5);
+    log->SetValid(true);
+    logs->AppendItem(log);
+    log->Release();
+  }
+  XDocFieldStateLog* held = sub->GetStateLogs()->GetItem(0);
+  held->AddRefCount();  // a second holder of the sub-field's entry
+
+  XDocFieldAlternative* copy = alternative->CreateCopy();
+  XDocSubField* subCopy = XDocSubField::Create();
+  sub->CopyTo(subCopy);
+  for (auto [original, copied] : {std::pair{alternative->GetStateLogs(), copy->GetStateLogs()},
+                                  std::pair{sub->GetStateLogs(), subCopy->GetStateLogs()}}) {
+    ASSERT_EQ(copied->GetCount(), 1u);
+    XDocFieldStateLog* entry = copied->GetItem(0);
+    EXPECT_NE(entry, original->GetItem(0));
+    EXPECT_EQ(entry->GetName(), L"Before");
+    EXPECT_EQ(entry->GetConfidence(), 0.5);
+    EXPECT_TRUE(entry->GetValid());
+    entry->SetName(L"After");
+    EXPECT_EQ(original->GetItem(0)->GetName(), L"Before");
+  }
+  held->Release();
+  subCopy->Release();
+  copy->Release();
+  sub->Release();
+  alternative->Release();
 }
 
 XDocWord* Word(XDocPage* page, const wchar_t* text, int32_t left, int32_t top, int32_t width, int32_t height) {

@@ -23,6 +23,12 @@ namespace Tarn::detail {
 // Reads one "StateLog" element into a new entry of the collection.
 void ReadStateLog(const unsigned char** attributes, XDocFieldStateLogs* logs);
 
+// Appends to `target` a new entry (its own reference count) for each entry
+// of `source`, with the same values: copies of an owner do not share their
+// history with the original. (The entries' assignment copies the reference
+// count too, so it cannot serve here.)
+void CopyStateLogs(const XDocFieldStateLogs& source, XDocFieldStateLogs& target);
+
 // The child lists that fields, alternatives and sub-fields share; a null
 // member is a child the owner does not have.
 struct SharedChildren {

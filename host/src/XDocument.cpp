@@ -5,6 +5,8 @@
 // annotations, document values and the field notices.
 #include "tarn/XDocument.h"
 
+#include <algorithm>
+#include <map>
 #include <new>
 
 #include "internal/FileBytes.h"
@@ -12,6 +14,7 @@
 #include "internal/XDocParts.h"
 #include "internal/XDocXml.h"
 #include "tarn/CDocPage.h"
+#include "tarn/CDocSourceFile.h"
 #include "tarn/CDocument.h"
 #include "tarn/XDocField.h"
 #include "tarn/XDocFieldAlternative.h"
@@ -19,6 +22,7 @@
 #include "tarn/XDocRepresentation.h"
 #include "tarn/XDocSubField.h"
 #include "tarn/XDocWord.h"
+#include "tarn/Image.h"
 #include "tarn/XmlSaxParser.h"
 
 namespace Tarn {
@@ -159,6 +163,181 @@ void XDocument::AddRepresentation(XDocRepresentation* representation) {
     page->SetXResolution(image->GetXRes());
     page->SetYResolution(image->GetYRes());
     page->SetRotation(image->GetRotation());
+  }
+}
+
+namespace {
+
+// A word of its own with every value of `from`; the positions on the page
+// and in the representation are set when it is added to its page.
+XDocWord* CopyWord(const XDocWord& from) {
+  XDocWord* w = XDocWord::Create();
+  w->SetLeft(from.GetLeft());
+  w->SetTop(from.GetTop());
+  w->SetWidth(from.GetWidth());
+  w->SetHeight(from.GetHeight());
+  w->SetConf(from.GetConf());
+  w->SetTextLineIndex(from.GetTextLineIndex());
+  w->SetBlockIndex(from.GetBlockIndex());
+  w->SetIndexInBlock(from.GetIndexInBlock());
+  w->SetIndexInTextLine(from.GetIndexInTextLine());
+  w->SetWordFlags(from.GetWordFlags());
+  w->SetTag(from.GetTag());
+  w->SetText(from.GetText());
+  w->SetStringTag(from.GetStringTag());
+  w->SetLongTag(from.GetLongTag());
+  w->SetRightToLeft(from.GetRightToLeft());
+  return w;
+}
+
+// The image page at `index`, or null past the image pages.
+const CDocPage* ImagePageAt(const CDocument& document, unsigned int index) {
+  return index < document.GetPageCount() ? document.GetPage(int32_t(index)) : nullptr;
+}
+
+// Appends an empty page sized like the image page `image` (when there is one).
+XDocPage* AddPageLike(XDocRepresentation& to, const CDocPage* image) {
+  XDocPage* page = to.AddPage();
+  if (image) {
+    page->SetWidth(image->GetWidth());
+    page->SetHeight(image->GetHeight());
+    page->SetXResolution(image->GetXRes());
+    page->SetYResolution(image->GetYRes());
+    page->SetRotation(image->GetRotation());
+  }
+  return page;
+}
+
+// Appends a copy of `from` and of its words to `to`.
+void CopyPage(XDocRepresentation& to, const XDocPage& from) {
+  XDocPage* page = to.AddPage();
+  page->SetLongTag(from.GetLongTag());
+  page->SetWidth(from.GetWidth());
+  page->SetHeight(from.GetHeight());
+  page->SetXResolution(from.GetXResolution());
+  page->SetYResolution(from.GetYResolution());
+  page->SetRotation(from.GetRotation());
+  // Counted first: copying a document's pages into itself must not walk
+  // the words it adds.
+  unsigned int words = from.GetWordCount();
+  for (unsigned int i = 0; i < words; ++i) {
+    XDocWord* w = CopyWord(*from.GetWord(i));
+    page->AddNewWord(w);
+    w->Release();
+  }
+  page->SetOCRPerformed(from.GetOCRPerformed());
+  page->SetWordsModified(from.GetWordsModified());
+}
+
+// Appends a copy of the image page `from` to `to`; `files` maps the source
+// files of the source document to those already copied.
+void CopyImagePage(CDocument& to, CDocPage& from, bool copyImage, std::map<int32_t, int32_t>& files) {
+  int32_t file = from.GetSourceFileIndex();
+  CDocument* owner = from.GetOwnerCDoc();
+  if (file >= 0 && owner && unsigned(file) < owner->GetSourceFileCount()) {
+    auto it = files.find(file);
+    if (it == files.end()) {
+      const CDocSourceFile* source = owner->GetSourceFile(file);
+      CDocSourceFile* copy = to.AddSourceFile();
+      // The path as the source document resolves it, so the file is found
+      // whatever folder this document has.
+      copy->SetFilename(source->GetFilename());
+      if (!source->GetRelativeFilePath().empty()) copy->SetRelativeFilePath(source->GetFilename());
+      copy->SetFileType(source->GetFileType());
+      copy->SetText(source->GetText());
+      copy->SetPageCount(source->GetPageCount());
+      it = files.emplace(file, copy->GetIndexInCDoc()).first;
+    }
+    file = it->second;
+  } else {
+    file = -1;
+  }
+  CDocPage* page = to.AddPage();
+  if (copyImage) {
+    if (Image* image = from.GetImage()) {
+      Image* pixels = image->Clone(true);
+      page->SetImage(pixels);
+      pixels->Release();
+    }
+  }
+  // After the image, whose sizes SetImage takes over: the copy keeps the
+  // values of the source page.
+  page->SetXRes(from.GetXRes());
+  page->SetYRes(from.GetYRes());
+  page->SetSourceFileIndex(file);
+  page->SetHeight(from.GetHeight());
+  page->SetWidth(from.GetWidth());
+  page->SetIndexOfSourceFile(from.GetIndexOfSourceFile());
+  page->SetLongTag(from.GetLongTag());
+  page->SetRotation(from.GetRotation());
+  page->SetDBReferencePath(from.GetDBReferencePath());
+  page->SetPageClassificationResult(from.GetPageClassificationResult());
+  page->SetPageClassificationConfidence(from.GetPageClassificationConfidence());
+  page->SetSplitDocument(from.GetSplitDocument());
+  page->SetSuppressOCR(from.GetSuppressOCR());
+  page->SetExecuteOCR(from.GetExecuteOCR());
+}
+
+}  // namespace
+
+void XDocument::CopyPages(XDocument* source, long first, long count, bool copyImages) {
+  if (!source) throw XDocException(kErrorIndex, L"no document to copy pages from");
+  // Everything is measured before anything is added, so that a document
+  // can copy its own pages.
+  const unsigned int imagePages = source->m_cdocument->GetPageCount();
+  unsigned int pages = imagePages;
+  for (XDocRepresentation* r : source->m_representations) pages = std::max(pages, r->GetPageCount());
+  if (first < 0 || count < 0 || first > long(pages) || count > long(pages) - first)
+    throw XDocException(kErrorIndex, L"the pages to copy lie outside the document");
+  if (count == 0) return;
+  const unsigned int from = unsigned(first), to = unsigned(first + count);
+
+  // Representations first: a new one gets pages up to this document's image
+  // pages from AddRepresentation, before the copied image pages arrive.
+  std::vector<XDocRepresentation*> sources(source->m_representations);
+  std::vector<unsigned int> sourcePages;
+  std::vector<XDocRepresentation*> targets;
+  for (XDocRepresentation* r : sources) {
+    sourcePages.push_back(r->GetPageCount());
+    if (RepresentationExists(r->GetName())) {
+      targets.push_back(GetRepresentationByName(r->GetName()));
+      continue;
+    }
+    XDocRepresentation* made = XDocRepresentation::Create();
+    made->SetName(r->GetName());
+    made->SetTextUnavailable(r->GetTextUnavailable());
+    made->SetWordSeparationCharacters(r->GetWordSeparationCharacters());
+    AddRepresentation(made);
+    made->Release();
+    targets.push_back(made);
+  }
+  // The first copied page of each representation lands at its own next
+  // position; padding with empty pages keeps every representation aligned
+  // with the image pages.
+  std::vector<XDocRepresentation*> all(m_representations);
+  unsigned int base = m_cdocument->GetPageCount();
+  for (XDocRepresentation* r : all) base = std::max(base, r->GetPageCount());
+  for (XDocRepresentation* r : all)
+    while (r->GetPageCount() < base) AddPageLike(*r, ImagePageAt(*m_cdocument, r->GetPageCount()));
+
+  std::map<int32_t, int32_t> files;
+  for (unsigned int i = from; i < to && i < imagePages; ++i)
+    CopyImagePage(*m_cdocument, *source->m_cdocument->GetPage(int32_t(i)), copyImages, files);
+
+  for (XDocRepresentation* r : all) {
+    auto it = std::find(targets.begin(), targets.end(), r);
+    size_t k = size_t(it - targets.begin());
+    XDocRepresentation* origin = it == targets.end() ? nullptr : sources[k];
+    unsigned int originPages = origin ? sourcePages[k] : 0;
+    for (unsigned int i = from; i < to; ++i) {
+      if (i < originPages) {
+        CopyPage(*r, *origin->GetPage(i));
+      } else {
+        AddPageLike(*r, ImagePageAt(*m_cdocument, r->GetPageCount()));
+      }
+    }
+    // Text lines follow the words: analysed again where either side had them.
+    if (r->GetTextLineCount() != 0 || (origin && origin->GetTextLineCount() != 0)) r->AnalyzeLines();
   }
 }
 

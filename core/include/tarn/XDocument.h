@@ -115,6 +115,23 @@ class TARN_EXPORT XDocument : public XmlSaxCallback, public XDocFieldCallback {
   // representation gets pages up to the number of image pages.
   void AddRepresentation(XDocRepresentation* representation);
   void SetDefaultRepresentation(int32_t index) { m_defaultRepresentation = index; }
+  // Appends deep copies of the pages [first, first + count) of `source`:
+  // its image pages (with the source files they come from) and, in every
+  // representation of `source`, those pages with their words; a
+  // representation this document lacks is created under the same name.
+  // Every representation of this document gets `count` new pages, so page
+  // positions stay aligned (one without a counterpart gets empty pages).
+  // The pages of `source` are its image pages, or the pages of its longest
+  // representation when that one has more. With `copyImages` each new image
+  // page gets its own copy of the page image (loaded from its source file
+  // first when needed), so the copy can be classified or read without the
+  // source document or its files; without it only the page descriptions
+  // and source files are copied and the image is loaded from the file on
+  // first use. Fields, locators and results are not copied. The copies own
+  // their pages and words and share nothing with `source`, which stays as
+  // it was. A null source or a range outside its pages throws XDocException
+  // kErrorIndex before anything changes.
+  void CopyPages(XDocument* source, long first, long count, bool copyImages);
   // Fields and locator result fields; each Add takes its own reference and
   // sets the field's index and callback.
   void AddField(XDocField* field);

@@ -2,7 +2,10 @@
 // copies, the derived values of character collections and line analysis.
 #include <gtest/gtest.h>
 
+#include "tarn/CDocPage.h"
+#include "tarn/CDocument.h"
 #include "tarn/Exceptions.h"
+#include "tarn/Image.h"
 #include "tarn/XDocChars.h"
 #include "tarn/XDocField.h"
 #include "tarn/XDocFieldAlternative.h"
@@ -375,6 +378,122 @@ TEST(XDocCopies, AssigningADocumentToItselfChangesNothing) {
   EXPECT_EQ(doc->GetTimeOCR(), 5);
   EXPECT_EQ(doc->GetRepresentationCount(), 1u);
   doc->Release();
+}
+
+// A document of three image pages (gray, pixel (0, 0) = 10 * page) and one
+// representation "ocr" whose page p holds p + 1 words "p.w".
+XDocument* ThreePageDocument() {
+  XDocument* doc = XDocument::Create();
+  for (int32_t p = 0; p < 3; ++p) {
+    Image* image = Image::Create();
+    image->CreateGrayImage(20 + uint32_t(p), 10, 300.0f, 300.0f);
+    image->SetPixel(0, 0, 10 * p);
+    doc->GetCDocument()->AddPage()->SetImage(image);
+    image->Release();
+  }
+  XDocRepresentation* rep = XDocRepresentation::Create();
+  rep->SetName(L"ocr");
+  doc->AddRepresentation(rep);
+  rep->Release();
+  for (unsigned int p = 0; p < 3; ++p)
+    for (unsigned int w = 0; w <= p; ++w) {
+      XDocWord* word = XDocWord::Create();
+      word->SetText(std::to_wstring(p) + L"." + std::to_wstring(w));
+      word->SetLeft(int32_t(10 * w));
+      word->SetConf(0.5);
+      rep->GetPage(p)->AddNewWord(word);
+      word->Release();
+    }
+  rep->GetPage(2)->SetOCRPerformed(true);
+  return doc;
+}
+
+TEST(XDocCopyPages, CopiedRangeComesBackWithItsPagesWordsAndOwnImages) {
+  XDocument* source = ThreePageDocument();
+  XDocument* copy = XDocument::Create();
+  copy->CopyPages(source, 1, 2, true);
+
+  ASSERT_EQ(copy->GetCDocument()->GetPageCount(), 2u);
+  ASSERT_EQ(copy->GetRepresentationCount(), 1u);
+  XDocRepresentation* rep = copy->GetRepresentationByName(L"ocr");
+  ASSERT_EQ(rep->GetPageCount(), 2u);
+  EXPECT_EQ(copy->GetPageCount(), 2u);
+  EXPECT_EQ(rep->GetWordCount(), 5u);  // pages 1 and 2 of the source
+  for (unsigned int p = 0; p < 2; ++p) {
+    XDocPage* page = rep->GetPage(p);
+    XDocPage* original = source->GetRepresentation(0)->GetPage(p + 1);
+    EXPECT_EQ(page->GetIndexOnDocument(), int32_t(p));
+    EXPECT_EQ(page->GetOCRPerformed(), original->GetOCRPerformed());
+    EXPECT_EQ(page->GetWidth(), 21 + int32_t(p));
+    ASSERT_EQ(page->GetWordCount(), p + 2);
+    for (unsigned int w = 0; w < page->GetWordCount(); ++w) {
+      XDocWord* word = page->GetWord(w);
+      EXPECT_NE(word, original->GetWord(w));  // the copy's own word
+      EXPECT_EQ(word->GetText(), original->GetWord(w)->GetText());
+      EXPECT_EQ(word->GetLeft(), original->GetWord(w)->GetLeft());
+      EXPECT_EQ(word->GetConf(), 0.5);
+      EXPECT_EQ(word->GetPageIndex(), int32_t(p));
+      EXPECT_EQ(References(word), 2);  // the page's and the representation's
+    }
+    CDocPage* image = copy->GetCDocument()->GetPage(int32_t(p));
+    CDocPage* originalImage = source->GetCDocument()->GetPage(int32_t(p + 1));
+    ASSERT_NE(image->GetImage(), nullptr);
+    EXPECT_NE(image->GetImage(), originalImage->GetImage());  // pixels of its own
+    EXPECT_EQ(image->GetImage()->GetPixel(0, 0), 10 * int32_t(p + 1));
+    EXPECT_EQ(image->GetWidth(), 21 + int32_t(p));
+    EXPECT_EQ(image->GetXRes(), 300);
+  }
+  EXPECT_EQ(rep->GetPage(0)->GetWord(0)->GetText(), L"1.0");
+  EXPECT_EQ(rep->GetPage(1)->GetWord(2)->GetText(), L"2.2");
+  EXPECT_EQ(rep->GetWord(4)->GetIndexOnDocument(), 4);
+
+  // The source is as it was, and outlives nothing of the copy.
+  XDocRepresentation* original = source->GetRepresentation(0);
+  EXPECT_EQ(source->GetCDocument()->GetPageCount(), 3u);
+  EXPECT_EQ(original->GetPageCount(), 3u);
+  EXPECT_EQ(original->GetWordCount(), 6u);
+  EXPECT_EQ(References(original->GetWord(5)), 2);
+  source->Release();
+  EXPECT_EQ(rep->GetPage(1)->GetWord(2)->GetText(), L"2.2");
+  EXPECT_EQ(copy->GetCDocument()->GetPage(1)->GetImage()->GetPixel(0, 0), 20);
+
+  // A second copy into the same document appends after the pages it has.
+  XDocument* again = ThreePageDocument();
+  copy->CopyPages(again, 0, 1, false);
+  again->Release();
+  EXPECT_EQ(copy->GetCDocument()->GetPageCount(), 3u);
+  ASSERT_EQ(rep->GetPageCount(), 3u);
+  EXPECT_EQ(rep->GetPage(2)->GetWord(0)->GetText(), L"0.0");
+  EXPECT_EQ(rep->GetPage(2)->GetWord(0)->GetPageIndex(), 2);
+  EXPECT_EQ(copy->GetCDocument()->GetPage(2)->GetImage(), nullptr);  // no pixels, no source file
+  EXPECT_EQ(copy->GetCDocument()->GetPage(2)->GetWidth(), 20);
+  copy->Release();
+}
+
+TEST(XDocCopyPages, BadRangesAndANullSourceAreRefusedAndChangeNothing) {
+  XDocument* source = ThreePageDocument();
+  XDocument* copy = XDocument::Create();
+  copy->CopyPages(source, 0, 1, true);
+  const long bad[][2] = {{-1, 1}, {0, -1}, {2, 2}, {4, 0}, {0, 4}, {1, 0x7fffffffL}};
+  for (const auto& range : bad) {
+    try {
+      copy->CopyPages(source, range[0], range[1], true);
+      ADD_FAILURE() << range[0] << "," << range[1];
+    } catch (const XDocException& e) {
+      EXPECT_EQ(e.GetErrorId(), XDocument::kErrorIndex);
+    }
+  }
+  EXPECT_THROW(copy->CopyPages(nullptr, 0, 0, true), XDocException);
+  EXPECT_EQ(copy->GetCDocument()->GetPageCount(), 1u);
+  EXPECT_EQ(copy->GetRepresentationCount(), 1u);
+  EXPECT_EQ(copy->GetRepresentation(0)->GetPageCount(), 1u);
+  EXPECT_EQ(copy->GetWordCount(), 1u);
+  EXPECT_EQ(source->GetCDocument()->GetPageCount(), 3u);
+  EXPECT_EQ(source->GetWordCount(), 6u);
+  copy->CopyPages(source, 3, 0, true);  // an empty range at the end is no error
+  EXPECT_EQ(copy->GetCDocument()->GetPageCount(), 1u);
+  copy->Release();
+  source->Release();
 }
 
 }  // namespace

@@ -29,13 +29,6 @@ set(_doc_sources
 target_sources(TarnCore PRIVATE ${_doc_sources})
 target_link_libraries(TarnCore PRIVATE TIFF::TIFF PNG::PNG JPEG::JPEG)
 
-# In fuzz builds the readers of this area carry coverage instrumentation, so
-# that the fuzz targets are guided through them (the targets themselves are
-# linked with the fuzzer).
-if(TARN_FUZZ)
-  set_source_files_properties(${_doc_sources} PROPERTIES COMPILE_OPTIONS -fsanitize=fuzzer-no-link)
-endif()
-
 set(_doc_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests/document)
 tarn_test(TarnCoreImageTests
   SOURCES ${_doc_tests}/ImageFilesTest.cpp ${_doc_tests}/ImageOpsTest.cpp

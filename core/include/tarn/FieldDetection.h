@@ -53,6 +53,9 @@ class TARN_EXPORT FieldDetection {
   void AddLinesDetection(LinesDetection* detection) { lines_detections_.push_back(detection); }
   XDocument* GetRefXDoc() const { return ref_xdoc_; }
   XDocument* GetMatchedXDoc() const { return matched_xdoc_; }
+  // The document read from the form, whose first page gives the labels.
+  void SetMatchedXDoc(XDocument* document) { matched_xdoc_ = document; }
+  void SetRefXDoc(XDocument* document) { ref_xdoc_ = document; }
 
   bool GetFindCheckBoxes() const { return find_check_boxes_; }
   void SetFindCheckBoxes(bool on) { find_check_boxes_ = on; }

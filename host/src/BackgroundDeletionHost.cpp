@@ -417,17 +417,19 @@ void BackgroundDeletionZone::RemoveFromImage(const Image* source, Image* result,
 }
 
 void BackgroundDeletionZone::CleanupDeletionInfo() {
+  // Judged on the list as it is, then removed: an info's fate never depends
+  // on which others were dropped before it.
+  std::vector<bool> redundant(infos_.size(), false);
+  for (size_t i = 0; i < infos_.size(); ++i) {
+    for (size_t j = 0; j < infos_.size() && !redundant[i]; ++j) {
+      if (i == j || infos_[j]->GetType() != infos_[i]->GetType()) continue;
+      if (SameRect(infos_[j]->GetRect(), infos_[i]->GetRect())) redundant[i] = j < i;  // the first of equals stays
+      else redundant[i] = Contains(infos_[j]->GetRect(), infos_[i]->GetRect());
+    }
+  }
   std::vector<BackgroundDeletionInfo*> kept;
   for (size_t i = 0; i < infos_.size(); ++i) {
-    const BackgroundDeletionInfo* info = infos_[i];
-    bool redundant = false;
-    for (size_t j = 0; j < infos_.size() && !redundant; ++j) {
-      const BackgroundDeletionInfo* other = infos_[j];
-      if (i == j || other->GetType() != info->GetType()) continue;
-      if (SameRect(other->GetRect(), info->GetRect())) redundant = j < i;  // the first of equals stays
-      else redundant = Contains(other->GetRect(), info->GetRect());
-    }
-    if (redundant) delete infos_[i];
+    if (redundant[i]) delete infos_[i];
     else kept.push_back(infos_[i]);
   }
   infos_.swap(kept);

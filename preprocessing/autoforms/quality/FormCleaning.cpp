@@ -47,6 +47,7 @@ Tarn::Image* CleanForm(Tarn::Image* blank, Tarn::Image* filled, const std::vecto
   Tarn::XDocRepresentation* representation = Tarn::XDocRepresentation::Create();
   representation->SetName(L"OCR");
   document->AddRepresentation(representation);
+  representation->Release();  // the document holds its own reference
   Tarn::XDocPage* page = representation->AddPage();
   for (const Tarn::BDRect& box : labels) {
     Tarn::XDocWord* word = Tarn::XDocWord::Create();
@@ -56,6 +57,7 @@ Tarn::Image* CleanForm(Tarn::Image* blank, Tarn::Image* filled, const std::vecto
     word->SetWidth(box.width);
     word->SetHeight(box.height);
     page->AddNewWord(word);
+    word->Release();
   }
   detection.SetMatchedXDoc(document);
 

@@ -193,6 +193,7 @@ TEST(AutoFormsPrep, InfosFromAFieldDetection) {
   XDocRepresentation* representation = XDocRepresentation::Create();
   representation->SetName(L"OCR");
   document->AddRepresentation(representation);
+  representation->Release();  // the document holds its own reference
   XDocPage* page = representation->AddPage();
   for (const wchar_t* text : {L"Name:", L"[ ]", L"Date"}) {
     XDocWord* word = XDocWord::Create();
@@ -202,6 +203,7 @@ TEST(AutoFormsPrep, InfosFromAFieldDetection) {
     word->SetWidth(40);
     word->SetHeight(12);
     page->AddNewWord(word);
+    word->Release();
   }
   detection.SetMatchedXDoc(document);
 

@@ -21,6 +21,29 @@
 namespace Tarn {
 namespace detail {
 
+namespace {
+thread_local DocumentLoadBudget* t_documentBudget = nullptr;
+}  // namespace
+
+DocumentLoadBudget::DocumentLoadBudget() : remaining_(Image::GetLoadLimit()), outer_(t_documentBudget) {
+  t_documentBudget = this;
+}
+
+DocumentLoadBudget::~DocumentLoadBudget() { t_documentBudget = outer_; }
+
+uint64_t EffectiveLoadLimit() {
+  const uint64_t limit = Image::GetLoadLimit();
+  return t_documentBudget != nullptr ? std::min(limit, t_documentBudget->remaining_) : limit;
+}
+
+void ChargeDocumentPixels(uint64_t bytes) {
+  DocumentLoadBudget* budget = t_documentBudget;
+  if (budget == nullptr) return;
+  if (bytes > budget->remaining_)
+    ThrowImageError(Image::kErrorTooLarge, L"the images of the document are larger than the load limit");
+  budget->remaining_ -= bytes;
+}
+
 uint32_t RowBytes(uint32_t width, uint32_t bitsPerPixel) {
   return uint32_t((uint64_t(width) * bitsPerPixel + 7) / 8);
 }
@@ -31,7 +54,7 @@ void AllocateRaster(Raster& raster, uint32_t width, uint32_t height, uint8_t bit
                     uint8_t samplesPerPixel, ePhotometricInterpretation photometric, unsigned char fill) {
   if (width == 0 || height == 0) ThrowImageError(Image::kErrorFile, L"an image without pixels");
   uint64_t rowBytes = (uint64_t(width) * bitsPerSample * samplesPerPixel + 7) / 8;
-  if (width > Image::kMaxSide || height > Image::kMaxSide || rowBytes * height > Image::GetLoadLimit())
+  if (width > Image::kMaxSide || height > Image::kMaxSide || rowBytes * height > EffectiveLoadLimit())
     ThrowImageError(Image::kErrorTooLarge, L"the image is larger than the load limit");
   size_t total = size_t(rowBytes) * height;
   raster.pixels.reset(new (std::nothrow) unsigned char[total]);

@@ -84,9 +84,8 @@ TEST_F(DeskewTest, BitonalOutputWithNothingDetectedLeavesTheStoredImage) {
   set_side(true);
   store(kFrontImageBag, page.record());
   put_job("output_image_color_format", 3);
-  const uint8_t* before = stored(kFrontImageBag).pixels;
   ASSERT_EQ(CSkwCorr::Rql_ProcessProc(kJobBag), 0);
-  EXPECT_EQ(stored(kFrontImageBag).pixels, before);
+  EXPECT_TRUE(same_pixels(stored(kFrontImageBag), page.record()));
 }
 
 // A side without detection results (the rotation at angle 0 would turn its
@@ -322,9 +321,8 @@ TEST_F(DeskewTest, SwitchedOffDoesNothing) {
   page_detect_results results = defaults_for(page.record());
   results.skew.angle = 5.0;
   save(results);
-  const uint8_t* before = stored(kFrontImageBag).pixels;
   ASSERT_EQ(CSkwCorr::Rql_ProcessProc(kJobBag), 0);
-  EXPECT_EQ(stored(kFrontImageBag).pixels, before);
+  EXPECT_TRUE(same_pixels(stored(kFrontImageBag), page.record()));
 }
 
 }  // namespace

@@ -78,7 +78,9 @@ TEST_F(MergeSidesTest, LayoutsAndSizes) {
     for (int32_t y = 0; y < c.h2; y += 13) {
       for (int32_t x = 0; x < c.w2; x += 3) ASSERT_EQ(sample_at(out, e.back_x + x, e.back_y + y), sample_at(back.record(), x, y));
     }
-    if (c.gap > 0) EXPECT_EQ(sample_at(out, 0, 0), 250);  // background
+    if (c.gap > 0) {
+      EXPECT_EQ(sample_at(out, 0, 0), 250);  // background
+    }
     EXPECT_TRUE(same_pixels(stored(kBackImageBag), back.record()));
     EXPECT_EQ(image_int(kBackImageBag, "Sides.Merged"), 1);
     EXPECT_EQ(image_int(kFrontImageBag, "CMergeFB.Processing_Done.Bool"), 1);

@@ -10,6 +10,7 @@
 #include "pageprep/Pipeline.h"
 #include "pageprep/RotateByAngle.h"
 #include "pageprep/Timing.h"
+#include "internal/PlaneExtract.h"
 
 namespace {
 
@@ -28,11 +29,14 @@ int32_t alloc_plane(const image_record& like, int32_t width, int32_t height, ima
 int32_t extract_plane(const image_record& image, int32_t k, image_record* plane) {
   const int32_t r = alloc_plane(image, image.width, image.height, plane);
   if (r != 0) return r;
-  const size_t step = static_cast<size_t>(image.samples_per_pixel);
+  const int32_t step = image.samples_per_pixel;
+  const bool vector = pageprep::detail::plane_extract_vector_available();
   for (int32_t y = 0; y < image.height; ++y) {
-    const uint8_t* in = image.rows[y] + k;
+    const uint8_t* in = image.rows[y];
     uint8_t* out = plane->rows[y];
-    for (int32_t x = 0; x < image.width; ++x) out[x] = in[x * step];
+    const int32_t done = vector ? pageprep::detail::extract_channel_row_ssse3(in, step, k, out, image.width) : 0;
+    pageprep::detail::extract_channel_row(in + static_cast<size_t>(done) * step, step, k, out + done,
+                                          image.width - done);
   }
   return 0;
 }

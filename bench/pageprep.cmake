@@ -10,6 +10,7 @@ endif()
 tarn_benchmark(PagePrepImageBench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/PagePrepImageBench.cpp
   DEPS PagePrepImage)
+target_include_directories(PagePrepImageBench PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 if(OpenCV_FOUND)
   target_compile_definitions(PagePrepImageBench PRIVATE PAGEPREP_BENCH_OPENCV=1)
   target_include_directories(PagePrepImageBench SYSTEM PRIVATE ${OpenCV_INCLUDE_DIRS})

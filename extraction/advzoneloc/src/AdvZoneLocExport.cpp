@@ -183,20 +183,32 @@ void AdvZoneLoc::ImportProfiles(std::istream* stream, int32_t version) {
   const int32_t oldDefaultOcr = StreamHelper::ReadLong(stream);
   const int32_t oldDefaultOmr = StreamHelper::ReadLong(stream);
   std::map<int32_t, int32_t> recogIds;
+  // The XML of the project's profiles in list order, made once per import;
+  // an imported profile joins the end, as it joins the list.
+  std::vector<std::pair<int32_t, std::wstring>> projectXml;
+  for (unsigned int p = 0; p < recog->GetCount(); ++p) {
+    RecogProfile* existing = recog->GetItem(static_cast<int32_t>(p));
+    std::wstring existingXml;
+    existing->SaveXML(existingXml);
+    projectXml.emplace_back(existing->GetId(), std::move(existingXml));
+  }
   for (int32_t i = 0; i < count; ++i) {
     const int32_t oldId = StreamHelper::ReadLong(stream);
     std::wstring xml = StreamHelper::ReadString(stream);
     bool found = false;
-    for (unsigned int p = 0; p < recog->GetCount() && !found; ++p) {
-      RecogProfile* existing = recog->GetItem(static_cast<int32_t>(p));
-      std::wstring existingXml;
-      existing->SaveXML(existingXml);
-      if (CompareProfiles(xml, existingXml)) {
-        recogIds[oldId] = existing->GetId();
+    for (size_t p = 0; p < projectXml.size() && !found; ++p) {
+      if (CompareProfiles(xml, projectXml[p].second)) {
+        recogIds[oldId] = projectXml[p].first;
         found = true;
       }
     }
-    if (!found) recogIds[oldId] = recog->ImportFromXml(xml);
+    if (!found) {
+      const int32_t id = recog->ImportFromXml(xml);
+      recogIds[oldId] = id;
+      std::wstring importedXml;
+      recog->GetItemById(id)->SaveXML(importedXml);
+      projectXml.emplace_back(id, std::move(importedXml));
+    }
   }
   for (unsigned int i = 0; i < m_zones->GetCount(); ++i) {
     AdvZoneLocZone* zone = m_zones->GetItem(static_cast<int32_t>(i));

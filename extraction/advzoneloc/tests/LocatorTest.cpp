@@ -9,6 +9,9 @@
 
 #include "AdvZoneLocTestSupport.h"
 #include "tarn/AdvZoneLocFactory.h"
+#include "tarn/CDocPage.h"
+#include "tarn/CDocument.h"
+#include "tarn/LocatorRegions.h"
 #include "tarn/ClassNode.h"
 #include "tarn/Exceptions.h"
 #include "tarn/ExtractionMethodFactoryPlatform.h"
@@ -140,6 +143,23 @@ TEST(Locator, DeletionNoticesRemoveEveryMappingOfTheItem) {
   locator->AnchorZoneDeleted(0);
   EXPECT_EQ(locator->GetAnchorMappings()->GetCount(), 0u);
   EXPECT_EQ(locator->GetAnchorZones()->GetCount(), 2u);
+}
+
+TEST(Locator, MarkPagesOnlyWithOcrRegistration) {
+  for (int32_t modes = 0; modes < 8; ++modes) {
+    LocatorRef locator;
+    locator->SetRegModes(modes);
+    CDocument* document = CDocument::Create();
+    document->AddPage();
+    document->AddPage();
+    LocatorRegions regions;
+    regions.SetActivePages(1);
+    locator->MarkPages(document, &regions);
+    const bool marked = (modes & 4) != 0;
+    EXPECT_EQ(document->GetPage(1)->GetLongTag() & 1, marked ? 1 : 0) << modes;
+    EXPECT_EQ(document->GetPage(0)->GetLongTag() & 1, 0) << modes;
+    document->Release();
+  }
 }
 
 TEST(Locator, UseFeature) {

@@ -2,6 +2,7 @@
 // Guid, every stream version the reader knows, the round trip, and the
 // refusals of bad streams.
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <uuid/uuid.h>
 
 #include <sstream>
@@ -210,6 +211,57 @@ TEST(Stream, SaveThenLoadGivesTheSameDefinition) {
   // Strings go out as UTF-16LE with their terminator.
   const std::string guid = tarn::platform::ToUtf16Le(source->GetGuid());
   EXPECT_EQ(bytes.substr(8, guid.size()), guid);
+}
+
+// iconv's UTF-16LE of UTF-8 text.
+std::string IconvUtf16Le(const std::string& utf8) {
+  iconv_t converter = iconv_open("UTF-16LE", "UTF-8");
+  EXPECT_NE(converter, reinterpret_cast<iconv_t>(-1));
+  std::string input = utf8;
+  std::string output(input.size() * 4 + 4, '\0');
+  char* in = input.data();
+  char* out = output.data();
+  size_t inLeft = input.size();
+  size_t outLeft = output.size();
+  EXPECT_NE(iconv(converter, &in, &inLeft, &out, &outLeft), static_cast<size_t>(-1));
+  iconv_close(converter);
+  output.resize(output.size() - outLeft);
+  return output;
+}
+
+TEST(Stream, NamesGoOutAsIconvsUtf16) {
+  const std::string utf8 = "Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x98\x80 \xE6\x97\xA5";
+  LocatorRef locator;
+  AdvZoneLocSubfield* subfield = AdvZoneLocSubfield::Create();
+  subfield->SetName(tarn::platform::FromUtf8(utf8));
+  locator->GetSubfields()->AppendItem(subfield);
+  subfield->Release();
+  const std::string bytes = advzoneloc_test::SaveBytes(locator.locator);
+  const std::string expected = IconvUtf16Le(utf8) + std::string(2, '\0');
+  // The byte count counts UTF-16 units (the emoji is two) and the terminator.
+  const std::string counted = StreamWriter().L(static_cast<int32_t>(expected.size())).Bytes() + expected;
+  EXPECT_NE(bytes.find(counted), std::string::npos);
+  LocatorRef reader;
+  std::istringstream in(bytes);
+  ASSERT_TRUE(reader->Load(&in));
+  EXPECT_EQ(tarn::platform::ToUtf8(reader->GetSubfields()->GetItem(0)->GetName()), utf8);
+}
+
+TEST(Stream, NewerZoneRecordKeepsTheZonesReadBefore) {
+  LocatorRef source;
+  advzoneloc_test::FillDefinition(source.locator, 1, -1);
+  std::string bytes = advzoneloc_test::SaveBytes(source.locator);
+  // The second zone record follows the first; find its version by the
+  // layout: header, list header, first record.
+  std::ostringstream first;
+  source->GetZones()->GetItem(0)->Save(&first);
+  const size_t header = 4 + 4 + 2 * (source->GetGuid().size() + 1) + 4 + 24 + 3 + 24 + 4;
+  bytes.replace(header + 12 + first.str().size(), 4, StreamWriter().L(10).Bytes());
+  LocatorRef locator;
+  std::istringstream in(bytes);
+  EXPECT_THROW(locator->Load(&in), LocatorException);
+  ASSERT_EQ(locator->GetZones()->GetCount(), 1u);
+  EXPECT_EQ(locator->GetZones()->GetItem(0)->GetName(), L"Amount");
 }
 
 TEST(Stream, ImportKeepsTheLocatorsGuid) {

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "internal/AdvZoneLocTexts.h"
+#include "internal/LegacyModes.h"
 #include "tarn/CDocument.h"
 #include "tarn/ClassNode.h"
 #include "tarn/Exceptions.h"
@@ -31,22 +32,6 @@ namespace Tarn {
 namespace {
 
 constexpr size_t kGuidBufferLength = 128;
-
-// The 100-102 header's registration mode: 0 none, 1 layout, 2 OCR, 3 lines,
-// 4 layout and lines; anything else none. Without registration the meta mode
-// is 0 as well.
-void MapLegacyRegistrationMode(int32_t legacy, int32_t& modes, RegMetaType& metaMode) {
-  switch (legacy) {
-    case 1: modes = 1; break;
-    case 2: modes = 4; break;
-    case 3: modes = 2; break;
-    case 4: modes = 3; break;
-    default:
-      modes = 0;
-      metaMode = RMT_None;
-      break;
-  }
-}
 
 // Reads a decimal number as "%d" does (leading white space, an optional
 // sign, digits); false when the text does not begin with one or the number

@@ -27,6 +27,7 @@
 #include <string>
 
 #include "internal/AdvZoneLocTexts.h"
+#include "internal/LegacyModes.h"
 #include "tarn/AdvZoneLoc.h"
 #include "tarn/Exceptions.h"
 #include "tarn/Project.h"
@@ -113,18 +114,7 @@ void AdvZoneLoc::ReadLegacyDefinition(std::istream* stream, int32_t version) {
   if (project == nullptr) throw BaseException(ErrorId::kMissingObject);
   RecogProfiles* profiles = project->GetRecogProfiles();
 
-  int32_t modes = 0;
-  RegMetaType metaMode = m_regMetaMode;
-  const int32_t legacyMode = StreamHelper::ReadLong(stream);
-  switch (legacyMode) {
-    case 1: modes = 1; break;
-    case 2: modes = 4; break;
-    case 3: modes = 2; break;
-    case 4: modes = 3; break;
-    default: metaMode = RMT_None; break;
-  }
-  m_regModes = modes;
-  m_regMetaMode = metaMode;
+  MapLegacyRegistrationMode(StreamHelper::ReadLong(stream), m_regModes, m_regMetaMode);
   const bool local = version >= 2 ? ReadFlag(stream) : false;
   m_regLocalVectors = local;
   m_regLocalImage = local;

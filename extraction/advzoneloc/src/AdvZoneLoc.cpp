@@ -11,7 +11,6 @@
 
 #include "internal/AdvZoneLocTexts.h"
 #include "internal/LegacyModes.h"
-#include "tarn/CDocument.h"
 #include "tarn/ClassNode.h"
 #include "tarn/Exceptions.h"
 #include "tarn/FileUtils.h"
@@ -291,22 +290,6 @@ bool AdvZoneLoc::ValidateAnchors(std::vector<std::wstring>& invalidNames) {
     }
   }
   return valid;
-}
-
-int32_t AdvZoneLoc::PageToInt(XDocument* document, int32_t page) {
-  if (document == nullptr || document->GetCDocument() == nullptr) return -1;
-  const int32_t count = static_cast<int32_t>(document->GetCDocument()->GetPageCount());
-  if (page == -1) return count - 1;
-  if (page < 0) return -1;
-  return page < count ? page : -1;
-}
-
-void AdvZoneLoc::GetUnmappedSubfields(std::vector<int32_t>& ids) {
-  ids.clear();
-  for (unsigned int i = 0; i < m_subfields->GetCount(); ++i) {
-    AdvZoneLocSubfield* subfield = m_subfields->GetItem(static_cast<int32_t>(i));
-    if (m_mappings->GetItemBySubfieldId(subfield->GetId()) == nullptr) ids.push_back(subfield->GetId());
-  }
 }
 
 // Reference sample ----------------------------------------------------------------------

@@ -227,10 +227,6 @@ class TARN_EXPORT AdvZoneLoc : public ExtractionMethod {
   std::wstring SampleFolder();
   void ReadLegacyDefinition(std::istream* stream, int32_t version);
   void ImportProfiles(std::istream* stream, int32_t version);
-  // -1 without document or image document, the last page for -1, the page
-  // itself below the page count, else -1.
-  static int32_t PageToInt(XDocument* document, int32_t page);
-  void GetUnmappedSubfields(std::vector<int32_t>& ids);
   void ReleaseRunState();
 
   AdvZoneLocZones* m_zones = nullptr;

@@ -17,6 +17,8 @@
 #include "tarn/ExtractionMethodFactoryPlatform.h"
 #include "tarn/LocatorDef.h"
 #include "tarn/ProjectExceptions.h"
+#include "tarn/platform/Base64.h"
+#include "tarn/platform/Files.h"
 #include "tarn/testing/TempFolder.h"
 
 namespace {
@@ -262,6 +264,54 @@ TEST(Locator, ProjectFileKeepsEveryDefinition) {
       ASSERT_NE(locator, nullptr);
       EXPECT_EQ(advzoneloc_test::SaveBytes(locator), saved[i++]);
     }
+  }
+}
+
+// A project file whose zone locator definition is cut short: the project
+// refuses the file and keeps what it had.
+TEST(Locator, ProjectRefusesABrokenDefinitionAndKeepsItsContent) {
+  advzoneloc_test::Registrations registrations;
+  tarn::testing::TempFolder temp;
+  const std::wstring folder = advzoneloc_test::SystemPath((temp.path() / "Project").string());
+  std::string definition;
+  {
+    ProjectRef project;
+    ClassNode* root = ClassNode::Create(0, L"Root", project.project);
+    LocatorDef* def = LocatorDef::Create(L"Zones");
+    AdvZoneLoc* locator = AdvZoneLoc::Create();
+    locator->SetProject(project.project);
+    locator->SetLocatorDef(def);
+    advzoneloc_test::FillDefinition(locator, 0, -1);
+    def->SetLocatorMethod(locator, L"AdvZone");
+    definition = advzoneloc_test::SaveBytes(locator);
+    locator->Release();
+    root->AddLocator(def);
+    project->SetRootClass(root);
+    project->SetDescription(L"good");
+    project->Save(folder);
+  }
+  std::string file;
+  ASSERT_TRUE(tarn::platform::ReadWholeFile(folder + L"\\Project.xml", file));
+  const std::string encoded = tarn::platform::Base64Encode(definition);
+  ASSERT_NE(file.find(encoded), std::string::npos);
+  const std::string broken[] = {definition.substr(0, definition.size() / 2),
+                                definition.substr(0, 4) + std::string(1, '\x7f')};
+  ProjectRef loaded;
+  ASSERT_TRUE(loaded->Load(folder));
+  for (const std::string& bytes : broken) {
+    std::string changed = file;
+    changed.replace(changed.find(encoded), encoded.size(), tarn::platform::Base64Encode(bytes));
+    ASSERT_TRUE(tarn::platform::WriteWholeFile(folder + L"\\Broken.xml", changed));
+    try {
+      loaded->Load(folder + L"\\Broken.xml");
+      ADD_FAILURE();
+    } catch (const FileIOException& e) {
+      EXPECT_EQ(e.GetErrorId(), 2004);
+    }
+    EXPECT_EQ(loaded->GetDescription(), L"good");
+    auto* locator = dynamic_cast<AdvZoneLoc*>(loaded->GetRootClass()->GetLocator(L"Zones")->GetLocatorMethod());
+    ASSERT_NE(locator, nullptr);
+    EXPECT_EQ(advzoneloc_test::SaveBytes(locator), definition);
   }
 }
 

@@ -5,7 +5,11 @@
 //
 // Every candidate list holds one reference on each of its candidates; a
 // candidate leaves a list only with that reference given back.
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
+#include <unordered_set>
 
 #include "internal/InvEvalStrings.h"
 #include "tarn/FieldFormatter.h"
@@ -46,12 +50,6 @@ void Erase(Candidates& list, size_t index) {
 }
 
 bool HasCoordinates(const XDocSubField* candidate) { return candidate->GetPageNr() >= 0; }
-
-bool PositionAndTextAreEqual(const XDocSubField* a, const XDocSubField* b) {
-  return HasCoordinates(a) && HasCoordinates(b) && a->GetLeft() == b->GetLeft() && a->GetTop() == b->GetTop() &&
-         a->GetWidth() == b->GetWidth() && a->GetHeight() == b->GetHeight() && a->GetPageNr() == b->GetPageNr() &&
-         a->GetText() == b->GetText();
-}
 
 // A value rounded to two decimals.
 double RoundConfidence(double x) { return std::floor(x * 100.0 + 0.5) / 100.0; }
@@ -127,29 +125,33 @@ Candidates PairwiseEquality(const Candidates& listA, const Candidates& listB) {
       item->AddRefCount();
       result.push_back(item);
     }
-    detail::SortByConfidence(result);
   }
+  detail::SortByConfidence(result);
   return result;
 }
 
+// Keeps the first entry of every candidate listed more than once.
 void RemoveDoublePointers(Candidates& list) {
-  for (size_t i = 0; i < list.size(); ++i) {
-    for (size_t j = list.size(); j-- > 0;) {
-      if (j != i && list[j] == list[i]) {
-        Erase(list, j);
-        if (j < i) --i;
-      }
+  std::unordered_set<const XDocSubField*> seen;
+  Candidates kept;
+  for (XDocSubField* item : list) {
+    if (seen.insert(item).second) {
+      kept.push_back(item);
+    } else {
+      item->Release();
     }
   }
+  list.swap(kept);
 }
 
 // Equal texts: an entry without coordinates goes into the one it equals
 // (taking over the better confidence when neither has coordinates).
 void MergeNoPositions(Candidates& list) {
+  if (std::all_of(list.begin(), list.end(), HasCoordinates)) return;
   for (size_t i = 0; i < list.size(); ++i) {
     for (size_t j = list.size(); j-- > 0 && i < list.size();) {
       if (j == i) continue;
-      if (list[i]->GetText() != list[j]->GetText() || HasCoordinates(list[j])) continue;
+      if (HasCoordinates(list[j]) || list[i]->GetText() != list[j]->GetText()) continue;
       if (!HasCoordinates(list[i])) {
         list[i]->SetConfidence(std::max(list[i]->GetConfidence(), list[j]->GetConfidence()));
       }
@@ -158,16 +160,31 @@ void MergeNoPositions(Candidates& list) {
   }
 }
 
-// Equal texts at the same place become one candidate that counts them.
+// Equal texts at the same place become one candidate that counts them: the
+// first of them in the list takes the others in, with the best confidence.
+// Found through a map of places, so O(n log n).
 void MergePositions(Candidates& list) {
-  for (size_t i = 0; i < list.size(); ++i) {
-    for (size_t j = list.size(); j-- > 0 && i < list.size();) {
-      if (j == i || !PositionAndTextAreEqual(list[i], list[j])) continue;
-      list[i]->SetLongTag(list[i]->GetLongTag() + 1);
-      list[i]->SetConfidence(std::max(list[i]->GetConfidence(), list[j]->GetConfidence()));
-      Erase(list, j);
+  using Place = std::tuple<int32_t, int32_t, int32_t, int32_t, int32_t, std::wstring>;
+  std::map<Place, XDocSubField*> first;
+  Candidates kept;
+  for (XDocSubField* item : list) {
+    if (!HasCoordinates(item)) {
+      kept.push_back(item);
+      continue;
     }
+    const auto [found, inserted] = first.try_emplace(
+        Place{item->GetLeft(), item->GetTop(), item->GetWidth(), item->GetHeight(), item->GetPageNr(), item->GetText()},
+        item);
+    if (inserted) {
+      kept.push_back(item);
+      continue;
+    }
+    XDocSubField* keeper = found->second;
+    keeper->SetLongTag(keeper->GetLongTag() + 1);
+    keeper->SetConfidence(std::max(keeper->GetConfidence(), item->GetConfidence()));
+    item->Release();
   }
+  list.swap(kept);
 }
 
 // Reduces the step's lists (each holding its references) to one.

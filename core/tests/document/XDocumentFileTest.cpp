@@ -29,6 +29,7 @@
 #include "tarn/XDocWord.h"
 #include "tarn/XDocZone.h"
 #include "tarn/XDocument.h"
+#include "tarn/XmlOutStream.h"
 #include "tarn/Image.h"
 #include "tarn/platform/Environment.h"
 #include "tarn/platform/Files.h"
@@ -274,6 +275,35 @@ TEST(XDocumentFile, ABuiltDocumentSavesAndLoadsBackEqual) {
   EXPECT_FALSE(locator->GetAlternative(1)->HasTable());
   original->Release();
   loaded->Release();
+}
+
+TEST(XDocumentFile, CharsSaveAsOneElementOfTheGivenName) {
+  XDocChars* chars = XDocChars::Create();
+  XDocChar* c = XDocChar::Create();
+  c->SetText(L"<");
+  c->SetConf(0.5);
+  c->SetLeft(3);
+  c->SetWidth(7);
+  XDocChar* alternative = XDocChar::Create();
+  alternative->SetText(L"c");
+  c->AppendAlternative(alternative);
+  alternative->Release();
+  chars->AppendItem(c);
+  c->Release();
+  XDocChars* empty = XDocChars::Create();
+  TarnXmlOutStream out(TarnXmlOutStream::StorageString);
+  out.CreateNode("Report");
+  chars->Save(&out, "Group");
+  empty->Save(&out, "Chars");
+  out.CloseNode("Report");
+  const std::string xml = out.getXmlString();
+  EXPECT_NE(xml.find("<Group>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("Text=\"&lt;\""), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<CharAlternative "), std::string::npos) << xml;
+  EXPECT_NE(xml.find("Conf=\"0.5"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<Chars/>"), std::string::npos) << xml;  // an empty collection is an empty element
+  chars->Release();
+  empty->Release();
 }
 
 TEST(XDocumentFile, BadFilesThrowAndLeaveTheDocumentAsItWas) {

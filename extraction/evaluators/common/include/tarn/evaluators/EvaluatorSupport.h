@@ -1,0 +1,83 @@
+// What the evaluator plug-ins share: their string tables and resource
+// managers, bounded message formatting, the lookups of input fields and of
+// the evaluator's class, the preparation of the result field, the ranking
+// of candidates and the bounds that definition streams are read under.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "tarn/ResMgr.h"
+#include "tarn/XDocField.h"
+
+namespace Tarn {
+
+class ClassNode;
+class ExtractionMethod;
+class XDocument;
+
+namespace detail {
+
+// A plug-in's string table and the resource manager bound to it. Attach
+// registers the table under the module that holds `anchor` (an address in
+// the plug-in) and binds the manager; it runs when the plug-in is loaded.
+// The manager and the cached texts are never destroyed, so that a host
+// unloading the plug-in at exit still finds them.
+class EvaluatorStrings {
+ public:
+  constexpr EvaluatorStrings(const ResString* table, size_t count) : m_table(table), m_count(count) {}
+  void Attach(const void* anchor);
+  const ResMgr& Manager();
+  std::wstring Get(unsigned int id);
+  // The text of the id, read once and then kept for every caller.
+  const std::wstring& Cached(std::wstring*& slot, unsigned int id);
+
+ private:
+  const ResString* m_table;
+  size_t m_count;
+  ResMgr* m_manager = nullptr;
+};
+
+// Formats with the system's format conventions into a buffer of `capacity`
+// wide characters (terminator included): a longer text is cut.
+std::wstring FormatBounded(size_t capacity, const wchar_t* format, ...);
+
+// The document's result field of the locator, or null when the document
+// has none.
+XDocField* FindLocatorField(XDocument* document, const std::wstring& name);
+
+// Empties the result field's sub-fields and sets its type.
+void InitLocatorField(XDocField* field, int32_t fieldType);
+
+// The evaluator's class: the project's class of its class id, or the root
+// class when the id is 0; null without a project.
+ClassNode* EvaluatorClass(ExtractionMethod& method);
+
+// Best confidence first. The order among equal confidences is not defined.
+template <class T>
+void SortByConfidence(std::vector<T*>& items) {
+  std::sort(items.begin(), items.end(),
+            [](const T* a, const T* b) { return a->GetConfidence() > b->GetConfidence(); });
+}
+
+// The bytes a stream still holds from its read position, or -1 when the
+// stream cannot tell.
+int64_t RemainingBytes(std::istream* stream);
+
+// True when `count` records of at least `minimumBytes` each may follow in
+// the stream: the count is refused when the stream holds fewer bytes than
+// the records need. A stream that cannot tell its size lets every count
+// pass; its reads then fail at its end.
+bool CountFits(std::istream* stream, uint64_t count, uint64_t minimumBytes);
+
+// Raw 32-bit little-endian values, straight on the stream; false when the
+// stream failed.
+bool WriteRawU32(std::ostream* stream, uint32_t value);
+bool ReadRawU32(std::istream* stream, uint32_t& value);
+
+}  // namespace detail
+}  // namespace Tarn

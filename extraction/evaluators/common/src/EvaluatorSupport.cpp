@@ -1,0 +1,99 @@
+// Shared helpers of the evaluator plug-ins (see EvaluatorSupport.h).
+#include "tarn/evaluators/EvaluatorSupport.h"
+
+#include <cstdarg>
+#include <istream>
+#include <ostream>
+
+#include "tarn/ClassNode.h"
+#include "tarn/ExtractionMethod.h"
+#include "tarn/Project.h"
+#include "tarn/XDocument.h"
+#include "tarn/platform/Format.h"
+#include "tarn/platform/Module.h"
+
+namespace Tarn::detail {
+
+void EvaluatorStrings::Attach(const void* anchor) {
+  HMODULE module = tarn::platform::ModuleOfAddress(anchor);
+  if (module == nullptr) module = const_cast<void*>(static_cast<const void*>(m_table));
+  ResMgr::RegisterStringTable(module, m_table, m_count);
+  if (m_manager == nullptr) m_manager = new ResMgr();
+  m_manager->Init(module);
+}
+
+const ResMgr& EvaluatorStrings::Manager() {
+  if (m_manager == nullptr) Attach(m_table);
+  return *m_manager;
+}
+
+std::wstring EvaluatorStrings::Get(unsigned int id) { return Manager().GetString(id); }
+
+const std::wstring& EvaluatorStrings::Cached(std::wstring*& slot, unsigned int id) {
+  if (slot == nullptr) slot = new std::wstring(Get(id));
+  return *slot;
+}
+
+std::wstring FormatBounded(size_t capacity, const wchar_t* format, ...) {
+  std::wstring buffer(capacity, L'\0');
+  va_list arguments;
+  va_start(arguments, format);
+  tarn::platform::VFormatIntoW(buffer.data(), capacity, format, arguments);
+  va_end(arguments);
+  buffer.resize(std::wstring(buffer.c_str()).size());
+  return buffer;
+}
+
+XDocField* FindLocatorField(XDocument* document, const std::wstring& name) {
+  if (document == nullptr || !document->LocatorExists(name)) return nullptr;
+  return document->GetLocatorByName(name);
+}
+
+void InitLocatorField(XDocField* field, int32_t fieldType) {
+  field->ClearSubFields();
+  field->SetFieldType(static_cast<eExtractionFieldType>(fieldType));
+}
+
+ClassNode* EvaluatorClass(ExtractionMethod& method) {
+  Project* project = method.GetProject();
+  if (project == nullptr) return nullptr;
+  return method.GetClassId() == 0 ? project->GetRootClass() : project->GetClassByID(method.GetClassId());
+}
+
+int64_t RemainingBytes(std::istream* stream) {
+  if (stream == nullptr || !*stream) return -1;
+  const std::streampos here = stream->tellg();
+  if (here == std::streampos(-1)) return -1;
+  stream->seekg(0, std::ios::end);
+  const std::streampos end = stream->tellg();
+  stream->seekg(here);
+  if (end == std::streampos(-1) || !*stream) {
+    stream->clear();
+    stream->seekg(here);
+    return -1;
+  }
+  return static_cast<int64_t>(end - here);
+}
+
+bool CountFits(std::istream* stream, uint64_t count, uint64_t minimumBytes) {
+  const int64_t remaining = RemainingBytes(stream);
+  if (remaining < 0) return true;
+  return minimumBytes == 0 || count <= static_cast<uint64_t>(remaining) / minimumBytes;
+}
+
+bool WriteRawU32(std::ostream* stream, uint32_t value) {
+  const char bytes[4] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF),
+                         static_cast<char>((value >> 16) & 0xFF), static_cast<char>((value >> 24) & 0xFF)};
+  stream->write(bytes, 4);
+  return !stream->fail();
+}
+
+bool ReadRawU32(std::istream* stream, uint32_t& value) {
+  unsigned char bytes[4];
+  stream->read(reinterpret_cast<char*>(bytes), 4);
+  if (stream->gcount() != 4 || stream->fail()) return false;
+  value = uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) | (uint32_t(bytes[3]) << 24);
+  return true;
+}
+
+}  // namespace Tarn::detail

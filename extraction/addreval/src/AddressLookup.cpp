@@ -114,7 +114,7 @@ void AddressEvaluator::GetInputValue(XDocument* document, std::wstring& locator,
   target->SetWidth(0);
   target->SetHeight(0);
   target->SetConfidence(0.0);
-  if (locator.empty()) return;
+  if (locator.empty() || !document->LocatorExists(locator)) return;
   XDocField* field = document->GetLocatorByName(locator);
   if (field == nullptr || field->GetAlternativeCount() == 0) return;
   XDocFieldAlternative* alternative = field->GetAlternative(0);
@@ -176,7 +176,7 @@ uint64_t AddressEvaluator::GetDbaseRecord(uint64_t position, RecordFilter* filte
 
 void AddressEvaluator::Locate(XDocument* document, LocatorDef* locatorDef) {
   if (ZipCode.empty() || CityName.empty()) return;
-  if (document == nullptr || locatorDef == nullptr) return;
+  if (document == nullptr || locatorDef == nullptr || !document->LocatorExists(locatorDef->GetName())) return;
   XDocField* field = document->GetLocatorByName(locatorDef->GetName());
   if (field == nullptr) return;
   Project* project = GetProject();
@@ -210,12 +210,12 @@ void AddressEvaluator::Locate(XDocument* document, LocatorDef* locatorDef) {
     GetInputValue(document, locator, subField, value, target);
     return value;
   };
-  std::wstring zip = readInput(ZipCode, result->GetSubField(static_cast<unsigned int>(ZipColumn)));
-  std::wstring city = readInput(CityName, result->GetSubField(static_cast<unsigned int>(CityColumn)));
+  std::wstring zip = readInput(ZipCode, targetOf(ZipColumn));
+  std::wstring city = readInput(CityName, targetOf(CityColumn));
   std::wstring streetInput;
   double streetInputConfidence = 0.0;
   if (StreetColumn != -1) {
-    XDocSubField* target = result->GetSubField(static_cast<unsigned int>(StreetColumn));
+    XDocSubField* target = targetOf(StreetColumn);
     streetInput = readInput(StreetNumber, target);
     streetInputConfidence = target->GetConfidence();
   }
@@ -245,8 +245,11 @@ void AddressEvaluator::Locate(XDocument* document, LocatorDef* locatorDef) {
         throw;
       }
       ImportDatabase(DatabaseName);
+      // The import set the columns of the database: the lookup starts again
+      // with a result alternative that has them.
+      if (SearchIndex != nullptr) Locate(document, locatorDef);
+      return;
     }
-    if (SearchIndex == nullptr) return;
   }
 
   // 7, 8. Filtered zip and city.

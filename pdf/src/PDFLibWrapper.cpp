@@ -267,6 +267,15 @@ void PDFLibWrapper::GetMatrix(PDPage page, PdfRotationType rotation, ASFixedMatr
   }
   tables.support->MatrixConcat(&m, &turn, &m);
   tables.support->MatrixConcat(&m, &scale, &m);
+  // A turned page would lie at negative pixels, where neither the image nor
+  // the word boxes can be: shift it so that the page starts at (0, 0), as an
+  // unturned page does already.
+  ASFixedRect box;
+  tables.model->GetBox(page, &box);
+  ASFixedRect placed;
+  tables.support->MatrixTransformRect(&placed, &m, &box);
+  m.h -= placed.left;
+  m.v -= placed.bottom;
   *matrix = m;
 }
 

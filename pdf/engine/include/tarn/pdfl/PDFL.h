@@ -157,8 +157,8 @@ struct PDFLWordFinderConfig {
 };
 constexpr uint16_t kPDFLCharBreak = 0x8000;
 constexpr uint16_t kPDFLCharLetter = 2;
-// Text flags of WordGetText: with this bit the text holds the word's
-// characters whose flag bit 15 is set, without it the others.
+// Text flags of WordGetText: with this bit the text holds only the word's
+// characters whose flag bit 15 is set, without it all its characters.
 constexpr uint32_t kPDFLTextFlaggedCharacters = 0x1000;
 constexpr uint16_t kPDFLCharFlagBit15 = 0x8000;
 

@@ -452,8 +452,11 @@ ASErrorCode Place(const _t_PDPage& page, const Affine& f, int left, int top, int
     const double tx = f.h - d00 * q.h;
     const double ty = f.v - d11 * q.v;
     out.turn = extra;
-    out.xres = 72.0 * d00;
-    out.yres = 72.0 * std::fabs(d11);
+    // A 16.16 scale holds a resolution to about a thousandth of a dot per
+    // inch: taken at that precision, a matrix made for 100 dpi renders at
+    // 100 dpi and not at 99.9997.
+    out.xres = std::round(72.0 * d00 * 1000.0) / 1000.0;
+    out.yres = std::round(72.0 * std::fabs(d11) * 1000.0) / 1000.0;
     out.bottomUp = d11 < 0;
     const double cx = std::floor(left - tx + 0.5);
     const double cy = out.bottomUp ? std::floor(ty - top - height + 0.5) : std::floor(top - ty + 0.5);
@@ -659,7 +662,7 @@ ASErrorCode FillText(PDWord word, uint32_t textFlags, ASText text) {
     text->text.clear();
     for (size_t i = 0; i < word->text.size(); ++i) {
       const bool flagged = (word->flags[i] & kPDFLCharFlagBit15) != 0;
-      if (flagged == flaggedOnes) text->text.push_back(word->text[i]);
+      if (flagged || !flaggedOnes) text->text.push_back(word->text[i]);
     }
     return 0;
   } catch (const std::bad_alloc&) {

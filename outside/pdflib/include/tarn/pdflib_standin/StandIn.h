@@ -26,9 +26,10 @@
 // - Word finder: poppler's text_list words with their character boxes, in
 //   poppler's reading order, re-cut at the characters that the breaker table
 //   types as break characters (type 0x8000); break characters belong to no
-//   word. Characters of no entry are word characters. Poppler marks no
-//   character with flag bit 15, so word texts under kPDFLTextFlaggedCharacters
-//   are empty on real files unless the fault script flags characters.
+//   word. Characters of no entry are word characters. A word's text holds
+//   all its characters; under kPDFLTextFlaggedCharacters only those with flag
+//   bit 15. Poppler marks no character so, so that text is empty on real
+//   files unless the fault script flags characters.
 // - Errors: every failure is raised through the caller's error frame from
 //   the stand-in's own code, after every C++ object of the failed step is
 //   gone; poppler's own failures are caught and turned into codes first.

@@ -70,7 +70,7 @@ TARN_C_EXPORT BOOL CloseHandle(HANDLE object);
 TARN_C_EXPORT DWORD GetCurrentThreadId();
 
 TARN_C_EXPORT uintptr_t _beginthread(void (*start)(void*), unsigned stackSize, void* argument);
-TARN_C_EXPORT [[noreturn]] void _endthread();
+TARN_C_EXPORT __attribute__((noreturn)) void _endthread();
 
 TARN_C_EXPORT void OutputDebugStringW(LPCWSTR text);
 TARN_C_EXPORT void OutputDebugStringA(LPCSTR text);

@@ -1,0 +1,110 @@
+// TarnPDFDoc against poppler's own tools run as programs on the same file:
+// all words of a range of pages (pdftotext -bbox) and pages rendered at
+// 300 dpi (pdftoppm -r 300, raw PPM output so that no compression is
+// timed). The file: the first 100 pages of LaTeX's source2e.pdf when
+// texlive-latex-base-doc is installed, otherwise the cups-filters test page.
+// Wall-clock times, since the tools' work is done in child processes.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tarn/Image.h"
+#include "tarn/PDFDocument.h"
+#include "tarn/PDFWord.h"
+#include "tarn/platform/Text.h"
+
+namespace {
+
+struct Subject {
+  std::string file;
+  int wordPages;
+  int renderPages;
+};
+
+const Subject& TheSubject() {
+  static const Subject subject = [] {
+    const std::string source2e = "/usr/share/doc/texlive-doc/latex/base/source2e.pdf";
+    if (std::filesystem::exists(source2e)) return Subject{source2e, 100, 3};
+    return Subject{"/usr/share/cups/data/default-testpage.pdf", 1, 1};
+  }();
+  return subject;
+}
+
+Tarn::PDFDocument* Document() {
+  static Tarn::PDFDocument* document = [] {
+    setenv("CommonProgramFiles", TARN_BENCH_COMMON_FILES, 0);
+    Tarn::PDFDocument* d = Tarn::PDFDocument::Create();
+    d->LoadPDFDoc(tarn::platform::FromUtf8(TheSubject().file));
+    return d;
+  }();
+  return document;
+}
+
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+void Words_TarnPDFDoc(benchmark::State& state) {
+  Tarn::PDFDocument* document = Document();
+  size_t count = 0;
+  for (auto _ : state) {
+    count = 0;
+    for (int page = 0; page < TheSubject().wordPages; ++page) {
+      std::vector<Tarn::PDFWord*> words;
+      document->ExtractText(page, L"", words);
+      count += words.size();
+      for (Tarn::PDFWord* word : words) word->Release();
+    }
+  }
+  state.counters["words"] = double(count);
+  state.counters["pages"] = TheSubject().wordPages;
+}
+
+void Words_pdftotext(benchmark::State& state) {
+  const std::string command = "pdftotext -bbox -f 1 -l " + std::to_string(TheSubject().wordPages) +
+                              " " + Quote(TheSubject().file) + " /dev/null";
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0) state.SkipWithError("pdftotext failed");
+  }
+  state.counters["pages"] = TheSubject().wordPages;
+}
+
+void Render300_TarnPDFDoc(benchmark::State& state) {
+  Tarn::PDFDocument* document = Document();
+  for (auto _ : state) {
+    for (int page = 0; page < TheSubject().renderPages; ++page) {
+      Tarn::Image* image = document->GetImage(page, 300, 300);
+      benchmark::DoNotOptimize(image->GetData());
+      image->Release();
+    }
+  }
+  state.counters["pages"] = TheSubject().renderPages;
+}
+
+void Render300_pdftoppm(benchmark::State& state) {
+  const std::filesystem::path out = std::filesystem::temp_directory_path() / "tarn_pdf_bench";
+  const std::string command = "pdftoppm -r 300 -f 1 -l " + std::to_string(TheSubject().renderPages) +
+                              " " + Quote(TheSubject().file) + " " + Quote(out.string());
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0) state.SkipWithError("pdftoppm failed");
+  }
+  for (int page = 1; page <= TheSubject().renderPages; ++page) {
+    std::error_code ignored;
+    for (const char* digits : {"%d", "%02d", "%03d", "%04d"}) {
+      char suffix[16];
+      std::snprintf(suffix, sizeof(suffix), digits, page);
+      std::filesystem::remove(out.string() + "-" + suffix + ".ppm", ignored);
+    }
+  }
+  state.counters["pages"] = TheSubject().renderPages;
+}
+
+BENCHMARK(Words_TarnPDFDoc)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(Words_pdftotext)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(Render300_TarnPDFDoc)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(Render300_pdftoppm)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -71,12 +71,9 @@ struct EngineState {
   std::unique_ptr<MessageHandler> handler;
 };
 
-// Made on first use and destroyed when the library is unloaded (or the
-// process ends): its message handler then unregisters from the engine,
-// whose libraries are unloaded only after it.
 EngineState& State() {
-  static EngineState state;
-  return state;
+  static EngineState* state = new EngineState();  // lives until the process ends
+  return *state;
 }
 
 std::wstring CommonFiles() { return tarn::platform::GetEnv(L"CommonProgramFiles").value_or(std::wstring()); }
@@ -250,8 +247,8 @@ bool RunJob(PProject& project, const RecoStar::PImageWorkItem& workItem, Image* 
 }  // namespace
 
 std::recursive_mutex& EngineMutex() {
-  static std::recursive_mutex mutex;
-  return mutex;
+  static std::recursive_mutex* mutex = new std::recursive_mutex();  // lives until the process ends
+  return *mutex;
 }
 
 MessageHandler* EngineMessageHandler() { return State().handler.get(); }

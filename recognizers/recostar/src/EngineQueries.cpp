@@ -23,8 +23,8 @@ constexpr size_t kCountryBufferSize = 512;
 constexpr int32_t kCountryTextLimit = 511;
 
 std::vector<CountryRecord>& Countries() {
-  static std::vector<CountryRecord> countries;
-  return countries;
+  static std::vector<CountryRecord>* countries = new std::vector<CountryRecord>();
+  return *countries;
 }
 
 // Holds one reference on the engine's class factory.

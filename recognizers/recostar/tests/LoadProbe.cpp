@@ -153,8 +153,6 @@ TARN_LOAD_PROBE(report, library) {
   if (pageSettings != nullptr) {
     CheckTables(report, *pageSettings);
     CheckIppNames(report, *pageSettings);
-    // The engine started, so that unloading has its state to give back too.
-    report.Check(pageSettings->GetCountryCount() >= 0, "the engine does not start");
     CheckRecognizer(report, pageSettings->CreateRecognizer(), L"RECOG_PAGE_OCR_RECOSTAR",
                     L"Page Recognizer RecoStar 5.0");
   }

@@ -293,6 +293,20 @@ namespace {
 void CopyInside(const Image& source, Image& target, int32_t sx, int32_t sy, int32_t tx, int32_t ty, int32_t w,
                 int32_t h) {
   if (w <= 0 || h <= 0) return;
+  if (target.IsBinary() && (sx & 7) == 0 && (tx & 7) == 0) {
+    // Byte-aligned rows (whole pages among them) move as bytes; the bits of
+    // a last partial byte beyond the rectangle keep their value.
+    const size_t whole = size_t(w) / 8;
+    const unsigned rest = unsigned(w) & 7u;
+    const unsigned char lastMask = static_cast<unsigned char>(0xFFu << (8u - rest));
+    for (int32_t y = 0; y < h; ++y) {
+      const unsigned char* s = source.GetRow(uint32_t(sy + y)) + size_t(sx) / 8;
+      unsigned char* t = target.GetRow(uint32_t(ty + y)) + size_t(tx) / 8;
+      std::memmove(t, s, whole);
+      if (rest) t[whole] = static_cast<unsigned char>((t[whole] & ~lastMask) | (s[whole] & lastMask));
+    }
+    return;
+  }
   if (target.IsBinary()) {
     for (int32_t y = 0; y < h; ++y) {
       const unsigned char* s = source.GetRow(uint32_t(sy + y));

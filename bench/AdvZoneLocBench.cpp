@@ -1,4 +1,4 @@
-// Save and Load of zone locator definitions of 10, 100 and 1000 zones (each
+// Save and Load of zone locator definitions of 10, 100, 1000 and 10000 zones (each
 // with a blank-out region, a sub-field and a mapping), and an import whose
 // profiles are merged into a project that already holds 200 profiles.
 // Items per second show whether the cost stays linear in the zone count.
@@ -72,8 +72,8 @@ void BM_Load(benchmark::State& state) {
   locator->Release();
 }
 
-BENCHMARK(BM_Save)->Arg(10)->Arg(100)->Arg(1000);
-BENCHMARK(BM_Load)->Arg(10)->Arg(100)->Arg(1000);
+BENCHMARK(BM_Save)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_Load)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
 
 // 200 project profiles (100 FR, 100 OMR, each distinct); the imported
 // definition uses 10 FR profiles, 5 of them equal to project profiles.

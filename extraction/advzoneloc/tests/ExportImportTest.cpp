@@ -158,6 +158,27 @@ TEST_F(ExportImport, SampleFoldersMoveWithTheLocator) {
   EXPECT_TRUE(importer->CheckXDocRef());
 }
 
+TEST_F(ExportImport, FailedSampleCopies) {
+  // No sample folder to copy from: the export stream is complete, the
+  // answer is false.
+  const std::wstring exportFolder = advzoneloc_test::SystemPath((temp.path() / "Export").string());
+  std::ostringstream out;
+  EXPECT_FALSE(exporter->Export(&out, exportFolder));
+  EXPECT_EQ(out.str(), Export(L""));
+  // The import takes the definition and profiles over, then reports the
+  // failed copy.
+  std::istringstream in(out.str());
+  try {
+    importer->Import(&in, exportFolder);
+    ADD_FAILURE();
+  } catch (const FileIOException& e) {
+    EXPECT_EQ(e.GetErrorId(), 2002);
+    EXPECT_EQ(e.GetPathname(), exportFolder);
+  }
+  EXPECT_EQ(importer->GetZones()->GetCount(), 3u);
+  EXPECT_EQ(target->GetRecogProfiles()->GetCount(), 2u);
+}
+
 TEST_F(ExportImport, ClassNamesThatAreNoFolderNamesAreRefused) {
   for (const wchar_t* name : {L"..", L"a\\b", L"a/b", L"C:", L"tab\there", L"."}) {
     ProjectRef project;

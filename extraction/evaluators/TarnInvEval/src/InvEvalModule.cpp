@@ -2,6 +2,7 @@
 // binds it when the plug-in is loaded and removes the factory when it is
 // unloaded, the factory and the registration functions.
 #include <iterator>
+#include <new>
 
 #include "internal/InvEvalStrings.h"
 #include "tarn/ExtractionMethodFactoryPlatform.h"
@@ -96,12 +97,7 @@ EvaluatorStrings& InvEvalStrings() { return gStrings; }
 
 }  // namespace detail
 
-InvEvalFactory* InvEvalFactory::Create() {
-  InvEvalFactory* factory = new (std::nothrow) InvEvalFactory();
-  if (factory == nullptr) throw BaseException(ErrorId::kOutOfMemory);
-  factory->AddRefCount();
-  return factory;
-}
+InvEvalFactory* InvEvalFactory::Create() { return detail::Counted(new (std::nothrow) InvEvalFactory()); }
 
 InvEvalFactory::~InvEvalFactory() = default;
 
@@ -137,18 +133,8 @@ const std::wstring& InvoiceEvaluator::GetDescription() {
   return detail::InvEvalStrings().Cached(gDescription, detail::InvEvalText::kDescription);
 }
 
-void RegisterInvEval() {
-  try {
-    ExtractionMethodFactoryPlatform::GetFactoryPlatform().AddFactory(InvEvalFactory::Create());
-  } catch (...) {
-  }
-}
+void RegisterInvEval() { detail::RegisterFactory<InvEvalFactory>(); }
 
-void UnregisterInvEval() {
-  try {
-    ExtractionMethodFactoryPlatform::GetFactoryPlatform().RemoveFactory(InvEvalFactory::GetFactoryName());
-  } catch (...) {
-  }
-}
+void UnregisterInvEval() { detail::UnregisterFactory<InvEvalFactory>(); }
 
 }  // namespace Tarn

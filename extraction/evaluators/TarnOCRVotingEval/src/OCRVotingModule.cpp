@@ -56,10 +56,7 @@ const std::wstring& OCRVotingEvaluator::GetDescription() {
 }
 
 OCRVotingEvaluatorFactory* OCRVotingEvaluatorFactory::Create() {
-  OCRVotingEvaluatorFactory* factory = new (std::nothrow) OCRVotingEvaluatorFactory();
-  if (factory == nullptr) throw BaseException(ErrorId::kOutOfMemory);
-  factory->AddRefCount();
-  return factory;
+  return detail::Counted(new (std::nothrow) OCRVotingEvaluatorFactory());
 }
 OCRVotingEvaluatorFactory::~OCRVotingEvaluatorFactory() = default;
 const std::wstring& OCRVotingEvaluatorFactory::GetName() const { return OCRVotingEvaluator::GetMethodName(); }
@@ -71,18 +68,8 @@ const std::wstring& OCRVotingEvaluatorFactory::GetDescription() const {
 }
 ExtractionMethod* OCRVotingEvaluatorFactory::CreateExtractionMethod() const { return OCRVotingEvaluator::Create(); }
 
-void RegisterOCRVotingEval() {
-  try {
-    ExtractionMethodFactoryPlatform::GetFactoryPlatform().AddFactory(OCRVotingEvaluatorFactory::Create());
-  } catch (...) {
-  }
-}
+void RegisterOCRVotingEval() { detail::RegisterFactory<OCRVotingEvaluatorFactory>(); }
 
-void UnregisterOCRVotingEval() {
-  try {
-    ExtractionMethodFactoryPlatform::GetFactoryPlatform().RemoveFactory(OCRVotingEvaluatorFactory::GetFactoryName());
-  } catch (...) {
-  }
-}
+void UnregisterOCRVotingEval() { detail::UnregisterFactory<OCRVotingEvaluatorFactory>(); }
 
 }  // namespace Tarn

@@ -54,12 +54,7 @@ std::wstring* gStdDescription = nullptr;
 std::wstring* gRelationDisplayName = nullptr;
 std::wstring* gRelationDescription = nullptr;
 
-template <class T>
-T* Counted(T* object) {
-  if (object == nullptr) throw BaseException(ErrorId::kOutOfMemory);
-  object->AddRefCount();
-  return object;
-}
+using detail::Counted;
 
 }  // namespace
 
@@ -89,19 +84,9 @@ const std::wstring& StdEvalFactory::GetDescription() const {
 }
 ExtractionMethod* StdEvalFactory::CreateExtractionMethod() const { return StandardEvaluator::Create(); }
 
-void RegisterStdEval() {
-  try {
-    ExtractionMethodFactoryPlatform::GetFactoryPlatform().AddFactory(StdEvalFactory::Create());
-  } catch (...) {
-  }
-}
+void RegisterStdEval() { detail::RegisterFactory<StdEvalFactory>(); }
 
-void UnregisterStdEval() {
-  try {
-    ExtractionMethodFactoryPlatform::GetFactoryPlatform().RemoveFactory(StdEvalFactory::GetFactoryName());
-  } catch (...) {
-  }
-}
+void UnregisterStdEval() { detail::UnregisterFactory<StdEvalFactory>(); }
 
 // Relation evaluator ------------------------------------------------------------
 
@@ -129,18 +114,8 @@ const std::wstring& RelationEvalFactory::GetDescription() const {
 }
 ExtractionMethod* RelationEvalFactory::CreateExtractionMethod() const { return RelationEvaluator::Create(); }
 
-void RegisterRelationEval() {
-  try {
-    ExtractionMethodFactoryPlatform::GetFactoryPlatform().AddFactory(RelationEvalFactory::Create());
-  } catch (...) {
-  }
-}
+void RegisterRelationEval() { detail::RegisterFactory<RelationEvalFactory>(); }
 
-void UnregisterRelationEval() {
-  try {
-    ExtractionMethodFactoryPlatform::GetFactoryPlatform().RemoveFactory(RelationEvalFactory::GetFactoryName());
-  } catch (...) {
-  }
-}
+void UnregisterRelationEval() { detail::UnregisterFactory<RelationEvalFactory>(); }
 
 }  // namespace Tarn

@@ -3,7 +3,6 @@
 
 #include <cstdarg>
 #include <istream>
-#include <ostream>
 
 #include "tarn/ClassNode.h"
 #include "tarn/ExtractionMethod.h"
@@ -79,21 +78,6 @@ bool CountFits(std::istream* stream, uint64_t count, uint64_t minimumBytes) {
   const int64_t remaining = RemainingBytes(stream);
   if (remaining < 0) return true;
   return minimumBytes == 0 || count <= static_cast<uint64_t>(remaining) / minimumBytes;
-}
-
-bool WriteRawU32(std::ostream* stream, uint32_t value) {
-  const char bytes[4] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF),
-                         static_cast<char>((value >> 16) & 0xFF), static_cast<char>((value >> 24) & 0xFF)};
-  stream->write(bytes, 4);
-  return !stream->fail();
-}
-
-bool ReadRawU32(std::istream* stream, uint32_t& value) {
-  unsigned char bytes[4];
-  stream->read(reinterpret_cast<char*>(bytes), 4);
-  if (stream->gcount() != 4 || stream->fail()) return false;
-  value = uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) | (uint32_t(bytes[3]) << 24);
-  return true;
 }
 
 }  // namespace Tarn::detail

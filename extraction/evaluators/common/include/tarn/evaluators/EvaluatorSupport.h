@@ -1,7 +1,8 @@
 // What the evaluator plug-ins share: their string tables and resource
 // managers, bounded message formatting, the lookups of input fields and of
 // the evaluator's class, the preparation of the result field, the ranking
-// of candidates and the bounds that definition streams are read under.
+// of candidates, the bounds that definition streams are read under, object
+// creation and registration.
 #pragma once
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tarn/Exceptions.h"
+#include "tarn/ExtractionMethodFactoryPlatform.h"
 #include "tarn/ResMgr.h"
 #include "tarn/XDocField.h"
 
@@ -74,10 +77,32 @@ int64_t RemainingBytes(std::istream* stream);
 // pass; its reads then fail at its end.
 bool CountFits(std::istream* stream, uint64_t count, uint64_t minimumBytes);
 
-// Raw 32-bit little-endian values, straight on the stream; false when the
-// stream failed.
-bool WriteRawU32(std::ostream* stream, uint32_t value);
-bool ReadRawU32(std::istream* stream, uint32_t& value);
+// A newly made object (null when nothing could be allocated: BaseException
+// 5) with the one reference its Create hands out.
+template <class T>
+T* Counted(T* object) {
+  if (object == nullptr) throw BaseException(ErrorId::kOutOfMemory);
+  object->AddRefCount();
+  return object;
+}
+
+// A plug-in's registration entries: its factory added to the host's
+// platform, or removed by its name. They throw nothing.
+template <class Factory>
+void RegisterFactory() noexcept {
+  try {
+    ExtractionMethodFactoryPlatform::GetFactoryPlatform().AddFactory(Factory::Create());
+  } catch (...) {
+  }
+}
+
+template <class Factory>
+void UnregisterFactory() noexcept {
+  try {
+    ExtractionMethodFactoryPlatform::GetFactoryPlatform().RemoveFactory(Factory::GetFactoryName());
+  } catch (...) {
+  }
+}
 
 }  // namespace detail
 }  // namespace Tarn

@@ -158,7 +158,13 @@ std::wstring InvEvalEvalStep::GetTooltip() const {
     return m_owner != nullptr && slot < m_owner->InputLocatorCount() ? m_owner->GetInputLocatorName(slot)
                                                                      : std::wstring();
   };
-  auto percent = [](double value) { return static_cast<unsigned int>(value * 100.0); };
+  // Truncated; a stored value outside what a percentage can show (negative,
+  // huge, not a number) shows as 0 or the largest one.
+  auto percent = [](double value) {
+    const double p = value * 100.0;
+    if (!(p > 0.0)) return 0u;
+    return p >= 4294967295.0 ? 4294967295u : static_cast<unsigned int>(p);
+  };
 
   std::wstring text;
   if (checked == 1) {

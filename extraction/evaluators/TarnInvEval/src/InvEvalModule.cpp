@@ -85,7 +85,10 @@ constinit EvaluatorStrings gStrings(kStrings, std::size(kStrings));
 
 __attribute__((constructor)) void AttachInvEval() { gStrings.Attach(reinterpret_cast<const void*>(&AttachInvEval)); }
 
-__attribute__((destructor)) void DetachInvEval() { UnregisterInvEval(); }
+__attribute__((destructor)) void DetachInvEval() {
+  UnregisterInvEval();
+  gStrings.Detach();
+}
 
 }  // namespace
 
@@ -118,10 +121,9 @@ const std::wstring& InvEvalFactory::GetDescription() const {
 
 ExtractionMethod* InvEvalFactory::CreateExtractionMethod() const { return InvoiceEvaluator::Create(); }
 
-const std::wstring& InvoiceEvaluator::GetMethodName() {
-  static const std::wstring* const name = new std::wstring(L"InvoiceEvaluator");
-  return *name;
-}
+static std::wstring* gInvoiceEvaluatorName = nullptr;
+
+const std::wstring& InvoiceEvaluator::GetMethodName() { return detail::InvEvalStrings().Kept(gInvoiceEvaluatorName, L"InvoiceEvaluator"); }
 
 const std::wstring& InvoiceEvaluator::GetName() { return GetMethodName(); }
 

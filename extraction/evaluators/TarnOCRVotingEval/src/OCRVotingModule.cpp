@@ -28,7 +28,10 @@ __attribute__((constructor)) void AttachOCRVotingEval() {
   gStrings.Attach(reinterpret_cast<const void*>(&AttachOCRVotingEval));
 }
 
-__attribute__((destructor)) void DetachOCRVotingEval() { UnregisterOCRVotingEval(); }
+__attribute__((destructor)) void DetachOCRVotingEval() {
+  UnregisterOCRVotingEval();
+  gStrings.Detach();
+}
 
 }  // namespace
 
@@ -42,10 +45,9 @@ std::wstring* gDisplayName = nullptr;
 std::wstring* gDescription = nullptr;
 }  // namespace
 
-const std::wstring& OCRVotingEvaluator::GetMethodName() {
-  static const std::wstring* const name = new std::wstring(L"OCRVotingEvaluator");
-  return *name;
-}
+static std::wstring* gOCRVotingEvaluatorName = nullptr;
+
+const std::wstring& OCRVotingEvaluator::GetMethodName() { return detail::OCRVotingStrings().Kept(gOCRVotingEvaluatorName, L"OCRVotingEvaluator"); }
 
 const std::wstring& OCRVotingEvaluator::GetName() { return GetMethodName(); }
 const std::wstring& OCRVotingEvaluator::GetDisplayName() {

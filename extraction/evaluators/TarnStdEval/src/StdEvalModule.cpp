@@ -38,6 +38,7 @@ __attribute__((constructor)) void AttachStdEval() { gStrings.Attach(reinterpret_
 __attribute__((destructor)) void DetachStdEval() {
   UnregisterStdEval();
   UnregisterRelationEval();
+  gStrings.Detach();
 }
 
 }  // namespace
@@ -60,10 +61,9 @@ using detail::Counted;
 
 // Standard evaluator ------------------------------------------------------------
 
-const std::wstring& StandardEvaluator::GetMethodName() {
-  static const std::wstring* const name = new std::wstring(L"StandardEvaluator");
-  return *name;
-}
+static std::wstring* gStandardEvaluatorName = nullptr;
+
+const std::wstring& StandardEvaluator::GetMethodName() { return detail::StdEvalStrings().Kept(gStandardEvaluatorName, L"StandardEvaluator"); }
 
 const std::wstring& StandardEvaluator::GetName() { return GetMethodName(); }
 const std::wstring& StandardEvaluator::GetDisplayName() {
@@ -90,10 +90,9 @@ void UnregisterStdEval() { detail::UnregisterFactory<StdEvalFactory>(); }
 
 // Relation evaluator ------------------------------------------------------------
 
-const std::wstring& RelationEvaluator::GetMethodName() {
-  static const std::wstring* const name = new std::wstring(L"RelationEvaluator");
-  return *name;
-}
+static std::wstring* gRelationEvaluatorName = nullptr;
+
+const std::wstring& RelationEvaluator::GetMethodName() { return detail::StdEvalStrings().Kept(gRelationEvaluatorName, L"RelationEvaluator"); }
 
 const std::wstring& RelationEvaluator::GetName() { return GetMethodName(); }
 const std::wstring& RelationEvaluator::GetDisplayName() {

@@ -16,9 +16,22 @@ namespace Tarn::detail {
 void EvaluatorStrings::Attach(const void* anchor) {
   HMODULE module = tarn::platform::ModuleOfAddress(anchor);
   if (module == nullptr) module = const_cast<void*>(static_cast<const void*>(m_table));
+  m_module = module;
   ResMgr::RegisterStringTable(module, m_table, m_count);
   if (m_manager == nullptr) m_manager = new ResMgr();
   m_manager->Init(module);
+}
+
+void EvaluatorStrings::Detach() {
+  for (size_t i = 0; i < m_keptCount; ++i) {
+    delete *m_kept[i];
+    *m_kept[i] = nullptr;
+  }
+  m_keptCount = 0;
+  delete m_manager;
+  m_manager = nullptr;
+  if (m_module != nullptr) ResMgr::UnregisterStringTable(static_cast<HMODULE>(m_module));
+  m_module = nullptr;
 }
 
 const ResMgr& EvaluatorStrings::Manager() {
@@ -28,9 +41,20 @@ const ResMgr& EvaluatorStrings::Manager() {
 
 std::wstring EvaluatorStrings::Get(unsigned int id) { return Manager().GetString(id); }
 
-const std::wstring& EvaluatorStrings::Cached(std::wstring*& slot, unsigned int id) {
-  if (slot == nullptr) slot = new std::wstring(Get(id));
+const std::wstring& EvaluatorStrings::Keep(std::wstring*& slot, std::wstring text) {
+  if (slot == nullptr) {
+    slot = new std::wstring(std::move(text));
+    if (m_keptCount < kMaxKept) m_kept[m_keptCount++] = &slot;
+  }
   return *slot;
+}
+
+const std::wstring& EvaluatorStrings::Cached(std::wstring*& slot, unsigned int id) {
+  return slot != nullptr ? *slot : Keep(slot, Get(id));
+}
+
+const std::wstring& EvaluatorStrings::Kept(std::wstring*& slot, const wchar_t* text) {
+  return slot != nullptr ? *slot : Keep(slot, text);
 }
 
 std::wstring FormatBounded(size_t capacity, const wchar_t* format, ...) {

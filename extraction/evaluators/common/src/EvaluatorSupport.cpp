@@ -58,13 +58,13 @@ const std::wstring& EvaluatorStrings::Kept(std::wstring*& slot, const wchar_t* t
 }
 
 std::wstring FormatBounded(size_t capacity, const wchar_t* format, ...) {
-  std::wstring buffer(capacity, L'\0');
   va_list arguments;
   va_start(arguments, format);
-  tarn::platform::VFormatIntoW(buffer.data(), capacity, format, arguments);
+  std::wstring text = tarn::platform::VFormatW(format, arguments);
   va_end(arguments);
-  buffer.resize(std::wstring(buffer.c_str()).size());
-  return buffer;
+  if (capacity == 0) return std::wstring();
+  if (text.size() > capacity - 1) text.resize(capacity - 1);
+  return text;
 }
 
 XDocField* FindLocatorField(XDocument* document, const std::wstring& name) {

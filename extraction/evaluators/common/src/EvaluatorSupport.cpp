@@ -23,6 +23,7 @@ void EvaluatorStrings::Attach(const void* anchor) {
 }
 
 void EvaluatorStrings::Detach() {
+  std::lock_guard<std::mutex> lock(m_mutex);
   for (size_t i = 0; i < m_keptCount; ++i) {
     delete *m_kept[i];
     *m_kept[i] = nullptr;
@@ -42,6 +43,7 @@ const ResMgr& EvaluatorStrings::Manager() {
 std::wstring EvaluatorStrings::Get(unsigned int id) { return Manager().GetString(id); }
 
 const std::wstring& EvaluatorStrings::Keep(std::wstring*& slot, std::wstring text) {
+  std::lock_guard<std::mutex> lock(m_mutex);
   if (slot == nullptr) {
     slot = new std::wstring(std::move(text));
     if (m_keptCount < kMaxKept) m_kept[m_keptCount++] = &slot;
@@ -50,11 +52,15 @@ const std::wstring& EvaluatorStrings::Keep(std::wstring*& slot, std::wstring tex
 }
 
 const std::wstring& EvaluatorStrings::Cached(std::wstring*& slot, unsigned int id) {
-  return slot != nullptr ? *slot : Keep(slot, Get(id));
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (slot != nullptr) return *slot;
+  }
+  return Keep(slot, Get(id));
 }
 
 const std::wstring& EvaluatorStrings::Kept(std::wstring*& slot, const wchar_t* text) {
-  return slot != nullptr ? *slot : Keep(slot, text);
+  return Keep(slot, text);
 }
 
 std::wstring FormatBounded(size_t capacity, const wchar_t* format, ...) {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,7 @@ class EvaluatorStrings {
   const std::wstring& Keep(std::wstring*& slot, std::wstring text);
 
   static constexpr size_t kMaxKept = 8;
+  std::mutex m_mutex;  // the kept texts are made on first use, from any thread
   const ResString* m_table;
   size_t m_count;
   void* m_module = nullptr;

@@ -176,7 +176,7 @@ std::wstring InvoiceEvaluator::GetInputLocator(int32_t index, int32_t n, std::ws
   const int32_t defined = subField.DefinedInputLocatorCount();
   if (n < 0 || n >= defined) OutOfBounds(n, static_cast<size_t>(defined));
   int32_t seen = 0;
-  const int32_t slots = std::min(subField.InputLocatorCount(), InvEvalSubField::kInputLocatorCount);
+  const int32_t slots = std::min(subField.InputLocatorCount(), int32_t{InvEvalSubField::kInputLocatorCount});
   for (int32_t slot = 0; slot < slots; ++slot) {
     const std::wstring entry = subField.GetInputLocatorName(slot);
     if (entry.empty()) continue;

@@ -59,7 +59,7 @@ void BM_InvoiceEvaluatorLocate(benchmark::State& state) {
     benchmark::DoNotOptimize(bench.Result()->GetAlternativeCount());
   }
 }
-BENCHMARK(BM_InvoiceEvaluatorLocate)->Args({2, 0})->Args({3, 0})->Args({3, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InvoiceEvaluatorLocate)->Args({2, 0})->Args({2, 1})->Args({3, 0})->Args({3, 1})->Unit(benchmark::kMicrosecond);
 
 void BM_StandardEvaluatorLocate(benchmark::State& state) {
   EvaluatorBench bench;

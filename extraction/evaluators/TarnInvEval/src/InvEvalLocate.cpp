@@ -68,12 +68,20 @@ bool SourceAdmitted(int32_t source, int32_t kinds) {
   }
 }
 
+// The texts of the state logs, read once.
+std::wstring* gLogTexts[4] = {};
+
+const std::wstring& LogText(unsigned int id) {
+  const size_t slot = id == Text::kStepSingle ? 0 : id == Text::kStepIdentical ? 1 : id == Text::kConfidenceChanged ? 2 : 3;
+  return detail::InvEvalStrings().Cached(gLogTexts[slot], id);
+}
+
 template <class... Values>
 void AddStateLog(XDocSubField* candidate, unsigned int id, Values... values) {
   XDocFieldStateLog* log = XDocFieldStateLog::Create();
   candidate->GetStateLogs()->AppendItem(log);
   candidate->InitStateLog(log);
-  log->SetInfoText(detail::FormatBounded(512, detail::InvEvalStrings().Get(id).c_str(), values...));
+  log->SetInfoText(detail::FormatBounded(512, LogText(id).c_str(), values...));
   log->Release();
 }
 

@@ -2,6 +2,7 @@
 // binds it when the plug-in is loaded and removes the factory when it is
 // unloaded, the factory and the registration functions.
 #include <iterator>
+#include <new>
 
 #include "internal/InvEvalStrings.h"
 #include "tarn/ExtractionMethodFactoryPlatform.h"
@@ -84,7 +85,10 @@ constinit EvaluatorStrings gStrings(kStrings, std::size(kStrings));
 
 __attribute__((constructor)) void AttachInvEval() { gStrings.Attach(reinterpret_cast<const void*>(&AttachInvEval)); }
 
-__attribute__((destructor)) void DetachInvEval() { UnregisterInvEval(); }
+__attribute__((destructor)) void DetachInvEval() {
+  UnregisterInvEval();
+  gStrings.Detach();
+}
 
 }  // namespace
 
@@ -96,12 +100,7 @@ EvaluatorStrings& InvEvalStrings() { return gStrings; }
 
 }  // namespace detail
 
-InvEvalFactory* InvEvalFactory::Create() {
-  InvEvalFactory* factory = new (std::nothrow) InvEvalFactory();
-  if (factory == nullptr) throw BaseException(ErrorId::kOutOfMemory);
-  factory->AddRefCount();
-  return factory;
-}
+InvEvalFactory* InvEvalFactory::Create() { return detail::Counted(new (std::nothrow) InvEvalFactory()); }
 
 InvEvalFactory::~InvEvalFactory() = default;
 
@@ -122,10 +121,9 @@ const std::wstring& InvEvalFactory::GetDescription() const {
 
 ExtractionMethod* InvEvalFactory::CreateExtractionMethod() const { return InvoiceEvaluator::Create(); }
 
-const std::wstring& InvoiceEvaluator::GetMethodName() {
-  static const std::wstring* const name = new std::wstring(L"InvoiceEvaluator");
-  return *name;
-}
+static std::wstring* gInvoiceEvaluatorName = nullptr;
+
+const std::wstring& InvoiceEvaluator::GetMethodName() { return detail::InvEvalStrings().Kept(gInvoiceEvaluatorName, L"InvoiceEvaluator"); }
 
 const std::wstring& InvoiceEvaluator::GetName() { return GetMethodName(); }
 
@@ -137,18 +135,8 @@ const std::wstring& InvoiceEvaluator::GetDescription() {
   return detail::InvEvalStrings().Cached(gDescription, detail::InvEvalText::kDescription);
 }
 
-void RegisterInvEval() {
-  try {
-    ExtractionMethodFactoryPlatform::GetFactoryPlatform().AddFactory(InvEvalFactory::Create());
-  } catch (...) {
-  }
-}
+void RegisterInvEval() { detail::RegisterFactory<InvEvalFactory>(); }
 
-void UnregisterInvEval() {
-  try {
-    ExtractionMethodFactoryPlatform::GetFactoryPlatform().RemoveFactory(InvEvalFactory::GetFactoryName());
-  } catch (...) {
-  }
-}
+void UnregisterInvEval() { detail::UnregisterFactory<InvEvalFactory>(); }
 
 }  // namespace Tarn

@@ -16,12 +16,7 @@ namespace Tarn {
 
 namespace {
 
-template <class T>
-T* Counted(T* object) {
-  if (object == nullptr) throw BaseException(ErrorId::kOutOfMemory);
-  object->AddRefCount();
-  return object;
-}
+using detail::Counted;
 
 template <class List>
 void CheckIndex(const List& list, int32_t index) {
@@ -32,17 +27,12 @@ void CheckIndex(const List& list, int32_t index) {
 [[noreturn]] void VersionRefused() { throw BaseException(38, detail::kInvEvalStreamError); }
 [[noreturn]] void StreamBroken() { throw FileIOException(ErrorId::kStreamRead, L""); }
 
+// Raw counts are unsigned 32-bit values in the bytes of a long.
 void WriteCounts(std::ostream* stream, std::initializer_list<uint32_t> counts) {
-  for (uint32_t count : counts) {
-    if (!detail::WriteRawU32(stream, count)) throw FileIOException(ErrorId::kStreamWrite, L"");
-  }
+  for (uint32_t count : counts) StreamHelper::WriteLong(stream, static_cast<int32_t>(count));
 }
 
-uint32_t ReadCount(std::istream* stream) {
-  uint32_t count = 0;
-  if (!detail::ReadRawU32(stream, count)) StreamBroken();
-  return count;
-}
+uint32_t ReadCount(std::istream* stream) { return static_cast<uint32_t>(StreamHelper::ReadLong(stream)); }
 
 // Smallest records the readers accept, to bound counts by the stream.
 constexpr uint64_t kMinStepLocBytes = 4 + 8 + 1;
@@ -168,7 +158,13 @@ std::wstring InvEvalEvalStep::GetTooltip() const {
     return m_owner != nullptr && slot < m_owner->InputLocatorCount() ? m_owner->GetInputLocatorName(slot)
                                                                      : std::wstring();
   };
-  auto percent = [](double value) { return static_cast<unsigned int>(value * 100.0); };
+  // Truncated; a stored value outside what a percentage can show (negative,
+  // huge, not a number) shows as 0 or the largest one.
+  auto percent = [](double value) {
+    const double p = value * 100.0;
+    if (!(p > 0.0)) return 0u;
+    return p >= 4294967295.0 ? 4294967295u : static_cast<unsigned int>(p);
+  };
 
   std::wstring text;
   if (checked == 1) {

@@ -61,12 +61,7 @@ InvoiceEvaluator::~InvoiceEvaluator() {
   for (InvEvalSubField* subField : taken) subField->Release();
 }
 
-InvoiceEvaluator* InvoiceEvaluator::Create() {
-  InvoiceEvaluator* evaluator = new (std::nothrow) InvoiceEvaluator();
-  if (evaluator == nullptr) throw BaseException(ErrorId::kOutOfMemory);
-  evaluator->AddRefCount();
-  return evaluator;
-}
+InvoiceEvaluator* InvoiceEvaluator::Create() { return detail::Counted(new (std::nothrow) InvoiceEvaluator()); }
 
 void InvoiceEvaluator::SetupPredefinedSubFields() {
   m_predefined.clear();
@@ -181,7 +176,7 @@ std::wstring InvoiceEvaluator::GetInputLocator(int32_t index, int32_t n, std::ws
   const int32_t defined = subField.DefinedInputLocatorCount();
   if (n < 0 || n >= defined) OutOfBounds(n, static_cast<size_t>(defined));
   int32_t seen = 0;
-  const int32_t slots = std::min(subField.InputLocatorCount(), InvEvalSubField::kInputLocatorCount);
+  const int32_t slots = std::min(subField.InputLocatorCount(), int32_t{InvEvalSubField::kInputLocatorCount});
   for (int32_t slot = 0; slot < slots; ++slot) {
     const std::wstring entry = subField.GetInputLocatorName(slot);
     if (entry.empty()) continue;
@@ -278,9 +273,9 @@ bool InvoiceEvaluator::Command(eCommandName command, const std::wstring& first, 
 
 bool InvoiceEvaluator::Save(std::ostream* stream) {
   StreamHelper::WriteLong(stream, kVersion);
+  // Raw unsigned counts, in the bytes of a long each.
   for (size_t count : {m_subFields.size(), m_custom.size(), m_predefined.size()}) {
-    if (!detail::WriteRawU32(stream, static_cast<uint32_t>(count)))
-      throw FileIOException(ErrorId::kStreamWrite, L"");
+    StreamHelper::WriteLong(stream, static_cast<int32_t>(count));
   }
   for (InvEvalSubField* subField : m_subFields) subField->Save(stream);
   for (const std::wstring& name : m_custom) StreamHelper::WriteString(stream, name);
@@ -292,9 +287,7 @@ bool InvoiceEvaluator::Load(std::istream* stream) {
   const int32_t version = StreamHelper::ReadLong(stream);
   if (version < 1 || version > kVersion) throw BaseException(38, detail::kInvEvalStreamError);
   uint32_t counts[3] = {0, 0, 0};
-  for (int32_t i = 0; i < version; ++i) {
-    if (!detail::ReadRawU32(stream, counts[i])) throw FileIOException(ErrorId::kStreamRead, L"");
-  }
+  for (int32_t i = 0; i < version; ++i) counts[i] = static_cast<uint32_t>(StreamHelper::ReadLong(stream));
   auto broken = []() { return FileIOException(ErrorId::kStreamRead, L""); };
   if (!detail::CountFits(stream, counts[0], kMinSubFieldBytes)) throw broken();
   for (uint32_t i = 0; i < counts[0]; ++i) {

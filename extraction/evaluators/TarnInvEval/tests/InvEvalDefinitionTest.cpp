@@ -207,6 +207,8 @@ TEST(InvoiceEvaluatorDefinition, TooltipsDescribeTheStep) {
             L"All alternatives whose text has been found by all input locators will be evaluated."
             L"The output confidence of all returned alternatives will be normalized to the given output confidence "
             L"of 90%.");
+  step->SetOutputConf(-3.0);  // as a stream may hold it
+  EXPECT_NE(step->GetTooltip().find(L"output confidence of 0%."), std::wstring::npos);
   step->SetUse(false);
   EXPECT_EQ(step->GetTooltip(), L"This evaluation step has been deactivated and will not be executed.");
 }

@@ -256,3 +256,30 @@ TEST_F(InvoiceEvaluatorLocate, WrongFieldForTheEvaluatorPassesTheHostError) {
 
 }  // namespace
 }  // namespace Tarn
+
+namespace Tarn {
+namespace {
+
+TEST(InvoiceEvaluatorStateLogs, LongTextsAreCutAt511Characters) {
+  const std::wstring name(600, L'L');
+  testing::EvaluatorBench bench;
+  bench.AddInput(name);
+  InvoiceEvaluator* evaluator = bench.AddEvaluator(L"Eval", InvoiceEvaluator::Create());
+  bench.EvaluatorDef()->SetStateLogging(true);
+  InvEvalSubField* subField = InvEvalSubField::Create();
+  subField->SetName(L"T");
+  subField->SetInputLocatorName(0, name);
+  subField->GetEvalStep(0)->GetEvalStepLoc(0)->SetCheck(true);
+  evaluator->AppendSubField(subField);
+  subField->Release();
+  bench.AddAlternative(name, L"1", 0.9);
+  bench.Locate();
+  XDocSubField* result = bench.Result()->GetAlternative(0)->GetSubField(0);
+  ASSERT_EQ(result->GetStateLogs()->GetCount(), 1u);
+  const std::wstring text = result->GetStateLogs()->GetItem(0)->GetInfoText();
+  EXPECT_EQ(text.size(), 511u);
+  EXPECT_EQ(text.rfind(L"Evaluation Step 1: Alternative over threshold. Used the result returned by locator \"LLL", 0), 0u);
+}
+
+}  // namespace
+}  // namespace Tarn

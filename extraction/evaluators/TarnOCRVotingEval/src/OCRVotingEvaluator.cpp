@@ -3,7 +3,6 @@
 // OCRVotingEvaluator.h). Voting is in OCRVotingLocate.cpp.
 #include "tarn/OCRVotingEvaluator.h"
 
-#include <cstring>
 #include <istream>
 #include <new>
 #include <ostream>
@@ -13,6 +12,7 @@
 #include "tarn/Exceptions.h"
 #include "tarn/LocatorDef.h"
 #include "tarn/ProjectExceptions.h"
+#include "tarn/StreamHelper.h"
 #include "tarn/StringUtils.h"
 #include "tarn/evaluators/EvaluatorSupport.h"
 #include "tarn/platform/Text.h"
@@ -26,35 +26,23 @@ constexpr uint32_t kMaxStringBytes = 1024;
 
 [[noreturn]] void StreamRefused() { throw LocatorException(305, detail::kOCRVotingStreamError); }
 
-void Write(std::ostream* stream, const void* bytes, size_t count) {
-  stream->write(static_cast<const char*>(bytes), static_cast<std::streamsize>(count));
-  if (stream->fail()) throw FileIOException(ErrorId::kStreamWrite, L"");
-}
-
-void WriteU32(std::ostream* stream, uint32_t value) {
-  if (!detail::WriteRawU32(stream, value)) throw FileIOException(ErrorId::kStreamWrite, L"");
-}
-
-void WriteString(std::ostream* stream, const std::wstring& text) {
-  std::string bytes = tarn::platform::ToUtf16Le(text);
-  bytes.push_back('\0');
-  bytes.push_back('\0');
-  WriteU32(stream, static_cast<uint32_t>(bytes.size()));
-  Write(stream, bytes.data(), bytes.size());
-}
-
-void WriteDouble(std::ostream* stream, double value) {
-  uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  unsigned char bytes[8];
-  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(bits >> (8 * i));
-  Write(stream, bytes, sizeof bytes);
+// The stream's values have the bytes of StreamHelper's long, double and
+// string; a read that fails refuses the stream.
+template <class Read>
+auto ReadOrRefuse(Read read) {
+  try {
+    return read();
+  } catch (const FileIOException&) {
+    StreamRefused();
+  }
 }
 
 uint32_t ReadU32(std::istream* stream) {
-  uint32_t value = 0;
-  if (!detail::ReadRawU32(stream, value)) StreamRefused();
-  return value;
+  return ReadOrRefuse([stream] { return static_cast<uint32_t>(StreamHelper::ReadLong(stream)); });
+}
+
+double ReadDouble(std::istream* stream) {
+  return ReadOrRefuse([stream] { return StreamHelper::ReadDouble(stream); });
 }
 
 uint32_t ReadCount(std::istream* stream, uint64_t minimumBytes) {
@@ -72,17 +60,6 @@ std::wstring ReadString(std::istream* stream) {
   size_t units = 0;
   while (2 * units + 1 < byteCount && (buffer[2 * units] != 0 || buffer[2 * units + 1] != 0)) ++units;
   return tarn::platform::FromUtf16Le(buffer, 2 * units);
-}
-
-double ReadDouble(std::istream* stream) {
-  unsigned char bytes[8];
-  stream->read(reinterpret_cast<char*>(bytes), 8);
-  if (stream->gcount() != 8) StreamRefused();
-  uint64_t bits = 0;
-  for (int i = 0; i < 8; ++i) bits |= uint64_t(bytes[i]) << (8 * i);
-  double value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
 }
 
 void ReadStrings(std::istream* stream, std::vector<std::wstring>& list) {
@@ -111,12 +88,7 @@ OCRVotingEvaluator::OCRVotingEvaluator() {
 
 OCRVotingEvaluator::~OCRVotingEvaluator() = default;
 
-OCRVotingEvaluator* OCRVotingEvaluator::Create() {
-  OCRVotingEvaluator* evaluator = new (std::nothrow) OCRVotingEvaluator();
-  if (evaluator == nullptr) throw BaseException(ErrorId::kOutOfMemory);
-  evaluator->AddRefCount();
-  return evaluator;
-}
+OCRVotingEvaluator* OCRVotingEvaluator::Create() { return detail::Counted(new (std::nothrow) OCRVotingEvaluator()); }
 
 eExtractionFieldType OCRVotingEvaluator::GetRequiredFieldType() { return static_cast<eExtractionFieldType>(1); }
 
@@ -295,17 +267,18 @@ bool OCRVotingEvaluator::Save(std::ostream* stream) {
       if (tarn::platform::Utf16Length(text) > kMaxStringUnits) throw BaseException(ErrorId::kNotSupported);
     }
   }
-  WriteU32(stream, static_cast<uint32_t>(kVersion));
+  auto count = [stream](size_t n) { StreamHelper::WriteLong(stream, static_cast<int32_t>(n)); };
+  StreamHelper::WriteLong(stream, kVersion);
   for (const std::vector<std::wstring>* list : {&m_names, &m_firstInputs, &m_secondInputs}) {
-    WriteU32(stream, static_cast<uint32_t>(list->size()));
-    for (const std::wstring& text : *list) WriteString(stream, text);
+    count(list->size());
+    for (const std::wstring& text : *list) StreamHelper::WriteString(stream, text);
   }
   for (const std::vector<double>* list : {&m_minConf1, &m_minConf2}) {
-    WriteU32(stream, static_cast<uint32_t>(list->size()));
-    for (double value : *list) WriteDouble(stream, value);
+    count(list->size());
+    for (double value : *list) StreamHelper::WriteDouble(stream, value);
   }
-  WriteU32(stream, static_cast<uint32_t>(m_types.size()));
-  for (EvaluationType type : m_types) WriteU32(stream, static_cast<uint32_t>(type));
+  count(m_types.size());
+  for (EvaluationType type : m_types) StreamHelper::WriteLong(stream, type);
   return true;
 }
 

@@ -28,7 +28,10 @@ __attribute__((constructor)) void AttachOCRVotingEval() {
   gStrings.Attach(reinterpret_cast<const void*>(&AttachOCRVotingEval));
 }
 
-__attribute__((destructor)) void DetachOCRVotingEval() { UnregisterOCRVotingEval(); }
+__attribute__((destructor)) void DetachOCRVotingEval() {
+  UnregisterOCRVotingEval();
+  gStrings.Detach();
+}
 
 }  // namespace
 
@@ -42,10 +45,9 @@ std::wstring* gDisplayName = nullptr;
 std::wstring* gDescription = nullptr;
 }  // namespace
 
-const std::wstring& OCRVotingEvaluator::GetMethodName() {
-  static const std::wstring* const name = new std::wstring(L"OCRVotingEvaluator");
-  return *name;
-}
+static std::wstring* gOCRVotingEvaluatorName = nullptr;
+
+const std::wstring& OCRVotingEvaluator::GetMethodName() { return detail::OCRVotingStrings().Kept(gOCRVotingEvaluatorName, L"OCRVotingEvaluator"); }
 
 const std::wstring& OCRVotingEvaluator::GetName() { return GetMethodName(); }
 const std::wstring& OCRVotingEvaluator::GetDisplayName() {
@@ -56,10 +58,7 @@ const std::wstring& OCRVotingEvaluator::GetDescription() {
 }
 
 OCRVotingEvaluatorFactory* OCRVotingEvaluatorFactory::Create() {
-  OCRVotingEvaluatorFactory* factory = new (std::nothrow) OCRVotingEvaluatorFactory();
-  if (factory == nullptr) throw BaseException(ErrorId::kOutOfMemory);
-  factory->AddRefCount();
-  return factory;
+  return detail::Counted(new (std::nothrow) OCRVotingEvaluatorFactory());
 }
 OCRVotingEvaluatorFactory::~OCRVotingEvaluatorFactory() = default;
 const std::wstring& OCRVotingEvaluatorFactory::GetName() const { return OCRVotingEvaluator::GetMethodName(); }
@@ -71,18 +70,8 @@ const std::wstring& OCRVotingEvaluatorFactory::GetDescription() const {
 }
 ExtractionMethod* OCRVotingEvaluatorFactory::CreateExtractionMethod() const { return OCRVotingEvaluator::Create(); }
 
-void RegisterOCRVotingEval() {
-  try {
-    ExtractionMethodFactoryPlatform::GetFactoryPlatform().AddFactory(OCRVotingEvaluatorFactory::Create());
-  } catch (...) {
-  }
-}
+void RegisterOCRVotingEval() { detail::RegisterFactory<OCRVotingEvaluatorFactory>(); }
 
-void UnregisterOCRVotingEval() {
-  try {
-    ExtractionMethodFactoryPlatform::GetFactoryPlatform().RemoveFactory(OCRVotingEvaluatorFactory::GetFactoryName());
-  } catch (...) {
-  }
-}
+void UnregisterOCRVotingEval() { detail::UnregisterFactory<OCRVotingEvaluatorFactory>(); }
 
 }  // namespace Tarn

@@ -76,12 +76,7 @@ RelationEvaluator::RelationEvaluator() {
 
 RelationEvaluator::~RelationEvaluator() = default;
 
-RelationEvaluator* RelationEvaluator::Create() {
-  RelationEvaluator* evaluator = new (std::nothrow) RelationEvaluator();
-  if (evaluator == nullptr) throw BaseException(ErrorId::kOutOfMemory);
-  evaluator->AddRefCount();
-  return evaluator;
-}
+RelationEvaluator* RelationEvaluator::Create() { return detail::Counted(new (std::nothrow) RelationEvaluator()); }
 
 eExtractionFieldType RelationEvaluator::GetRequiredFieldType() { return static_cast<eExtractionFieldType>(1); }
 

@@ -117,12 +117,7 @@ StandardEvaluator::StandardEvaluator() {
 
 StandardEvaluator::~StandardEvaluator() = default;
 
-StandardEvaluator* StandardEvaluator::Create() {
-  StandardEvaluator* evaluator = new (std::nothrow) StandardEvaluator();
-  if (evaluator == nullptr) throw BaseException(ErrorId::kOutOfMemory);
-  evaluator->AddRefCount();
-  return evaluator;
-}
+StandardEvaluator* StandardEvaluator::Create() { return detail::Counted(new (std::nothrow) StandardEvaluator()); }
 
 eExtractionFieldType StandardEvaluator::GetRequiredFieldType() {
   return static_cast<eExtractionFieldType>(IsTable() ? kTableFieldType : 1);

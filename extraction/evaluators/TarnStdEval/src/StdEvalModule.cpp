@@ -38,6 +38,7 @@ __attribute__((constructor)) void AttachStdEval() { gStrings.Attach(reinterpret_
 __attribute__((destructor)) void DetachStdEval() {
   UnregisterStdEval();
   UnregisterRelationEval();
+  gStrings.Detach();
 }
 
 }  // namespace
@@ -54,21 +55,15 @@ std::wstring* gStdDescription = nullptr;
 std::wstring* gRelationDisplayName = nullptr;
 std::wstring* gRelationDescription = nullptr;
 
-template <class T>
-T* Counted(T* object) {
-  if (object == nullptr) throw BaseException(ErrorId::kOutOfMemory);
-  object->AddRefCount();
-  return object;
-}
+using detail::Counted;
 
 }  // namespace
 
 // Standard evaluator ------------------------------------------------------------
 
-const std::wstring& StandardEvaluator::GetMethodName() {
-  static const std::wstring* const name = new std::wstring(L"StandardEvaluator");
-  return *name;
-}
+static std::wstring* gStandardEvaluatorName = nullptr;
+
+const std::wstring& StandardEvaluator::GetMethodName() { return detail::StdEvalStrings().Kept(gStandardEvaluatorName, L"StandardEvaluator"); }
 
 const std::wstring& StandardEvaluator::GetName() { return GetMethodName(); }
 const std::wstring& StandardEvaluator::GetDisplayName() {
@@ -89,26 +84,15 @@ const std::wstring& StdEvalFactory::GetDescription() const {
 }
 ExtractionMethod* StdEvalFactory::CreateExtractionMethod() const { return StandardEvaluator::Create(); }
 
-void RegisterStdEval() {
-  try {
-    ExtractionMethodFactoryPlatform::GetFactoryPlatform().AddFactory(StdEvalFactory::Create());
-  } catch (...) {
-  }
-}
+void RegisterStdEval() { detail::RegisterFactory<StdEvalFactory>(); }
 
-void UnregisterStdEval() {
-  try {
-    ExtractionMethodFactoryPlatform::GetFactoryPlatform().RemoveFactory(StdEvalFactory::GetFactoryName());
-  } catch (...) {
-  }
-}
+void UnregisterStdEval() { detail::UnregisterFactory<StdEvalFactory>(); }
 
 // Relation evaluator ------------------------------------------------------------
 
-const std::wstring& RelationEvaluator::GetMethodName() {
-  static const std::wstring* const name = new std::wstring(L"RelationEvaluator");
-  return *name;
-}
+static std::wstring* gRelationEvaluatorName = nullptr;
+
+const std::wstring& RelationEvaluator::GetMethodName() { return detail::StdEvalStrings().Kept(gRelationEvaluatorName, L"RelationEvaluator"); }
 
 const std::wstring& RelationEvaluator::GetName() { return GetMethodName(); }
 const std::wstring& RelationEvaluator::GetDisplayName() {
@@ -129,18 +113,8 @@ const std::wstring& RelationEvalFactory::GetDescription() const {
 }
 ExtractionMethod* RelationEvalFactory::CreateExtractionMethod() const { return RelationEvaluator::Create(); }
 
-void RegisterRelationEval() {
-  try {
-    ExtractionMethodFactoryPlatform::GetFactoryPlatform().AddFactory(RelationEvalFactory::Create());
-  } catch (...) {
-  }
-}
+void RegisterRelationEval() { detail::RegisterFactory<RelationEvalFactory>(); }
 
-void UnregisterRelationEval() {
-  try {
-    ExtractionMethodFactoryPlatform::GetFactoryPlatform().RemoveFactory(RelationEvalFactory::GetFactoryName());
-  } catch (...) {
-  }
-}
+void UnregisterRelationEval() { detail::UnregisterFactory<RelationEvalFactory>(); }
 
 }  // namespace Tarn

@@ -3,7 +3,6 @@
 
 #include <cstdarg>
 #include <istream>
-#include <ostream>
 
 #include "tarn/ClassNode.h"
 #include "tarn/ExtractionMethod.h"
@@ -17,9 +16,23 @@ namespace Tarn::detail {
 void EvaluatorStrings::Attach(const void* anchor) {
   HMODULE module = tarn::platform::ModuleOfAddress(anchor);
   if (module == nullptr) module = const_cast<void*>(static_cast<const void*>(m_table));
+  m_module = module;
   ResMgr::RegisterStringTable(module, m_table, m_count);
   if (m_manager == nullptr) m_manager = new ResMgr();
   m_manager->Init(module);
+}
+
+void EvaluatorStrings::Detach() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  for (size_t i = 0; i < m_keptCount; ++i) {
+    delete *m_kept[i];
+    *m_kept[i] = nullptr;
+  }
+  m_keptCount = 0;
+  delete m_manager;
+  m_manager = nullptr;
+  if (m_module != nullptr) ResMgr::UnregisterStringTable(static_cast<HMODULE>(m_module));
+  m_module = nullptr;
 }
 
 const ResMgr& EvaluatorStrings::Manager() {
@@ -29,19 +42,35 @@ const ResMgr& EvaluatorStrings::Manager() {
 
 std::wstring EvaluatorStrings::Get(unsigned int id) { return Manager().GetString(id); }
 
-const std::wstring& EvaluatorStrings::Cached(std::wstring*& slot, unsigned int id) {
-  if (slot == nullptr) slot = new std::wstring(Get(id));
+const std::wstring& EvaluatorStrings::Keep(std::wstring*& slot, std::wstring text) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (slot == nullptr) {
+    slot = new std::wstring(std::move(text));
+    if (m_keptCount < kMaxKept) m_kept[m_keptCount++] = &slot;
+  }
   return *slot;
 }
 
+const std::wstring& EvaluatorStrings::Cached(std::wstring*& slot, unsigned int id) {
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (slot != nullptr) return *slot;
+  }
+  return Keep(slot, Get(id));
+}
+
+const std::wstring& EvaluatorStrings::Kept(std::wstring*& slot, const wchar_t* text) {
+  return Keep(slot, text);
+}
+
 std::wstring FormatBounded(size_t capacity, const wchar_t* format, ...) {
-  std::wstring buffer(capacity, L'\0');
   va_list arguments;
   va_start(arguments, format);
-  tarn::platform::VFormatIntoW(buffer.data(), capacity, format, arguments);
+  std::wstring text = tarn::platform::VFormatW(format, arguments);
   va_end(arguments);
-  buffer.resize(std::wstring(buffer.c_str()).size());
-  return buffer;
+  if (capacity == 0) return std::wstring();
+  if (text.size() > capacity - 1) text.resize(capacity - 1);
+  return text;
 }
 
 XDocField* FindLocatorField(XDocument* document, const std::wstring& name) {
@@ -79,21 +108,6 @@ bool CountFits(std::istream* stream, uint64_t count, uint64_t minimumBytes) {
   const int64_t remaining = RemainingBytes(stream);
   if (remaining < 0) return true;
   return minimumBytes == 0 || count <= static_cast<uint64_t>(remaining) / minimumBytes;
-}
-
-bool WriteRawU32(std::ostream* stream, uint32_t value) {
-  const char bytes[4] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF),
-                         static_cast<char>((value >> 16) & 0xFF), static_cast<char>((value >> 24) & 0xFF)};
-  stream->write(bytes, 4);
-  return !stream->fail();
-}
-
-bool ReadRawU32(std::istream* stream, uint32_t& value) {
-  unsigned char bytes[4];
-  stream->read(reinterpret_cast<char*>(bytes), 4);
-  if (stream->gcount() != 4 || stream->fail()) return false;
-  value = uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) | (uint32_t(bytes[3]) << 24);
-  return true;
 }
 
 }  // namespace Tarn::detail

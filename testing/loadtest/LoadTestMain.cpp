@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "tarn/ExtractionMethodFactory.h"
+#include "tarn/ExtractionMethodFactoryPlatform.h"
+#include "tarn/PreprocessingMethodFactory.h"
+#include "tarn/PreprocessingMethodFactoryPlatform.h"
 #include "tarn/RecogProfileFactory.h"
 #include "tarn/RecogProfileRegistry.h"
 #include "tarn/ResMgr.h"
@@ -41,9 +45,17 @@ std::vector<std::string> EntryPoints() {
   return names;
 }
 
-// The class names of the registered page and zone profile factories.
+// The names of the registered factories: page and zone profiles, extraction
+// and preprocessing methods.
 std::multiset<std::wstring> RegisteredFactories() {
   std::multiset<std::wstring> names;
+  const Tarn::ExtractionMethodFactoryPlatform& methods = Tarn::ExtractionMethodFactoryPlatform::GetFactoryPlatform();
+  for (uint32_t i = 0; i < methods.GetFactoryCount(); ++i) names.insert(L"method " + methods.GetFactory(i)->GetName());
+  const Tarn::PreprocessingMethodFactoryPlatform& preprocessing =
+      Tarn::PreprocessingMethodFactoryPlatform::GetFactoryPlatform();
+  for (uint32_t i = 0; i < preprocessing.GetFactoryCount(); ++i) {
+    names.insert(L"preprocessing " + preprocessing.GetFactory(i)->GetName());
+  }
   Tarn::PageRecogProfileRegistry& pages = Tarn::PageRecogProfileRegistry::GetInstance();
   for (unsigned int i = 0; i < pages.GetFactoryCount(); ++i) names.insert(L"page " + pages.GetFactory(i)->GetClassname());
   Tarn::ZoneRecogProfileRegistry& zones = Tarn::ZoneRecogProfileRegistry::GetInstance();

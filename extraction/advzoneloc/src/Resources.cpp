@@ -73,4 +73,10 @@ void FillModuleTexts() {
 // Binds the string table when the module is loaded.
 void InitAdvZoneLocResources() { Resources(); }
 
+void ReleaseAdvZoneLocResources() {
+  // The table lives in this library: once unloaded, the resource manager
+  // must not answer from it.
+  ResMgr::UnregisterStringTable(Resources().GetResourceHandle());
+}
+
 }  // namespace Tarn

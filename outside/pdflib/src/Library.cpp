@@ -478,7 +478,6 @@ ASErrorCode Render(const _t_PDPage& page, const PDFLDrawParams& params, int left
     const ASErrorCode placed = Place(page, FromFixed(*params.matrix), left, top, width, height, place);
     if (placed != 0) return placed;
     auto* out = static_cast<uint8_t*>(params.buffer);
-    std::memset(out, 0xFF, size_t(rowBytes) * size_t(height));
     poppler::page_renderer renderer;
     renderer.set_image_format(poppler::image::format_rgb24);
     renderer.set_render_hint(poppler::page_renderer::text_antialiasing, (params.smoothFlags & 1) != 0);
@@ -490,6 +489,9 @@ ASErrorCode Render(const _t_PDPage& page, const PDFLDrawParams& params, int left
     if (!image.is_valid() || image.format() != poppler::image::format_rgb24) return kErrorDraw;
     const int rows = std::min(height, image.height());
     const int columns = std::min(width, image.width());
+    // Poppler gives the whole rectangle unless it reaches past the page;
+    // what it does not give is white paper.
+    if (rows < height || columns < width) std::memset(out, 0xFF, size_t(rowBytes) * size_t(height));
     const char* data = image.const_data();
     for (int y = 0; y < rows; ++y) {
       const auto* from = reinterpret_cast<const uint8_t*>(data + size_t(y) * size_t(image.bytes_per_row()));

@@ -351,27 +351,32 @@ int32_t GetNumPages(PDDoc doc) {
   return doc->document->pages();
 }
 
+// Opens poppler's page and reads its crop box and turn; false for a page
+// that cannot be used.
+bool OpenPage(const _t_PDDoc& doc, int32_t index, _t_PDPage& page) {
+  page.index = index;
+  page.page.reset(doc.document->create_page(index));
+  if (!page.page) return false;
+  const poppler::rectf box = page.page->page_rect(poppler::crop_box);
+  page.x0 = box.left();
+  page.y0 = box.top();
+  page.x1 = box.left() + box.width();
+  page.y1 = box.top() + box.height();
+  switch (page.page->orientation()) {
+    case poppler::page::landscape: page.rotate = 90; break;
+    case poppler::page::upside_down: page.rotate = 180; break;
+    case poppler::page::seascape: page.rotate = 270; break;
+    default: page.rotate = 0; break;
+  }
+  return box.width() > 0 && box.height() > 0 && std::isfinite(page.x1) && std::isfinite(page.y1);
+}
+
 ASErrorCode LoadPage(PDDoc doc, int32_t index, PDPage* out) {
   try {
     auto page = std::make_unique<_t_PDPage>();
     page->doc = doc;
     page->index = index;
-    page->page.reset(doc->document->create_page(index));
-    if (!page->page) return kErrorPageDamaged;
-    const poppler::rectf box = page->page->page_rect(poppler::crop_box);
-    page->x0 = box.left();
-    page->y0 = box.top();
-    page->x1 = box.left() + box.width();
-    page->y1 = box.top() + box.height();
-    if (!(box.width() > 0 && box.height() > 0 && std::isfinite(page->x1) && std::isfinite(page->y1))) {
-      return kErrorPageDamaged;
-    }
-    switch (page->page->orientation()) {
-      case poppler::page::landscape: page->rotate = 90; break;
-      case poppler::page::upside_down: page->rotate = 180; break;
-      case poppler::page::seascape: page->rotate = 270; break;
-      default: page->rotate = 0; break;
-    }
+    if (!OpenPage(*doc, index, *page)) return kErrorPageDamaged;
     doc->pages.insert(page.get());
     *out = page.release();
     return 0;
@@ -558,20 +563,7 @@ ASErrorCode BuildWords(_t_PDWordFinder& finder, int32_t pageIndex) {
   try {
     finder.words.clear();
     _t_PDPage page;
-    page.index = pageIndex;
-    page.page.reset(finder.doc->document->create_page(pageIndex));
-    if (!page.page) return kErrorPageDamaged;
-    const poppler::rectf crop = page.page->page_rect(poppler::crop_box);
-    page.x0 = crop.left();
-    page.y0 = crop.top();
-    page.x1 = crop.left() + crop.width();
-    page.y1 = crop.top() + crop.height();
-    switch (page.page->orientation()) {
-      case poppler::page::landscape: page.rotate = 90; break;
-      case poppler::page::upside_down: page.rotate = 180; break;
-      case poppler::page::seascape: page.rotate = 270; break;
-      default: break;
-    }
+    if (!OpenPage(*finder.doc, pageIndex, page)) return kErrorPageDamaged;
     const auto script = Script();
     for (const poppler::text_box& box : page.page->text_list()) {
       const poppler::ustring text = box.text();

@@ -225,6 +225,23 @@ TEST_F(PDFEngineTest, RefreshStepZeroEndsARunningGuardian) {
   EXPECT_TRUE(SettlesAt({1, false, 2}));
 }
 
+TEST_F(PDFEngineTest, GuardianWhoseEngineCannotStartEndsQuietly) {
+  SetFaultScript(folder.File("script.txt"), "init 0x40010009");
+  DocumentRef document;
+  document->SetMTRefreshStep(2);
+  EXPECT_THROW(document->LoadPDFDoc(Wide(file)), PDFDocumentException);
+  // Both loads were counted, neither engine started; the guardian caught its
+  // failure, gave its event back and ended.
+  EXPECT_TRUE(SettlesAt({0, false, 2}));
+  // With the engine working again the next load (the third counted, past
+  // the step) makes a new guardian and signals it at once: it starts its
+  // engine, counts its load and ends.
+  SetFaultScript(folder.File("script.txt"), "");
+  document->LoadPDFDoc(Wide(file));
+  EXPECT_TRUE(SettlesAt({1, false, 1}));
+  EXPECT_TRUE(PDFLibWrapper::IsEngineStarted());
+}
+
 // ---- Failures of the library and the engine -----------------------------------
 
 TEST_F(PDFEngineTest, MissingLibraryIsReportedWithItsPathAndRetried) {

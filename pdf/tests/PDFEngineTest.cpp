@@ -217,10 +217,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "Step" + std::to_string(info.param.step); });
 
 TEST_F(PDFEngineTest, RefreshStepZeroEndsARunningGuardian) {
+  // An event of that name elsewhere is not the guardian's: its event has no
+  // name, so guardians of other processes cannot set it.
+  HANDLE stranger = CreateEventW(nullptr, FALSE, FALSE, L"PDFLibMomThread");
   DocumentRef document;
   document->SetMTRefreshStep(5);
   document->LoadPDFDoc(Wide(file));
   ASSERT_TRUE(SettlesAt({2, true, 2}));
+  SetEvent(stranger);
+  EXPECT_TRUE(SettlesAt({2, true, 2}));
+  WaitForSingleObject(PDFLibWrapper::s_Mutex, INFINITE);
+  EXPECT_NE(PDFThreadMom::m_hEvent, stranger);
+  ReleaseMutex(PDFLibWrapper::s_Mutex);
+  CloseHandle(stranger);
   document->SetMTRefreshStep(0);
   EXPECT_TRUE(SettlesAt({1, false, 2}));
 }

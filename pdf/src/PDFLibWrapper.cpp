@@ -249,7 +249,11 @@ void PDFLibWrapper::LoadPDFDoc(std::wstring fileName) {
 
   int32_t count = 0;
   auto countPages = [&] { count = tables.model->GetNumPages(m_document); };
-  if (!RunInFrame(tables, failure, countPages)) ThrowFailure(PDFErrorId::kPageCount, failure);
+  if (!RunInFrame(tables, failure, countPages)) {
+    // The document is not kept: its owner does not count it as loaded.
+    UnloadPDFDoc();
+    ThrowFailure(PDFErrorId::kPageCount, failure);
+  }
   m_pageCount = count;
   if (m_pageCount <= 0) {
     UnloadPDFDoc();

@@ -179,6 +179,24 @@ TEST_F(PDFEngineTest, EnginesAndCountsBelongToTheirThreads) {
   EXPECT_TRUE(SettlesAt({1, false, 2 + 2 * kThreads}));
 }
 
+TEST_F(PDFEngineTest, ADocumentUsedOnAThreadWithoutEngineFailsCleanly) {
+  DocumentRef document;
+  document->LoadPDFDoc(Wide(file));
+  int32_t id = 0;
+  std::thread([&] {
+    try {
+      int width = 0, height = 0;
+      document->GetPageDimensions(0, width, height);
+    } catch (const PDFDocumentException& e) {
+      id = e.GetErrorId();
+    }
+  }).join();
+  EXPECT_EQ(id, 1101);
+  int width = 0, height = 0;
+  document->GetPageDimensions(0, width, height);  // on its own thread it works
+  EXPECT_EQ(width, 2550);
+}
+
 struct GuardianCase {
   int step;
   MomState afterFirstLoad;

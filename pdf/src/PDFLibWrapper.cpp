@@ -80,6 +80,19 @@ ASFixedMatrix Matrix(ASFixed a, ASFixed b, ASFixed c, ASFixed d) {
 
 constexpr ASFixed kOne = 65536;
 
+// The draw record that asks for the byte size of the image only.
+PDFLDrawParams SizeQuery(const ASFixedRect* destination, const ASFixedMatrix* matrix, ASAtom colorSpace) {
+  PDFLDrawParams params{};
+  params.size = sizeof(PDFLDrawParams);
+  params.destRect = destination;
+  params.matrix = matrix;
+  params.colorSpace = colorSpace;
+  params.bitsPerComponent = 8;
+  params.drawFlags = 1;
+  params.one = 1;
+  return params;
+}
+
 // Rotation codes above 4 turn nothing.
 PdfRotationType Normal(PdfRotationType rotation) {
   if (static_cast<uint32_t>(rotation) > PRT_NotDetermined) return PRT_None;
@@ -236,7 +249,11 @@ void PDFLibWrapper::LoadPDFDoc(std::wstring fileName) {
 
   int32_t count = 0;
   auto countPages = [&] { count = tables.model->GetNumPages(m_document); };
-  if (!RunInFrame(tables, failure, countPages)) ThrowFailure(PDFErrorId::kPageCount, failure);
+  if (!RunInFrame(tables, failure, countPages)) {
+    // The document is not kept: its owner does not count it as loaded.
+    UnloadPDFDoc();
+    ThrowFailure(PDFErrorId::kPageCount, failure);
+  }
   m_pageCount = count;
   if (m_pageCount <= 0) {
     UnloadPDFDoc();
@@ -342,15 +359,7 @@ Image* PDFLibWrapper::GetImage(int32_t pageIndex, PdfRotationType rotation, floa
     ASFixedRect dest;
     tables.support->MatrixTransformRect(&dest, &m, &box);
 
-    PDFLDrawParams params{};
-    params.size = sizeof(PDFLDrawParams);
-    params.destRect = &dest;
-    params.matrix = &m;
-    params.colorSpace = m_colorSpace;
-    params.bitsPerComponent = 8;
-    params.smoothFlags = 0;
-    params.drawFlags = 1;
-    params.one = 1;
+    PDFLDrawParams params = SizeQuery(&dest, &m, m_colorSpace);
     const int32_t size = tables.extras->DrawContentsToMemory(page, &params);
 
     const int w = std::abs(WholeValue(dest.right) - WholeValue(dest.left));
@@ -489,14 +498,7 @@ void PDFLibWrapper::Draw(int32_t pageIndex, PdfRotationType rotation, HDC dc, HW
     const int w = std::abs(WholeValue(U.right) - WholeValue(U.left));
     const int h = std::abs(WholeValue(U.top) - WholeValue(U.bottom));
 
-    PDFLDrawParams params{};
-    params.size = sizeof(PDFLDrawParams);
-    params.destRect = &U;
-    params.matrix = &m;
-    params.colorSpace = m_colorSpace;
-    params.bitsPerComponent = 8;
-    params.drawFlags = 1;
-    params.one = 1;
+    PDFLDrawParams params = SizeQuery(&U, &m, m_colorSpace);
     const int32_t size = tables.extras->DrawContentsToMemory(page, &params);
 
     memory = CreateCompatibleDC(dc);

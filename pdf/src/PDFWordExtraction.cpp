@@ -34,6 +34,7 @@ struct Enumeration {
   std::vector<PDFWord*>* words;
   Tables tables;
   std::exception_ptr failure;
+  ASText text;  // the library text in use, destroyed here after a library error
 };
 
 struct Box {
@@ -54,8 +55,10 @@ struct Box {
 
 // The word's text under the flags, as a new PDFWord, or null when empty.
 // Library calls first; the PDFWord is made when no library call follows.
-PDFWord* WordWithText(const Tables& tables, PDWord word, uint32_t flags) {
+PDFWord* WordWithText(Enumeration& run, PDWord word, uint32_t flags) {
+  const Tables& tables = run.tables;
   ASText text = tables.extra->TextNew();
+  run.text = text;
   tables.model->WordGetText(word, flags, text);
   PDFWord* result = nullptr;
   if (!tables.extra->TextIsEmpty(text)) {
@@ -69,10 +72,12 @@ PDFWord* WordWithText(const Tables& tables, PDWord word, uint32_t flags) {
     } catch (...) {
       result->Release();
       tables.extra->TextDestroy(text);
+      run.text = nullptr;
       throw;
     }
   }
   tables.extra->TextDestroy(text);
+  run.text = nullptr;
   return result;
 }
 
@@ -122,7 +127,7 @@ uint16_t PDFLibWrapper::WordEnumProc(_t_PDWordFinder*, _t_PDWord* word, int, voi
   PDFWord* a = nullptr;
   PDFWord* b = nullptr;
   try {
-    a = WordWithText(tables, word, 0x8100);
+    a = WordWithText(*run, word, 0x8100);
     if (a != nullptr) run->words->push_back(a);
   } catch (...) {
     if (a != nullptr) a->Release();
@@ -130,7 +135,7 @@ uint16_t PDFLibWrapper::WordEnumProc(_t_PDWordFinder*, _t_PDWord* word, int, voi
     return 0;
   }
   try {
-    b = WordWithText(tables, word, 0x11FF);
+    b = WordWithText(*run, word, 0x11FF);
     if (b != nullptr) run->words->push_back(b);
   } catch (...) {
     if (b != nullptr) b->Release();
@@ -185,7 +190,7 @@ void PDFLibWrapper::ExtractText(int32_t pageIndex, PdfRotationType rotation,
 
   // Only the words this call appends are converted.
   const size_t first = words.size();
-  Enumeration run{&words, tables, nullptr};
+  Enumeration run{&words, tables, nullptr, nullptr};
   FrameFailure failure;
   PDWordFinder finder = nullptr;
   PDPage page = nullptr;
@@ -212,6 +217,7 @@ void PDFLibWrapper::ExtractText(int32_t pageIndex, PdfRotationType rotation,
     page = nullptr;
   };
   const bool ran = RunInFrame(tables, failure, extract);
+  if (run.text != nullptr) tables.extra->TextDestroy(run.text);
   if (finder != nullptr) tables.model->WordFinderDestroy(finder);
   if (page != nullptr) tables.model->ReleasePage(page);
   if (breakers != nullptr) tables.support->Free(breakers);

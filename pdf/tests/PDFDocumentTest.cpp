@@ -261,25 +261,35 @@ INSTANTIATE_TEST_SUITE_P(
               }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PDFDocumentTest, DrawCopiesTheVisiblePartOfThePage) {
+struct DrawCase {
+  const char* name;
+  int page;
+  PdfRotationType code;
+};
+
+class DrawTest : public PDFDocumentTest, public ::testing::WithParamInterface<DrawCase> {};
+
+TEST_P(DrawTest, DrawCopiesTheVisiblePartOfThePage) {
   Load();
+  const int pageIndex = GetParam().page;
+  for (int p = 0; p < 3; ++p) document->AddRotation(p == pageIndex ? GetParam().code : Tarn::PRT_None);
   document->SetXResolution(50);
   document->SetYResolution(50);
-  ImageRef image{document->GetImage(0, 50, 50)};
+  ImageRef image{document->GetImage(pageIndex, 50, 50)};
   const int W = static_cast<int>(image->GetImageWidth());   // 425
   const int H = static_cast<int>(image->GetImageHeight());  // 550
-  // The window: the page at (10, 20), the clip cutting off its left 100 pixels.
+  // The window: the page at (10, 20), the clip cutting off its left 15 pixels.
   const int ww = W + 40, wh = H + 40, stride = ww * 3;
   std::vector<uint8_t> window(size_t(stride) * wh, 0x40);
   HDC dc = tarn::platform::CreateBufferDC(window.data(), ww, wh, stride);
   RECTL dest{10, 20, 10 + W, 20 + H};
-  RECTL clip{110, 0, ww, wh};
-  document->Draw(0, dc, nullptr, &dest, &clip, true);
-  int same = 0, total = 0;
+  RECTL clip{25, 0, ww, wh};
+  document->Draw(pageIndex, dc, nullptr, &dest, &clip, true);
+  int same = 0, total = 0, inkEither = 0, inkBoth = 0;
   for (int y = 0; y < wh; ++y) {
     for (int x = 0; x < ww; ++x) {
       const uint8_t* p = &window[size_t(y) * stride + size_t(x) * 3];
-      const bool inside = x >= 110 && x < dest.right && y >= dest.top && y < dest.bottom;
+      const bool inside = x >= 25 && x < dest.right && y >= dest.top && y < dest.bottom;
       if (!inside) {
         ASSERT_EQ(p[0], 0x40) << x << "," << y;  // untouched outside the visible part
         continue;
@@ -288,12 +298,26 @@ TEST_F(PDFDocumentTest, DrawCopiesTheVisiblePartOfThePage) {
       ++total;
       same += std::abs((expected >> 16) - p[0]) < 48 && std::abs(((expected >> 8) & 0xFF) - p[1]) < 48 &&
               std::abs((expected & 0xFF) - p[2]) < 48;
+      // The page is mostly paper: the ink must land where the image has it.
+      const bool inkExpected = (expected & 0xFF) < 128, inkDrawn = p[2] < 128;
+      inkEither += inkExpected || inkDrawn;
+      inkBoth += inkExpected && inkDrawn;
     }
   }
   EXPECT_GE(same, total * 99 / 100) << same << " of " << total;
+  EXPECT_GT(inkEither, 20);
+  EXPECT_GE(inkBoth, inkEither * 9 / 10) << inkBoth << " of " << inkEither;
   EXPECT_TRUE(tarn::platform::RecordedTexts(dc).empty());
   DeleteDC(dc);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, DrawTest,
+    ::testing::Values(DrawCase{"Upright", 0, Tarn::PRT_None}, DrawCase{"Clockwise", 0, Tarn::PRT_Clockwise},
+                      DrawCase{"Counterclockwise", 0, Tarn::PRT_Counterclockwise},
+                      DrawCase{"UpsideDown", 0, Tarn::PRT_UpsideDown},
+                      DrawCase{"PageRotate", 1, Tarn::PRT_None}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PDFDocumentTest, DrawErrorIsShownInTheDestination) {
   SetFaultScript(folder.File("script.txt"), "fail DrawContentsToMemory 0x40990007");

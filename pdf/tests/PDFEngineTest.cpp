@@ -179,6 +179,24 @@ TEST_F(PDFEngineTest, EnginesAndCountsBelongToTheirThreads) {
   EXPECT_TRUE(SettlesAt({1, false, 2 + 2 * kThreads}));
 }
 
+TEST_F(PDFEngineTest, ADocumentUsedOnAThreadWithoutEngineFailsCleanly) {
+  DocumentRef document;
+  document->LoadPDFDoc(Wide(file));
+  int32_t id = 0;
+  std::thread([&] {
+    try {
+      int width = 0, height = 0;
+      document->GetPageDimensions(0, width, height);
+    } catch (const PDFDocumentException& e) {
+      id = e.GetErrorId();
+    }
+  }).join();
+  EXPECT_EQ(id, 1101);
+  int width = 0, height = 0;
+  document->GetPageDimensions(0, width, height);  // on its own thread it works
+  EXPECT_EQ(width, 2550);
+}
+
 struct GuardianCase {
   int step;
   MomState afterFirstLoad;
@@ -217,12 +235,38 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "Step" + std::to_string(info.param.step); });
 
 TEST_F(PDFEngineTest, RefreshStepZeroEndsARunningGuardian) {
+  // An event of that name elsewhere is not the guardian's: its event has no
+  // name, so guardians of other processes cannot set it.
+  HANDLE stranger = CreateEventW(nullptr, FALSE, FALSE, L"PDFLibMomThread");
   DocumentRef document;
   document->SetMTRefreshStep(5);
   document->LoadPDFDoc(Wide(file));
   ASSERT_TRUE(SettlesAt({2, true, 2}));
+  SetEvent(stranger);
+  EXPECT_TRUE(SettlesAt({2, true, 2}));
+  WaitForSingleObject(PDFLibWrapper::s_Mutex, INFINITE);
+  EXPECT_NE(PDFThreadMom::m_hEvent, stranger);
+  ReleaseMutex(PDFLibWrapper::s_Mutex);
+  CloseHandle(stranger);
   document->SetMTRefreshStep(0);
   EXPECT_TRUE(SettlesAt({1, false, 2}));
+}
+
+TEST_F(PDFEngineTest, GuardianWhoseEngineCannotStartEndsQuietly) {
+  SetFaultScript(folder.File("script.txt"), "init 0x40010009");
+  DocumentRef document;
+  document->SetMTRefreshStep(2);
+  EXPECT_THROW(document->LoadPDFDoc(Wide(file)), PDFDocumentException);
+  // Both loads were counted, neither engine started; the guardian caught its
+  // failure, gave its event back and ended.
+  EXPECT_TRUE(SettlesAt({0, false, 2}));
+  // With the engine working again the next load (the third counted, past
+  // the step) makes a new guardian and signals it at once: it starts its
+  // engine, counts its load and ends.
+  SetFaultScript(folder.File("script.txt"), "");
+  document->LoadPDFDoc(Wide(file));
+  EXPECT_TRUE(SettlesAt({1, false, 1}));
+  EXPECT_TRUE(PDFLibWrapper::IsEngineStarted());
 }
 
 // ---- Failures of the library and the engine -----------------------------------

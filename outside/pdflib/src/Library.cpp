@@ -351,27 +351,32 @@ int32_t GetNumPages(PDDoc doc) {
   return doc->document->pages();
 }
 
+// Opens poppler's page and reads its crop box and turn; false for a page
+// that cannot be used.
+bool OpenPage(const _t_PDDoc& doc, int32_t index, _t_PDPage& page) {
+  page.index = index;
+  page.page.reset(doc.document->create_page(index));
+  if (!page.page) return false;
+  const poppler::rectf box = page.page->page_rect(poppler::crop_box);
+  page.x0 = box.left();
+  page.y0 = box.top();
+  page.x1 = box.left() + box.width();
+  page.y1 = box.top() + box.height();
+  switch (page.page->orientation()) {
+    case poppler::page::landscape: page.rotate = 90; break;
+    case poppler::page::upside_down: page.rotate = 180; break;
+    case poppler::page::seascape: page.rotate = 270; break;
+    default: page.rotate = 0; break;
+  }
+  return box.width() > 0 && box.height() > 0 && std::isfinite(page.x1) && std::isfinite(page.y1);
+}
+
 ASErrorCode LoadPage(PDDoc doc, int32_t index, PDPage* out) {
   try {
     auto page = std::make_unique<_t_PDPage>();
     page->doc = doc;
     page->index = index;
-    page->page.reset(doc->document->create_page(index));
-    if (!page->page) return kErrorPageDamaged;
-    const poppler::rectf box = page->page->page_rect(poppler::crop_box);
-    page->x0 = box.left();
-    page->y0 = box.top();
-    page->x1 = box.left() + box.width();
-    page->y1 = box.top() + box.height();
-    if (!(box.width() > 0 && box.height() > 0 && std::isfinite(page->x1) && std::isfinite(page->y1))) {
-      return kErrorPageDamaged;
-    }
-    switch (page->page->orientation()) {
-      case poppler::page::landscape: page->rotate = 90; break;
-      case poppler::page::upside_down: page->rotate = 180; break;
-      case poppler::page::seascape: page->rotate = 270; break;
-      default: page->rotate = 0; break;
-    }
+    if (!OpenPage(*doc, index, *page)) return kErrorPageDamaged;
     doc->pages.insert(page.get());
     *out = page.release();
     return 0;
@@ -478,7 +483,6 @@ ASErrorCode Render(const _t_PDPage& page, const PDFLDrawParams& params, int left
     const ASErrorCode placed = Place(page, FromFixed(*params.matrix), left, top, width, height, place);
     if (placed != 0) return placed;
     auto* out = static_cast<uint8_t*>(params.buffer);
-    std::memset(out, 0xFF, size_t(rowBytes) * size_t(height));
     poppler::page_renderer renderer;
     renderer.set_image_format(poppler::image::format_rgb24);
     renderer.set_render_hint(poppler::page_renderer::text_antialiasing, (params.smoothFlags & 1) != 0);
@@ -490,6 +494,9 @@ ASErrorCode Render(const _t_PDPage& page, const PDFLDrawParams& params, int left
     if (!image.is_valid() || image.format() != poppler::image::format_rgb24) return kErrorDraw;
     const int rows = std::min(height, image.height());
     const int columns = std::min(width, image.width());
+    // Poppler gives the whole rectangle unless it reaches past the page;
+    // what it does not give is white paper.
+    if (rows < height || columns < width) std::memset(out, 0xFF, size_t(rowBytes) * size_t(height));
     const char* data = image.const_data();
     for (int y = 0; y < rows; ++y) {
       const auto* from = reinterpret_cast<const uint8_t*>(data + size_t(y) * size_t(image.bytes_per_row()));
@@ -556,20 +563,7 @@ ASErrorCode BuildWords(_t_PDWordFinder& finder, int32_t pageIndex) {
   try {
     finder.words.clear();
     _t_PDPage page;
-    page.index = pageIndex;
-    page.page.reset(finder.doc->document->create_page(pageIndex));
-    if (!page.page) return kErrorPageDamaged;
-    const poppler::rectf crop = page.page->page_rect(poppler::crop_box);
-    page.x0 = crop.left();
-    page.y0 = crop.top();
-    page.x1 = crop.left() + crop.width();
-    page.y1 = crop.top() + crop.height();
-    switch (page.page->orientation()) {
-      case poppler::page::landscape: page.rotate = 90; break;
-      case poppler::page::upside_down: page.rotate = 180; break;
-      case poppler::page::seascape: page.rotate = 270; break;
-      default: break;
-    }
+    if (!OpenPage(*finder.doc, pageIndex, page)) return kErrorPageDamaged;
     const auto script = Script();
     for (const poppler::text_box& box : page.page->text_list()) {
       const poppler::ustring text = box.text();

@@ -236,10 +236,23 @@ int32_t gaps(image_record* image, bool loose) {
   if (w % 8)
     for (int32_t y = 0; y < h; ++y) image->rows[y][nb - 1] &= static_cast<uint8_t>(0xFF << (8 - w % 8));
   Pixels p(*image, true);
+  // Every notch has a black pixel beside it in its own row, so a byte of
+  // row r can change only when it holds a white pixel and the row has black
+  // in it or at its sides (the first and last bytes always, the outside
+  // counting as black). Judged on the pixels as they are when the byte is
+  // reached, this skips exactly the bytes the rules would leave alone,
+  // which on white paper is nearly all of them.
+  auto may_change = [&](int32_t i, int32_t r) {
+    if (r < 0 || r >= h) return false;
+    const uint8_t v = p.byte(i, r);
+    if (v == 0x00) return false;
+    if (v != 0xFF || i == 0 || i == nb - 1) return true;
+    return !(p.byte(i - 1, r) & 0x01) || !(p.byte(i + 1, r) & 0x80);
+  };
   auto window = [&](int32_t y) {
     for (int32_t i = 0; i < nb; ++i) {
-      const bool row_y = y >= 0 && y < h && p.byte(i, y) != 0x00;
-      const bool row_next = y + 1 < h && p.byte(i, y + 1) != 0x00;
+      const bool row_y = may_change(i, y);
+      const bool row_next = may_change(i, y + 1);
       if (!row_y && !row_next) continue;
       for (int32_t x = 8 * i; x < 8 * i + 8 && x < w; ++x) {
         if (y >= 0 && y < h && p.white(x, y) && notch_one(p, x, y, loose)) p.make_black(x, y);

@@ -43,6 +43,16 @@ void mark_edge_neighbourhood(const image_record& cls, const page_quad& quad, int
     bool any = false;
     std::fill(row_bits.begin(), row_bits.end(), 0);
     for (int32_t x = lo; x < hi; ++x) {
+      // Eight class bytes at a time: an edge pixel left white is the only
+      // class value with its lowest bit set.
+      if ((x & 7) == 0 && x + 8 <= hi) {
+        uint64_t word = 0;
+        std::memcpy(&word, c + x, sizeof word);
+        if ((word & 0x0101010101010101ull) == 0) {
+          x += 7;
+          continue;
+        }
+      }
       if (c[x] != kEdgeWhite) continue;
       // Seven bits from x - 3, over at most two bytes.
       const int32_t first = x - kReach;

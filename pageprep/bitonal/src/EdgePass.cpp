@@ -164,11 +164,18 @@ int32_t build_class_image(bitonal_settings settings, orientation_settings orient
   const int32_t h = grey.height;
   for (int32_t y : {0, 1, 2, h - 3, h - 2, h - 1})
     if (y >= 0 && y < h) std::memset(class_image->rows[y], 0, static_cast<size_t>(class_image->bytes_per_row));
+  // Edge pixels that the rule made black; a white byte of the rule output
+  // holds none.
   for (int32_t y = 3; y < h - 3; ++y) {
     uint8_t* cls = class_image->rows[y];
     const uint8_t* bits = rule_output->rows[y];
-    for (int32_t x = 0; x < grey.width; ++x)
-      if (cls[x] == 0xFF && !pageprep::bitonal::bit_white(bits, x)) cls[x] = 0x80;
+    for (int32_t x0 = 0; x0 < grey.width; x0 += 8) {
+      const uint8_t byte = bits[x0 >> 3];
+      if (byte == 0xFF) continue;
+      const int32_t end = std::min(x0 + 8, grey.width);
+      for (int32_t x = x0; x < end; ++x)
+        if (cls[x] == 0xFF && !((byte >> (7 - (x & 7))) & 1)) cls[x] = 0x80;
+    }
   }
   return 0;
 }

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "internal/BitonalDetail.h"
 #include "pageprep/AdaptiveThreshold.h"
@@ -85,19 +88,52 @@ void merge_channel_classes(image_record* cls, const image_record* const* order, 
   }
 }
 
+// The bits of 8 decisions (one byte each, non-zero for black) as a 1-bit
+// byte, leftmost pixel in the most significant bit, set for white.
+uint8_t pack_white(const uint8_t* black) {
+  uint8_t byte = 0xFF;
+  for (int32_t k = 0; k < 8; ++k)
+    if (black[k]) byte &= static_cast<uint8_t>(~(0x80 >> k));
+  return byte;
+}
+
 // The 1-bit page from the classes: edge pixels by the rule, plain pixels
 // by the grey cut (the picture cut in bytes that hold a picture pixel).
+// Without pictures the cut is the same everywhere and 16 pixels are
+// decided at a time.
 void write_output(const image_record& cls, const image_record& grey, const image_record* pictures,
                   int32_t brightness, int32_t picture_threshold, image_record* output) {
+  const int32_t width = output->width;
   for (int32_t y = 0; y < output->height; ++y) {
     uint8_t* out = output->rows[y];
     std::memset(out, 0xFF, static_cast<size_t>(output->bytes_per_row));
     const uint8_t* c = cls.rows[y];
     const uint8_t* g = grey.rows[y];
     const uint8_t* picture_row = pictures ? pictures->rows[y] : nullptr;
-    for (int32_t x0 = 0; x0 < output->width; x0 += 8) {
+    int32_t x0 = 0;
+#if defined(__SSE2__)
+    if (picture_row == nullptr && brightness > 0) {
+      // Black: class 0x80, or class 0 and grey below the cut (grey <= cut - 1).
+      const __m128i edge_black = _mm_set1_epi8(static_cast<char>(0x80));
+      const __m128i zero = _mm_setzero_si128();
+      const __m128i below = _mm_set1_epi8(static_cast<char>(std::min(brightness, 256) - 1));
+      for (; x0 + 16 <= width; x0 += 16) {
+        const __m128i cv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + x0));
+        const __m128i gv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + x0));
+        const __m128i dark = _mm_cmpeq_epi8(_mm_min_epu8(gv, below), gv);
+        const __m128i black =
+            _mm_or_si128(_mm_cmpeq_epi8(cv, edge_black), _mm_and_si128(_mm_cmpeq_epi8(cv, zero), dark));
+        alignas(16) uint8_t decisions[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(decisions), black);
+        if (_mm_movemask_epi8(black) == 0) continue;
+        out[x0 >> 3] = pack_white(decisions);
+        out[(x0 >> 3) + 1] = pack_white(decisions + 8);
+      }
+    }
+#endif
+    for (; x0 < width; x0 += 8) {
       const int32_t cut = (picture_row && picture_row[x0 >> 3] != 0xFF) ? picture_threshold : brightness;
-      const int32_t end = std::min(x0 + 8, output->width);
+      const int32_t end = std::min(x0 + 8, width);
       uint8_t byte = out[x0 >> 3];
       for (int32_t x = x0; x < end; ++x) {
         const bool black = c[x] == kClassBlack || (c[x] == 0 && g[x] < cut);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "BitonalTestPages.h"
 #include "pageprep/AdaptiveThreshold.h"
 #include "pageprep/ImageRecord.h"
@@ -223,6 +225,39 @@ TEST(BitonalPaths, RedChannelFindsTextTheGreyMisses) {
     for (int32_t x = 30; x < 170; ++x)
       if (ink(x, y)) ++ink_total, ink_black += !white_at(*out, x, y);
   EXPECT_GT(ink_black, ink_total / 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BitonalPaths, OutputRuleIsTheSameWithAndWithoutAPictureMask) {
+  // A picture mask with one picture byte keeps the mask in use, so every
+  // other pixel is decided by the brightness one byte at a time; without a
+  // mask the same pixels come from the wide decision. Both must agree.
+  Page page(8, 203, 120, 0);
+  std::srand(11);
+  paint(*page, [](int32_t x, int32_t y, int32_t) {
+    return static_cast<uint8_t>(((x / 7 + y / 5) % 3 == 0) ? 40 + std::rand() % 60 : 150 + std::rand() % 100);
+  });
+  Page pictures(1, 203, 120, 0xFF);
+  for (int32_t x = 96; x < 104; ++x) set_white(*pictures, x, 60, false);
+  bitonal_settings s = plain_settings();
+  s.sand_1x1 = s.fill_1x1 = 0;
+  Page with(1, 203, 120, 0), without(1, 203, 120, 0);
+  for (int32_t brightness : {1, 127, 200, 255}) {
+    int32_t contrast = 128, b1 = brightness, b2 = brightness;
+    ASSERT_EQ(0, convert_to_bitonal_main(s, whole_image_quad(203, 120), default_orientation_settings(), &contrast,
+                                         &b1, *page, pictures.get(), nullptr, with.get()));
+    contrast = 128;
+    ASSERT_EQ(0, convert_to_bitonal_main(s, whole_image_quad(203, 120), default_orientation_settings(), &contrast,
+                                         &b2, *page, nullptr, nullptr, without.get()));
+    for (int32_t y = 0; y < 120; ++y)
+      for (int32_t x = 0; x < 203; ++x) {
+        if (y == 60 && x >= 96 && x < 104) continue;
+        ASSERT_EQ(white_at(*with, x, y), white_at(*without, x, y)) << brightness << " at " << x << "," << y;
+      }
+  }
 }
 
 }  // namespace

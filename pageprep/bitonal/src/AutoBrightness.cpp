@@ -40,8 +40,7 @@ void mark_edge_neighbourhood(const image_record& cls, const page_quad& quad, int
     const int32_t hi = std::max(8, std::min(xr, width - 8));
     if (lo >= hi) continue;
     const uint8_t* c = cls.rows[y];
-    bool any = false;
-    std::fill(row_bits.begin(), row_bits.end(), 0);
+    int32_t first_byte = INT32_MAX, last_byte = -1;
     for (int32_t x = lo; x < hi; ++x) {
       // Eight class bytes at a time: an edge pixel left white is the only
       // class value with its lowest bit set.
@@ -57,15 +56,18 @@ void mark_edge_neighbourhood(const image_record& cls, const page_quad& quad, int
       // Seven bits from x - 3, over at most two bytes.
       const int32_t first = x - kReach;
       const uint32_t pattern = 0x7Fu << (16 - 7 - (first & 7));
+      if (first_byte > (first >> 3)) first_byte = first >> 3;
+      last_byte = (first >> 3) + 1;
       row_bits[first >> 3] |= static_cast<uint8_t>(pattern >> 8);
       row_bits[(first >> 3) + 1] |= static_cast<uint8_t>(pattern & 0xFF);
-      any = true;
     }
-    if (!any) continue;
+    if (last_byte < 0) continue;
+    // Only the bytes this row marked are spread and cleared again.
     for (int32_t r = y - kReach; r <= y + kReach; ++r) {
       uint8_t* out = mask->rows[r];
-      for (size_t i = 0; i < row_bits.size(); ++i) out[i] |= row_bits[i];
+      for (int32_t i = first_byte; i <= last_byte; ++i) out[i] |= row_bits[i];
     }
+    std::fill(row_bits.begin() + first_byte, row_bits.begin() + last_byte + 1, 0);
   }
 }
 

@@ -110,7 +110,13 @@ namespace CBinarize {
 
 int32_t Rql_ProcessProc(int32_t bag) {
   module_timing_start(bag);
-  const int32_t r = convert_side(bag);
+  int32_t r = 0;
+  try {
+    r = convert_side(bag);
+  } catch (...) {
+    // Only a lack of memory can throw here (working lists and key texts).
+    r = map_module_error(kPpNoMemory);
+  }
   module_timing_stop(bag, "CBinarize.rql", 0);
   return r;
 }

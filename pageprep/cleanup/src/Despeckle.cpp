@@ -69,8 +69,9 @@ int32_t Rql_LoadSettings(int32_t image_bag, int32_t* size) {
   return 0;
 }
 
-int32_t Rql_ProcessProc(int32_t bag) {
-  module_timing_start(bag);
+namespace {
+
+int32_t despeckle_side(int32_t bag) {
   int32_t enabled = 0;
   int32_t r = GetRqlEnableFromAttributeStore(bag, &enabled);
   if (r >= 0 && enabled == 1) {
@@ -83,8 +84,21 @@ int32_t Rql_ProcessProc(int32_t bag) {
     if (r >= 0) r = get_image_attribute(image_bag, kImageKey, &image);
     if (r >= 0) r = map_module_error(despeckle_image(size, &image));
   }
-  module_timing_stop(bag, "CDespeck.rql", 0);
   return r < 0 ? r : 0;
+}
+
+}  // namespace
+
+int32_t Rql_ProcessProc(int32_t bag) {
+  module_timing_start(bag);
+  int32_t r = 0;
+  try {
+    r = despeckle_side(bag);
+  } catch (...) {
+    r = map_module_error(kPpNoMemory);
+  }
+  module_timing_stop(bag, "CDespeck.rql", 0);
+  return r;
 }
 
 }  // namespace CDespeck

@@ -8,6 +8,7 @@
 #include "internal/BitonalDetail.h"
 #include "pageprep/BitonalMorphology.h"
 #include "pageprep/Components.h"
+#include "pageprep/ImageComponents.h"
 #include "pageprep/ImageRecord.h"
 #include "pageprep/RunLists.h"
 
@@ -27,28 +28,6 @@ constexpr int32_t kSmallArea = 3;  // strong areas of at most 3 x 3 blocks add n
 bool rises(int32_t first, int32_t second, int32_t mid) {
   return first <= mid && second > mid && second - first > kMinRise;
 }
-
-// Runs and components of one colour of a 1-bit image, freed with the
-// object.
-struct Components {
-  run_lists runs;
-  component_list list;
-  Components() {
-    init_run_lists(&runs);
-    init_component_list(&list);
-  }
-  ~Components() {
-    free_component_list(&list);
-    free_run_lists(&runs);
-  }
-  int32_t build(const image_record& image, bool black) {
-    int32_t r = build_run_lists(image, &runs);
-    if (r < 0) return r;
-    const run_list_half& half = black ? runs.black : runs.white;
-    return label_components(image, INT32_MAX, 0, half.count, half.runs, half.row_index, 1,
-                            black ? &list.black : &list.white);
-  }
-};
 
 }  // namespace
 
@@ -96,28 +75,26 @@ void detect_halftone_blocks(image_record page, image_record* strong, image_recor
 }
 
 int32_t refine_halftone_mask(image_record* strong, image_record weak) {
-  Components strong_parts, weak_parts;
-  int32_t r = strong_parts.build(*strong, true);
+  ImageComponents strong_parts, weak_parts;
+  int32_t r = strong_parts.build(*strong, true, 1);
   if (r < 0) return r;
   fill_image(strong, 0xFF);
-  if ((r = weak_parts.build(weak, true)) < 0) return r;
+  if ((r = weak_parts.build(weak, true, 1)) < 0) return r;
 
   // A weak area joins the mask when it shares a pixel with a large strong
   // area (a weak run on the row of a strong run, the x ranges overlapping):
   // looked up through a map of the weak labels.
   const int32_t w = weak.width, h = weak.height;
-  const component_list_half& weak_list = weak_parts.list.black;
   std::vector<int32_t> label(static_cast<size_t>(w) * h, -1);
-  for (int32_t i = 0; i < weak_list.count; ++i) {
-    const component_record& c = weak_list.records[i];
+  for (int32_t i = 0; i < weak_parts.count(); ++i) {
+    const component_record& c = weak_parts[i];
     for (int32_t k = 0; k < c.run_count; ++k)
       for (int32_t x = c.runs[k].first_x; x <= c.runs[k].last_x; ++x)
         label[static_cast<size_t>(c.runs[k].row) * w + x] = i;
   }
-  std::vector<uint8_t> painted(static_cast<size_t>(std::max(weak_list.count, 1)), 0);
-  const component_list_half& strong_list = strong_parts.list.black;
-  for (int32_t i = 0; i < strong_list.count; ++i) {
-    const component_record& s = strong_list.records[i];
+  std::vector<uint8_t> painted(static_cast<size_t>(std::max(weak_parts.count(), 1)), 0);
+  for (int32_t i = 0; i < strong_parts.count(); ++i) {
+    const component_record& s = strong_parts[i];
     if (s.max_x - s.min_x + 1 <= kSmallArea && s.max_y - s.min_y + 1 <= kSmallArea) continue;
     for (int32_t k = 0; k < s.run_count; ++k) {
       const bitonal_run& run = s.runs[k];
@@ -126,7 +103,7 @@ int32_t refine_halftone_mask(image_record* strong, image_record weak) {
         const int32_t j = label[static_cast<size_t>(run.row) * w + x];
         if (j < 0 || painted[j]) continue;
         painted[j] = 1;
-        if ((r = clear_component_bits(weak_list.records[j], strong, 0, 0)) < 0) return r;
+        if ((r = clear_component_bits(weak_parts[j], strong, 0, 0)) < 0) return r;
       }
     }
   }
@@ -138,18 +115,18 @@ int32_t refine_halftone_mask(image_record* strong, image_record weak) {
   // About half an inch of blocks: small areas go, small holes close.
   const int32_t small = strong->x_dpi / 2;
   {
-    Components areas;
-    if ((r = areas.build(*strong, true)) < 0) return r;
-    for (int32_t i = 0; i < areas.list.black.count; ++i) {
-      const component_record& c = areas.list.black.records[i];
+    ImageComponents areas;
+    if ((r = areas.build(*strong, true, 1)) < 0) return r;
+    for (int32_t i = 0; i < areas.count(); ++i) {
+      const component_record& c = areas[i];
       if (c.max_x - c.min_x + 1 < small && c.max_y - c.min_y + 1 < small)
         if ((r = set_component_bits(c, strong, 0, 0)) < 0) return r;
     }
   }
-  Components holes;
-  if ((r = holes.build(*strong, false)) < 0) return r;
-  for (int32_t i = 0; i < holes.list.white.count; ++i) {
-    const component_record& c = holes.list.white.records[i];
+  ImageComponents holes;
+  if ((r = holes.build(*strong, false, 1)) < 0) return r;
+  for (int32_t i = 0; i < holes.count(); ++i) {
+    const component_record& c = holes[i];
     if (c.max_x - c.min_x + 1 < small && c.max_y - c.min_y + 1 < small)
       if ((r = clear_component_bits(c, strong, 0, 0)) < 0) return r;
   }

@@ -16,6 +16,7 @@
 #include "pageprep/Components.h"
 #include "pageprep/EdgePass.h"
 #include "pageprep/GrayConversion.h"
+#include "pageprep/ImageComponents.h"
 #include "pageprep/ImageRecord.h"
 #include "pageprep/LineFit.h"
 #include "pageprep/MixedPageStages.h"
@@ -191,16 +192,10 @@ int32_t quad_free_of_pictures(page_quad quad, const image_record* pictures) {
 int32_t remove_small_diagonal_components(image_record* image, int32_t min_size, int32_t min_area, double ratio_limit,
                                          double angle) {
   if (min_size == 0) return 0;
-  run_lists runs;
-  component_list parts;
-  init_run_lists(&runs);
-  init_component_list(&parts);
-  int32_t r = build_run_lists(*image, &runs);
-  if (r >= 0)
-    r = label_components(*image, INT32_MAX, 0, runs.black.count, runs.black.runs, runs.black.row_index, 1,
-                         &parts.black);
-  for (int32_t i = 0; r >= 0 && i < parts.black.count; ++i) {
-    const component_record& c = parts.black.records[i];
+  ImageComponents parts;
+  int32_t r = parts.build(*image, true, 1);
+  for (int32_t i = 0; r >= 0 && i < parts.count(); ++i) {
+    const component_record& c = parts[i];
     const int64_t w = int64_t{c.max_x} - c.min_x + 1;
     const int64_t h = int64_t{c.max_y} - c.min_y + 1;
     bool erase = w < min_size && h < min_size;
@@ -211,8 +206,6 @@ int32_t remove_small_diagonal_components(image_record* image, int32_t min_size, 
     }
     if (erase) r = set_component_bits(c, image, 0, 0);
   }
-  free_component_list(&parts);
-  free_run_lists(&runs);
   return r < 0 ? r : 0;
 }
 

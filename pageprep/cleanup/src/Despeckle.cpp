@@ -6,10 +6,10 @@
 #include "pageprep/AttributeStore.h"
 #include "pageprep/BitonalCleanup.h"
 #include "pageprep/Components.h"
+#include "pageprep/ImageComponents.h"
 #include "pageprep/ImageRecord.h"
 #include "pageprep/ModuleEntries.h"
 #include "pageprep/Pipeline.h"
-#include "pageprep/RunLists.h"
 #include "pageprep/Timing.h"
 
 int32_t remove_specks(image_record* image, int32_t size, int32_t eight_connected) {
@@ -21,21 +21,13 @@ int32_t remove_specks(image_record* image, int32_t size, int32_t eight_connected
     remove_two_pixel_specks(image, eight_connected, nullptr);
     return 0;
   }
-  run_lists runs;
-  component_list parts;
-  init_run_lists(&runs);
-  init_component_list(&parts);
-  int32_t r = build_run_lists(*image, &runs);
-  if (r >= 0)
-    r = label_components(*image, INT32_MAX, 0, runs.black.count, runs.black.runs, runs.black.row_index,
-                         eight_connected, &parts.black);
-  for (int32_t i = 0; r >= 0 && i < parts.black.count; ++i) {
-    const component_record& c = parts.black.records[i];
+  ImageComponents parts;
+  int32_t r = parts.build(*image, true, eight_connected);
+  for (int32_t i = 0; r >= 0 && i < parts.count(); ++i) {
+    const component_record& c = parts[i];
     if (int64_t{c.max_x} - c.min_x + 1 <= size && int64_t{c.max_y} - c.min_y + 1 <= size)
       r = set_component_bits(c, image, 0, 0);
   }
-  free_component_list(&parts);
-  free_run_lists(&runs);
   return r < 0 ? r : 0;
 }
 

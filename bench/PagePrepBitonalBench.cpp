@@ -31,7 +31,6 @@
 #include <string>
 #include <vector>
 
-#include "RatioReporter.h"
 #include "pageprep/BitonalPaths.h"
 #include "pageprep/BitonalSettings.h"
 #include "pageprep/Despeckle.h"
@@ -404,34 +403,50 @@ void print_memory(const char* what, const bitonal_settings& s, const image_recor
   std::printf("memory %s: %.1f MB working, %.2f x the grey page\n", what, working / 1e6, working / grey_bytes);
 }
 
-// The ratios of the pairs and the scaling of the main path with the
-// resolution.
-void print_ratios(const RatioReporter& reporter) {
-  std::printf("\n");
-  const std::map<std::string, double> times = reporter.times();
-  const std::pair<const char*, const char*> pairs[] = {
-      {"BM_SimpleGrey_Ours", "BM_SimpleGrey_Leptonica"},
-      {"BM_SimpleGrey_Ours", "BM_SimpleGrey_OpenCV"},
-      {"BM_SimpleGrey_Ours", "BM_OtsuFloor_OpenCV"},
-      {"BM_MainAutoColour_Ours", "BM_MainAutoColour_Leptonica"},
-      {"BM_MainAutoColour_Ours", "BM_MainAutoColour_LeptonicaSauvola"},
-      {"BM_MainAutoColour_Ours", "BM_OtsuFloor_OpenCV"},
-      {"BM_Despeckle3_Ours", "BM_Despeckle3_Leptonica"}};
-  for (const auto& [ours, peer] : pairs) {
-    const auto a = times.find(ours), b = times.find(peer);
-    if (a == times.end() || b == times.end() || b->second <= 0) continue;
-    std::printf("ratio %s vs %s: %.3f\n", ours, peer, a->second / b->second);
+// Collects the CPU time of every run and prints the ratios of the pairs.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+        medians_[run.run_name.str()] = run.GetAdjustedCPUTime();
+      else if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+        times_[run.run_name.str()] = run.GetAdjustedCPUTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
   }
-  const auto base = times.find("BM_MainAutoGrey_Ours/300");
-  if (base == times.end()) return;
-  for (int32_t dpi : {150, 600}) {
-    const auto it = times.find("BM_MainAutoGrey_Ours/" + std::to_string(dpi));
-    if (it == times.end()) continue;
-    const double pixel_ratio = double(dpi) * dpi / (300.0 * 300.0);
-    std::printf("scaling main path %d dpi vs 300 dpi: time x %.3f for pixels x %.3f (%.3f of linear)\n", dpi,
-                it->second / base->second, pixel_ratio, it->second / base->second / pixel_ratio);
+
+  void PrintRatios() {
+    std::printf("\n");
+    for (const auto& [name, median] : medians_) times_[name] = median;
+    const std::pair<const char*, const char*> pairs[] = {
+        {"BM_SimpleGrey_Ours", "BM_SimpleGrey_Leptonica"},
+        {"BM_SimpleGrey_Ours", "BM_SimpleGrey_OpenCV"},
+        {"BM_SimpleGrey_Ours", "BM_OtsuFloor_OpenCV"},
+        {"BM_MainAutoColour_Ours", "BM_MainAutoColour_Leptonica"},
+        {"BM_MainAutoColour_Ours", "BM_MainAutoColour_LeptonicaSauvola"},
+        {"BM_MainAutoColour_Ours", "BM_OtsuFloor_OpenCV"},
+        {"BM_Despeckle3_Ours", "BM_Despeckle3_Leptonica"}};
+    for (const auto& [ours, peer] : pairs) {
+      const auto a = times_.find(ours), b = times_.find(peer);
+      if (a == times_.end() || b == times_.end() || b->second <= 0) continue;
+      std::printf("ratio %s vs %s: %.3f\n", ours, peer, a->second / b->second);
+    }
+    const auto base = times_.find("BM_MainAutoGrey_Ours/300");
+    if (base != times_.end())
+      for (int32_t dpi : {150, 600}) {
+        const auto it = times_.find("BM_MainAutoGrey_Ours/" + std::to_string(dpi));
+        if (it == times_.end()) continue;
+        const double pixel_ratio = double(dpi) * dpi / (300.0 * 300.0);
+        std::printf("scaling main path %d dpi vs 300 dpi: time x %.3f for pixels x %.3f (%.3f of linear)\n", dpi,
+                    it->second / base->second, pixel_ratio, it->second / base->second / pixel_ratio);
+      }
   }
-}
+
+ private:
+  std::map<std::string, double> times_;
+  std::map<std::string, double> medians_;
+};
 
 }  // namespace
 
@@ -450,7 +465,7 @@ int main(int argc, char** argv) {
   print_memory("main path, automatic, colour", automatic_settings(), page_at(300).colour);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  print_ratios(reporter);
+  reporter.PrintRatios();
   benchmark::Shutdown();
   return 0;
 }

@@ -168,11 +168,11 @@ int32_t Rql_ProcessProc(int32_t bag) {
   r = Rql_LoadSettings(bag, &settings);
   if (r < 0) return finish(r);
   int32_t image_bag = kFrontImageBag;
-  image_record image;
+  image_record image{};
   r = read_current_image(bag, &image_bag, &image);
   if (r < 0) return finish(r);
   if (r != kAttributeFound) return finish(0);
-  image_record result;
+  image_record result{};
   init_image_record(&result);
   r = crop_border(settings, image, &result);
   if (r < 0) {

@@ -24,11 +24,11 @@ int32_t Rql_ProcessProc(int32_t bag) {
   if (r < 0) return finish(r);
   if (enabled != 1) return finish(0);
   int32_t image_bag = kFrontImageBag;
-  image_record image;
+  image_record image{};
   r = read_current_image(bag, &image_bag, &image);
   if (r < 0) return finish(r);
   if (r != kAttributeFound || image.x_dpi == image.y_dpi) return finish(0);
-  image_record result;
+  image_record result{};
   init_image_record(&result);
   r = square_image_dpi(image, &result);
   if (r < 0) {

@@ -231,7 +231,7 @@ int32_t Rql_ProcessProc(int32_t bag) {
   if (r == 0) r = read_int(current, "Nivra.Blank.Page.Is.Blank", &current_blank);
   if (r < 0) return finish(r);
   const bool deleting = deletion == 1 && detect_only != 1;
-  image_record a, b;
+  image_record a{}, b{};
   init_image_record(&a);
   init_image_record(&b);
   if (!(current_blank == 1 && deleting)) {
@@ -257,7 +257,7 @@ int32_t Rql_ProcessProc(int32_t bag) {
   const bool front_current = front == 1;
   const int32_t front_bag = front_current ? current : other;
   const int32_t back_bag = front_current ? other : current;
-  image_record merged;
+  image_record merged{};
   init_image_record(&merged);
   r = merge_sides(settings, front_current ? a : b, front_current ? b : a, &merged);
   if (r < 0) return finish(map_module_error(r));

@@ -41,14 +41,20 @@ int32_t read_module_switch(int32_t bag, const char* key, int32_t* enabled);
 
 // The frame of a geometry module entry: module timing around the whole run
 // (stopped with `timing_id`), the enable check (a negative result is
-// returned; anything but 1 ends the run with 0), then the work.
+// returned; anything but 1 ends the run with 0), then the work; a failed
+// allocation inside it ends the run with the code for lack of memory.
 template <typename Work>
 int32_t run_geometry_module(int32_t bag, const char* timing_id, int32_t (*enable)(int32_t bag, int32_t* enabled),
                             Work work) {
   module_timing_start(bag);
   int32_t enabled = 0;
   int32_t result = enable(bag, &enabled);
-  if (result >= 0) result = enabled == 1 ? work() : 0;
+  // No exception leaves a module: the entry point is a C function.
+  try {
+    if (result >= 0) result = enabled == 1 ? work() : 0;
+  } catch (...) {
+    result = map_module_error(kPpNoMemory);
+  }
   module_timing_stop(bag, timing_id, 0);
   return result;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "internal/RotateKernels.h"
@@ -58,16 +59,19 @@ class RowCache {
   bool init(const image_record& source, const uint8_t* tone_table, int32_t ring_rows) {
     table_ = tone_table;
     source_ = &source;
-    pointers_.assign(static_cast<size_t>(source.height), nullptr);
+    try {
+      pointers_.assign(static_cast<size_t>(source.height), nullptr);
+      if (table_ != nullptr) slot_row_.assign(static_cast<size_t>(std::max(1, std::min(ring_rows, source.height))), -1);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
     if (table_ == nullptr) {
       for (int32_t j = 0; j < source.height; ++j) pointers_[static_cast<size_t>(j)] = source.rows[j];
       return true;
     }
     ring_rows_ = std::max(1, std::min(ring_rows, source.height));
     ring_ = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(ring_rows_) * static_cast<size_t>(source.width)));
-    if (ring_ == nullptr) return false;
-    slot_row_.assign(static_cast<size_t>(ring_rows_), -1);
-    return true;
+    return ring_ != nullptr;
   }
   ~RowCache() { std::free(ring_); }
 
@@ -173,6 +177,31 @@ int32_t find_inside_span(int64_t x0, int64_t y0, int64_t step_x, int64_t step_y,
   return 1;
 }
 
+rotation_steps rotation_fixed_point_steps(float angle, float scale_x, float scale_y, float origin_x, float origin_y,
+                                          float dest_x, float dest_y) {
+  const float a = 1.0f / scale_x;
+  const float b = 1.0f / scale_y;
+  const float theta = static_cast<float>(static_cast<double>(angle) * kRadiansPerDegree);
+  const double c = std::cos(static_cast<double>(theta));
+  const double s = std::sin(static_cast<double>(theta));
+  const float A = static_cast<float>(a * c);
+  const float B = static_cast<float>(b * c);
+  const float C = static_cast<float>(a * s);
+  const float D = static_cast<float>(b * s);
+  rotation_steps steps;
+  steps.step_x = to_fixed(A);
+  steps.step_y = -to_fixed(C);
+  steps.row_x = to_fixed(D);
+  steps.row_y = to_fixed(B);
+  const float P = static_cast<float>(static_cast<double>(origin_x) - static_cast<double>(A) * dest_x -
+                                     static_cast<double>(D) * dest_y);
+  const float Q = static_cast<float>(static_cast<double>(C) * dest_x + static_cast<double>(origin_y) -
+                                     static_cast<double>(B) * dest_y);
+  steps.x0 = to_fixed(P);
+  steps.y0 = to_fixed(Q);
+  return steps;
+}
+
 int32_t rotate_image_by_angle(image_record source, image_record* destination, float angle, float scale_x,
                               float scale_y, float origin_x, float origin_y, float dest_x, float dest_y,
                               int32_t fill, const uint8_t* tone_table, int32_t interpolation, int32_t* status) {
@@ -188,25 +217,10 @@ int32_t rotate_image_by_angle(image_record source, image_record* destination, fl
     return 0;
   }
 
-  const float a = 1.0f / scale_x;
-  const float b = 1.0f / scale_y;
-  const float theta = static_cast<float>(static_cast<double>(angle) * kRadiansPerDegree);
-  const double c = std::cos(static_cast<double>(theta));
-  const double s = std::sin(static_cast<double>(theta));
-  const float A = static_cast<float>(a * c);
-  const float B = static_cast<float>(b * c);
-  const float C = static_cast<float>(a * s);
-  const float D = static_cast<float>(b * s);
-  const int32_t step_x = to_fixed(A);
-  const int32_t step_y = -to_fixed(C);
-  const int32_t row_x = to_fixed(D);
-  const int32_t row_y = to_fixed(B);
-  const float P = static_cast<float>(static_cast<double>(origin_x) - static_cast<double>(A) * dest_x -
-                                     static_cast<double>(D) * dest_y);
-  const float Q = static_cast<float>(static_cast<double>(C) * dest_x + static_cast<double>(origin_y) -
-                                     static_cast<double>(B) * dest_y);
-  const int64_t X0 = to_fixed(P);
-  const int64_t Y0 = to_fixed(Q);
+  const rotation_steps steps =
+      rotation_fixed_point_steps(angle, scale_x, scale_y, origin_x, origin_y, dest_x, dest_y);
+  const int32_t step_x = steps.step_x, step_y = steps.step_y, row_x = steps.row_x, row_y = steps.row_y;
+  const int64_t X0 = steps.x0, Y0 = steps.y0;
 
   const int64_t margin_low = bicubic ? kOne : 0;
   const int64_t margin_high = bicubic ? 2 : 1;

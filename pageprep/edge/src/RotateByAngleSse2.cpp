@@ -28,26 +28,57 @@ inline int32_t load_u32(const uint8_t* p) {
   return v;
 }
 
+inline int32_t load_u16(const uint8_t* p) {
+  uint16_t v;
+  std::memcpy(&v, p, sizeof(v));
+  return v;
+}
+
+// Pixel K of the block: the top pair (TL, TR) and the bottom pair (BL, BR)
+// as one word each, inserted into lane K.
+template <int K>
+inline void gather_pair(const kernel_row_job& job, int32_t x, int32_t y, __m128i* top, __m128i* bottom) {
+  const int32_t i = x >> 14, j = y >> 14;
+  *top = _mm_insert_epi16(*top, load_u16(job.rows[j] + i), K);
+  *bottom = _mm_insert_epi16(*bottom, load_u16(job.rows[j + 1] + i), K);
+}
+
 // Eight pixels starting at position (x, y).
 inline void bilinear_block(const kernel_row_job& job, int32_t x, int32_t y, uint8_t* out) {
-  alignas(16) int16_t tl[kBlock], tr[kBlock], bl[kBlock], br[kBlock], fx[kBlock], fy[kBlock];
-  for (int32_t k = 0; k < kBlock; ++k, x += job.step_x, y += job.step_y) {
-    const int32_t i = x >> 14, j = y >> 14;
-    const uint8_t* top = job.rows[j] + i;
-    const uint8_t* bottom = job.rows[j + 1] + i;
-    tl[k] = top[0];
-    tr[k] = top[1];
-    bl[k] = bottom[0];
-    br[k] = bottom[1];
-    fx[k] = static_cast<int16_t>(((x >> 6) & 255) << 6);
-    fy[k] = static_cast<int16_t>(((y >> 6) & 255) >> 1);
-  }
-  const __m128i vtl = _mm_load_si128(reinterpret_cast<const __m128i*>(tl));
-  const __m128i vtr = _mm_load_si128(reinterpret_cast<const __m128i*>(tr));
-  const __m128i vbl = _mm_load_si128(reinterpret_cast<const __m128i*>(bl));
-  const __m128i vbr = _mm_load_si128(reinterpret_cast<const __m128i*>(br));
-  const __m128i h = _mm_load_si128(reinterpret_cast<const __m128i*>(fy));
-  const __m128i fx64 = _mm_load_si128(reinterpret_cast<const __m128i*>(fx));
+  __m128i top = _mm_setzero_si128(), bottom = _mm_setzero_si128();
+  const int32_t sx = job.step_x, sy = job.step_y;
+  gather_pair<0>(job, x, y, &top, &bottom);
+  gather_pair<1>(job, x + sx, y + sy, &top, &bottom);
+  gather_pair<2>(job, x + 2 * sx, y + 2 * sy, &top, &bottom);
+  gather_pair<3>(job, x + 3 * sx, y + 3 * sy, &top, &bottom);
+  gather_pair<4>(job, x + 4 * sx, y + 4 * sy, &top, &bottom);
+  gather_pair<5>(job, x + 5 * sx, y + 5 * sy, &top, &bottom);
+  gather_pair<6>(job, x + 6 * sx, y + 6 * sy, &top, &bottom);
+  gather_pair<7>(job, x + 7 * sx, y + 7 * sy, &top, &bottom);
+  // Fraction indices of the eight positions, from two vectors of four.
+  const __m128i k_lo = _mm_set_epi32(3, 2, 1, 0);
+  const __m128i k_hi = _mm_set_epi32(7, 6, 5, 4);
+  auto positions = [](int32_t start, int32_t step, __m128i k) {
+    // start + k step, with k step formed as two 16-bit products.
+    const __m128i s = _mm_set1_epi32(step);
+    const __m128i even = _mm_mul_epu32(s, k);
+    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(s, 32), _mm_srli_epi64(k, 32));
+    const __m128i product = _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                                               _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+    return _mm_add_epi32(_mm_set1_epi32(start), product);
+  };
+  const __m128i byte_mask = _mm_set1_epi32(255);
+  const __m128i fx = _mm_packs_epi32(_mm_and_si128(_mm_srai_epi32(positions(x, sx, k_lo), 6), byte_mask),
+                                     _mm_and_si128(_mm_srai_epi32(positions(x, sx, k_hi), 6), byte_mask));
+  const __m128i fy = _mm_packs_epi32(_mm_and_si128(_mm_srai_epi32(positions(y, sy, k_lo), 6), byte_mask),
+                                     _mm_and_si128(_mm_srai_epi32(positions(y, sy, k_hi), 6), byte_mask));
+  const __m128i low_byte = _mm_set1_epi16(255);
+  const __m128i vtl = _mm_and_si128(top, low_byte);
+  const __m128i vtr = _mm_srli_epi16(top, 8);
+  const __m128i vbl = _mm_and_si128(bottom, low_byte);
+  const __m128i vbr = _mm_srli_epi16(bottom, 8);
+  const __m128i h = _mm_srli_epi16(fy, 1);
+  const __m128i fx64 = _mm_slli_epi16(fx, 6);
   const __m128i left =
       _mm_add_epi16(_mm_slli_epi16(vtl, 6), _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(vbl, vtl), h), 1));
   const __m128i right =

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TestImages.h"
+#include "internal/PlaneExtract.h"
 #include "internal/RotateKernels.h"
 #include "pageprep/ImageRecord.h"
 #include "pageprep/RotateByAngle.h"
@@ -214,6 +215,25 @@ TEST(RotateKernels, VectorFormsGiveThePlainPixels) {
     job.destination = vector;
     trial % 2 ? pageprep::detail::bicubic_row_kernel_sse2(job) : pageprep::detail::bilinear_row_kernel_sse2(job);
     for (int32_t k = 0; k < job.count; ++k) ASSERT_EQ(vector[k], plain[k]) << trial << " " << k;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlaneExtract, VectorFormGivesThePlainBytes) {
+  if (!pageprep::detail::plane_extract_vector_available()) GTEST_SKIP() << "no SSSE3 on this processor";
+  std::vector<uint8_t> row(4 * 77);
+  for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<uint8_t>(i * 37 + 11);
+  for (int32_t step : {3, 4}) {
+    for (int32_t k = 0; k < step; ++k) {
+      uint8_t plain[77], vector[77];
+      pageprep::detail::extract_channel_row(row.data(), step, k, plain, 77);
+      const int32_t done = pageprep::detail::extract_channel_row_ssse3(row.data(), step, k, vector, 77);
+      ASSERT_EQ(done, 64);
+      for (int32_t x = 0; x < done; ++x) ASSERT_EQ(vector[x], plain[x]) << step << " " << k << " " << x;
+    }
   }
 }
 

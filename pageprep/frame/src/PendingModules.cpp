@@ -40,12 +40,6 @@ bool switch_on(int32_t image_bag, const char* key, int32_t preset) {
 
 }  // namespace
 
-namespace CDPICorr {
-int32_t Rql_ProcessProc(int32_t bag) {
-  return run_pending_module(bag, "CDPICorr.rql", [](int32_t b) { return switch_on(b, "CDPICorr.Enable", 1); });
-}
-}  // namespace CDPICorr
-
 namespace CHealth {
 int32_t Rql_ProcessProc(int32_t bag) {
   return run_pending_module(bag, "CHealth.rql", [](int32_t b) { return switch_on(b, "CHealth.Enable", 0); });
@@ -96,12 +90,6 @@ int32_t Rql_ProcessProc(int32_t bag) {
 }
 }  // namespace CColrDet
 
-namespace CSkwCorr {
-int32_t Rql_ProcessProc(int32_t bag) {
-  return run_pending_module(bag, "CSkwCorr.rql", [](int32_t b) { return switch_on(b, "CSkwCor.Enable", 1); });
-}
-}  // namespace CSkwCorr
-
 namespace CSBkgDet {
 int32_t Rql_ProcessProc(int32_t bag) {
   return run_pending_module(bag, "CSBkgDet.rql", [](int32_t b) { return switch_on(b, "CSBkgFil.Enable", 0); });
@@ -121,20 +109,6 @@ int32_t Rql_ProcessProc(int32_t bag) {
 }
 }  // namespace CAOrient
 
-namespace CRotate {
-int32_t Rql_ProcessProc(int32_t bag) {
-  return run_pending_module(bag, "CRotate.rql", [](int32_t b) { return switch_on(b, "CRotate.Enable", 1); });
-}
-}  // namespace CRotate
-
-namespace CBrdCrop {
-int32_t Rql_ProcessProc(int32_t bag) {
-  return run_pending_module(bag, "CBrdCrop.rql", [](int32_t b) {
-    return switch_on(b, "Nivra.ManualClip.Enable", 0) || switch_on(b, "EdgeCleanup.enable", 0);
-  });
-}
-}  // namespace CBrdCrop
-
 namespace CBleach {
 int32_t Rql_ProcessProc(int32_t bag) {
   return run_pending_module(bag, "CBleach.rql",
@@ -142,8 +116,3 @@ int32_t Rql_ProcessProc(int32_t bag) {
 }
 }  // namespace CBleach
 
-namespace CMergeFB {
-int32_t Rql_ProcessProc(int32_t bag) {
-  return run_pending_module(bag, "CMergeFB.rql", [](int32_t b) { return switch_on(b, "Merge.Sides", 0); });
-}
-}  // namespace CMergeFB

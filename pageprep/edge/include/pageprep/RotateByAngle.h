@@ -54,6 +54,15 @@ int32_t rotate_image_by_angle(image_record source, image_record* destination, fl
                               float scale_y, float origin_x, float origin_y, float dest_x, float dest_y,
                               int32_t fill, const uint8_t* tone_table, int32_t interpolation, int32_t* status);
 
+// The fixed-point steps and origin (1/16384 pixel) that the single-precision
+// set-up gives: destination pixel (u, v) samples the position
+// (x0 + v row_x + u step_x, y0 + v row_y + u step_y).
+struct rotation_steps {
+  int32_t step_x, step_y, row_x, row_y, x0, y0;
+};
+rotation_steps rotation_fixed_point_steps(float angle, float scale_x, float scale_y, float origin_x, float origin_y,
+                                          float dest_x, float dest_y);
+
 // Narrows [*first, *last] to the run of u for which x0 + u step_x lies in
 // [x_min, x_max] and y0 + u step_y in [y_min, y_max]; 0 when none is left.
 int32_t find_inside_span(int64_t x0, int64_t y0, int64_t step_x, int64_t step_y, int64_t x_min, int64_t x_max,

@@ -7,13 +7,15 @@
 //                          vs Leptonica pixOtsuAdaptiveThreshold (with the
 //                           luminance conversion) and pixSauvolaBinarizeTiled
 //                           (15, 0.34) on the grey page
-//   OpenCV threshold with THRESH_OTSU as the floor
+//   OpenCV threshold with THRESH_OTSU as the floor (BM_OtsuFloor_Ours is
+//                           the simple path again)
 //   despeckle at size 3    vs Leptonica pixSelectBySize (8-connected, kept
 //                           when either side is above 3); the removed pixels
 //                           are compared at start-up and must be the same
 //
-// After the run it prints the ratios ours / peer of the CPU time, the main
-// path's time per pixel at 150, 300 and 600 dpi against 300 dpi, and the
+// After the run it prints the ratios ours / peer of the CPU time (pairs
+// named <kernel>_Ours and <kernel>_OpenCV or _Leptonica), the main
+// path's time per pixel at 150 and 600 dpi against 300 dpi, and the
 // main path's peak working memory against the grey page's size, counted by
 // the allocation functions of this program (they wrap the C library's).
 // Both sides run on one thread. The page is synthetic and deterministic:
@@ -22,7 +24,9 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchRatios.h"
 #include "pageprep/BitonalPaths.h"
 #include "pageprep/BitonalSettings.h"
 #include "pageprep/Despeckle.h"
@@ -253,7 +258,11 @@ void BM_Despeckle3_Ours(benchmark::State& state) {
 
 BENCHMARK(BM_SimpleGrey_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MainAutoColour_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MainAutoGrey_Ours)->Arg(150)->Arg(300)->Arg(600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainAutoGrey_Ours)->Arg(300)->Unit(benchmark::kMillisecond);
+// The same runs once more beside the other peers: Sauvola for the main
+// path, OpenCV's global Otsu threshold as the floor of any conversion.
+BENCHMARK(BM_MainAutoColour_Ours)->Name("BM_MainAutoColourSauvola_Ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimpleGrey_Ours)->Name("BM_OtsuFloor_Ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Despeckle3_Ours)->Unit(benchmark::kMillisecond);
 
 // ---- peers ---------------------------------------------------------------
@@ -337,7 +346,7 @@ void BM_MainAutoColour_Leptonica(benchmark::State& state) {
   pixDestroy(&colour);
 }
 
-void BM_MainAutoColour_LeptonicaSauvola(benchmark::State& state) {
+void BM_MainAutoColourSauvola_Leptonica(benchmark::State& state) {
   PIX* grey = pix_of(page_at(300).grey);
   for (auto _ : state) {
     PIX* out = nullptr;
@@ -360,7 +369,7 @@ void BM_Despeckle3_Leptonica(benchmark::State& state) {
 
 BENCHMARK(BM_SimpleGrey_Leptonica)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MainAutoColour_Leptonica)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MainAutoColour_LeptonicaSauvola)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainAutoColourSauvola_Leptonica)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Despeckle3_Leptonica)->Unit(benchmark::kMillisecond);
 
 // The pixels our despeckle keeps must be exactly those pixSelectBySize
@@ -403,50 +412,30 @@ void print_memory(const char* what, const bitonal_settings& s, const image_recor
   std::printf("memory %s: %.1f MB working, %.2f x the grey page\n", what, working / 1e6, working / grey_bytes);
 }
 
-// Collects the CPU time of every run and prints the ratios of the pairs.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-        medians_[run.run_name.str()] = run.GetAdjustedCPUTime();
-      else if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-        times_[run.run_name.str()] = run.GetAdjustedCPUTime();
+// The main path's CPU time per pixel at 150 and 600 dpi against 300 dpi
+// (the best of three runs each).
+void print_scaling() {
+  auto seconds = [](int32_t dpi) {
+    const image_record& grey = page_at(dpi).grey;
+    const bitonal_settings s = automatic_settings();
+    double best = 1e30;
+    for (int run = 0; run < 3; ++run) {
+      timespec t0{}, t1{};
+      clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t0);
+      run_conversion(s, grey);
+      clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t1);
+      best = std::min(best, double(t1.tv_sec - t0.tv_sec) + 1e-9 * double(t1.tv_nsec - t0.tv_nsec));
     }
-    ConsoleReporter::ReportRuns(runs);
+    return best;
+  };
+  const double base = seconds(300);
+  for (int32_t dpi : {150, 600}) {
+    const double t = seconds(dpi);
+    const double pixel_ratio = double(dpi) * dpi / (300.0 * 300.0);
+    std::printf("scaling main path %d dpi vs 300 dpi: time x %.3f for pixels x %.3f (%.3f of linear)\n", dpi,
+                t / base, pixel_ratio, t / base / pixel_ratio);
   }
-
-  void PrintRatios() {
-    std::printf("\n");
-    for (const auto& [name, median] : medians_) times_[name] = median;
-    const std::pair<const char*, const char*> pairs[] = {
-        {"BM_SimpleGrey_Ours", "BM_SimpleGrey_Leptonica"},
-        {"BM_SimpleGrey_Ours", "BM_SimpleGrey_OpenCV"},
-        {"BM_SimpleGrey_Ours", "BM_OtsuFloor_OpenCV"},
-        {"BM_MainAutoColour_Ours", "BM_MainAutoColour_Leptonica"},
-        {"BM_MainAutoColour_Ours", "BM_MainAutoColour_LeptonicaSauvola"},
-        {"BM_MainAutoColour_Ours", "BM_OtsuFloor_OpenCV"},
-        {"BM_Despeckle3_Ours", "BM_Despeckle3_Leptonica"}};
-    for (const auto& [ours, peer] : pairs) {
-      const auto a = times_.find(ours), b = times_.find(peer);
-      if (a == times_.end() || b == times_.end() || b->second <= 0) continue;
-      std::printf("ratio %s vs %s: %.3f\n", ours, peer, a->second / b->second);
-    }
-    const auto base = times_.find("BM_MainAutoGrey_Ours/300");
-    if (base != times_.end())
-      for (int32_t dpi : {150, 600}) {
-        const auto it = times_.find("BM_MainAutoGrey_Ours/" + std::to_string(dpi));
-        if (it == times_.end()) continue;
-        const double pixel_ratio = double(dpi) * dpi / (300.0 * 300.0);
-        std::printf("scaling main path %d dpi vs 300 dpi: time x %.3f for pixels x %.3f (%.3f of linear)\n", dpi,
-                    it->second / base->second, pixel_ratio, it->second / base->second / pixel_ratio);
-      }
-  }
-
- private:
-  std::map<std::string, double> times_;
-  std::map<std::string, double> medians_;
-};
+}
 
 }  // namespace
 
@@ -463,9 +452,10 @@ int main(int argc, char** argv) {
 #endif
   print_memory("main path, automatic, grey", automatic_settings(), page_at(300).grey);
   print_memory("main path, automatic, colour", automatic_settings(), page_at(300).colour);
-  RatioReporter reporter;
+  pageprep_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();
+  print_scaling();
   benchmark::Shutdown();
   return 0;
 }

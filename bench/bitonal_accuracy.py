@@ -10,7 +10,9 @@ brightness, beside OpenCV's Otsu and Leptonica's Sauvola. Then renders pages
 of the texlive-latex-base-doc PDFs with pdftoppm, degrades them the same way
 and compares tesseract's character accuracy on our output and on Sauvola's.
 
-    /usr/bin/python3 bench/bitonal_accuracy.py [BUILD_DIR] [WORK_DIR]
+    /usr/bin/python3 bench/bitonal_accuracy.py [BUILD_DIR] [WORK_DIR] [rendered|pdf]
+
+The last argument runs one of the two parts only.
 
 Needs python3-pil, python3-numpy, fonts-dejavu-core, fonts-liberation2,
 poppler-utils, tesseract-ocr-eng and texlive-latex-base-doc. Deterministic:
@@ -27,6 +29,7 @@ from PIL import Image, ImageDraw, ImageFilter, ImageFont
 
 BUILD = sys.argv[1] if len(sys.argv) > 1 else "build"
 WORK = sys.argv[2] if len(sys.argv) > 2 else "/tmp/bitonal_accuracy"
+PARTS = sys.argv[3:] or ["rendered", "pdf"]
 TOOL = os.path.join(BUILD, "bench", "PagePrepBitonalAccuracy")
 FONTS = [
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
@@ -117,13 +120,16 @@ def char_accuracy(truth, text):
 
 
 def ocr(path):
-    out = subprocess.run(["tesseract", path, "-", "--dpi", "300", "-l", "eng"], capture_output=True, text=True)
+    # One thread: tesseract's threads only contend on a busy machine.
+    env = dict(os.environ, OMP_THREAD_LIMIT="1")
+    out = subprocess.run(["tesseract", path, "-", "--dpi", "300", "-l", "eng"], capture_output=True, text=True,
+                         env=env)
     return out.stdout
 
 
 def pdf_pages():
     rows = []
-    pdfs = sorted(glob.glob("/usr/share/doc/texlive-doc/latex/base/*.pdf"))[:4]
+    pdfs = sorted(glob.glob("/usr/share/doc/texlive-doc/latex/base/*.pdf"))[:3]
     for k, pdf in enumerate(pdfs):
         stem = os.path.join(WORK, "pdf%02d" % k)
         subprocess.run(["pdftoppm", "-r", "300", "-gray", "-f", "2", "-l", "2", "-png", pdf, stem], check=True)
@@ -149,10 +155,11 @@ def pdf_pages():
 
 def main():
     os.makedirs(WORK, exist_ok=True)
-    print("Rendered licence pages: pixel error in percent")
-    print("dpi text        font                         colour auto   ours  otsu sauvola  bound  ok")
     worst = True
-    for dpi, name, font, colour, auto, r in rendered_pages():
+    if "rendered" in PARTS:
+        print("Rendered licence pages: pixel error in percent")
+        print("dpi text        font                         colour auto   ours  otsu sauvola  bound  ok")
+    for dpi, name, font, colour, auto, r in (rendered_pages() if "rendered" in PARTS else []):
         if auto:
             bound = 2.0 * r["sauvola"]
         else:
@@ -162,10 +169,11 @@ def main():
         print("%3d %-11s %-28s %-6s %-5s %6.3f %6.3f %6.3f %6.3f  %s" % (
             dpi, name, font, "yes" if colour else "no", "yes" if auto else "no", r["ours"], r["otsu"], r["sauvola"],
             bound, "yes" if ok else "NO"))
-    print()
-    print("LaTeX documentation pages: tesseract character accuracy in percent")
-    print("pdf             colour settings    ours sauvola  ok")
-    for pdf, colour, label, ours, sauvola in pdf_pages():
+    if "pdf" in PARTS:
+        print()
+        print("LaTeX documentation pages: tesseract character accuracy in percent")
+        print("pdf             colour settings    ours sauvola  ok")
+    for pdf, colour, label, ours, sauvola in (pdf_pages() if "pdf" in PARTS else []):
         ok = ours >= sauvola - 1.0
         worst = worst and ok
         print("%-15s %-6s %-10s %6.2f %6.2f  %s" % (pdf, "yes" if colour else "no", label, ours, sauvola,

@@ -71,7 +71,7 @@ TEST(HalftonePrepass, SmallOrFlatPagesStayUnchanged) {
     Page page(8, c.w, c.h, 90);
     if (!c.flat) paint(*page, [](int32_t x, int32_t y, int32_t) { return checker(x, y); });
     Page copy(8, c.w, c.h, 0);
-    ASSERT_EQ(0, clone_image(*page, copy.get()) == 0 ? 0 : -1);
+    ASSERT_EQ(0, copy_image_pixels(*page, copy.get()));
     ASSERT_EQ(0, smooth_halftone_areas(*page, copy.get()));
     for (int32_t y = 0; y < c.h; ++y)
       for (int32_t x = 0; x < c.w; ++x) ASSERT_EQ(sample(*copy, x, y), sample(*page, x, y)) << x << "," << y;
@@ -90,7 +90,6 @@ TEST(HalftonePrepass, LargeScreenedAreaIsSmoothedInsideOnly) {
   for (int32_t bits : {8, 24}) {
     Page page(bits, 400, 400, 0);
     paint_box(*page, 96, 96, 200);
-    Page copy(bits, 400, 400, 0);
     image_record dup;
     init_image_record(&dup);
     ASSERT_EQ(0, clone_image(*page, &dup));

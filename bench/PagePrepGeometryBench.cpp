@@ -89,6 +89,15 @@ page_skew_result skew_of(const image_record& page, page_quad* quad) {
   return skew;
 }
 
+// The module's defaults: bilinear, fast colour mode, no tone table.
+deskew_settings fast_bilinear_settings() {
+  deskew_settings settings;
+  std::memset(&settings, 0, sizeof(settings));
+  settings.resample_method = 2;
+  settings.fast_rotation = 1;
+  return settings;
+}
+
 // ---- ours ----------------------------------------------------------------
 
 void rotate_ours(benchmark::State& state, int32_t interpolation) {
@@ -112,10 +121,7 @@ void BM_DeskewColour_Ours(benchmark::State& state) {
   const image_record& src = colour_page();
   page_quad quad;
   const page_skew_result skew = skew_of(src, &quad);
-  deskew_settings settings;
-  std::memset(&settings, 0, sizeof(settings));
-  settings.resample_method = 2;
-  settings.fast_rotation = 1;
+  const deskew_settings settings = fast_bilinear_settings();
   const uint8_t fill[3] = {255, 255, 255};
   for (auto _ : state) {
     image_record out;
@@ -254,10 +260,7 @@ int measure_memory() {
   const image_record& src = colour_page();
   page_quad quad;
   const page_skew_result skew = skew_of(src, &quad);
-  deskew_settings settings;
-  std::memset(&settings, 0, sizeof(settings));
-  settings.resample_method = 2;
-  settings.fast_rotation = 1;
+  const deskew_settings settings = fast_bilinear_settings();
   const uint8_t fill[3] = {255, 255, 255};
   // Every block of a megabyte or more is mapped and returned on release, so
   // that the peak shows the blocks held at once, not the allocator's reuse.

@@ -127,6 +127,9 @@ def main():
     name = "sample_page_back.png" if back else "sample_page.png"
     default = os.path.join(os.path.dirname(os.path.abspath(__file__)), name)
     path = args[0] if args else default
+    folder = os.path.dirname(path)
+    if folder:
+        os.makedirs(folder, exist_ok=True)
     rows = render(back)
     if fax:
         write_png(path, rows[::2], DPI // 2)

@@ -155,31 +155,13 @@ int32_t Rql_LoadSettings(int32_t bag, border_crop_settings* settings) {
 }
 
 int32_t Rql_ProcessProc(int32_t bag) {
-  module_timing_start(bag);
-  auto finish = [bag](int32_t result) {
-    module_timing_stop(bag, "CBrdCrop.rql", 0);
-    return result;
-  };
-  int32_t enabled = 0;
-  int32_t r = GetRqlEnableFromAttributeStore(bag, &enabled);
-  if (r < 0) return finish(r);
-  if (enabled == 0) return finish(0);
-  border_crop_settings settings;
-  r = Rql_LoadSettings(bag, &settings);
-  if (r < 0) return finish(r);
-  int32_t image_bag = kFrontImageBag;
-  image_record image;
-  r = read_current_image(bag, &image_bag, &image);
-  if (r < 0) return finish(r);
-  if (r != kAttributeFound) return finish(0);
-  image_record result;
-  init_image_record(&result);
-  r = crop_border(settings, image, &result);
-  if (r < 0) {
-    free_image_record(&result);
-    return finish(map_module_error(r));
-  }
-  return finish(store_module_result(image_bag, &result));
+  return run_geometry_module(bag, "CBrdCrop.rql", GetRqlEnableFromAttributeStore, [bag]() {
+    border_crop_settings settings;
+    const int32_t r = Rql_LoadSettings(bag, &settings);
+    if (r < 0) return r;
+    return transform_current_image(
+        bag, [&settings](const image_record& image, image_record* out) { return crop_border(settings, image, out); });
+  });
 }
 
 }  // namespace CBrdCrop

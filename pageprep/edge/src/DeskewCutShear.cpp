@@ -122,7 +122,7 @@ void shear_rows(const image_record& image, const image_record& buffer, const pag
 }
 
 int32_t alloc_shear_buffer(const image_record& image, const page_skew_result& skew, double t, image_record* buffer) {
-  init_image_record(buffer);
+  *buffer = image_record{};
   const double extra = std::fabs(t) * skew.rot_width + 0.9999;
   const int64_t height = int64_t{skew.rot_height} + trunc_int(extra);
   if (height > INT32_MAX || height < 1) return kPpWrongFormat;
@@ -198,7 +198,7 @@ int32_t shear_gray_or_color(image_record image, image_record* result, page_skew_
                           image.x_dpi, image.y_dpi, image.reserved, 1);
   if (r != 0) return r;
   const double t = shear_tangent(skew);
-  image_record buffer;
+  image_record buffer{};
   r = alloc_shear_buffer(image, skew, t, &buffer);
   if (r != 0) return r;
   const int32_t step = bytes_per_pixel(image);
@@ -225,7 +225,7 @@ int32_t shear_gray_or_color(image_record image, image_record* result, page_skew_
 int32_t shear_bitonal(image_record image, image_record* result, page_skew_result skew, page_quad use_page) {
   fill_image(result, 0xFF);
   const double t = shear_tangent(skew);
-  image_record buffer;
+  image_record buffer{};
   const int32_t r = alloc_shear_buffer(image, skew, t, &buffer);
   if (r != 0) return r;
   shear_rows(image, buffer, skew, use_page, t, copy_bit_span);

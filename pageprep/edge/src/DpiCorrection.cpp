@@ -14,28 +14,12 @@ int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* enabled) {
 }
 
 int32_t Rql_ProcessProc(int32_t bag) {
-  module_timing_start(bag);
-  auto finish = [bag](int32_t result) {
-    module_timing_stop(bag, "CDPICorr.rql", 0);
-    return result;
-  };
-  int32_t enabled = 0;
-  int32_t r = GetRqlEnableFromAttributeStore(bag, &enabled);
-  if (r < 0) return finish(r);
-  if (enabled != 1) return finish(0);
-  int32_t image_bag = kFrontImageBag;
-  image_record image;
-  r = read_current_image(bag, &image_bag, &image);
-  if (r < 0) return finish(r);
-  if (r != kAttributeFound || image.x_dpi == image.y_dpi) return finish(0);
-  image_record result;
-  init_image_record(&result);
-  r = square_image_dpi(image, &result);
-  if (r < 0) {
-    free_image_record(&result);
-    return finish(map_module_error(r));
-  }
-  return finish(store_module_result(image_bag, &result));
+  return run_geometry_module(bag, "CDPICorr.rql", GetRqlEnableFromAttributeStore, [bag]() {
+    // Square pixels already: no result, the stored image stays.
+    return transform_current_image(bag, [](const image_record& image, image_record* out) {
+      return image.x_dpi == image.y_dpi ? 0 : square_image_dpi(image, out);
+    });
+  });
 }
 
 }  // namespace CDPICorr

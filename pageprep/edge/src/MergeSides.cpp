@@ -209,64 +209,65 @@ int32_t Rql_LoadSettings(int32_t bag, merge_settings* s) {
   return GetPaperSize(code, &s->max_paper_width, &s->max_paper_height);
 }
 
-int32_t Rql_ProcessProc(int32_t bag) {
-  module_timing_start(bag);
-  auto finish = [bag](int32_t result) {
-    module_timing_stop(bag, "CMergeFB.rql", 0);
-    return result;
-  };
-  int32_t enabled = 0;
-  int32_t r = GetRqlEnableFromAttributeStore(bag, &enabled);
-  if (r < 0) return finish(r);
-  if (enabled != 1) return finish(0);
+namespace {
+
+// Merges the two sides of the sheet once the module is on.
+int32_t merge_current_sheet(int32_t bag) {
   int32_t current = kFrontImageBag, other = kBackImageBag, front = 1;
-  r = get_current_image_bag(bag, 1, &current);
+  int32_t r = get_current_image_bag(bag, 1, &current);
   if (r >= 0) r = get_current_image_bag(bag, 0, &other);
   if (r >= 0) r = get_front_current_flag(bag, &front);
-  if (r < 0) return finish(r);
+  if (r < 0) return r;
   int32_t deletion = 0, detect_only = 0, current_done = 0, current_blank = 0, other_done = 0, other_blank = 0;
   r = read_int(current, "Nivra.Blank.Page.Deletion.Enable", &deletion);
   if (r == 0) r = read_int(current, "Nivra.Blank.Page.Detect.Only", &detect_only);
   if (r == 0) r = read_int(current, kDoneKey, &current_done);
   if (r == 0) r = read_int(current, "Nivra.Blank.Page.Is.Blank", &current_blank);
-  if (r < 0) return finish(r);
+  if (r < 0) return r;
   const bool deleting = deletion == 1 && detect_only != 1;
-  image_record a, b;
+  image_record a{}, b{};
   init_image_record(&a);
   init_image_record(&b);
   if (!(current_blank == 1 && deleting)) {
     r = get_image_attribute(current, kImageKey, &a);
-    if (r < 0) return finish(r);
+    if (r < 0) return r;
   }
   r = read_int(other, kDoneKey, &other_done);
   if (r == 0) r = read_int(other, "Nivra.Blank.Page.Is.Blank", &other_blank);
-  if (r < 0) return finish(r);
+  if (r < 0) return r;
   if (!(other_blank == 1 && deleting)) {
     r = get_image_attribute(other, kImageKey, &b);
-    if (r < 0) return finish(r);
+    if (r < 0) return r;
   }
-  if (a.rows == nullptr || b.rows == nullptr || (current_done == 1 && other_done == 1)) return finish(0);
+  if (a.rows == nullptr || b.rows == nullptr || (current_done == 1 && other_done == 1)) return 0;
   merge_settings settings;
   r = Rql_LoadSettings(bag, &settings);
-  if (r < 0) return finish(r);
+  if (r < 0) return r;
   if (merge_side_fits(settings, a) == 0 || merge_side_fits(settings, b) == 0) {
     put_attribute_int(current, kDoneKey, kAttributeValue, 1);
     put_attribute_int(other, kDoneKey, kAttributeValue, 1);
-    return finish(0);
+    return 0;
   }
   const bool front_current = front == 1;
   const int32_t front_bag = front_current ? current : other;
   const int32_t back_bag = front_current ? other : current;
-  image_record merged;
+  image_record merged{};
   init_image_record(&merged);
   r = merge_sides(settings, front_current ? a : b, front_current ? b : a, &merged);
-  if (r < 0) return finish(map_module_error(r));
+  if (r < 0) return map_module_error(r);
   r = store_module_result(front_bag, &merged);
-  if (r < 0) return finish(r);
+  if (r < 0) return r;
   put_attribute_int(back_bag, "Sides.Merged", kAttributeValue, 1);
   put_attribute_int(front_bag, kDoneKey, kAttributeValue, 1);
   put_attribute_int(back_bag, kDoneKey, kAttributeValue, 1);
-  return finish(0);
+  return 0;
+}
+
+}  // namespace
+
+int32_t Rql_ProcessProc(int32_t bag) {
+  return run_geometry_module(bag, "CMergeFB.rql", GetRqlEnableFromAttributeStore,
+                             [bag]() { return merge_current_sheet(bag); });
 }
 
 }  // namespace CMergeFB

@@ -29,30 +29,14 @@ int32_t Rql_LoadSettings(int32_t bag, int32_t* turns) {
 }
 
 int32_t Rql_ProcessProc(int32_t bag) {
-  module_timing_start(bag);
-  auto finish = [bag](int32_t result) {
-    module_timing_stop(bag, "CRotate.rql", 0);
-    return result;
-  };
-  int32_t enabled = 0;
-  int32_t r = GetRqlEnableFromAttributeStore(bag, &enabled);
-  if (r < 0) return finish(r);
-  if (enabled != 1) return finish(0);
-  int32_t turns = 0;
-  r = Rql_LoadSettings(bag, &turns);
-  if (r < 0) return finish(r);
-  int32_t image_bag = kFrontImageBag;
-  image_record image;
-  r = read_current_image(bag, &image_bag, &image);
-  if (r < 0) return finish(r);
-  if (r != kAttributeFound) return finish(0);
-  image_record result;
-  r = rotate_page_quarter_turns(turns, image, &result);
-  if (r < 0) {
-    free_image_record(&result);
-    return finish(map_module_error(r));
-  }
-  return finish(store_module_result(image_bag, &result));
+  return run_geometry_module(bag, "CRotate.rql", GetRqlEnableFromAttributeStore, [bag]() {
+    int32_t turns = 0;
+    const int32_t r = Rql_LoadSettings(bag, &turns);
+    if (r < 0) return r;
+    return transform_current_image(bag, [turns](const image_record& image, image_record* out) {
+      return rotate_page_quarter_turns(turns, image, out);
+    });
+  });
 }
 
 }  // namespace CRotate

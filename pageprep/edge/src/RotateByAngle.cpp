@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "internal/RotateKernels.h"
@@ -58,16 +59,19 @@ class RowCache {
   bool init(const image_record& source, const uint8_t* tone_table, int32_t ring_rows) {
     table_ = tone_table;
     source_ = &source;
-    pointers_.assign(static_cast<size_t>(source.height), nullptr);
+    try {
+      pointers_.assign(static_cast<size_t>(source.height), nullptr);
+      if (table_ != nullptr) slot_row_.assign(static_cast<size_t>(std::max(1, std::min(ring_rows, source.height))), -1);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
     if (table_ == nullptr) {
       for (int32_t j = 0; j < source.height; ++j) pointers_[static_cast<size_t>(j)] = source.rows[j];
       return true;
     }
     ring_rows_ = std::max(1, std::min(ring_rows, source.height));
     ring_ = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(ring_rows_) * static_cast<size_t>(source.width)));
-    if (ring_ == nullptr) return false;
-    slot_row_.assign(static_cast<size_t>(ring_rows_), -1);
-    return true;
+    return ring_ != nullptr;
   }
   ~RowCache() { std::free(ring_); }
 

@@ -6,6 +6,7 @@
 #include "pageprep/Deskew.h"
 #include "pageprep/Downscale.h"
 #include "pageprep/DpiSquare.h"
+#include "pageprep/GeometryModules.h"
 #include "pageprep/ImageRecord.h"
 #include "pageprep/Pipeline.h"
 #include "pageprep/RotateByAngle.h"
@@ -21,7 +22,7 @@ constexpr uint8_t kGrayThreshold = 128;
 
 // An 8-bit plane of the source's size and resolutions.
 int32_t alloc_plane(const image_record& like, int32_t width, int32_t height, image_record* plane) {
-  init_image_record(plane);
+  *plane = image_record{};
   return alloc_image(plane, 8, 1, width, height, like.x_dpi, like.y_dpi, like.reserved, 0);
 }
 
@@ -67,13 +68,13 @@ int32_t rotate_colour_fast(const RotationArguments& args, const image_record& im
   const int32_t half_width = (skew.rot_width + 1) / 2, half_height = (skew.rot_height + 1) / 2;
   const float half_x = static_cast<float>(static_cast<double>(args.origin_x) * 0.5);
   const float half_y = static_cast<float>(static_cast<double>(args.origin_y) * 0.5);
-  image_record rotated[3];
+  image_record rotated[3]{};
   for (image_record& r : rotated) init_image_record(&r);
   auto release_all = [&]() {
     for (image_record& r : rotated) free_image_record(&r);
   };
   for (int32_t k : {0, 2}) {
-    image_record plane, half;
+    image_record plane{}, half{};
     init_image_record(&half);
     int32_t r = extract_plane(image, k, &plane);
     if (r == 0) r = downscale_image_by_2(plane, &half, 1);
@@ -85,7 +86,7 @@ int32_t rotate_colour_fast(const RotationArguments& args, const image_record& im
       return r;
     }
   }
-  image_record plane;
+  image_record plane{};
   int32_t r = extract_plane(image, 1, &plane);
   if (r == 0) r = rotate_plane(args, plane, args.origin_x, args.origin_y, skew.rot_width, skew.rot_height, fill[1], &rotated[1]);
   free_image_record(&plane);
@@ -101,7 +102,7 @@ int32_t rotate_colour_fast(const RotationArguments& args, const image_record& im
 // Every plane at full size, in the order bytes 1, 0, 2.
 int32_t rotate_colour_full(const RotationArguments& args, const image_record& image, image_record* result,
                            const page_skew_result& skew, const uint8_t* fill) {
-  image_record planes[3], rotated[3];
+  image_record planes[3]{}, rotated[3]{};
   for (int32_t k = 0; k < 3; ++k) {
     init_image_record(&rotated[k]);
     init_image_record(&planes[k]);
@@ -134,7 +135,7 @@ int32_t rotate_colour_full(const RotationArguments& args, const image_record& im
 // thresholded at 128 into the caller's result.
 int32_t rotate_bitonal_by_gray(const deskew_settings& settings, image_record image, image_record* result,
                                page_skew_result skew, page_quad use_page) {
-  image_record gray, rotated;
+  image_record gray{}, rotated{};
   init_image_record(&gray);
   init_image_record(&rotated);
   int32_t r = alloc_image(&gray, 8, 1, image.width, image.height, image.x_dpi, image.y_dpi, image.reserved, 0);
@@ -166,15 +167,40 @@ int32_t effective_type(int32_t deskew_type, const page_skew_result& skew) {
   return deskew_type;
 }
 
-// Stores a new "Image"; the store takes the record's blocks over, and a
-// refused put frees them.
-int32_t store_result(int32_t image_bag, image_record* result) {
-  const int32_t r = put_image_attribute(image_bag, kImageKey, result);
-  if (r < 0) {
-    free_image_record(result);
-    return r;
+// The deskew of the current side, once the module is on.
+int32_t deskew_side(int32_t bag) {
+  int32_t image_bag = kFrontImageBag, side_bag = kFrontSideBag;
+  int32_t r = get_current_image_bag(bag, 1, &image_bag);
+  if (r >= 0) r = get_current_side_bag(bag, 1, &side_bag);
+  if (r < 0) return r;
+  image_record image{};
+  r = get_image_attribute(image_bag, kImageKey, &image);
+  if (r < 0) return r;
+  if (r != kAttributeFound) return 0;
+  page_detect_results results;
+  r = load_page_detect_results(side_bag, 0, &results, image);
+  if (r < 0) return r;
+  int32_t output_format = kBitonalOutput;
+  r = get_attribute_int(side_bag, "output_image_color_format", kAttributeValue, &output_format);
+  if (r < 0) return r;
+  const page_skew_result& skew = results.skew;
+  if (skew.angle == 0.0 && skew.shift_x == 0.0 && skew.shift_y == 0.0 && results.width_no_filler == image.width &&
+      results.height_no_filler == image.height && output_format == kBitonalOutput) {
+    return 0;
   }
-  return 0;
+  deskew_settings settings;
+  r = CSkwCorr::Rql_LoadSettings(image_bag, skew.angle, &settings);
+  if (r < 0) return r;
+  // The filler rows and columns are ignored from here on; a stored size
+  // beyond the image's own is not believed.
+  if (results.width_no_filler > 0 && results.width_no_filler < image.width) image.width = results.width_no_filler;
+  if (results.height_no_filler > 0 && results.height_no_filler < image.height) image.height = results.height_no_filler;
+  image_record result{};
+  r = deskew_page(settings, image, &result, skew, results.use_page, results.page, results.scanner_bkg.median);
+  if (r < 0) return map_module_error(r);
+  // An empty result (an image the rotation does not take) leaves the
+  // stored image as it was.
+  return store_module_result(image_bag, &result);
 }
 
 }  // namespace
@@ -223,6 +249,8 @@ int32_t deskew_bitonal(const deskew_settings& settings, int32_t deskew_type, ima
 
 int32_t deskew_page(const deskew_settings& settings, image_record image, image_record* result,
                     page_skew_result skew, page_quad use_page, page_quad, const uint8_t* background) {
+  // The stored size of the processed page is outside input.
+  if (skew.rot_width < 1 || skew.rot_height < 1) return kPpWrongFormat;
   int32_t r = 0;
   if (image.bits_per_pixel > 1) {
     // The rotation maps its fill through the tone table itself: the fill is
@@ -279,50 +307,7 @@ int32_t Rql_LoadSettings(int32_t image_bag, double angle, deskew_settings* setti
 }
 
 int32_t Rql_ProcessProc(int32_t bag) {
-  module_timing_start(bag);
-  auto finish = [bag](int32_t result) {
-    module_timing_stop(bag, "CSkwCorr.rql", 0);
-    return result;
-  };
-  int32_t enabled = 0;
-  int32_t r = GetRqlEnableFromAttributeStore(bag, &enabled);
-  if (r < 0) return finish(r);
-  if (enabled != 1) return finish(0);
-  int32_t image_bag = kFrontImageBag, side_bag = kFrontSideBag;
-  r = get_current_image_bag(bag, 1, &image_bag);
-  if (r >= 0) r = get_current_side_bag(bag, 1, &side_bag);
-  if (r < 0) return finish(r);
-  image_record image;
-  init_image_record(&image);
-  r = get_image_attribute(image_bag, kImageKey, &image);
-  if (r < 0) return finish(r);
-  if (image.pixels == nullptr) return finish(0);
-  page_detect_results results;
-  r = load_page_detect_results(side_bag, 0, &results, image);
-  if (r < 0) return finish(r);
-  int32_t output_format = kBitonalOutput;
-  r = get_attribute_int(side_bag, "output_image_color_format", kAttributeValue, &output_format);
-  if (r < 0) return finish(r);
-  const page_skew_result& skew = results.skew;
-  if (skew.angle == 0.0 && skew.shift_x == 0.0 && skew.shift_y == 0.0 && results.width_no_filler == image.width &&
-      results.height_no_filler == image.height && output_format == kBitonalOutput) {
-    return finish(0);
-  }
-  deskew_settings settings;
-  r = CSkwCorr::Rql_LoadSettings(image_bag, skew.angle, &settings);
-  if (r < 0) return finish(r);
-  // The filler rows and columns are ignored from here on; a stored size
-  // beyond the image's own is not believed.
-  if (results.width_no_filler > 0 && results.width_no_filler < image.width) image.width = results.width_no_filler;
-  if (results.height_no_filler > 0 && results.height_no_filler < image.height) image.height = results.height_no_filler;
-  image_record result;
-  init_image_record(&result);
-  r = deskew_page(settings, image, &result, skew, results.use_page, results.page, results.scanner_bkg.median);
-  if (r < 0) return finish(map_module_error(r));
-  // An empty result (an image the rotation does not take) leaves the
-  // stored image as it was.
-  if (result.pixels == nullptr) return finish(0);
-  return finish(store_result(image_bag, &result));
+  return run_geometry_module(bag, "CSkwCorr.rql", GetRqlEnableFromAttributeStore, [bag]() { return deskew_side(bag); });
 }
 
 }  // namespace CSkwCorr

@@ -38,9 +38,6 @@ bool switch_on(int32_t image_bag, const char* key, int32_t preset) {
   return read_switch(image_bag, key, preset) == 1;
 }
 
-// The value of "output_image_color_format" that asks for a bitonal result.
-constexpr int32_t kBitonalOutput = 3;
-
 }  // namespace
 
 namespace CHealth {
@@ -99,15 +96,6 @@ int32_t Rql_ProcessProc(int32_t bag) {
 }
 }  // namespace CSBkgDet
 
-namespace CBinarize {
-int32_t Rql_ProcessProc(int32_t bag) {
-  return run_pending_module(bag, "CBinarize.rql", [](int32_t b) {
-    return read_switch(b, "output_image_color_format", 0) == kBitonalOutput ||
-           switch_on(b, "DetectOrientation.Enable", 0);
-  });
-}
-}  // namespace CBinarize
-
 namespace CSBkgFil {
 int32_t Rql_ProcessProc(int32_t bag) {
   return run_pending_module(bag, "CSBkgFil.rql", [](int32_t b) { return switch_on(b, "CSBkgFil.Enable", 0); });
@@ -120,14 +108,6 @@ int32_t Rql_ProcessProc(int32_t bag) {
                             [](int32_t b) { return switch_on(b, "DetectOrientation.Enable", 0); });
 }
 }  // namespace CAOrient
-
-namespace CDespeck {
-int32_t Rql_ProcessProc(int32_t bag) {
-  return run_pending_module(bag, "CDespeck.rql", [](int32_t b) {
-    return switch_on(b, "CDespeck.Enable", 0) && switch_on(b, "Despeckle_enable_despeckle", 0);
-  });
-}
-}  // namespace CDespeck
 
 namespace CBleach {
 int32_t Rql_ProcessProc(int32_t bag) {

@@ -2,13 +2,13 @@
 // Preprocess with the infos found on the blank form, beside an opening
 // with 51 x 1 and 1 x 51 bricks subtracted from the page (OpenCV
 // morphologyEx, Leptonica pixOpenBrick + pixSubtract), each on one thread.
-// The ratio ours / peer of the CPU time is printed after the run.
+// The ratio ours / peer of the CPU time is printed after the run
+// (BenchRatios.h).
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
 #include <random>
-#include <string>
+
+#include "BenchRatios.h"
 
 #include "FormCleaning.h"
 #include "tarn/AutoFormsPreprocessing.h"
@@ -18,12 +18,12 @@
 #include "tarn/Image.h"
 #include "tarn/LinesDetection.h"
 
-#if AUTOFORMS_BENCH_OPENCV
+#if PAGEPREP_BENCH_OPENCV
 #include <opencv2/core.hpp>
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 #endif
-#if AUTOFORMS_BENCH_LEPTONICA
+#if PAGEPREP_BENCH_LEPTONICA
 #include <leptonica/allheaders.h>
 #endif
 
@@ -92,7 +92,7 @@ Fixture& Form() {
   return *fixture;
 }
 
-void BM_Preprocess(benchmark::State& state) {
+void Preprocess_Ours(benchmark::State& state) {
   Fixture& form = Form();
   for (auto _ : state) {
     Tarn::Image* cleaned = form.method->Preprocess(form.filled, nullptr);
@@ -100,10 +100,10 @@ void BM_Preprocess(benchmark::State& state) {
     cleaned->Release();
   }
 }
-BENCHMARK(BM_Preprocess)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(Preprocess_Ours)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
-#if AUTOFORMS_BENCH_OPENCV
-void BM_OpenCvOpening(benchmark::State& state) {
+#if PAGEPREP_BENCH_OPENCV
+void Preprocess_OpenCV(benchmark::State& state) {
   cv::setNumThreads(1);
   Fixture& form = Form();
   cv::Mat page(kHeight, kWidth, CV_8U);
@@ -120,11 +120,11 @@ void BM_OpenCvOpening(benchmark::State& state) {
     benchmark::DoNotOptimize(cleaned.data);
   }
 }
-BENCHMARK(BM_OpenCvOpening)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(Preprocess_OpenCV)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 #endif
 
-#if AUTOFORMS_BENCH_LEPTONICA
-void BM_LeptonicaOpening(benchmark::State& state) {
+#if PAGEPREP_BENCH_LEPTONICA
+void Preprocess_Leptonica(benchmark::State& state) {
   Fixture& form = Form();
   PIX* page = pixCreate(kWidth, kHeight, 1);
   for (int32_t y = 0; y < kHeight; ++y) {
@@ -142,40 +142,16 @@ void BM_LeptonicaOpening(benchmark::State& state) {
   }
   pixDestroy(&page);
 }
-BENCHMARK(BM_LeptonicaOpening)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(Preprocess_Leptonica)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 #endif
-
-// Prints ours / peer from the CPU times of the runs.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median") {
-        times_[run.run_name.function_name] = run.GetAdjustedCPUTime();
-      }
-    }
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    const auto ours = times_.find("BM_Preprocess");
-    if (ours == times_.end()) return;
-    for (const char* peer : {"BM_OpenCvOpening", "BM_LeptonicaOpening"}) {
-      const auto it = times_.find(peer);
-      if (it != times_.end()) std::printf("ratio Preprocess vs %s: %.3f\n", peer + 3, ours->second / it->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  pageprep_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
   benchmark::Shutdown();
   return 0;
 }

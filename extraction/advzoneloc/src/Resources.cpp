@@ -31,35 +31,41 @@ constexpr ResString kStrings[] = {
 
 int g_moduleAnchor = 0;
 
+// Made on first use and given back when the library is unloaded (after the
+// factory that answers the texts is removed). Plain pointers, so that no
+// destructor of this library runs in an order of its own.
+ResMgr* g_manager = nullptr;
+std::wstring* g_methodName = nullptr;
+std::wstring* g_displayName = nullptr;
+std::wstring* g_description = nullptr;
+
 const ResMgr& Resources() {
-  static const ResMgr* const manager = [] {
+  if (g_manager == nullptr) {
     HMODULE module = tarn::platform::ModuleOfAddress(&g_moduleAnchor);
     if (module == nullptr) module = &g_moduleAnchor;
     ResMgr::RegisterStringTable(module, kStrings, std::size(kStrings));
-    ResMgr* created = new ResMgr();
-    created->Init(module, false);
-    return created;
-  }();
-  return *manager;
+    g_manager = new ResMgr();
+    g_manager->Init(module, false);
+  }
+  return *g_manager;
 }
 
-std::wstring& DisplayName() {
-  static std::wstring* const text = new std::wstring();
+std::wstring& Text(std::wstring*& text) {
+  if (text == nullptr) text = new std::wstring();
   return *text;
 }
 
-std::wstring& Description() {
-  static std::wstring* const text = new std::wstring();
-  return *text;
-}
+std::wstring& DisplayName() { return Text(g_displayName); }
+std::wstring& Description() { return Text(g_description); }
 
 }  // namespace
 
 std::wstring AdvZoneLocString(unsigned int id) { return Resources().GetString(id); }
 
 const std::wstring& AdvZoneLocMethodName() {
-  static const std::wstring* const name = new std::wstring(L"AdvZone");
-  return *name;
+  std::wstring& name = Text(g_methodName);
+  if (name.empty()) name = L"AdvZone";
+  return name;
 }
 
 const std::wstring& AdvZoneLocDisplayName() { return DisplayName(); }
@@ -71,12 +77,23 @@ void FillModuleTexts() {
 }
 
 // Binds the string table when the module is loaded.
-void InitAdvZoneLocResources() { Resources(); }
+void InitAdvZoneLocResources() {
+  Resources();
+  AdvZoneLocMethodName();
+  DisplayName();
+  Description();
+}
 
 void ReleaseAdvZoneLocResources() {
   // The table lives in this library: once unloaded, the resource manager
   // must not answer from it.
-  ResMgr::UnregisterStringTable(Resources().GetResourceHandle());
+  if (g_manager != nullptr) ResMgr::UnregisterStringTable(g_manager->GetResourceHandle());
+  delete g_manager;
+  g_manager = nullptr;
+  for (std::wstring** text : {&g_methodName, &g_displayName, &g_description}) {
+    delete *text;
+    *text = nullptr;
+  }
 }
 
 }  // namespace Tarn

@@ -14,20 +14,26 @@ constexpr ResString kStrings[] = {
     {kDescription, L"Automatically removes lines from forms"},
 };
 
-ResMgr& Resources() {
-  static ResMgr* manager = new ResMgr();  // lives until the process ends
-  return *manager;
-}
-
 struct ModuleTexts {
   std::wstring name = L"AutoFormsPrep";
   std::wstring displayName;
   std::wstring description;
 };
 
+// Made on first use and given back when the library is unloaded, after the
+// factory that answers them has been removed. Plain pointers, so that no
+// destructor of this library runs in an order of its own.
+ResMgr* g_resources = nullptr;
+ModuleTexts* g_texts = nullptr;
+
+ResMgr& Resources() {
+  if (g_resources == nullptr) g_resources = new ResMgr();
+  return *g_resources;
+}
+
 ModuleTexts& Texts() {
-  static ModuleTexts* texts = new ModuleTexts();  // read by factories until the process ends
-  return *texts;
+  if (g_texts == nullptr) g_texts = new ModuleTexts();
+  return *g_texts;
 }
 
 }  // namespace
@@ -36,6 +42,7 @@ void Attach() {
   HMODULE module = tarn::platform::ModuleOfAddress(reinterpret_cast<const void*>(&Attach));
   ResMgr::RegisterStringTable(module, kStrings, sizeof(kStrings) / sizeof(kStrings[0]));
   Resources().Init(module, false);
+  Texts();
 }
 
 void FillOnFirstMethod() {
@@ -54,6 +61,10 @@ __attribute__((constructor)) void OnLoad() { Attach(); }
 __attribute__((destructor)) void OnUnload() {
   UnregisterAutoFormsPreprocessing();
   ResMgr::UnregisterStringTable(tarn::platform::ModuleOfAddress(reinterpret_cast<const void*>(&Attach)));
+  delete g_texts;
+  g_texts = nullptr;
+  delete g_resources;
+  g_resources = nullptr;
 }
 
 }  // namespace

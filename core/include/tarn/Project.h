@@ -57,6 +57,7 @@
 
 #include "tarn/ClsSettings.h"
 #include "tarn/DatabaseChangeCallback.h"
+#include "tarn/Representation.h"
 #include "tarn/XDocReclassifyCallback.h"
 #include "tarn/XmlSaxCallback.h"
 #include "tarn/platform/Export.h"
@@ -70,6 +71,10 @@ class ImageCleanupProfiles;
 class StringResources;
 class MainMenus;
 class LoadWarning;
+class DocumentNode;
+class Cache;
+class Classifier;
+class XDocument;
 
 enum eColorImageTreatment : int32_t {
   CIT_Default = 0,
@@ -220,6 +225,22 @@ class TARN_EXPORT Project : public XDocReclassifyCallback,
   void SetUseTableExtractionInValidation(bool value) { useTableExtractionInValidation_ = value; }
   ClsProjectSettings& GetClsProjectSettings() { return clsProjectSettings_; }
 
+  // Content classification (see ProjectClassify.cpp): the classifier named
+  // here ("Classifier" in the project file, "TextClassifier" by default)
+  // comes from ClsFactoryPlatform; its model is "<name>.dat" in the project
+  // folder, loaded on first use and dropped by Clear and Load.
+  const std::wstring& GetClassifierName() { return classifierName_; }
+  void SetClassifierName(const std::wstring& name);
+  // Classifies the node (its tree with batch) with the project's
+  // classifier; each document gets its result under GetClsResultRepTag().
+  void Classify(DocumentNode* node, Cache* cache, bool batch);
+  // Classifies the text of the document's pages: sets the document's
+  // classification result and, when the best class is a class of the
+  // project with at least the minimum content confidence, its extraction
+  // class (that item becomes the final class of the result).
+  void Classify(XDocument* document);
+  RepTag GetClsResultRepTag();
+
   int32_t GetSoftwareVersionMajor() { return kSoftwareVersion; }
   int32_t GetSoftwareVersionMinor() { return kSoftwareVersion; }
 
@@ -297,6 +318,10 @@ class TARN_EXPORT Project : public XDocReclassifyCallback,
   std::wstring projectPath_;
   ColorConversion* colorConversion_ = nullptr;
   std::vector<LoadWarning*> loadWarnings_;
+  std::wstring classifierName_ = L"TextClassifier";
+  Classifier* classifier_ = nullptr;  // one reference, loaded on first use
+  void UnloadClassifier();
+  Classifier* GetClassifier();
 };
 
 }  // namespace Tarn

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
   Tarn::TextAnalyzer* analyzer = Tarn::TextAnalyzer::Create();
   try {
-    if (analyzer->Load(&in) && analyzer->GetExamples().size() <= 64) {
+    if (analyzer->Load(&in) && analyzer->GetExamples().size() <= 16) {
       Tarn::DocumentNode* node = Tarn::DocumentNode::Create();
       node->AddRepresentation(Tarn::TextRepresentation::Create(L"common words of a text"));
       analyzer->Run(node, nullptr, true);

@@ -55,13 +55,13 @@ void BayesClassifier::Learn(const BayesControl& control) {
     m_classes.push_back(LearnedClass{ClassIdOf(node), model, 0.0});
     counts.push_back(CountOf(model, 0));
   });
+  // Priors from the document counts, each counted once more, so that a
+  // class without counted documents (a model read from a stream) keeps a
+  // share; without any counts the classes are equally likely.
   double total = 0.0;
-  for (uint32_t count : counts) total += count;
+  for (uint32_t count : counts) total += static_cast<double>(count) + 1.0;
   for (size_t i = 0; i < m_classes.size(); ++i) {
-    // Without document counts every class is equally likely beforehand.
-    m_classes[i].logPrior = total > 0.0 ? (counts[i] > 0 ? std::log(counts[i] / total)
-                                                         : -std::numeric_limits<double>::infinity())
-                                        : -std::log(static_cast<double>(m_classes.size()));
+    m_classes[i].logPrior = std::log((static_cast<double>(counts[i]) + 1.0) / total);
   }
 }
 

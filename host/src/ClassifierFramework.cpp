@@ -1,5 +1,7 @@
 // The host's classifier and analyzer bases and the two factory platforms.
 #include <new>
+#include <string>
+#include <vector>
 
 #include "tarn/Classifier.h"
 #include "tarn/ClassifierFactories.h"
@@ -67,36 +69,59 @@ int32_t Analyzer::Release() {
 
 // ---- platforms ----
 
-ClsFactoryPlatform& ClsFactoryPlatform::GetFactoryPlatform() {
-  static ClsFactoryPlatform* platform = new ClsFactoryPlatform();  // never destroyed
-  return *platform;
-}
+namespace {
 
-void ClsFactoryPlatform::AddFactory(ClassifierFactory* factory) {
+// The platforms' lists: one factory per key, the first one kept.
+template <class Factory, class Key, class KeyOf>
+void AddUnique(std::vector<Factory*>& factories, Factory* factory, KeyOf keyOf) {
   if (factory == nullptr) return;
-  if (GetFactoryByName(factory->GetClassifierName()) != nullptr) {
-    factory->Release();
-    return;
+  for (Factory* registered : factories) {
+    if (keyOf(registered) == keyOf(factory)) {
+      factory->Release();
+      return;
+    }
   }
-  m_factories.push_back(factory);
+  factories.push_back(factory);
 }
 
-void ClsFactoryPlatform::RemoveFactory(const std::wstring& name) {
-  for (auto it = m_factories.begin(); it != m_factories.end(); ++it) {
-    if ((*it)->GetClassifierName() == name) {
-      ClassifierFactory* factory = *it;
-      m_factories.erase(it);
+template <class Factory, class Key, class KeyOf>
+Factory* FindByKey(const std::vector<Factory*>& factories, const Key& key, KeyOf keyOf) {
+  for (Factory* factory : factories) {
+    if (keyOf(factory) == key) return factory;
+  }
+  return nullptr;
+}
+
+template <class Factory, class Key, class KeyOf>
+void RemoveByKey(std::vector<Factory*>& factories, const Key& key, KeyOf keyOf) {
+  for (auto it = factories.begin(); it != factories.end(); ++it) {
+    if (keyOf(*it) == key) {
+      Factory* factory = *it;
+      factories.erase(it);
       factory->Release();
       return;
     }
   }
 }
 
+const std::wstring& NameOf(const ClassifierFactory* factory) { return factory->GetClassifierName(); }
+const std::string& TagNameOf(const ExternalRepFactory* factory) { return factory->GetRepTagName(); }
+
+}  // namespace
+
+ClsFactoryPlatform& ClsFactoryPlatform::GetFactoryPlatform() {
+  static ClsFactoryPlatform* platform = new ClsFactoryPlatform();  // never destroyed
+  return *platform;
+}
+
+void ClsFactoryPlatform::AddFactory(ClassifierFactory* factory) {
+  AddUnique<ClassifierFactory, std::wstring>(m_factories, factory, NameOf);
+}
+
+void ClsFactoryPlatform::RemoveFactory(const std::wstring& name) { RemoveByKey(m_factories, name, NameOf); }
+
 ClassifierFactory* ClsFactoryPlatform::GetFactoryByName(const std::wstring& name) const {
-  for (ClassifierFactory* factory : m_factories) {
-    if (factory->GetClassifierName() == name) return factory;
-  }
-  return nullptr;
+  return FindByKey(m_factories, name, NameOf);
 }
 
 ExternalRepFactoryPlatform& ExternalRepFactoryPlatform::GetFactoryPlatform() {
@@ -105,30 +130,15 @@ ExternalRepFactoryPlatform& ExternalRepFactoryPlatform::GetFactoryPlatform() {
 }
 
 void ExternalRepFactoryPlatform::AddFactory(ExternalRepFactory* factory) {
-  if (factory == nullptr) return;
-  if (GetFactoryByName(factory->GetRepTagName()) != nullptr) {
-    factory->Release();
-    return;
-  }
-  m_factories.push_back(factory);
+  AddUnique<ExternalRepFactory, std::string>(m_factories, factory, TagNameOf);
 }
 
 void ExternalRepFactoryPlatform::RemoveFactory(const std::string& tagName) {
-  for (auto it = m_factories.begin(); it != m_factories.end(); ++it) {
-    if ((*it)->GetRepTagName() == tagName) {
-      ExternalRepFactory* factory = *it;
-      m_factories.erase(it);
-      factory->Release();
-      return;
-    }
-  }
+  RemoveByKey(m_factories, tagName, TagNameOf);
 }
 
 ExternalRepFactory* ExternalRepFactoryPlatform::GetFactoryByName(const std::string& tagName) const {
-  for (ExternalRepFactory* factory : m_factories) {
-    if (factory->GetRepTagName() == tagName) return factory;
-  }
-  return nullptr;
+  return FindByKey(m_factories, tagName, TagNameOf);
 }
 
 }  // namespace Tarn

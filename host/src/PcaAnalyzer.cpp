@@ -3,13 +3,14 @@
 #include "tarn/PcaAnalyzer.h"
 
 #include <cmath>
-#include <cstring>
 #include <istream>
 #include <ostream>
 
 #include "internal/PreOrder.h"
 #include "tarn/DocumentNode.h"
+#include "tarn/Exceptions.h"
 #include "tarn/Result.h"
+#include "tarn/StreamHelper.h"
 
 namespace Tarn {
 
@@ -160,61 +161,47 @@ namespace {
 constexpr int32_t kStreamVersion = 1;
 constexpr uint32_t kMaxStoredComponents = 1u << 16;
 
-template <class T>
-void Put(std::ostream& out, T value) {
-  unsigned char bytes[sizeof(T)];
-  uint64_t bits = 0;
-  static_assert(sizeof(T) <= sizeof(bits));
-  std::memcpy(&bits, &value, sizeof(T));
-  for (size_t i = 0; i < sizeof(T); ++i) bytes[i] = static_cast<unsigned char>(bits >> (8 * i));
-  out.write(reinterpret_cast<const char*>(bytes), sizeof(T));
-}
-
-template <class T>
-bool Get(std::istream& in, T& value) {
-  unsigned char bytes[sizeof(T)];
-  if (!in.read(reinterpret_cast<char*>(bytes), sizeof(T))) return false;
-  uint64_t bits = 0;
-  for (size_t i = 0; i < sizeof(T); ++i) bits |= static_cast<uint64_t>(bytes[i]) << (8 * i);
-  std::memcpy(&value, &bits, sizeof(T));
-  return true;
-}
+uint32_t ReadU32(std::istream* stream) { return static_cast<uint32_t>(StreamHelper::ReadLong(stream)); }
+void WriteU32(std::ostream* stream, uint32_t value) { StreamHelper::WriteLong(stream, static_cast<int32_t>(value)); }
 
 }  // namespace
 
 bool PcaAnalyzer::Save(std::ostream* stream) {
   if (stream == nullptr) return false;
-  Put<int32_t>(*stream, kStreamVersion);
-  Put<uint32_t>(*stream, m_dimension);
-  Put<uint32_t>(*stream, m_maxIterations);
-  Put<uint32_t>(*stream, m_maxExamples);
-  Put<double>(*stream, m_epsilon);
-  Put<uint32_t>(*stream, static_cast<uint32_t>(m_eigenvalues.size()));
-  for (double value : m_eigenvalues) Put<double>(*stream, value);
-  return stream->good();
+  try {
+    StreamHelper::WriteLong(stream, kStreamVersion);
+    WriteU32(stream, m_dimension);
+    WriteU32(stream, m_maxIterations);
+    WriteU32(stream, m_maxExamples);
+    StreamHelper::WriteDouble(stream, m_epsilon);
+    WriteU32(stream, static_cast<uint32_t>(m_eigenvalues.size()));
+    for (double value : m_eigenvalues) StreamHelper::WriteDouble(stream, value);
+  } catch (const BaseException&) {
+    return false;
+  }
+  return true;
 }
 
 bool PcaAnalyzer::Load(std::istream* stream) {
   if (stream == nullptr) return false;
-  int32_t version = 0;
-  uint32_t dimension = 0, iterations = 0, examples = 0, count = 0;
-  double epsilon = 0.0;
-  if (!Get(*stream, version) || version != kStreamVersion || !Get(*stream, dimension) ||
-      !Get(*stream, iterations) || !Get(*stream, examples) || !Get(*stream, epsilon) || !Get(*stream, count) ||
-      count > kMaxStoredComponents) {
+  try {
+    if (StreamHelper::ReadLong(stream) != kStreamVersion) return false;
+    const uint32_t dimension = ReadU32(stream);
+    const uint32_t iterations = ReadU32(stream);
+    const uint32_t examples = ReadU32(stream);
+    const double epsilon = StreamHelper::ReadDouble(stream);
+    const uint32_t count = ReadU32(stream);
+    if (count > kMaxStoredComponents) return false;
+    std::vector<double> eigenvalues;
+    for (uint32_t i = 0; i < count; ++i) eigenvalues.push_back(StreamHelper::ReadDouble(stream));
+    m_dimension = dimension;
+    m_maxIterations = iterations;
+    m_maxExamples = examples;
+    m_epsilon = epsilon;
+    m_eigenvalues = std::move(eigenvalues);
+  } catch (const BaseException&) {
     return false;
   }
-  std::vector<double> eigenvalues;
-  for (uint32_t i = 0; i < count; ++i) {
-    double value = 0.0;
-    if (!Get(*stream, value)) return false;
-    eigenvalues.push_back(value);
-  }
-  m_dimension = dimension;
-  m_maxIterations = iterations;
-  m_maxExamples = examples;
-  m_epsilon = epsilon;
-  m_eigenvalues = std::move(eigenvalues);
   m_alphas.clear();
   m_stale = true;
   return true;

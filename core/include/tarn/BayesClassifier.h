@@ -4,8 +4,10 @@
 // Learning (DoLearn): walks the class tree under RootClass in pre-order and
 // keeps every node that is, or carries, a valid representation under
 // ClassTag as one class: its class id, its model and its prior. The prior
-// is the class's document count over all classes' counts (BayesCounts);
-// when no model reports a count, every class has the same prior. The
+// is (documents of the class + 1) / (documents of all classes + classes),
+// the document counts as the models report them (BayesCounts, 0 when a
+// model does not), so a model read from a stream, which knows no count,
+// still takes part, and classes without counts are equally likely. The
 // models stay owned by the tree, which must outlive the learned state.
 //
 // Classifying (DoClassify): for the documents under RootDocument (the whole

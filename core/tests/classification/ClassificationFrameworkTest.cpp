@@ -164,7 +164,7 @@ TEST(BayesClassifierTest, LearnsPriorsAndWritesNormalisedPosteriors) {
   learn.SetRootClass(classes);
   bayes.DoAlgorithm(&learn);
   ASSERT_EQ(bayes.GetLearnedClasses().size(), 2u);
-  EXPECT_NEAR(bayes.GetLearnedClasses()[0].logPrior, std::log(0.75), 1e-12);
+  EXPECT_NEAR(bayes.GetLearnedClasses()[0].logPrior, std::log(4.0 / 6.0), 1e-12);
 
   DocumentNode* docs = DocumentNode::Create();
   docs->AddRepresentation(Point::Create("Doc_", 4.0));
@@ -182,7 +182,7 @@ TEST(BayesClassifierTest, LearnsPriorsAndWritesNormalisedPosteriors) {
   auto* result = docs->GetRepresentationAs<SparseResult>(SparseResult::GetDefaultTag());
   ASSERT_NE(result, nullptr);
   EXPECT_EQ(second->GetRepresentationNode(SparseResult::GetDefaultTag()), nullptr);  // no batch
-  const double sa = -8.0 + std::log(0.75), sb = -18.0 + std::log(0.25);
+  const double sa = -8.0 + std::log(4.0 / 6.0), sb = -18.0 + std::log(2.0 / 6.0);
   ASSERT_EQ(result->GetResults().size(), 2u);
   EXPECT_EQ(result->GetResults()[0].GetIndex(), 1u);
   EXPECT_NEAR(result->GetResults()[0].GetValue(), 1.0 / (1.0 + std::exp(sb - sa)), 1e-6);

@@ -123,6 +123,8 @@ TEST_F(LocatorFixture, ModeCompleteSwitchAndMissingProject) {
   locator->SetModeComplete(false);
   EXPECT_EQ(locator->GetClassificationMode(), CM_Lines);
   XDocument* document = MakeTextDocument({{L"text"}});
+  // The document has no field of the locator.
+  EXPECT_THROW(locator->Locate(document, def_), BaseException);
   FieldOf(document);
   try {
     locator->Locate(document, def_);

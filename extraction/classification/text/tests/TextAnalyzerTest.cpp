@@ -135,6 +135,26 @@ TEST(TextAnalyzerTest, RunProjectsUnderTxan) {
   analyzer->Release();
 }
 
+// A copy shares the transformer and the examples; both may go in any order.
+TEST(TextAnalyzerTest, CopiesShareTheExamplesSafely) {
+  TextAnalyzer* analyzer = TextAnalyzer::Create();
+  DocumentNode* docs = Documents(6, true);
+  analyzer->Train(docs, nullptr);
+  docs->Release();
+  struct Copy : TextAnalyzer {
+    explicit Copy(const TextAnalyzer& other) : TextAnalyzer(other) {}
+  };
+  auto* copy = new Copy(*analyzer);
+  copy->AddRefCount();
+  EXPECT_EQ(&copy->GetExamples(), &analyzer->GetExamples());
+  analyzer->Release();
+  DocumentNode* probe = AddDocument(nullptr, 0, L"common words beta");
+  copy->Run(probe, nullptr, true);
+  EXPECT_NE(probe->GetRepresentationNode(MakeRepTag("Txan")), nullptr);
+  probe->Release();
+  copy->Release();
+}
+
 TEST(TextAnalyzerTest, StreamRoundTripAndActivityCountRefused) {
   TextAnalyzer* analyzer = TextAnalyzer::Create();
   DocumentNode* docs = Documents(6, true);

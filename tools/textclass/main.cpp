@@ -115,16 +115,21 @@ std::string ClassName(const fs::path& folder) {
 // Root (class 0) with one class node per folder and its documents.
 DocumentNode* BuildTree(const std::vector<fs::path>& folders, const std::vector<uint32_t>& ids) {
   DocumentNode* root = DocumentNode::Create();
-  for (size_t i = 0; i < folders.size(); ++i) {
-    DocumentNode* cls = DocumentNode::Create();
-    cls->SetClassId(ids[i]);
-    root->AddChild(cls);
-    for (const fs::path& file : FilesOf(folders[i])) {
-      DocumentNode* document = DocumentNode::Create();
-      document->SetClassId(ids[i]);
-      document->AddRepresentation(ReadText(file));
-      cls->AddChild(document);
+  try {
+    for (size_t i = 0; i < folders.size(); ++i) {
+      DocumentNode* cls = DocumentNode::Create();
+      cls->SetClassId(ids[i]);
+      root->AddChild(cls);
+      for (const fs::path& file : FilesOf(folders[i])) {
+        DocumentNode* document = DocumentNode::Create();
+        document->SetClassId(ids[i]);
+        cls->AddChild(document);
+        document->AddRepresentation(ReadText(file));
+      }
     }
+  } catch (...) {
+    root->Release();
+    throw;
   }
   return root;
 }

@@ -147,8 +147,7 @@ TEST_F(LocatorFixture, CopiesKeepTheSecondProjectAlive) {
   struct Copy : ClassificationLocator {
     explicit Copy(const ClassificationLocator& other) : ClassificationLocator(other) {}
   };
-  auto* copy = new Copy(*locator);
-  copy->AddRefCount();
+  auto* copy = new Copy(*locator);  // with the reference count of the original
   EXPECT_EQ(copy->GetImportedProject(), locator->GetImportedProject());
   locator->Release();
   XDocument* second = MakeTextDocument({{L"more words"}});

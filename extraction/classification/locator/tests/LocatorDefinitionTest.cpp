@@ -50,7 +50,12 @@ ClassificationLocator* Loaded(Project* owner, const std::string& bytes) {
   ClassificationLocator* locator = ClassificationLocator::Create();
   locator->SetProject(owner);
   std::istringstream in(bytes);
-  EXPECT_TRUE(locator->Load(&in));
+  try {
+    EXPECT_TRUE(locator->Load(&in));
+  } catch (...) {
+    locator->Release();
+    throw;
+  }
   return locator;
 }
 

@@ -392,7 +392,8 @@ struct ProjectFile::SettingValues {
 #define TARN_PROJECT_TEXTS(X)                                                                      \
   X(Description, description_) X(ScriptCode, scriptCode_) X(LastTestFolder, lastTestFolder_)      \
   X(LastNewSamplesFolder, lastNewSamplesFolder_) X(OLPath, olPath_) X(OLGroup, olGroup_)           \
-  X(ActiveLanguage, activeLanguage_) X(DesignLanguage, designLanguage_)
+  X(ActiveLanguage, activeLanguage_) X(DesignLanguage, designLanguage_)     \
+  X(Classifier, classifierName_)
 
 #define TARN_SETTING(attribute, member) {L## #attribute, &Project::member},
 

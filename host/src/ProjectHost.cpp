@@ -61,6 +61,7 @@ LoadWarning* Project::GetLoadWarning(unsigned int index) {
 }
 
 void Project::Clear() {
+  UnloadClassifier();
   SetRootClass(nullptr);
   recogProfiles_->Clear();
   imageCleanupProfiles_->Clear();
@@ -87,6 +88,7 @@ bool Project::Load(const std::wstring& path) {
   std::string bytes;
   if (!tarn::platform::ReadWholeFile(file, bytes)) return false;
   ProjectFile::Read(*this, bytes, file);
+  UnloadClassifier();
   projectPath_ = ProjectFile::FolderOf(file);
   return true;
 }

@@ -33,6 +33,10 @@ class TARN_EXPORT Node {
   virtual Node* RemoveFeature();
   virtual Node* GetFeature();
   virtual unsigned int FeatureCount() const;
+  // The feature at that position (0 = added first), null outside the list.
+  Node* GetFeatureAt(unsigned int index) const {
+    return index < m_features.size() ? m_features[index] : nullptr;
+  }
   virtual Composite* GetComposite();
   // Calls visitor->DoVisit(this).
   virtual void Visit(Visitor* visitor);

@@ -60,6 +60,7 @@
 
 #include "tarn/ClsSettings.h"
 #include "tarn/DatabaseChangeCallback.h"
+#include "tarn/Representation.h"
 #include "tarn/XDocReclassifyCallback.h"
 #include "tarn/XmlSaxCallback.h"
 #include "tarn/platform/Export.h"
@@ -74,6 +75,10 @@ class StringResources;
 class MainMenus;
 class LoadWarning;
 class FieldFormatter;
+class DocumentNode;
+class Cache;
+class Classifier;
+class XDocument;
 
 enum eColorImageTreatment : int32_t {
   CIT_Default = 0,
@@ -236,6 +241,21 @@ class TARN_EXPORT Project : public XDocReclassifyCallback,
   void RemoveFormatter(const std::wstring& name);
   unsigned int GetFormatterCount() { return static_cast<unsigned int>(formatters_.size()); }
   FieldFormatter* GetFormatterByIndex(unsigned int index);
+  // Content classification (see ProjectClassify.cpp): the classifier named
+  // here ("Classifier" in the project file, "TextClassifier" by default)
+  // comes from ClsFactoryPlatform; its model is "<name>.dat" in the project
+  // folder, loaded on first use and dropped by Clear and Load.
+  const std::wstring& GetClassifierName() { return classifierName_; }
+  void SetClassifierName(const std::wstring& name);
+  // Classifies the node (its tree with batch) with the project's
+  // classifier; each document gets its result under GetClsResultRepTag().
+  void Classify(DocumentNode* node, Cache* cache, bool batch);
+  // Classifies the text of the document's pages: sets the document's
+  // classification result and, when the best class is a class of the
+  // project with at least the minimum content confidence, its extraction
+  // class (that item becomes the final class of the result).
+  void Classify(XDocument* document);
+  RepTag GetClsResultRepTag();
 
   int32_t GetSoftwareVersionMajor() { return kSoftwareVersion; }
   int32_t GetSoftwareVersionMinor() { return kSoftwareVersion; }
@@ -316,6 +336,10 @@ class TARN_EXPORT Project : public XDocReclassifyCallback,
   ColorConversion* colorConversion_ = nullptr;
   std::vector<LoadWarning*> loadWarnings_;
   std::vector<FieldFormatter*> formatters_;
+  std::wstring classifierName_ = L"TextClassifier";
+  Classifier* classifier_ = nullptr;  // one reference, loaded on first use
+  void UnloadClassifier();
+  Classifier* GetClassifier();
 };
 
 }  // namespace Tarn

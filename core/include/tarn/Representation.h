@@ -15,6 +15,15 @@ union RepTag {
   char chars[4];
 };
 
+// The tag of four characters, the first one in the lowest byte ("Iqad").
+constexpr RepTag MakeRepTag(const char (&text)[5]) {
+  RepTag tag{static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned char>(text[0])) |
+                                  static_cast<uint32_t>(static_cast<unsigned char>(text[1])) << 8 |
+                                  static_cast<uint32_t>(static_cast<unsigned char>(text[2])) << 16 |
+                                  static_cast<uint32_t>(static_cast<unsigned char>(text[3])) << 24)};
+  return tag;
+}
+
 class TARN_EXPORT Representation {
  public:
   Representation() : m_tag(GetDefaultTag()) {}

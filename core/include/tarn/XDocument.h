@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "tarn/Result.h"
 #include "tarn/XDocCallbacks.h"
 #include "tarn/XDocReclassifyCallback.h"
 #include "tarn/XmlSaxCallback.h"
@@ -147,7 +148,11 @@ class TARN_EXPORT XDocument : public XmlSaxCallback, public XDocFieldCallback {
   // Words of the default representation in document order.
   unsigned int GetWordCount() const;
   XDocWord* GetWord(unsigned int index) const;
-  const std::wstring& GetClassificationResult() const { return m_extractionClass; }
+  // The result of the document's classification (Project::Classify), or
+  // null; no reference is added. Set takes its own reference (null clears);
+  // copies of the document share the result, each with its own reference.
+  Result* GetClassificationResult() const { return m_classificationResult.Get(); }
+  void SetClassificationResult(Result* result) { m_classificationResult.Reset(result); }
   void SetExtractionClass(const std::wstring& v) { m_extractionClass = v; }
   // Document values (key and value texts).
   void SetXValue(const std::wstring& key, const std::wstring& value);
@@ -197,6 +202,7 @@ class TARN_EXPORT XDocument : public XmlSaxCallback, public XDocFieldCallback {
   std::vector<void*> m_reserved3;
   XDocReclassifyCallback* m_reclassifyCallback = nullptr;
   std::wstring m_extractionClass;
+  ResultRef m_classificationResult;
   std::wstring m_originalClassBeforeReclassification;
   std::wstring m_originalClassBeforeRedirection;
   std::wstring m_filename;

@@ -1,0 +1,18 @@
+// The string table of the TarnClassification library.
+#pragma once
+
+#include <string>
+
+namespace Tarn {
+
+inline constexpr unsigned int kTextNoProject = 101;       // "No project selected"
+inline constexpr unsigned int kTextNone = 102;            // "<none>"
+inline constexpr unsigned int kTextDisplayName = 103;     // "Classification Locator"
+inline constexpr unsigned int kTextDescription = 104;     // "Retrieves the class of ..."
+inline constexpr unsigned int kTextCopyFailed = 105;      // "Failed to copy project"
+inline constexpr unsigned int kTextCreateFolder = 106;    // "Failed to create directory "%s""
+
+std::wstring LocatorText(unsigned int id);
+std::wstring LocatorText(unsigned int id, const std::wstring& insert);
+
+}  // namespace Tarn

@@ -1,0 +1,310 @@
+// textclass: trains the quad-gram text classifier on folders of text files
+// (one folder per class) and classifies text files with a trained model.
+//
+//   textclass train MODEL.dat CLASSDIR...
+//   textclass train --project PROJECT CLASSDIR...
+//   textclass classify [--top N] MODEL.dat FILE...
+//
+// A class is named after its folder. Plain training numbers the classes 1,
+// 2, ... in the order given and writes their names next to the model
+// ("MODEL.dat.classes", one "id<TAB>name" line each, UTF-8). Project
+// training gives each folder the project class of the same name (a
+// missing one is added below the root class), saves the project and writes
+// the model as "<project folder>/TextClassifier.dat", where
+// Project::Classify finds it. Text files are UTF-16 with its byte-order
+// mark, UTF-8, or Windows-1252. Exit codes: 0 done, 1 a file, folder or
+// model could not be used, 2 wrong arguments.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tarn/ClassNode.h"
+#include "tarn/DocumentNode.h"
+#include "tarn/Exceptions.h"
+#include "tarn/Project.h"
+#include "tarn/Result.h"
+#include "tarn/TextClassifier.h"
+#include "tarn/TextRepresentation.h"
+#include "tarn/platform/Path.h"
+#include "tarn/platform/Text.h"
+
+namespace fs = std::filesystem;
+using namespace Tarn;
+
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+const char kHelp[] =
+    "usage: textclass train MODEL.dat CLASSDIR...\n"
+    "       textclass train --project PROJECT CLASSDIR...\n"
+    "       textclass classify [--top N] MODEL.dat FILE...\n"
+    "\n"
+    "train     learns one quad-gram model per class; each CLASSDIR is one class,\n"
+    "          named after the folder, whose regular files are its texts.\n"
+    "          --project PROJECT (a project file or folder) maps the folders to\n"
+    "          the project's classes of the same names and writes the model\n"
+    "          TextClassifier.dat into the project folder.\n"
+    "classify  prints for each FILE its best classes with their confidences:\n"
+    "          FILE<TAB>class:confidence... (best first, N of them, default 3).\n"
+    "\n"
+    "Texts are UTF-16 with byte-order mark, UTF-8, or Windows-1252.\n"
+    "Exit codes: 0 done, 1 a file, folder or model could not be used, 2 wrong arguments.\n";
+
+struct Failure {
+  std::string message;
+};
+
+std::wstring Wide(const std::string& native) { return tarn::platform::FromNativePath(native); }
+
+bool ValidUtf8(const std::string& bytes) {
+  for (size_t i = 0; i < bytes.size();) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    const size_t extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 9;
+    if (extra == 9 || (extra > 0 && i + extra >= bytes.size())) return false;
+    for (size_t k = 1; k <= extra; ++k) {
+      if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += extra + 1;
+  }
+  return true;
+}
+
+// The text representation of a file: plain UTF-8 is decoded here, every
+// other form (byte-order marks, Windows-1252) is read by the representation.
+TextRepresentation* ReadText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw Failure{"cannot read " + file.string()};
+  std::ostringstream content;
+  content << in.rdbuf();
+  const std::string bytes = content.str();
+  const bool marked = (bytes.size() >= 2 && bytes.compare(0, 2, "\xFF\xFE") == 0) ||
+                      (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0);
+  const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; });
+  if (!marked && !ascii && ValidUtf8(bytes)) return TextRepresentation::Create(tarn::platform::FromUtf8(bytes));
+  TextRepresentation* text = TextRepresentation::Create();
+  text->SetFileName(Wide(fs::absolute(file).string()));
+  return text;
+}
+
+std::vector<fs::path> FilesOf(const fs::path& folder) {
+  std::error_code error;
+  if (!fs::is_directory(folder, error)) throw Failure{"not a folder: " + folder.string()};
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::string ClassName(const fs::path& folder) {
+  fs::path clean = folder;
+  if (!clean.has_filename()) clean = clean.parent_path();
+  return clean.filename().string();
+}
+
+// Root (class 0) with one class node per folder and its documents.
+DocumentNode* BuildTree(const std::vector<fs::path>& folders, const std::vector<uint32_t>& ids) {
+  DocumentNode* root = DocumentNode::Create();
+  try {
+    for (size_t i = 0; i < folders.size(); ++i) {
+      DocumentNode* cls = DocumentNode::Create();
+      cls->SetClassId(ids[i]);
+      root->AddChild(cls);
+      for (const fs::path& file : FilesOf(folders[i])) {
+        DocumentNode* document = DocumentNode::Create();
+        document->SetClassId(ids[i]);
+        cls->AddChild(document);
+        document->AddRepresentation(ReadText(file));
+      }
+    }
+  } catch (...) {
+    root->Release();
+    throw;
+  }
+  return root;
+}
+
+void WriteModel(TextClassifier* classifier, const fs::path& model) {
+  std::ostringstream stream;
+  if (!classifier->Save(&stream)) throw Failure{"no class had a text to learn from"};
+  std::ofstream out(model, std::ios::binary | std::ios::trunc);
+  out << stream.str();
+  if (!out.flush()) throw Failure{"cannot write " + model.string()};
+}
+
+ClassNode* FindByName(ClassNode* node, const std::wstring& name) {
+  if (node == nullptr) return nullptr;
+  if (node->GetName() == name && node->GetClassId() != 0) return node;
+  for (unsigned int i = 0; i < node->ChildCount(); ++i) {
+    if (ClassNode* found = FindByName(node->GetSubClassByIndex(i), name); found != nullptr) return found;
+  }
+  return nullptr;
+}
+
+uint32_t MaxId(ClassNode* node) {
+  if (node == nullptr) return 0;
+  uint32_t id = node->GetClassId();
+  for (unsigned int i = 0; i < node->ChildCount(); ++i) id = std::max(id, MaxId(node->GetSubClassByIndex(i)));
+  return id;
+}
+
+int Train(const std::vector<std::string>& args) {
+  size_t first = 0;
+  std::string project;
+  if (!args.empty() && args[0] == "--project") {
+    if (args.size() < 3) return kUsage;
+    project = args[1];
+    first = 2;
+  } else if (args.size() < 2) {
+    return kUsage;
+  } else {
+    first = 1;
+  }
+  std::vector<fs::path> folders(args.begin() + static_cast<long>(first), args.end());
+  std::vector<uint32_t> ids;
+  fs::path model;
+  Project* target = nullptr;
+  if (project.empty()) {
+    model = args[0];
+    for (size_t i = 0; i < folders.size(); ++i) ids.push_back(static_cast<uint32_t>(i + 1));
+  } else {
+    target = Project::Create();
+    const std::wstring path = Wide(fs::absolute(project).string());
+    if (!target->Load(path)) {
+      target->SetRootClass(ClassNode::Create(0, L"Root", target));
+    }
+    for (const fs::path& folder : folders) {
+      const std::wstring name = tarn::platform::FromUtf8(ClassName(folder));
+      ClassNode* cls = FindByName(target->GetRootClass(), name);
+      if (cls == nullptr) {
+        cls = ClassNode::Create(MaxId(target->GetRootClass()) + 1, name, target);
+        target->GetRootClass()->AddChild(cls);
+      }
+      ids.push_back(cls->GetClassId());
+    }
+    target->Save(path);
+    model = fs::path(tarn::platform::ToNativePath(target->GetProjectPath())) / "TextClassifier.dat";
+  }
+  DocumentNode* tree = nullptr;
+  TextClassifier* classifier = TextClassifier::Create();
+  try {
+    tree = BuildTree(folders, ids);
+    classifier->Train(tree, nullptr);
+    WriteModel(classifier, model);
+  } catch (...) {
+    if (tree != nullptr) tree->Release();
+    classifier->Release();
+    if (target != nullptr) target->Release();
+    throw;
+  }
+  tree->Release();
+  classifier->Release();
+  if (target != nullptr) {
+    target->Release();
+  } else {
+    std::ofstream names(model.string() + ".classes", std::ios::trunc);
+    for (size_t i = 0; i < folders.size(); ++i) names << ids[i] << '\t' << ClassName(folders[i]) << '\n';
+    if (!names.flush()) throw Failure{"cannot write " + model.string() + ".classes"};
+  }
+  std::cout << "trained " << folders.size() << " classes into " << model.string() << '\n';
+  return kOk;
+}
+
+int Classify(const std::vector<std::string>& args) {
+  size_t first = 0;
+  unsigned long top = 3;
+  if (!args.empty() && args[0] == "--top") {
+    if (args.size() < 2) return kUsage;
+    char* end = nullptr;
+    top = std::strtoul(args[1].c_str(), &end, 10);
+    if (end == args[1].c_str() || *end != '\0' || top == 0) return kUsage;
+    first = 2;
+  }
+  if (args.size() < first + 2) return kUsage;
+  const fs::path model = args[first];
+  std::ifstream in(model, std::ios::binary);
+  if (!in) throw Failure{"cannot read " + model.string()};
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  std::istringstream stream(bytes.str());
+  std::map<uint32_t, std::string> names;
+  std::ifstream namesFile(model.string() + ".classes");
+  for (std::string line; std::getline(namesFile, line);) {
+    const size_t tab = line.find('\t');
+    if (tab != std::string::npos) names[static_cast<uint32_t>(std::strtoul(line.c_str(), nullptr, 10))] = line.substr(tab + 1);
+  }
+  TextClassifier* classifier = TextClassifier::Create();
+  try {
+    if (!classifier->Load(&stream) || classifier->GetQuadClassRep() == nullptr) throw Failure{"no model in " + model.string()};
+    classifier->SetMaxResults(static_cast<uint32_t>(top));
+    for (size_t i = first + 1; i < args.size(); ++i) {
+      DocumentNode* node = DocumentNode::Create();
+      try {
+        node->AddRepresentation(ReadText(args[i]));
+        classifier->Classify(node, nullptr, false);
+      } catch (...) {
+        node->Release();
+        throw;
+      }
+      std::cout << args[i];
+      if (auto* result = node->GetRepresentationAs<SparseResult>(classifier->GetClsResultRepTag()); result != nullptr) {
+        for (const IndexedResult& item : result->GetResults()) {
+          const auto name = names.find(item.GetIndex());
+          char confidence[32];
+          std::snprintf(confidence, sizeof confidence, "%.4f", item.GetValue());
+          std::cout << '\t' << (name != names.end() ? name->second : std::to_string(item.GetIndex())) << ':'
+                    << confidence;
+        }
+      }
+      std::cout << '\n';
+      node->Release();
+    }
+  } catch (...) {
+    classifier->Release();
+    throw;
+  }
+  classifier->Release();
+  return kOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) {
+    std::cerr << kHelp;
+    return kUsage;
+  }
+  if (args[0] == "--help" || args[0] == "-h") {
+    std::cout << kHelp;
+    return kOk;
+  }
+  const std::vector<std::string> rest(args.begin() + 1, args.end());
+  try {
+    int code = kUsage;
+    if (args[0] == "train") {
+      code = Train(rest);
+    } else if (args[0] == "classify") {
+      code = Classify(rest);
+    }
+    if (code == kUsage) std::cerr << kHelp;
+    return code;
+  } catch (const Failure& failure) {
+    std::cerr << "textclass: " << failure.message << '\n';
+  } catch (const BaseException& error) {
+    std::cerr << "textclass: " << tarn::platform::ToUtf8(error.GetErrorDescription()) << '\n';
+  } catch (const std::exception& error) {
+    std::cerr << "textclass: " << error.what() << '\n';
+  }
+  return kFailed;
+}

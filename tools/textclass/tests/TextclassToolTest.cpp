@@ -1,0 +1,134 @@
+// The textclass tool on the committed fortunes subset and, where the
+// fortunes packages are installed, on the full seeded split; and a project
+// trained with it classifying documents through Project::Classify.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+#include "tarn/ClassNode.h"
+#include "tarn/Project.h"
+#include "tarn/Result.h"
+#include "tarn/TextLibrary.h"
+#include "tarn/XDocument.h"
+#include "tarn/platform/Path.h"
+#include "tarn/testing/TempFolder.h"
+#include "tarn/testing/TextDocuments.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Run {
+  int code;
+  std::string out;
+};
+
+Run Tool(const std::string& arguments) {
+  const std::string command = std::string(TEXTCLASS_TOOL) + " " + arguments + " 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  Run run{-1, {}};
+  if (pipe == nullptr) return run;
+  std::array<char, 4096> buffer;
+  for (size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) run.out.append(buffer.data(), n);
+  const int status = pclose(pipe);
+  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string Folders(const fs::path& split) {
+  std::string list;
+  for (const char* lang : {"br", "cs", "de", "en", "es", "it", "pl", "ru"}) list += " " + (split / "train" / lang).string();
+  return list;
+}
+
+// Share of the test files whose best class is their folder's language.
+double Accuracy(const fs::path& split, const fs::path& model) {
+  const Run run = Tool("classify --top 1 " + model.string() + " " + (split / "test").string() + "/*/*.txt");
+  EXPECT_EQ(run.code, 0);
+  std::istringstream lines(run.out);
+  int total = 0, right = 0;
+  for (std::string line; std::getline(lines, line); ++total) {
+    const fs::path file = line.substr(0, line.find('\t'));
+    const std::string best = line.substr(line.find('\t') + 1, line.find(':') - line.find('\t') - 1);
+    right += best == file.parent_path().filename().string() ? 1 : 0;
+  }
+  EXPECT_GT(total, 0);
+  return total == 0 ? 0.0 : static_cast<double>(right) / total;
+}
+
+TEST(TextclassToolTest, ExitCodes) {
+  tarn::testing::TempFolder folder;
+  const std::string missing = (folder.path() / "missing").string();
+  const std::pair<std::string, int> cases[] = {
+      {"--help", 0},
+      {"", 2},
+      {"train model.dat", 2},
+      {"classify --top x m.dat f.txt", 2},
+      {"frobnicate a b", 2},
+      {"classify " + missing + ".dat " + missing + ".txt", 1},
+      {"train " + (folder.path() / "m.dat").string() + " " + missing, 1},
+  };
+  for (const auto& [arguments, code] : cases) EXPECT_EQ(Tool(arguments).code, code) << arguments;
+}
+
+TEST(TextclassToolTest, CommittedSubsetIsClassifiedByLanguage) {
+  tarn::testing::TempFolder folder;
+  const fs::path split = fs::path(TEXTCLASS_SAMPLES);
+  const fs::path model = folder.path() / "languages.dat";
+  ASSERT_EQ(Tool("train " + model.string() + Folders(split)).code, 0);
+  EXPECT_TRUE(fs::exists(model.string() + ".classes"));
+  EXPECT_GE(Accuracy(split, model), 0.95);
+}
+
+TEST(TextclassToolTest, SeededFortunesSplit) {
+  if (!fs::exists("/usr/share/games/fortunes/ru") || !fs::exists("/usr/share/games/fortunes/brasil")) {
+    GTEST_SKIP() << "the fortunes packages are not installed";
+  }
+  tarn::testing::TempFolder folder;
+  const fs::path split = folder.path() / "split";
+  ASSERT_EQ(std::system(("/usr/bin/python3 " + std::string(TEXTCLASS_SPLIT_SCRIPT) + " " + split.string() +
+                         " >/dev/null").c_str()),
+            0);
+  const fs::path model = folder.path() / "languages.dat";
+  ASSERT_EQ(Tool("train " + model.string() + Folders(split)).code, 0);
+  EXPECT_GE(Accuracy(split, model), 0.95);
+}
+
+// A project trained with the tool classifies an extraction document: the
+// best language becomes the document's extraction class and the final
+// class of its result.
+TEST(TextclassToolTest, ProjectTrainedByTheToolClassifiesDocuments) {
+  tarn::testing::TempFolder folder;
+  const fs::path project = folder.path() / "languages";
+  fs::create_directories(project);
+  ASSERT_EQ(Tool("train --project " + project.string() + Folders(TEXTCLASS_SAMPLES)).code, 0);
+  ASSERT_TRUE(fs::exists(project / "TextClassifier.dat"));
+  InitTextLibrary();
+  Tarn::Project* loaded = Tarn::Project::Create();
+  ASSERT_TRUE(loaded->Load(tarn::platform::FromNativePath(project.string())));
+  const std::pair<std::wstring, std::wstring> cases[] = {
+      {L"de", L"Wer nicht arbeiten will, soll auch nicht essen, sagte der alte Mann zu seinen Kindern."},
+      {L"ru", L"Мы все учились понемногу чему-нибудь и как-нибудь, так воспитаньем, слава богу."},
+      {L"en", L"The early bird gets the worm, but the second mouse gets the cheese in the end."},
+  };
+  for (const auto& [language, text] : cases) {
+    Tarn::XDocument* document = tarn::testing::MakeTextDocument({{text}});
+    loaded->Classify(document);
+    EXPECT_EQ(document->GetExtractionClass(), language);
+    Tarn::Result* result = document->GetClassificationResult();
+    ASSERT_NE(result, nullptr);
+    const uint32_t finalId = result->GetFinalClassId(0);
+    ASSERT_NE(loaded->GetClassByID(finalId), nullptr);
+    EXPECT_EQ(loaded->GetClassByID(finalId)->GetName(), language);
+    document->Release();
+  }
+  loaded->Release();
+  DeinitTextLibrary();
+}
+
+}  // namespace

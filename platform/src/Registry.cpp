@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwctype>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -149,7 +150,11 @@ LSTATUS Load(Store& store) {
 class ChangeLock {
  public:
   ChangeLock() {
-    const std::string lock = RegistryFilePath() + ".lock";
+    const std::string file = RegistryFilePath();
+    // The folder of a registry that does not exist yet (a fresh drive root).
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ignored);
+    const std::string lock = file + ".lock";
     fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
       ::close(fd_);

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "ComSupport.h"
 #include "tarn/CvnRecoStarLib.h"
 #include "tarn/Image.h"
 #include "tarn/XDocChars.h"
@@ -332,6 +333,26 @@ TEST_F(ComServer, FactoryAnswersOnlyItsClasses) {
   EXPECT_EQ(static_cast<IClassFactory*>(factory)->CreateInstance(outer, IID_IDispatch, &object), CLASS_E_NOAGGREGATION);
   static_cast<IClassFactory*>(factory)->Release();
   EXPECT_EQ(Entry("DllCanUnloadNow")(), S_OK);
+}
+
+// The edge of every member: what leaves it for each kind of exception.
+TEST(ComEdge, ExceptionsBecomeCodesWithErrorInformation) {
+  const IID& iid = IID_ICvnZoneRecogProfileRecoStar;
+  const wchar_t* source = L"CvnRecoStar.CvnZoneRecogProfileRecoSt.1";
+  EXPECT_EQ(Tarn::recostar_com::Guarded(iid, source, []() -> HRESULT { throw Tarn::BaseException(200, L"two hundred"); }),
+            static_cast<HRESULT>(0x800010C8u));
+  IErrorInfo* info = nullptr;
+  ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+  Bstr description, from;
+  info->GetDescription(&description.b);
+  info->GetSource(&from.b);
+  info->Release();
+  EXPECT_EQ(description.text(), Tarn::BaseException(200, L"two hundred").GetErrorDescription());
+  EXPECT_EQ(from.text(), source);
+  EXPECT_EQ(Tarn::recostar_com::Guarded(iid, source, []() -> HRESULT { throw std::bad_alloc(); }), E_OUTOFMEMORY);
+  EXPECT_EQ(Tarn::recostar_com::Guarded(iid, source, []() -> HRESULT { throw 5; }), E_FAIL);
+  ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+  info->Release();
 }
 
 }  // namespace

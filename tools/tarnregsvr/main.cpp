@@ -62,7 +62,6 @@ int main(int argc, char** argv) {
   auto call = reinterpret_cast<DllRegisterServerFunction>(GetProcAddress(module, entry));
   if (call == nullptr) {
     std::fprintf(stderr, "tarnregsvr: %s has no entry point %s\n", library, entry);
-    FreeLibrary(module);
     return 2;
   }
   const HRESULT result = call();
@@ -72,6 +71,8 @@ int main(int argc, char** argv) {
   } else {
     std::fprintf(stderr, "%s in %s failed for %s: %s\n", entry, registry.c_str(), library, ResultText(result).c_str());
   }
-  FreeLibrary(module);
+  // The server stays loaded until the program ends: the libraries it
+  // brings along keep state for the life of the process, which unloading
+  // them here would cut loose.
   return SUCCEEDED(result) ? 0 : 1;
 }

@@ -300,6 +300,18 @@ TEST(EngineQueries, CombinationsAreTestedPairByPair) {
   }
 }
 
+// Pairs are asked first against first (A-B, A-C), then B-C: with two pairs
+// refused, the first one asked in that order is the answer.
+TEST(EngineQueries, PairsAreAskedInListOrder) {
+  EngineRun engine;
+  engine.Script(tarn::testing::RecoStarScript().Incompatible("B", "C").Incompatible("A", "C"));
+  std::wstring out;
+  EXPECT_FALSE(EngineIsCombinable(L"A;B;C", out));
+  EXPECT_EQ(out, L"A;C");
+  EXPECT_FALSE(EngineIsCombinable(L"B;C;A", out));
+  EXPECT_EQ(out, L"B;C");
+}
+
 TEST(EngineQueries, SyntaxTestsAskTheEngine) {
   std::wstring message;
   EXPECT_TRUE(EngineTestCharacterSet(L"[0-9]", message));

@@ -1,0 +1,223 @@
+// CvnZoneRecognizerRecoStar: the RecoStar zone recognizer as a COM object.
+// It takes the image, the profile and the character collection out of their
+// COM objects through their internal interfaces and reads one rectangle.
+#include "ComSupport.h"
+#include "ZoneRecognizerRecoStar.h"
+#include "tarn/RecogProfile.h"
+
+namespace Tarn::recostar_com {
+namespace {
+
+using tarn::com::DispCall;
+using tarn::com::ParamKind;
+
+constexpr const wchar_t* kSource = L"CvnRecoStar.CvnZoneRecognizerRecoStar.1";
+
+class ZoneRecognizerObject : public tarn::com::ComObject,
+                             public ICvnZoneRecognizerRecoStar,
+                             public ISupportErrorInfo,
+                             public ICvnZoneRecognizerInt {
+ public:
+  explicit ZoneRecognizerObject(IUnknown* outer) : ComObject(outer, Module()) {}
+  HRESULT Construct() {
+    return Guarded(IID_ICvnZoneRecognizerRecoStar, kSource, [&] {
+      recognizer_ = ZoneRecognizerRecoStar::Create();
+      return S_OK;
+    });
+  }
+  TARN_COM_UNKNOWN
+  TARN_COM_DISPATCH(kTable, ICvnZoneRecognizerRecoStar)
+
+  HRESULT get_Classname(BSTR* value) override {
+    return Strings(value, [](ZoneRecognizer& r) { return r.GetClassname(); });
+  }
+  HRESULT get_Displayname(BSTR* value) override {
+    return Strings(value, [](ZoneRecognizer& r) { return r.GetDisplayname(); });
+  }
+  HRESULT get_Description(BSTR* value) override {
+    return Strings(value, [](ZoneRecognizer& r) { return r.GetDescription(); });
+  }
+  HRESULT Init() override {
+    return With([](ZoneRecognizer& r) {
+      const int32_t result = r.Init();
+      return result < 0 ? static_cast<HRESULT>(result) : S_OK;
+    });
+  }
+  HRESULT Deinit() override {
+    return With([](ZoneRecognizer& r) {
+      const int32_t result = r.Deinit();
+      return result < 0 ? static_cast<HRESULT>(result) : S_OK;
+    });
+  }
+  HRESULT GetVersion(BSTR* engine, BSTR* build) override {
+    if (engine == nullptr || build == nullptr) return E_POINTER;
+    return With([&](ZoneRecognizer& r) {
+      std::wstring e, b;
+      r.GetVersion(e, b);
+      BSTR first = tarn::com::AllocBstr(e);
+      BSTR second = tarn::com::AllocBstr(b);
+      if (first == nullptr || second == nullptr) {
+        SysFreeString(first);
+        SysFreeString(second);
+        return E_OUTOFMEMORY;
+      }
+      *engine = first;
+      *build = second;
+      return S_OK;
+    });
+  }
+  HRESULT Recognize2(IPnxImage*, ICvnZoneRecogProfile*, LONG, SAFEARRAY*, SAFEARRAY*, SAFEARRAY*, SAFEARRAY*,
+                     SAFEARRAY**, SAFEARRAY**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT Recognize(IPnxImage* image, ICvnZoneRecogProfile* profile, LONG left, LONG top, LONG width, LONG height,
+                    BSTR* text, double* confidence, IPnxXDocChars* characters) override {
+    if (text == nullptr || confidence == nullptr) return E_POINTER;
+    if (image == nullptr || profile == nullptr) return E_POINTER;
+    if (recognizer_ == nullptr) return NoWrappedObject(IID_ICvnZoneRecognizerRecoStar, kSource);
+    // The internal interfaces, released on every way out.
+    struct Held {
+      IUnknown* p = nullptr;
+      ~Held() {
+        if (p != nullptr) p->Release();
+      }
+    } imageInt, profileInt, charsInt;
+    HRESULT result = image->QueryInterface(IID_IPnxImageInt, reinterpret_cast<void**>(&imageInt.p));
+    if (FAILED(result)) return result;
+    Tarn::Image* wrappedImage = nullptr;
+    result = static_cast<IPnxImageInt*>(imageInt.p)->GetImage(&wrappedImage);
+    if (FAILED(result)) return result;
+    result = profile->QueryInterface(IID_ICvnZoneRecogProfileInt, reinterpret_cast<void**>(&profileInt.p));
+    if (FAILED(result)) return result;
+    RecogProfile* wrappedProfile = nullptr;
+    result = static_cast<ICvnZoneRecogProfileInt*>(profileInt.p)->GetRecogProfile(&wrappedProfile);
+    if (FAILED(result)) return result;
+    XDocChars* wrappedChars = nullptr;
+    if (characters != nullptr) {
+      result = characters->QueryInterface(IID_IPnxXDocCharsInt, reinterpret_cast<void**>(&charsInt.p));
+      if (FAILED(result)) return result;
+      result = static_cast<IPnxXDocCharsInt*>(charsInt.p)->GetXDocChars(&wrappedChars);
+      if (FAILED(result)) return result;
+    }
+    return Guarded(IID_ICvnZoneRecognizerRecoStar, kSource, [&]() -> HRESULT {
+      std::wstring read;
+      // A page profile's wrapped object is no zone profile: the recognizer
+      // refuses a null one with its own error.
+      auto* zoneProfile = dynamic_cast<ZoneRecogProfile*>(wrappedProfile);
+      const int32_t answered = recognizer_->Recognize(wrappedImage, zoneProfile, left, top, width, height, read,
+                                                      *confidence, wrappedChars, false, nullptr);
+      if (answered < 0) return answered;
+      return OutString(text, read);
+    });
+  }
+
+  HRESULT InterfaceSupportsErrorInfo(REFIID iid) override {
+    return IsEqualIID(iid, IID_ICvnZoneRecognizerRecoStar) ? S_OK : S_FALSE;
+  }
+
+  HRESULT GetZoneRecognizer(ZoneRecognizer** recognizer) override {
+    if (recognizer == nullptr) return E_POINTER;
+    *recognizer = recognizer_;
+    return S_OK;
+  }
+  HRESULT SetZoneRecognizer(ZoneRecognizer* recognizer) override {
+    return Guarded(IID_ICvnZoneRecognizerRecoStar, kSource, [&] {
+      if (recognizer_ != nullptr) recognizer_->Release();
+      recognizer_ = nullptr;
+      if (recognizer == nullptr) return S_OK;
+      if (dynamic_cast<ZoneRecognizerRecoStar*>(recognizer) == nullptr)
+        return tarn::com::ReportError(E_FAIL, L"The recognizer is not a RecoStar zone recognizer.",
+                                      IID_ICvnZoneRecognizerRecoStar, kSource);
+      recognizer->AddRefCount();
+      recognizer_ = recognizer;
+      return S_OK;
+    });
+  }
+
+ private:
+  ~ZoneRecognizerObject() override {
+    if (recognizer_ != nullptr) recognizer_->Release();
+  }
+  void* FindInterface(REFIID iid) override {
+    if (IsEqualIID(iid, IID_ICvnZoneRecognizerRecoStar) || IsEqualIID(iid, IID_IDispatch) ||
+        IsEqualIID(iid, IID_ICvnZoneRecognizer))
+      return static_cast<ICvnZoneRecognizerRecoStar*>(this);
+    if (IsEqualIID(iid, IID_ISupportErrorInfo)) return static_cast<ISupportErrorInfo*>(this);
+    if (IsEqualIID(iid, IID_ICvnZoneRecognizerInt)) return static_cast<ICvnZoneRecognizerInt*>(this);
+    return nullptr;
+  }
+  template <typename Body>
+  HRESULT With(Body&& body) {
+    if (recognizer_ == nullptr) return NoWrappedObject(IID_ICvnZoneRecognizerRecoStar, kSource);
+    return Guarded(IID_ICvnZoneRecognizerRecoStar, kSource, [&] { return body(*recognizer_); });
+  }
+  template <typename Get>
+  HRESULT Strings(BSTR* value, Get&& get) {
+    if (value == nullptr) return E_POINTER;
+    return With([&](ZoneRecognizer& r) { return OutString(value, get(r)); });
+  }
+
+  static const tarn::com::DispMember kMembers[];
+  static const tarn::com::DispTable kTable;
+  ZoneRecognizer* recognizer_ = nullptr;
+};
+
+using I = ICvnZoneRecognizerRecoStar;
+const tarn::com::DispMember ZoneRecognizerObject::kMembers[] = {
+    {1, L"Classname", DISPATCH_PROPERTYGET,
+     [](void* s, const DispCall& c) { return static_cast<I*>(s)->get_Classname(c.Out<BSTR>(0)); }, 1,
+     {{VT_BSTR, ParamKind::RetVal}}},
+    {2, L"Displayname", DISPATCH_PROPERTYGET,
+     [](void* s, const DispCall& c) { return static_cast<I*>(s)->get_Displayname(c.Out<BSTR>(0)); }, 1,
+     {{VT_BSTR, ParamKind::RetVal}}},
+    {3, L"Description", DISPATCH_PROPERTYGET,
+     [](void* s, const DispCall& c) { return static_cast<I*>(s)->get_Description(c.Out<BSTR>(0)); }, 1,
+     {{VT_BSTR, ParamKind::RetVal}}},
+    {4, L"Init", DISPATCH_METHOD, [](void* s, const DispCall&) { return static_cast<I*>(s)->Init(); }, 0, {}},
+    {5, L"Deinit", DISPATCH_METHOD, [](void* s, const DispCall&) { return static_cast<I*>(s)->Deinit(); }, 0, {}},
+    {6, L"Recognize", DISPATCH_METHOD,
+     [](void* s, const DispCall& c) {
+       return static_cast<I*>(s)->Recognize(static_cast<IPnxImage*>(static_cast<IDispatch*>(c.Unknown(0))),
+                                            static_cast<ICvnZoneRecogProfile*>(static_cast<IDispatch*>(c.Unknown(1))),
+                                            c.Long(2), c.Long(3), c.Long(4), c.Long(5), c.Out<BSTR>(6),
+                                            c.Out<double>(7),
+                                            static_cast<IPnxXDocChars*>(static_cast<IDispatch*>(c.Unknown(8))));
+     },
+     9,
+     {{VT_DISPATCH, ParamKind::In},
+      {VT_DISPATCH, ParamKind::In},
+      {VT_I4, ParamKind::In},
+      {VT_I4, ParamKind::In},
+      {VT_I4, ParamKind::In},
+      {VT_I4, ParamKind::In},
+      {VT_BSTR, ParamKind::Out},
+      {VT_R8, ParamKind::Out},
+      {VT_DISPATCH, ParamKind::In}}},
+    {7, L"Recognize2", DISPATCH_METHOD,
+     [](void* s, const DispCall& c) {
+       return static_cast<I*>(s)->Recognize2(nullptr, nullptr, c.Long(2), c.Array(3), c.Array(4), c.Array(5),
+                                             c.Array(6), c.Out<SAFEARRAY*>(7), c.Out<SAFEARRAY*>(8));
+     },
+     9,
+     {{VT_DISPATCH, ParamKind::In},
+      {VT_DISPATCH, ParamKind::In},
+      {VT_I4, ParamKind::In},
+      {VT_ARRAY | VT_I4, ParamKind::In},
+      {VT_ARRAY | VT_I4, ParamKind::In},
+      {VT_ARRAY | VT_I4, ParamKind::In},
+      {VT_ARRAY | VT_I4, ParamKind::In},
+      {VT_ARRAY | VT_BSTR, ParamKind::Out},
+      {VT_ARRAY | VT_R8, ParamKind::Out}}},
+    {8, L"GetVersion", DISPATCH_METHOD,
+     [](void* s, const DispCall& c) { return static_cast<I*>(s)->GetVersion(c.Out<BSTR>(0), c.Out<BSTR>(1)); }, 2,
+     {{VT_BSTR, ParamKind::Out}, {VT_BSTR, ParamKind::Out}}},
+};
+const tarn::com::DispTable ZoneRecognizerObject::kTable = tarn::com::MakeDispTable(ZoneRecognizerObject::kMembers);
+
+}  // namespace
+
+HRESULT CreateZoneRecognizer(IUnknown* outer, REFIID iid, void** object) {
+  return tarn::com::CreateComObject<ZoneRecognizerObject>(outer, iid, object);
+}
+
+}  // namespace Tarn::recostar_com

@@ -1,0 +1,358 @@
+// The CvnRecoStar2 COM server as a Windows host sees it: the library is
+// loaded by path and registered into a test registry file, the classes are
+// created by ProgID through CoCreateInstance and driven through their
+// vtables and through IDispatch. The test does not link the recognizer: it
+// reaches it only through the registry.
+#include <gtest/gtest.h>
+
+#include <cwchar>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "ComSupport.h"
+#include "tarn/CvnRecoStarLib.h"
+#include "tarn/Image.h"
+#include "tarn/XDocChars.h"
+#include "tarn/platform/Com.h"
+#include "tarn/platform/ComObject.h"
+#include "tarn/platform/Environment.h"
+#include "tarn/platform/Module.h"
+#include "tarn/platform/Registry.h"
+#include "tarn/platform/Text.h"
+#include "tarn/testing/Pages.h"
+#include "tarn/testing/RecoStarJobRecord.h"
+#include "tarn/testing/RecoStarScript.h"
+#include "tarn/testing/TempFolder.h"
+
+namespace {
+
+using tarn::com::AllocBstr;
+using tarn::com::FromBstr;
+using tarn::platform::FromUtf8;
+
+template <typename T>
+struct Ref {
+  Ref() = default;
+  ~Ref() {
+    if (p != nullptr) p->Release();
+  }
+  Ref(const Ref&) = delete;
+  Ref& operator=(const Ref&) = delete;
+  void** out() { return reinterpret_cast<void**>(&p); }
+  void reset() {
+    if (p != nullptr) p->Release();
+    p = nullptr;
+  }
+  T* operator->() const { return p; }
+  T* p = nullptr;
+};
+
+struct Bstr {
+  ~Bstr() { SysFreeString(b); }
+  std::wstring text() const { return FromBstr(b); }
+  BSTR b = nullptr;
+};
+
+class ComServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    registry_ = temp_.File("registry.reg").string();
+    tarn::platform::SetEnv(L"TARN_REGISTRY_FILE", FromUtf8(registry_));
+    tarn::testing::RecordRecoStarJobs(temp_.File("record.txt"));
+    library_ = LoadLibraryW(FromUtf8(TARN_RECOSTAR_LIBRARY).c_str());
+    ASSERT_NE(library_, nullptr);
+    ASSERT_EQ(Entry("DllRegisterServer")(), S_OK);
+  }
+  void TearDown() override {
+    if (library_ != nullptr) FreeLibrary(library_);
+  }
+  DllRegisterServerFunction Entry(const char* name) {
+    return reinterpret_cast<DllRegisterServerFunction>(GetProcAddress(library_, name));
+  }
+  template <typename T>
+  HRESULT Create(const char16_t* progid, REFIID iid, Ref<T>& object) {
+    CLSID clsid{};
+    const HRESULT found = CLSIDFromProgID(progid, &clsid);
+    if (FAILED(found)) return found;
+    return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, object.out());
+  }
+  std::wstring Value(const std::wstring& key, const std::wstring& name = L"") {
+    std::wstring value;
+    return tarn::platform::ReadRegistryString(HKEY_CLASSES_ROOT, key, name, value) ? value : L"<none>";
+  }
+  tarn::testing::TempFolder temp_;
+  std::string registry_;
+  HMODULE library_ = nullptr;
+};
+
+TEST_F(ComServer, RegistryEntriesOfEveryClassAndTheAppId) {
+  struct ClassRow {
+    const wchar_t* clsid;
+    const wchar_t* name;
+    const wchar_t* progid;
+    const wchar_t* independent;
+  };
+  const std::wstring library = Value(L"CLSID\\{17ADACE1-5EBA-4EBA-B691-901DAB122CC7}\\InprocServer32");
+  EXPECT_TRUE(std::filesystem::equivalent(tarn::platform::ToUtf8(library), TARN_RECOSTAR_LIBRARY));
+  for (const ClassRow& e :
+       {ClassRow{L"{386FB631-AB6D-4C92-86E8-69B14550DA68}", L"CvnPageRecognizerRecoStar",
+              L"CvnRecoStar.CvnPageRecognizerRecoStar.1", L"CvnRecoStar.CvnPageRecognizerRecoStar"},
+        ClassRow{L"{849A2B2C-DACD-4539-8EBA-7A764BC28F52}", L"CvnPageRecogProfileRecoStar",
+              L"CvnRecoStar.CvnPageRecogProfileRecoSt.1", L"CvnRecoStar.CvnPageRecogProfileRecoStar"},
+        ClassRow{L"{17ADACE1-5EBA-4EBA-B691-901DAB122CC7}", L"CvnZoneRecognizerRecoStar",
+              L"CvnRecoStar.CvnZoneRecognizerRecoStar.1", L"CvnRecoStar.CvnZoneRecognizerRecoStar"},
+        ClassRow{L"{F5269FFE-48A0-4968-B00D-0E477901E44D}", L"CvnZoneRecogProfileRecoStar",
+              L"CvnRecoStar.CvnZoneRecogProfileRecoSt.1", L"CvnRecoStar.CvnZoneRecogProfileRecoStar"}}) {
+    SCOPED_TRACE(tarn::platform::ToUtf8(e.name));
+    const std::wstring description = std::wstring(e.name) + L" Class";
+    const std::wstring key = std::wstring(L"CLSID\\") + e.clsid;
+    EXPECT_LE(std::wcslen(e.progid), 39u);
+    EXPECT_LE(std::wcslen(e.independent), 39u);
+    EXPECT_EQ(Value(e.progid), description);
+    EXPECT_EQ(Value(std::wstring(e.progid) + L"\\CLSID"), e.clsid);
+    EXPECT_EQ(Value(e.independent), description);
+    EXPECT_EQ(Value(std::wstring(e.independent) + L"\\CurVer"), e.progid);
+    EXPECT_EQ(Value(key), description);
+    EXPECT_EQ(Value(key, L"AppID"), L"{09ACDF03-5F7E-4ECB-9B74-894964CB92BF}");
+    EXPECT_EQ(Value(key + L"\\ProgID"), e.progid);
+    EXPECT_EQ(Value(key + L"\\VersionIndependentProgID"), e.independent);
+    EXPECT_EQ(Value(key + L"\\InprocServer32"), library);
+    EXPECT_EQ(Value(key + L"\\InprocServer32", L"ThreadingModel"), L"Apartment");
+    EXPECT_EQ(Value(key + L"\\TypeLib"), L"{4DBE7A4C-5637-40EF-ACBD-FAB629687539}");
+  }
+  EXPECT_EQ(std::wcslen(L"CvnRecoStar.CvnPageRecogProfileRecoSt.1"), 39u);
+  EXPECT_EQ(Value(L"AppID\\{09ACDF03-5F7E-4ECB-9B74-894964CB92BF}"), L"CvnRecoStar");
+  EXPECT_EQ(Value(L"AppID\\CvnRecoStar.DLL", L"AppID"), L"{09ACDF03-5F7E-4ECB-9B74-894964CB92BF}");
+  EXPECT_EQ(Value(L"TypeLib\\{4DBE7A4C-5637-40EF-ACBD-FAB629687539}\\5.0"), L"CvnRecoStarLib");
+  EXPECT_EQ(Value(L"Interface\\{A5E57115-A86E-4859-B4E1-C668F8B06FFE}"), L"ICvnZoneRecognizerRecoStar");
+
+  // Unregistration removes the entries and keeps the shared keys.
+  ASSERT_EQ(Entry("DllUnregisterServer")(), S_OK);
+  std::vector<tarn::platform::RegistryKeyRecord> keys;
+  std::ifstream in(registry_, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_TRUE(tarn::platform::ParseRegistryText(text, keys));
+  std::vector<std::wstring> left;
+  for (const auto& k : keys) left.push_back(k.path);
+  EXPECT_EQ(left, (std::vector<std::wstring>{L"HKEY_CLASSES_ROOT\\AppID", L"HKEY_CLASSES_ROOT\\CLSID",
+                                             L"HKEY_CLASSES_ROOT\\TypeLib", L"HKEY_CLASSES_ROOT\\Interface"}));
+  CLSID clsid{};
+  EXPECT_EQ(CLSIDFromProgID(u"CvnRecoStar.CvnZoneRecognizerRecoStar", &clsid), REGDB_E_CLASSNOTREG);
+}
+
+TEST_F(ComServer, RegistrationKeepsTheCallersLocale) {
+  SetThreadLocale(0x407);
+  EXPECT_EQ(Entry("DllRegisterServer")(), S_OK);
+  EXPECT_EQ(GetThreadLocale(), 0x407u);
+  EXPECT_EQ(Entry("DllUnregisterServer")(), S_OK);
+  EXPECT_EQ(GetThreadLocale(), 0x407u);
+}
+
+TEST_F(ComServer, ZoneReadThroughTheRegistry) {
+  tarn::testing::RecoStarScript()
+      .Line()
+      .Word()
+      .Rect('4', 3, 4, 7, 9, 255)
+      .Rect('2', 12, 4, 7, 9, 204)
+      .Line()
+      .Install(temp_.File("script.txt"));
+  Ref<ICvnZoneRecogProfileRecoStar> profile;
+  ASSERT_EQ(Create(u"CvnRecoStar.CvnZoneRecogProfileRecoStar", IID_ICvnZoneRecogProfileRecoStar, profile), S_OK);
+  Bstr empty;
+  empty.b = SysAllocString(u"");
+  ASSERT_EQ(profile->put_IPP(empty.b), S_OK);
+  Ref<ICvnZoneRecognizer> recognizer;
+  ASSERT_EQ(Create(u"CvnRecoStar.CvnZoneRecognizerRecoStar", IID_ICvnZoneRecognizerRecoStar, recognizer), S_OK);
+
+  Tarn::Image* image = Tarn::Image::Create();
+  tarn::testing::MakeBlankPage(image, tarn::testing::PageKind::kBitonal, 400, 300, 300, 300);
+  Ref<IPnxImage> pnxImage;
+  ASSERT_EQ(PnxCreateImage(image, reinterpret_cast<IPnxImage**>(pnxImage.out())), S_OK);
+  image->Release();
+  Tarn::XDocChars* chars = Tarn::XDocChars::Create();
+  Ref<IPnxXDocChars> pnxChars;
+  ASSERT_EQ(PnxCreateXDocChars(chars, reinterpret_cast<IPnxXDocChars**>(pnxChars.out())), S_OK);
+
+  Bstr text;
+  double confidence = -1;
+  ASSERT_EQ(recognizer->Recognize(pnxImage.p, profile.p, 100, 200, 50, 40, &text.b, &confidence, pnxChars.p), S_OK);
+  EXPECT_EQ(text.text(), L"42");
+  EXPECT_DOUBLE_EQ(confidence, 0.8);
+  EXPECT_EQ(chars->GetCount(), 2u);
+  chars->Release();
+
+  // Without the character collection, through IDispatch by name.
+  Ref<IDispatch> dispatch;
+  ASSERT_EQ(recognizer->QueryInterface(IID_IDispatch, dispatch.out()), S_OK);
+  LPOLESTR name[] = {const_cast<LPOLESTR>(u"recognize")};
+  DISPID id = 0;
+  ASSERT_EQ(dispatch->GetIDsOfNames(IID_NULL, name, 1, 0, &id), S_OK);
+  EXPECT_EQ(id, 6);
+  Bstr byName;
+  double conf2 = 0;
+  VARIANT args[9];
+  for (auto& a : args) VariantInit(&a);
+  args[8].vt = VT_DISPATCH;
+  args[8].pdispVal = pnxImage.p;
+  args[7].vt = VT_DISPATCH;
+  args[7].pdispVal = profile.p;
+  const LONG box[] = {100, 200, 50, 40};
+  for (int i = 0; i < 4; ++i) {
+    args[6 - i].vt = VT_I4;
+    args[6 - i].lVal = box[i];
+  }
+  args[2].vt = VT_BYREF | VT_BSTR;
+  args[2].pbstrVal = &byName.b;
+  args[1].vt = VT_BYREF | VT_R8;
+  args[1].pdblVal = &conf2;
+  args[0].vt = VT_EMPTY;
+  DISPPARAMS params{args, nullptr, 9, 0};
+  ASSERT_EQ(dispatch->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr), S_OK);
+  EXPECT_EQ(byName.text(), L"42");
+  EXPECT_DOUBLE_EQ(conf2, 0.8);
+}
+
+TEST_F(ComServer, ProfileRulesThroughTheInterfaces) {
+  Ref<ICvnZoneRecogProfileRecoStar> zone;
+  ASSERT_EQ(Create(u"CvnRecoStar.CvnZoneRecogProfileRecoStar", IID_ICvnZoneRecogProfileRecoStar, zone), S_OK);
+  Ref<ICvnPageRecogProfileRecoStar> page;
+  ASSERT_EQ(Create(u"CvnRecoStar.CvnPageRecogProfileRecoStar", IID_ICvnPageRecogProfileRecoStar, page), S_OK);
+  // VARIANT_BOOL: only -1 is true; true reads back as -1.
+  for (const auto& [in, out] : {std::pair<VARIANT_BOOL, VARIANT_BOOL>{1, 0}, {-1, -1}, {0, 0}, {2, 0}}) {
+    ASSERT_EQ(page->put_CorrectSplitNumbers(in), S_OK);
+    VARIANT_BOOL read = 7;
+    ASSERT_EQ(page->get_CorrectSplitNumbers(&read), S_OK);
+    EXPECT_EQ(read, out) << in;
+  }
+  // Every member answers E_POINTER for a null out pointer.
+  EXPECT_EQ(page->get_WordSeparators(nullptr), E_POINTER);
+  EXPECT_EQ(page->GetWordSeparators(nullptr), E_POINTER);
+  EXPECT_EQ(zone->get_Languages(nullptr), E_POINTER);
+  EXPECT_EQ(zone->get_VotingRisk(nullptr), E_POINTER);
+  EXPECT_EQ(zone->get_Type(nullptr), E_POINTER);
+  EXPECT_EQ(zone->GetCountryInfo(0, nullptr, nullptr, nullptr, nullptr), E_POINTER);
+  CvnRecogType type{};
+  ASSERT_EQ(page->get_Type(&type), S_OK);
+  EXPECT_EQ(type, CvnRecogTypePage);
+  ASSERT_EQ(zone->get_Type(&type), S_OK);
+  EXPECT_EQ(type, CvnRecogTypeZone);
+  Bstr empty;
+  ASSERT_EQ(page->put_Languages(empty.b), S_OK);
+  Bstr languages;
+  ASSERT_EQ(page->get_Languages(&languages.b), S_OK);
+  EXPECT_EQ(languages.text(), L"USA");
+  LONG count = 5;
+  EXPECT_EQ(zone->GetDictionaryCount(&count), S_OK);
+  EXPECT_EQ(count, 0);
+  BSTR untouched = reinterpret_cast<BSTR>(0x1);
+  EXPECT_EQ(zone->GetDictionaryInfo(0, &untouched), S_OK);
+  EXPECT_EQ(untouched, reinterpret_cast<BSTR>(0x1));
+  Bstr dll, control;
+  ASSERT_EQ(zone->GetControlInfo(&dll.b, &control.b), S_OK);
+  EXPECT_EQ(dll.text(), L"Zelkor.ZR.RecoStar");
+  EXPECT_EQ(control.text(), L"ctlZrProfileRecoStar");
+  // An index past the list: the engine adapter's exception stays inside.
+  Bstr ipp;
+  const HRESULT outside = zone->GetIPPInfo(1000000, &ipp.b);
+  EXPECT_EQ(outside, static_cast<HRESULT>(0x80001008u));
+  IErrorInfo* info = nullptr;
+  ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+  GUID guid{};
+  info->GetGUID(&guid);
+  EXPECT_TRUE(IsEqualGUID(guid, IID_ICvnZoneRecogProfileRecoStar));
+  info->Release();
+  // Malformed XML: a failure with error information, not S_OK.
+  Bstr bad;
+  bad.b = SysAllocString(u"<not xml");
+  EXPECT_EQ(zone->put_DataXML(bad.b), E_FAIL);
+  ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+  info->Release();
+  // ISupportErrorInfo answers for the default interface only.
+  Ref<ISupportErrorInfo> support;
+  ASSERT_EQ(page->QueryInterface(IID_ISupportErrorInfo, support.out()), S_OK);
+  EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_ICvnPageRecogProfileRecoStar), S_OK);
+  EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_ICvnPageRecogProfile), S_FALSE);
+}
+
+TEST_F(ComServer, InternalSetsAndTheModuleLock) {
+  Ref<ICvnZoneRecogProfileRecoStar> zone;
+  ASSERT_EQ(Create(u"CvnRecoStar.CvnZoneRecogProfileRecoStar", IID_ICvnZoneRecogProfileRecoStar, zone), S_OK);
+  Ref<ICvnPageRecogProfileRecoStar> page;
+  ASSERT_EQ(Create(u"CvnRecoStar.CvnPageRecogProfileRecoStar", IID_ICvnPageRecogProfileRecoStar, page), S_OK);
+  Ref<ICvnZoneRecogProfileInt> zoneInt;
+  ASSERT_EQ(zone->QueryInterface(IID_ICvnZoneRecogProfileInt, zoneInt.out()), S_OK);
+  Ref<ICvnPageRecogProfileInt> pageInt;
+  ASSERT_EQ(page->QueryInterface(IID_ICvnPageRecogProfileInt, pageInt.out()), S_OK);
+  Tarn::RecogProfile* pageProfile = nullptr;
+  ASSERT_EQ(pageInt->GetRecogProfile(&pageProfile), S_OK);
+  // A profile of the other kind is refused and leaves the object without one.
+  EXPECT_EQ(zoneInt->SetRecogProfile(pageProfile), E_FAIL);
+  Tarn::RecogProfile* none = pageProfile;
+  EXPECT_EQ(zoneInt->GetRecogProfile(&none), S_OK);
+  EXPECT_EQ(none, nullptr);
+  Bstr name;
+  EXPECT_EQ(zone->get_Name(&name.b), E_FAIL);
+  EXPECT_EQ(zoneInt->SetRecogProfile(nullptr), S_OK);
+  EXPECT_EQ(zone->get_Name(&name.b), E_FAIL);
+  // A page profile object has no zone internal interface.
+  Ref<ICvnZoneRecognizer> recognizer;
+  ASSERT_EQ(Create(u"CvnRecoStar.CvnZoneRecognizerRecoStar", IID_ICvnZoneRecognizerRecoStar, recognizer), S_OK);
+  Bstr text;
+  double confidence = 0;
+  Tarn::Image* image = Tarn::Image::Create();
+  Ref<IPnxImage> pnxImage;
+  ASSERT_EQ(PnxCreateImage(image, reinterpret_cast<IPnxImage**>(pnxImage.out())), S_OK);
+  image->Release();
+  EXPECT_EQ(recognizer->Recognize(pnxImage.p, reinterpret_cast<ICvnZoneRecogProfile*>(page.p), 0, 0, 1, 1, &text.b,
+                                  &confidence, nullptr),
+            E_NOINTERFACE);
+  EXPECT_EQ(text.b, nullptr);
+  EXPECT_EQ(recognizer->Recognize2(nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+            E_NOTIMPL);
+  // A registered factory keeps the library loaded.
+  zone.reset();
+  zoneInt.reset();
+  ASSERT_EQ(pageInt->RegisterFactory(), S_OK);
+  pageInt.reset();
+  page.reset();
+  recognizer.reset();
+  pnxImage.reset();
+  EXPECT_EQ(Entry("DllCanUnloadNow")(), S_FALSE);
+}
+
+TEST_F(ComServer, FactoryAnswersOnlyItsClasses) {
+  auto get = reinterpret_cast<DllGetClassObjectFunction>(GetProcAddress(library_, "DllGetClassObject"));
+  void* factory = reinterpret_cast<void*>(0x1);
+  EXPECT_EQ(get(IID_IDispatch, IID_IClassFactory, &factory), CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_EQ(factory, nullptr);
+  ASSERT_EQ(get(CLSID_CvnZoneRecognizerRecoStar, IID_IClassFactory, &factory), S_OK);
+  void* object = nullptr;
+  IUnknown* outer = reinterpret_cast<IUnknown*>(0x10);
+  EXPECT_EQ(static_cast<IClassFactory*>(factory)->CreateInstance(outer, IID_IDispatch, &object), CLASS_E_NOAGGREGATION);
+  static_cast<IClassFactory*>(factory)->Release();
+  EXPECT_EQ(Entry("DllCanUnloadNow")(), S_OK);
+}
+
+// The edge of every member: what leaves it for each kind of exception.
+TEST(ComEdge, ExceptionsBecomeCodesWithErrorInformation) {
+  const IID& iid = IID_ICvnZoneRecogProfileRecoStar;
+  const wchar_t* source = L"CvnRecoStar.CvnZoneRecogProfileRecoSt.1";
+  EXPECT_EQ(Tarn::recostar_com::Guarded(iid, source, []() -> HRESULT { throw Tarn::BaseException(200, L"two hundred"); }),
+            static_cast<HRESULT>(0x800010C8u));
+  IErrorInfo* info = nullptr;
+  ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+  Bstr description, from;
+  info->GetDescription(&description.b);
+  info->GetSource(&from.b);
+  info->Release();
+  EXPECT_EQ(description.text(), Tarn::BaseException(200, L"two hundred").GetErrorDescription());
+  EXPECT_EQ(from.text(), source);
+  EXPECT_EQ(Tarn::recostar_com::Guarded(iid, source, []() -> HRESULT { throw std::bad_alloc(); }), E_OUTOFMEMORY);
+  EXPECT_EQ(Tarn::recostar_com::Guarded(iid, source, []() -> HRESULT { throw 5; }), E_FAIL);
+  ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+  info->Release();
+}
+
+}  // namespace

@@ -326,7 +326,7 @@ void BM_Import(benchmark::State& state) {
   const fs::path folder = fs::temp_directory_path() / ("addreval-import-" + std::to_string(getpid()));
   const fs::path source = ImportedProject::WriteSource(folder / "src", records, nullptr);
   const double sourceBytes = static_cast<double>(fs::file_size(source));
-  double peak = 0.0;
+  double peak = 0.0, cpu = 0.0;
   for (auto _ : state) {
     const pid_t child = fork();
     if (child == 0) {
@@ -347,7 +347,10 @@ void BM_Import(benchmark::State& state) {
     wait4(child, &status, 0, &usage);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("the import failed");
     peak = static_cast<double>(usage.ru_maxrss) * 1024.0;
+    cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   }
+  state.counters["child_cpu_s"] = cpu;
   state.counters["source_MB"] = sourceBytes / 1e6;
   state.counters["peak_MB"] = peak / 1e6;
   state.counters["peak_per_source"] = peak / sourceBytes;

@@ -304,14 +304,20 @@ void RecordSearch::Search(RivoQuery& search, ResultsStore& store) const {
   std::vector<double> bests(words);
   // The record's score as the scan computes it; false when no word reached
   // an item (no edge).
+  std::vector<uint16_t> targets(words);
+  std::vector<float> weights(words);
+  for (uint32_t w = 0; w < words; ++w) {
+    targets[w] = query->GetQueryTargetField(w);
+    weights[w] = query->GetQueryWordWeight(w);
+  }
   auto scoreRecord = [&](uint32_t r, double& score) {
     const Record& record = records_[r];
     const uint32_t* itemTexts = index->itemText.data() + index->firstItem[r];
-    used.assign(record.items.size(), false);
+    if (keyword_map) used.assign(record.items.size(), false);
     double sum = 0.0;
     bool anyEdge = false;
     for (uint32_t w = 0; w < words; ++w) {
-      const uint16_t target = query->GetQueryTargetField(w);
+      const uint16_t target = targets[w];
       double best = 0.0;
       size_t best_item = record.items.size();
       for (size_t i = 0; i < record.items.size(); ++i) {
@@ -326,7 +332,7 @@ void RecordSearch::Search(RivoQuery& search, ResultsStore& store) const {
       bests[w] = best;
       if (best_item == record.items.size()) continue;
       if (keyword_map) used[best_item] = true;
-      sum += query->GetQueryWordWeight(w) * best;
+      sum += weights[w] * best;
       anyEdge = true;
     }
     score = sum / total_weight;

@@ -18,7 +18,7 @@ TEST(AddrEvalModule, RegistersThroughItsEntryAndUnregistersWhenUnloaded) {
   auto& platform = Tarn::ExtractionMethodFactoryPlatform::GetFactoryPlatform();
   EXPECT_EQ(platform.GetFactoryByName(L"AddressEval"), nullptr);  // loading alone registers nothing
   using Entry = void (*)();
-  auto registerEntry = reinterpret_cast<Entry>(GetProcAddress(module, "_ZN4Tarn21RegisterAddrEvaluatorEv"));
+  auto registerEntry = reinterpret_cast<Entry>(GetProcAddress(module, "RegisterAddrEvaluator"));
   ASSERT_NE(registerEntry, nullptr);
   registerEntry();
   const Tarn::ExtractionMethodFactory* factory = platform.GetFactoryByName(L"AddressEval");

@@ -8,12 +8,15 @@ target_sources(TarnCore PRIVATE
   ${_fw_core}/ExtractionMethod.cpp
   ${_fw_core}/ProjectModel.cpp
   ${_fw_core}/RecogFramework.cpp
+  ${_fw_host}/BackgroundDeletionHost.cpp
   ${_fw_host}/ByteBuffer.cpp
   ${_fw_host}/ExtractionFrameworkHost.cpp
+  ${_fw_host}/FieldFormatter.cpp
   ${_fw_host}/FormsHost.cpp
   ${_fw_host}/PageRecognizing.cpp
   ${_fw_host}/ProfileListsHost.cpp
   ${_fw_host}/ProjectFile.cpp
+  ${_fw_host}/ProjectFormatters.cpp
   ${_fw_host}/ProjectHost.cpp
   ${_fw_host}/ProjectModelHost.cpp
   ${_fw_host}/RecogFrameworkHost.cpp
@@ -26,4 +29,5 @@ set(_fw_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests/framework)
 tarn_test(TarnCoreFrameworkTests
   SOURCES ${_fw_tests}/ExtractionMethodTest.cpp ${_fw_tests}/ProjectTest.cpp
           ${_fw_tests}/RecognitionTest.cpp ${_fw_tests}/FormsTest.cpp ${_fw_tests}/UnitsTest.cpp
+          ${_fw_tests}/FormatterTest.cpp
   DEPS TarnCore TarnTestPlugins TarnTestBase)

@@ -20,6 +20,7 @@
 #include "tarn/ExtractionMethod.h"
 #include "tarn/ExtractionMethodFactory.h"
 #include "tarn/ExtractionMethodFactoryPlatform.h"
+#include "tarn/FieldFormatter.h"
 #include "tarn/ImageCleanupProfiles.h"
 #include "tarn/LoadWarning.h"
 #include "tarn/LocatorDef.h"
@@ -39,6 +40,8 @@ const wchar_t* const kVersion = L"Version";
 const wchar_t* const kSettings = L"Settings";
 const wchar_t* const kRecogProfiles = L"RecogProfiles";
 const wchar_t* const kCleanupProfiles = L"ImageCleanupProfiles";
+const wchar_t* const kFormatters = L"Formatters";
+const wchar_t* const kFormatter = L"Formatter";
 const wchar_t* const kClass = L"Class";
 const wchar_t* const kLocator = L"Locator";
 const wchar_t* const kSubField = L"SubField";
@@ -95,8 +98,10 @@ struct Staged {
   RecogProfiles* recogProfiles = RecogProfiles::Create();
   ImageCleanupProfiles* cleanupProfiles = ImageCleanupProfiles::Create();
   std::vector<LoadWarning*> warnings;
+  std::vector<FieldFormatter*> formatters;
 
   ~Staged() {
+    for (FieldFormatter* formatter : formatters) delete formatter;
     if (root != nullptr) root->Release();
     recogProfiles->Release();
     cleanupProfiles->Release();
@@ -146,6 +151,29 @@ void ReadCleanupProfiles(XmlNode* node, ImageCleanupProfiles& profiles, const st
     profile->Release();
   }
   profiles.SetNextId(nextId);
+}
+
+// Formatters -------------------------------------------------------------------
+
+// Each formatter is made by its type and reads its own element; an unknown
+// type, a formatter that refuses its element, a missing or repeated name
+// refuse the file.
+void ReadFormatters(XmlNode* node, std::vector<FieldFormatter*>& formatters, const std::wstring& file) {
+  for (XmlNode* child : Children(node, kFormatter)) {
+    FieldFormatter* formatter = CreateFieldFormatter(child->GetPropertyText(L"Type"));
+    if (formatter == nullptr) Refuse(file);
+    formatters.push_back(formatter);
+    try {
+      formatter->LoadXML(child, Project::kFileVersion, 0);
+    } catch (const BaseException&) {
+      Refuse(file);
+    }
+    const std::wstring& name = formatter->GetName();
+    if (name.empty()) Refuse(file);
+    for (size_t i = 0; i + 1 < formatters.size(); ++i) {
+      if (formatters[i]->GetName() == name) Refuse(file);
+    }
+  }
 }
 
 // Classes and locators -------------------------------------------------------
@@ -474,6 +502,9 @@ void ProjectFile::Read(Project& project, const std::string& bytes, const std::ws
   if (XmlNode* node = OnlyChild(root.get(), kCleanupProfiles, file)) {
     ReadCleanupProfiles(node, *staged.cleanupProfiles, file);
   }
+  if (XmlNode* node = OnlyChild(root.get(), kFormatters, file)) {
+    ReadFormatters(node, staged.formatters, file);
+  }
   if (XmlNode* node = OnlyChild(root.get(), kClass, file)) {
     std::set<uint32_t> ids;
     staged.root = ReadClass(node, project, ids, 0, staged, file);
@@ -487,6 +518,8 @@ void ProjectFile::Read(Project& project, const std::string& bytes, const std::ws
   project.SetRootClass(staged.root);
   staged.root = nullptr;
   project.loadWarnings_.swap(staged.warnings);
+  for (FieldFormatter* formatter : staged.formatters) formatter->SetProject(&project);
+  project.formatters_.swap(staged.formatters);
 }
 
 std::string ProjectFile::Write(Project& project) {
@@ -509,6 +542,11 @@ std::string ProjectFile::Write(Project& project) {
   cleanupNode->AddPropertyLong(kNextId, cleanup->GetNextId(false));
   for (unsigned int i = 0; i < cleanup->GetCount(); ++i) {
     cleanupNode->AddChild(cleanup->GetItem(static_cast<int32_t>(i))->SaveToXmlNode());
+  }
+
+  if (!project.formatters_.empty()) {
+    XmlNode* formattersNode = root->AddChild(XmlNode::Create(kFormatters));
+    for (FieldFormatter* formatter : project.formatters_) formattersNode->AddChild(formatter->SaveXML(kFormatter));
   }
 
   if (project.root_ != nullptr) WriteClass(project.root_, root.get());

@@ -65,6 +65,7 @@ void Project::Clear() {
   recogProfiles_->Clear();
   imageCleanupProfiles_->Clear();
   ClearLoadWarnings();
+  ClearFormatters();
 }
 
 ClassNode* Project::GetClassByID(uint32_t classId) {

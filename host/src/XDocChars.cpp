@@ -12,6 +12,7 @@
 
 #include "internal/RefCount.h"
 #include "internal/XDocXml.h"
+#include "tarn/XmlOutStream.h"
 #include "tarn/XmlSaxParser.h"
 
 namespace Tarn {
@@ -264,5 +265,40 @@ void XDocChars::OnStartElement(XmlSaxParser* parser, const unsigned char* name, 
 }
 
 void XDocChars::OnEndElement(XmlSaxParser*, const unsigned char*) {}
+
+}  // namespace Tarn
+
+namespace Tarn {
+
+namespace {
+
+void WriteCharValues(TarnXmlOutStream& out, const XDocChar& c) {
+  detail::PutLong(out, "Left", c.GetLeft());
+  detail::PutLong(out, "Top", c.GetTop());
+  detail::PutLong(out, "Width", c.GetWidth());
+  detail::PutLong(out, "Height", c.GetHeight());
+  detail::PutText(out, "Text", c.GetText());
+  detail::PutDouble(out, "Conf", c.GetConf());
+  detail::PutBool(out, "Rejected", c.GetIsRejected());
+}
+
+}  // namespace
+
+void XDocChars::Save(TarnXmlOutStream* writer, const std::string& name) {
+  if (writer == nullptr) return;
+  writer->CreateNode(name);
+  for (unsigned int i = 0; i < GetCount(); ++i) {
+    const XDocChar& c = *GetItem(static_cast<int32_t>(i));
+    writer->CreateNode("Char");
+    WriteCharValues(*writer, c);
+    for (int32_t k = 0; k < c.GetAlternativeCount(); ++k) {
+      writer->CreateNode("CharAlternative");
+      WriteCharValues(*writer, *c.GetAlternative(k));
+      writer->CloseNode("CharAlternative");
+    }
+    writer->CloseNode("Char");
+  }
+  writer->CloseNode(name);
+}
 
 }  // namespace Tarn

@@ -110,31 +110,9 @@ void WriteWordList(Out& out, const Owner& owner, const WordPlaces& places) {
   }
 }
 
-void WriteCharValues(Out& out, const XDocChar& c) {
-  PutLong(out, "Left", c.GetLeft());
-  PutLong(out, "Top", c.GetTop());
-  PutLong(out, "Width", c.GetWidth());
-  PutLong(out, "Height", c.GetHeight());
-  PutText(out, "Text", c.GetText());
-  PutDouble(out, "Conf", c.GetConf());
-  PutBool(out, "Rejected", c.GetIsRejected());
-}
-
 void WriteChars(Out& out, XDocChars* chars) {
   if (!chars || chars->GetCount() == 0) return;
-  out.CreateNode("Chars");
-  for (unsigned int i = 0; i < chars->GetCount(); ++i) {
-    const XDocChar& c = *chars->GetItem(int32_t(i));
-    out.CreateNode("Char");
-    WriteCharValues(out, c);
-    for (int32_t k = 0; k < c.GetAlternativeCount(); ++k) {
-      out.CreateNode("CharAlternative");
-      WriteCharValues(out, *c.GetAlternative(k));
-      out.CloseNode("CharAlternative");
-    }
-    out.CloseNode("Char");
-  }
-  out.CloseNode("Chars");
+  chars->Save(&out, "Chars");
 }
 
 void WriteKeyword(Out& out, const XDocKeyword& k) {

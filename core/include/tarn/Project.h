@@ -24,6 +24,9 @@
 //         <Method Name="factory" Enabled="1" Tag="0"><Settings .../></Method>
 //       </ImageCleanupProfile>
 //     </ImageCleanupProfiles>
+//     <Formatters>                                  (only when there are formatters)
+//       <Formatter Name="..." Type="TextFormatter" .../>  (the formatter's own XML)
+//     </Formatters>
 //     <Class Id="0" Name="Root" PageRecogProfileId="-1" RequiredSubtreeClsId="0"
 //            ShowInKeyingModules="1" ScriptCode="..." DefaultTrainingFolder="..." DefaultView="...">
 //       <Locator Name="..." DisplayName="..." SourceLocator="..." Index="0" Derived="0"
@@ -70,6 +73,7 @@ class ImageCleanupProfiles;
 class StringResources;
 class MainMenus;
 class LoadWarning;
+class FieldFormatter;
 
 enum eColorImageTreatment : int32_t {
   CIT_Default = 0,
@@ -220,6 +224,19 @@ class TARN_EXPORT Project : public XDocReclassifyCallback,
   void SetUseTableExtractionInValidation(bool value) { useTableExtractionInValidation_ = value; }
   ClsProjectSettings& GetClsProjectSettings() { return clsProjectSettings_; }
 
+  // Field formatters, kept by name (compared exactly) and stored in the
+  // project file as <Formatters><Formatter Name="..." Type="..." .../>, the
+  // formatter's own SaveXML element. AddFormatter takes over the formatter
+  // and sets its project; it refuses a formatter without a name or with a
+  // name already used (answering false, the caller keeps it). GetFormatter
+  // answers null for an unknown name.
+  bool FormatterExists(const std::wstring& name);
+  FieldFormatter* GetFormatter(const std::wstring& name);
+  bool AddFormatter(FieldFormatter* formatter);
+  void RemoveFormatter(const std::wstring& name);
+  unsigned int GetFormatterCount() { return static_cast<unsigned int>(formatters_.size()); }
+  FieldFormatter* GetFormatterByIndex(unsigned int index);
+
   int32_t GetSoftwareVersionMajor() { return kSoftwareVersion; }
   int32_t GetSoftwareVersionMinor() { return kSoftwareVersion; }
 
@@ -236,6 +253,7 @@ class TARN_EXPORT Project : public XDocReclassifyCallback,
  private:
   friend class ProjectFile;
   void ClearLoadWarnings();
+  void ClearFormatters();
 
   std::wstring scriptCode_;
   ClsProjectSettings clsProjectSettings_;
@@ -297,6 +315,7 @@ class TARN_EXPORT Project : public XDocReclassifyCallback,
   std::wstring projectPath_;
   ColorConversion* colorConversion_ = nullptr;
   std::vector<LoadWarning*> loadWarnings_;
+  std::vector<FieldFormatter*> formatters_;
 };
 
 }  // namespace Tarn

@@ -8,6 +8,12 @@
 //   rectangle the union of the boxes of the characters that have a box
 //             (width and height above 0); all 0 when none has one;
 //   GetConfAvg the mean confidence, GetConfMin the least (0.0 when empty).
+//
+// Save(writer, name) writes the collection as one XML element of that name
+// (also when it is empty), in the form the document file uses:
+//   <name><Char Left="" Top="" Width="" Height="" Text="" Conf="" Rejected="">
+//           <CharAlternative .../>...   (the same values, per alternative)
+//         </Char>...</name>
 #pragma once
 
 #include <cstdint>
@@ -49,6 +55,8 @@ class TARN_EXPORT XDocChars : public Collection<XDocChar>, public XmlSaxCallback
   int32_t GetHeight();
   double GetConfAvg();
   double GetConfMin();
+
+  void Save(TarnXmlOutStream* writer, const std::string& name);
 
   void OnXDocCharTextChanged() override;
   void OnStartElement(XmlSaxParser* parser, const unsigned char* name, const unsigned char** attributes) override;

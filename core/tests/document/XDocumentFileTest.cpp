@@ -29,6 +29,7 @@
 #include "tarn/XDocWord.h"
 #include "tarn/XDocZone.h"
 #include "tarn/XDocument.h"
+#include "tarn/XmlOutStream.h"
 #include "tarn/Image.h"
 #include "tarn/platform/Environment.h"
 #include "tarn/platform/Files.h"
@@ -274,6 +275,35 @@ TEST(XDocumentFile, ABuiltDocumentSavesAndLoadsBackEqual) {
   EXPECT_FALSE(locator->GetAlternative(1)->HasTable());
   original->Release();
   loaded->Release();
+}
+
+TEST(XDocumentFile, CharsSaveAsOneElementOfTheGivenName) {
+  XDocChars* chars = XDocChars::Create();
+  XDocChar* c = XDocChar::Create();
+  c->SetText(L"<");
+  c->SetConf(0.5);
+  c->SetLeft(3);
+  c->SetWidth(7);
+  XDocChar* alternative = XDocChar::Create();
+  alternative->SetText(L"c");
+  c->AppendAlternative(alternative);
+  alternative->Release();
+  chars->AppendItem(c);
+  c->Release();
+  XDocChars* empty = XDocChars::Create();
+  TarnXmlOutStream out(TarnXmlOutStream::StorageString);
+  out.CreateNode("Report");
+  chars->Save(&out, "Group");
+  empty->Save(&out, "Chars");
+  out.CloseNode("Report");
+  const std::string xml = out.getXmlString();
+  EXPECT_NE(xml.find("<Group>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("Text=\"&lt;\""), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<CharAlternative "), std::string::npos) << xml;
+  EXPECT_NE(xml.find("Conf=\"0.5"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<Chars/>"), std::string::npos) << xml;  // an empty collection is an empty element
+  chars->Release();
+  empty->Release();
 }
 
 TEST(XDocumentFile, BadFilesThrowAndLeaveTheDocumentAsItWas) {
@@ -542,6 +572,54 @@ TEST(XDocumentFile, ImagesWhosePixelsDoNotReadAreRefused) {
     }
     EXPECT_EQ(doc->SaveToMemory(), before) << image;
   }
+  doc->Release();
+}
+
+// The stored page images of a document count against the load limit
+// together: images that each fit but together do not make the whole file
+// refused, and nothing of it is kept.
+TEST(XDocumentFile, StoredImagesCountAgainstTheLoadLimitTogether) {
+  struct LimitGuard {
+    ~LimitGuard() { Image::SetLoadLimit(Image::kDefaultLoadLimit); }
+  } guard;
+  constexpr uint32_t kSide = 256;  // 256 x 256 grey: 64 KiB of pixels each
+  constexpr uint64_t kImageBytes = uint64_t(kSide) * kSide;
+  auto documentWith = [&](int images) {
+    XDocument* doc = BuildDocument();
+    for (int i = 0; i < images; ++i) {
+      Image* pixels = Image::Create();
+      pixels->CreateGrayImage(kSide, kSide, 300, 300);
+      XDocImage* record = XDocImage::Create();
+      record->SetImage(pixels);
+      record->SetName(L"Image " + std::to_wstring(i));
+      pixels->Release();
+      doc->GetRepresentation(1)->AddImage(record);
+      record->Release();
+    }
+    std::string file = doc->SaveToMemory();
+    doc->Release();
+    return file;
+  };
+  const std::string three = documentWith(3);
+  const std::string two = documentWith(2);
+  Image::SetLoadLimit(2 * kImageBytes);
+  XDocument* doc = BuildDocument();
+  const std::string before = doc->SaveToMemory();
+  try {
+    doc->LoadFromMemory(three);
+    ADD_FAILURE() << "three images loaded";
+  } catch (const XDocException& e) {
+    EXPECT_EQ(e.GetErrorId(), XDocument::kErrorLoad);
+  }
+  EXPECT_EQ(doc->SaveToMemory(), before);
+  // Exactly at the limit the document loads, and a second load has the whole
+  // limit again.
+  doc->LoadFromMemory(two);
+  EXPECT_EQ(doc->GetRepresentation(1)->GetImageCount(), 2u);
+  doc->LoadFromMemory(two);
+  EXPECT_EQ(doc->GetRepresentation(1)->GetImageCount(), 2u);
+  Image::SetLoadLimit(Image::kDefaultLoadLimit);
+  EXPECT_EQ(doc->SaveToMemory(), two);
   doc->Release();
 }
 

@@ -1,0 +1,77 @@
+// The OCR voting evaluator plug-in: its string table, the library entry
+// that binds it when the plug-in is loaded and removes the factory when it
+// is unloaded, the factory and the registration functions.
+#include <iterator>
+#include <new>
+
+#include "internal/OCRVotingStrings.h"
+#include "tarn/Exceptions.h"
+#include "tarn/ExtractionMethodFactoryPlatform.h"
+#include "tarn/OCRVotingEvaluator.h"
+#include "tarn/evaluators/EvaluatorSupport.h"
+
+namespace Tarn {
+
+namespace detail {
+namespace {
+
+constexpr ResString kStrings[] = {
+    {101, L"OCR Voting Evaluator"},
+    {102, L"Evaluates defined records on a document with Database."},
+    {106, L"Locator %s does not exist in this project."},
+    {107, L"Field %s for locator %s does not exist in this project."},
+};
+
+constinit EvaluatorStrings gStrings(kStrings, std::size(kStrings));
+
+__attribute__((constructor)) void AttachOCRVotingEval() {
+  gStrings.Attach(reinterpret_cast<const void*>(&AttachOCRVotingEval));
+}
+
+__attribute__((destructor)) void DetachOCRVotingEval() {
+  UnregisterOCRVotingEval();
+  gStrings.Detach();
+}
+
+}  // namespace
+
+EvaluatorStrings& OCRVotingStrings() { return gStrings; }
+
+}  // namespace detail
+
+namespace {
+namespace Text = detail::OCRVotingText;
+std::wstring* gDisplayName = nullptr;
+std::wstring* gDescription = nullptr;
+}  // namespace
+
+static std::wstring* gOCRVotingEvaluatorName = nullptr;
+
+const std::wstring& OCRVotingEvaluator::GetMethodName() { return detail::OCRVotingStrings().Kept(gOCRVotingEvaluatorName, L"OCRVotingEvaluator"); }
+
+const std::wstring& OCRVotingEvaluator::GetName() { return GetMethodName(); }
+const std::wstring& OCRVotingEvaluator::GetDisplayName() {
+  return detail::OCRVotingStrings().Cached(gDisplayName, Text::kDisplayName);
+}
+const std::wstring& OCRVotingEvaluator::GetDescription() {
+  return detail::OCRVotingStrings().Cached(gDescription, Text::kDescription);
+}
+
+OCRVotingEvaluatorFactory* OCRVotingEvaluatorFactory::Create() {
+  return detail::Counted(new (std::nothrow) OCRVotingEvaluatorFactory());
+}
+OCRVotingEvaluatorFactory::~OCRVotingEvaluatorFactory() = default;
+const std::wstring& OCRVotingEvaluatorFactory::GetName() const { return OCRVotingEvaluator::GetMethodName(); }
+const std::wstring& OCRVotingEvaluatorFactory::GetDisplayName() const {
+  return detail::OCRVotingStrings().Cached(gDisplayName, Text::kDisplayName);
+}
+const std::wstring& OCRVotingEvaluatorFactory::GetDescription() const {
+  return detail::OCRVotingStrings().Cached(gDescription, Text::kDescription);
+}
+ExtractionMethod* OCRVotingEvaluatorFactory::CreateExtractionMethod() const { return OCRVotingEvaluator::Create(); }
+
+void RegisterOCRVotingEval() { detail::RegisterFactory<OCRVotingEvaluatorFactory>(); }
+
+void UnregisterOCRVotingEval() { detail::UnregisterFactory<OCRVotingEvaluatorFactory>(); }
+
+}  // namespace Tarn

@@ -1,0 +1,120 @@
+// The standard and relation evaluator plug-in: its string table, the
+// library entry that binds it when the plug-in is loaded and removes both
+// factories when it is unloaded, the factories and the registration
+// functions.
+#include <iterator>
+#include <new>
+
+#include "internal/StdEvalStrings.h"
+#include "tarn/ExtractionMethodFactoryPlatform.h"
+#include "tarn/RelationEvaluator.h"
+#include "tarn/StandardEvaluator.h"
+#include "tarn/evaluators/EvaluatorSupport.h"
+
+namespace Tarn {
+
+namespace detail {
+namespace {
+
+constexpr ResString kStrings[] = {
+    {101, L"Standard Evaluator"},
+    {102, L"Evaluates the results of other locators."},
+    {103, L"Locator \"%s\" was already added!"},
+    {104, L"Relation Evaluator"},
+    {105, L"Evaluates results of other locators taking into consideration their geometrical relation."},
+    {106, L"You need to define two locators so the relation between them can be evaluated."},
+    {107, L"A table locator without table model cannot be used here."},
+    {108, L"Evaluator uses Locators with different table models."},
+    {109, L"You can select locators with table results only if they use the same table model."},
+    {110, L"Locator subfield \"%s\" does not exist anymore."},
+    {111, L"The Standard Evaluator depends on \"%s\" but is positioned above it in the list in the Extraction Design "
+          L"panel."},
+};
+
+constinit EvaluatorStrings gStrings(kStrings, std::size(kStrings));
+
+__attribute__((constructor)) void AttachStdEval() { gStrings.Attach(reinterpret_cast<const void*>(&AttachStdEval)); }
+
+__attribute__((destructor)) void DetachStdEval() {
+  UnregisterStdEval();
+  UnregisterRelationEval();
+  gStrings.Detach();
+}
+
+}  // namespace
+
+EvaluatorStrings& StdEvalStrings() { return gStrings; }
+
+}  // namespace detail
+
+namespace {
+
+namespace Text = detail::StdEvalText;
+std::wstring* gStdDisplayName = nullptr;
+std::wstring* gStdDescription = nullptr;
+std::wstring* gRelationDisplayName = nullptr;
+std::wstring* gRelationDescription = nullptr;
+
+using detail::Counted;
+
+}  // namespace
+
+// Standard evaluator ------------------------------------------------------------
+
+static std::wstring* gStandardEvaluatorName = nullptr;
+
+const std::wstring& StandardEvaluator::GetMethodName() { return detail::StdEvalStrings().Kept(gStandardEvaluatorName, L"StandardEvaluator"); }
+
+const std::wstring& StandardEvaluator::GetName() { return GetMethodName(); }
+const std::wstring& StandardEvaluator::GetDisplayName() {
+  return detail::StdEvalStrings().Cached(gStdDisplayName, Text::kStdDisplayName);
+}
+const std::wstring& StandardEvaluator::GetDescription() {
+  return detail::StdEvalStrings().Cached(gStdDescription, Text::kStdDescription);
+}
+
+StdEvalFactory* StdEvalFactory::Create() { return Counted(new (std::nothrow) StdEvalFactory()); }
+StdEvalFactory::~StdEvalFactory() = default;
+const std::wstring& StdEvalFactory::GetName() const { return StandardEvaluator::GetMethodName(); }
+const std::wstring& StdEvalFactory::GetDisplayName() const {
+  return detail::StdEvalStrings().Cached(gStdDisplayName, Text::kStdDisplayName);
+}
+const std::wstring& StdEvalFactory::GetDescription() const {
+  return detail::StdEvalStrings().Cached(gStdDescription, Text::kStdDescription);
+}
+ExtractionMethod* StdEvalFactory::CreateExtractionMethod() const { return StandardEvaluator::Create(); }
+
+void RegisterStdEval() { detail::RegisterFactory<StdEvalFactory>(); }
+
+void UnregisterStdEval() { detail::UnregisterFactory<StdEvalFactory>(); }
+
+// Relation evaluator ------------------------------------------------------------
+
+static std::wstring* gRelationEvaluatorName = nullptr;
+
+const std::wstring& RelationEvaluator::GetMethodName() { return detail::StdEvalStrings().Kept(gRelationEvaluatorName, L"RelationEvaluator"); }
+
+const std::wstring& RelationEvaluator::GetName() { return GetMethodName(); }
+const std::wstring& RelationEvaluator::GetDisplayName() {
+  return detail::StdEvalStrings().Cached(gRelationDisplayName, Text::kRelationDisplayName);
+}
+const std::wstring& RelationEvaluator::GetDescription() {
+  return detail::StdEvalStrings().Cached(gRelationDescription, Text::kRelationDescription);
+}
+
+RelationEvalFactory* RelationEvalFactory::Create() { return Counted(new (std::nothrow) RelationEvalFactory()); }
+RelationEvalFactory::~RelationEvalFactory() = default;
+const std::wstring& RelationEvalFactory::GetName() const { return RelationEvaluator::GetMethodName(); }
+const std::wstring& RelationEvalFactory::GetDisplayName() const {
+  return detail::StdEvalStrings().Cached(gRelationDisplayName, Text::kRelationDisplayName);
+}
+const std::wstring& RelationEvalFactory::GetDescription() const {
+  return detail::StdEvalStrings().Cached(gRelationDescription, Text::kRelationDescription);
+}
+ExtractionMethod* RelationEvalFactory::CreateExtractionMethod() const { return RelationEvaluator::Create(); }
+
+void RegisterRelationEval() { detail::RegisterFactory<RelationEvalFactory>(); }
+
+void UnregisterRelationEval() { detail::UnregisterFactory<RelationEvalFactory>(); }
+
+}  // namespace Tarn

@@ -175,6 +175,14 @@ void BM_RecordSearch(benchmark::State& state) {
   Rivo2::RecordSearch* index = BuildIndex(groups);
   const auto queries = Queries(groups);
   size_t found = 0;
+  // The first search of an opened index makes its letter-pair postings; the
+  // lookups of a session share them.
+  {
+    Rivo2::RivoQuery* query = Rivo2::RivoQuery::Create(Rivo2::eQueryTypeRecord);
+    query->InsertQueryWord(L"x", 1.0f, Rivo2::eStrTypeText, 0, 0);
+    index->SearchForRecord(query)->Release();
+    query->Release();
+  }
   for (auto _ : state) {
     for (const Group& q : queries) {
       Rivo2::RivoQuery* query = Rivo2::RivoQuery::Create(Rivo2::eQueryTypeRecord);
@@ -318,7 +326,7 @@ void BM_Import(benchmark::State& state) {
   const fs::path folder = fs::temp_directory_path() / ("addreval-import-" + std::to_string(getpid()));
   const fs::path source = ImportedProject::WriteSource(folder / "src", records, nullptr);
   const double sourceBytes = static_cast<double>(fs::file_size(source));
-  double peak = 0.0;
+  double peak = 0.0, cpu = 0.0;
   for (auto _ : state) {
     const pid_t child = fork();
     if (child == 0) {
@@ -339,7 +347,10 @@ void BM_Import(benchmark::State& state) {
     wait4(child, &status, 0, &usage);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("the import failed");
     peak = static_cast<double>(usage.ru_maxrss) * 1024.0;
+    cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   }
+  state.counters["child_cpu_s"] = cpu;
   state.counters["source_MB"] = sourceBytes / 1e6;
   state.counters["peak_MB"] = peak / 1e6;
   state.counters["peak_per_source"] = peak / sourceBytes;

@@ -37,6 +37,7 @@ tarn_test(TarnCorePeripheryTests
     ${TARN_PERIPHERY_TESTS}/ProjectDataTest.cpp
     ${TARN_PERIPHERY_TESTS}/RecordFilterTest.cpp
     ${TARN_PERIPHERY_TESTS}/RecordSearchTest.cpp
+    ${TARN_PERIPHERY_TESTS}/RecordSearchIndexTest.cpp
     ${TARN_PERIPHERY_TESTS}/ResultsStoreTest.cpp
     ${TARN_PERIPHERY_TESTS}/RivoCodecTest.cpp
     ${TARN_PERIPHERY_TESTS}/RivoTextStoreTest.cpp

@@ -19,6 +19,7 @@ RecordSearch& RecordSearch::operator=(const RecordSearch& other) {
   params_ = other.params_;
   modules_ = other.modules_;
   records_ = other.records_;
+  pair_index_.reset();
   return *this;
 }
 

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <new>
+#include <unordered_map>
 
 #include "internal/StringOverlap.h"
 #include "tarn/RecordSearch.h"
@@ -44,7 +46,66 @@ std::filesystem::path NativePath(const std::wstring& path) {
   return std::filesystem::path(tarn::platform::ToNativePath(path));
 }
 
+// Guards the making and the hand-over of every index's letter-pair postings.
+std::mutex& PairIndexMutex() {
+  static std::mutex* mutex = new std::mutex();
+  return *mutex;
+}
+
+template <typename Index>
+void ResetPairIndex(std::shared_ptr<const Index>& index) {
+  std::lock_guard<std::mutex> lock(PairIndexMutex());
+  index.reset();
+}
+
 }  // namespace
+
+// The letter pairs of the records' distinct item texts: for each pair the
+// texts that hold it with how often; for each text its pair count and the
+// items that carry it. The empty text has no pairs: only an empty query word
+// reaches it.
+struct RecordSearch::PairIndex {
+  struct Posting {
+    uint32_t text;
+    uint32_t count;
+  };
+  std::unordered_map<uint64_t, std::vector<Posting>> postings;
+  std::vector<uint32_t> textPairs;                 // pair count of each text
+  std::vector<std::vector<uint32_t>> textRecords;  // records carrying each text, ascending
+  std::vector<uint32_t> firstItem;                 // of each record, in itemText
+  std::vector<uint32_t> itemText;                  // text of each item, records in order
+  uint32_t emptyText = UINT32_MAX;
+
+  explicit PairIndex(const std::vector<Record>& records) {
+    std::unordered_map<std::wstring, uint32_t> ids;
+    for (uint32_t r = 0; r < records.size(); ++r) {
+      firstItem.push_back(static_cast<uint32_t>(itemText.size()));
+      for (const Item& item : records[r].items) {
+        auto [it, added] = ids.emplace(item.text, static_cast<uint32_t>(textPairs.size()));
+        const uint32_t id = it->second;
+        if (added) {
+          textRecords.emplace_back();
+          if (item.text.empty()) {
+            emptyText = id;
+            textPairs.push_back(0);
+          } else {
+            const std::vector<uint64_t> pairs = detail::LetterPairs(item.text);
+            textPairs.push_back(static_cast<uint32_t>(pairs.size()));
+            for (size_t i = 0; i < pairs.size();) {
+              size_t j = i;
+              while (j < pairs.size() && pairs[j] == pairs[i]) ++j;
+              postings[pairs[i]].push_back(Posting{id, static_cast<uint32_t>(j - i)});
+              i = j;
+            }
+          }
+        }
+        itemText.push_back(id);
+        std::vector<uint32_t>& carriers = textRecords[id];
+        if (carriers.empty() || carriers.back() != r) carriers.push_back(r);
+      }
+    }
+  }
+};
 
 RecordSearch::RecordSearch() = default;
 
@@ -92,6 +153,7 @@ int32_t RecordSearch::InsertItem(const std::wstring& text, uint32_t field, _eStr
 
 int32_t RecordSearch::InsertRecord() {
   if (!has_head_) return -1;
+  ResetPairIndex(pair_index_);
   records_.push_back(std::move(active_));
   active_ = Record();
   has_head_ = false;
@@ -156,6 +218,7 @@ void RecordSearch::Read(const std::wstring& path) {
     }
   }
   records_.swap(records);
+  ResetPairIndex(pair_index_);
   params_.SetIsDictionary(dictionary);
   modules_.assign(1, path);
 }
@@ -181,47 +244,146 @@ void RecordSearch::Search(RivoQuery& search, ResultsStore& store) const {
   if (words == 0 || total_weight <= 0.0) return;
   const bool keyword_map = params.GetMap() == kKeywordMap;
 
-  std::vector<ResItem64> found;
+  std::shared_ptr<const PairIndex> index;
+  {
+    std::lock_guard<std::mutex> lock(PairIndexMutex());
+    if (!pair_index_) const_cast<RecordSearch*>(this)->pair_index_ = std::make_shared<const PairIndex>(records_);
+    index = pair_index_;
+  }
+
+  // The overlap of every query word with every text that shares a letter
+  // pair with it (or, for an empty word, with the empty text): the common
+  // pair count per text, and the texts reached.
+  const size_t texts = index->textPairs.size();
+  std::vector<uint32_t> common(static_cast<size_t>(words) * texts, 0);
+  std::vector<uint32_t> queryPairs(words, 0);
+  std::vector<uint32_t> reached;  // each text once
+  for (uint32_t w = 0; w < words; ++w) {
+    const std::wstring& word = query->GetQueryWord(w);
+    uint32_t* counts = common.data() + static_cast<size_t>(w) * texts;
+    if (word.empty()) {
+      if (index->emptyText != UINT32_MAX) {
+        counts[index->emptyText] = 1;
+        reached.push_back(index->emptyText);
+      }
+      continue;
+    }
+    const std::vector<uint64_t> pairs = detail::LetterPairs(word);
+    queryPairs[w] = static_cast<uint32_t>(pairs.size());
+    for (size_t i = 0; i < pairs.size();) {
+      size_t j = i;
+      while (j < pairs.size() && pairs[j] == pairs[i]) ++j;
+      const auto found = index->postings.find(pairs[i]);
+      if (found != index->postings.end()) {
+        const auto mine = static_cast<uint32_t>(j - i);
+        for (const PairIndex::Posting& posting : found->second) {
+          if (counts[posting.text] == 0) reached.push_back(posting.text);
+          counts[posting.text] += std::min(mine, posting.count);
+        }
+      }
+      i = j;
+    }
+  }
+  // The same value PairOverlap gives for the two texts.
+  auto overlap = [&](uint32_t w, uint32_t text) {
+    const uint32_t shared = common[static_cast<size_t>(w) * texts + text];
+    if (shared == 0) return 0.0;
+    if (queryPairs[w] == 0) return 1.0;  // the empty word and the empty text
+    return 2.0 * static_cast<double>(shared) / static_cast<double>(queryPairs[w] + index->textPairs[text]);
+  };
+
+  // Records that no word overlaps have no edge and are never answered, so
+  // the records reached are all that a scan of every record would answer.
+  std::vector<uint8_t> candidate(records_.size(), 0);
+  for (uint32_t text : reached) {
+    for (uint32_t r : index->textRecords[text]) candidate[r] = 1;
+  }
+
   std::vector<bool> used;
-  for (const Record& record : records_) {
-    used.assign(record.items.size(), false);
+  std::vector<size_t> bestItems(words);
+  std::vector<double> bests(words);
+  // The record's score as the scan computes it; false when no word reached
+  // an item (no edge).
+  std::vector<uint16_t> targets(words);
+  std::vector<float> weights(words);
+  for (uint32_t w = 0; w < words; ++w) {
+    targets[w] = query->GetQueryTargetField(w);
+    weights[w] = query->GetQueryWordWeight(w);
+  }
+  auto scoreRecord = [&](uint32_t r, double& score) {
+    const Record& record = records_[r];
+    const uint32_t* itemTexts = index->itemText.data() + index->firstItem[r];
+    if (keyword_map) used.assign(record.items.size(), false);
     double sum = 0.0;
-    std::vector<EdgeItem> edges;
+    bool anyEdge = false;
     for (uint32_t w = 0; w < words; ++w) {
-      const std::wstring& word = query->GetQueryWord(w);
-      const uint16_t target = query->GetQueryTargetField(w);
+      const uint16_t target = targets[w];
       double best = 0.0;
       size_t best_item = record.items.size();
       for (size_t i = 0; i < record.items.size(); ++i) {
         if ((keyword_map && used[i]) || (target != 0 && record.items[i].field != target)) continue;
-        const double score = detail::PairOverlap(word, record.items[i].text);
-        if (score > best) {
-          best = score;
+        const double value = overlap(w, itemTexts[i]);
+        if (value > best) {
+          best = value;
           best_item = i;
         }
       }
+      bestItems[w] = best_item;
+      bests[w] = best;
       if (best_item == record.items.size()) continue;
       if (keyword_map) used[best_item] = true;
-      sum += query->GetQueryWordWeight(w) * best;
+      sum += weights[w] * best;
+      anyEdge = true;
+    }
+    score = sum / total_weight;
+    return anyEdge;
+  };
+
+  // Every answer as its stored score and record; the best ones (by stored
+  // score, then in record order, as a stable sort of the scan's answers
+  // gives them) become results with their edges.
+  struct Answer {
+    uint16_t stored;
+    uint32_t record;
+  };
+  std::vector<Answer> answers;
+  for (uint32_t r = 0; r < records_.size(); ++r) {
+    if (candidate[r] == 0) continue;
+    double score = 0.0;
+    if (!scoreRecord(r, score) || score < params.GetMinThreshold()) continue;
+    ResItem64 stored;
+    stored.Init(static_cast<float>(score), 0);
+    answers.push_back(Answer{stored.GetScoreInt(), r});
+  }
+  auto before = [](const Answer& a, const Answer& b) {
+    return a.stored != b.stored ? a.stored > b.stored : a.record < b.record;
+  };
+  const size_t kept = std::min<size_t>(answers.size(), params.GetMaximumResults());
+  std::partial_sort(answers.begin(), answers.begin() + static_cast<std::ptrdiff_t>(kept), answers.end(), before);
+  std::vector<ResItem64> found;
+  found.reserve(kept);
+  for (size_t a = 0; a < kept; ++a) {
+    const uint32_t r = answers[a].record;
+    const Record& record = records_[r];
+    double score = 0.0;
+    scoreRecord(r, score);
+    std::vector<EdgeItem> edges;
+    for (uint32_t w = 0; w < words; ++w) {
+      if (bestItems[w] == record.items.size()) continue;
       EdgeItem edge;
-      edge.SetField(static_cast<uint16_t>(best_item + 1));
-      edge.SetSubfield(record.items[best_item].field);
+      edge.SetField(static_cast<uint16_t>(bestItems[w] + 1));
+      edge.SetSubfield(record.items[bestItems[w]].field);
       edge.SetQryCnt(static_cast<uint16_t>(w));
       edge.SetQryWeight(query->GetQueryWordWeight(w));
-      edge.SetEdgeWeight(static_cast<float>(best));
+      edge.SetEdgeWeight(static_cast<float>(bests[w]));
       edges.push_back(edge);
     }
-    const double score = sum / total_weight;
-    if (edges.empty() || score < params.GetMinThreshold()) continue;
     int32_t code = 0;
     ResItem64 result(static_cast<float>(score), record.id, &code);
     result.GetFieldEdges() = edges;
     result.GetWordEdges() = std::move(edges);
     found.push_back(std::move(result));
   }
-  std::stable_sort(found.begin(), found.end(),
-                   [](const ResItem64& a, const ResItem64& b) { return a.GetScoreInt() > b.GetScoreInt(); });
-  if (found.size() > params.GetMaximumResults()) found.resize(params.GetMaximumResults());
   store.SetResults(std::move(found));
 }
 

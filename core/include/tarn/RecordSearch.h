@@ -16,7 +16,11 @@
 // the result's field and word edges, in query order: field = the 1-based
 // position of the matched item in its record, subfield = the item's field
 // number, query count = the word's index, edge weight = the word's score.
-// A search costs O(records x items x words x text length).
+// Searching goes through an inverted index of the items' letter pairs, made
+// on the first search after the records changed: only the items that share
+// a letter pair with a query word are scored (a search costs the postings of
+// the query's pairs plus the records they reach), and the answer is the one
+// a scan of every record gives, with the same scores in the same order.
 //
 // Index file (little-endian): "RIVO2IDX", version 1 (32 bits), dictionary
 // flag (8 bits), record count (32 bits), then per record its id (64 bits),
@@ -27,6 +31,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -125,6 +130,10 @@ class TARN_EXPORT RecordSearch final : public TaskAction<TaskParams, ResultsStor
   Grell2Parameters params_;
   std::vector<std::wstring> modules_;  // the files the index was read from
   std::vector<Record> records_;
+  // Letter-pair postings of records_, made on the first search after they
+  // changed; shared by the searches that run at the same time.
+  struct PairIndex;
+  std::shared_ptr<const PairIndex> pair_index_;
 };
 
 }  // namespace Rivo2

@@ -28,11 +28,17 @@ const std::wstring& AddrEvaluatorFactory::GetDescription() const { return addrev
 ExtractionMethod* AddrEvaluatorFactory::CreateExtractionMethod() const { return AddressEvaluator::Create(); }
 
 void RegisterAddrEvaluator() {
-  ExtractionMethodFactoryPlatform::GetFactoryPlatform().AddFactory(AddrEvaluatorFactory::Create());
+  try {
+    ExtractionMethodFactoryPlatform::GetFactoryPlatform().AddFactory(AddrEvaluatorFactory::Create());
+  } catch (...) {
+  }
 }
 
 void UnregisterAddrEvaluator() {
-  ExtractionMethodFactoryPlatform::GetFactoryPlatform().RemoveFactory(AddrEvaluatorFactory::GetFactoryName());
+  try {
+    ExtractionMethodFactoryPlatform::GetFactoryPlatform().RemoveFactory(AddrEvaluatorFactory::GetFactoryName());
+  } catch (...) {
+  }
 }
 
 }  // namespace Tarn

@@ -21,7 +21,8 @@
 // The index is opened on the first lookup; when it is missing or unusable
 // the database is imported from DatabaseName first. The processed text is
 // read by file position through one reader per call, so no line index is
-// held in memory.
+// held in memory. The lookup takes no lock: the index it opens on its first
+// call is the evaluator's only state that later calls share.
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -143,21 +144,16 @@ void AddressEvaluator::GetInputValue(XDocument* document, std::wstring& locator,
 
 uint64_t AddressEvaluator::GetDbaseRecord(uint64_t position, RecordFilter* filter, unsigned long fieldCount,
                                           std::vector<std::wstring>& fields, int* status) {
-  TextReader* own = nullptr;
-  TextReader* reader = RecordReader;
-  if (reader == nullptr) {
-    own = TextReader::Create();
-    reader = own;
-  }
+  Released<TextReader> reader(TextReader::Create());
   struct Closer {
     TextReader* reader;
-    ~Closer() {
-      if (reader != nullptr) {
-        reader->Close();
-        reader->Release();
-      }
-    }
-  } closer{own};
+    ~Closer() { reader->Close(); }
+  } closer{reader.object};
+  return GetDbaseRecord(reader.object, position, filter, fieldCount, fields, status);
+}
+
+uint64_t AddressEvaluator::GetDbaseRecord(TextReader* reader, uint64_t position, RecordFilter* filter,
+                                          unsigned long fieldCount, std::vector<std::wstring>& fields, int* status) {
   if (!reader->IsOpen()) reader->Open(ProcessedDBFile);
   reader->SetCurrentFilePos(position);
   const std::wstring line = reader->GetNextLine();
@@ -289,17 +285,12 @@ void AddressEvaluator::Locate(XDocument* document, LocatorDef* locatorDef) {
   nmrScorer.InitArrays();
   if (zip.size() < 4 || zip.size() > 6 || city.size() < 3) return;
 
-  TextReader* reader = TextReader::Create();
-  RecordReader = reader;
-  struct ReaderGuard {
-    AddressEvaluator& self;
+  // One reader of the processed text for this call.
+  Released<TextReader> reader(TextReader::Create());
+  struct ReaderCloser {
     TextReader* reader;
-    ~ReaderGuard() {
-      self.RecordReader = nullptr;
-      reader->Close();
-      reader->Release();
-    }
-  } readerGuard{*this, reader};
+    ~ReaderCloser() { reader->Close(); }
+  } readerCloser{reader.object};
 
   // 12. Stage 1.
   std::vector<Candidate> candidates;
@@ -319,7 +310,7 @@ void AddressEvaluator::Locate(XDocument* document, LocatorDef* locatorDef) {
       continue;
     }
     int status = 0;
-    if (GetDbaseRecord(r, filter.object, static_cast<unsigned long>(NumberOfDBFields), fields, &status) == r) continue;
+    if (GetDbaseRecord(reader.object, r, filter.object, static_cast<unsigned long>(NumberOfDBFields), fields, &status) == r) continue;
     const double z = NmrScore(nmrScorer, zip, At(fields, ZipColumn));
     bestZip = std::max(bestZip, z);
     double c = addreval::ScoreTokenOverlap(strScorer, city, At(fields, CityColumn));
@@ -372,7 +363,7 @@ void AddressEvaluator::Locate(XDocument* document, LocatorDef* locatorDef) {
     for (uint32_t line = 0; line < lines; ++line) {
       int status = 0;
       const uint64_t next =
-          GetDbaseRecord(position, filter.object, static_cast<unsigned long>(NumberOfDBFields), fields, &status);
+          GetDbaseRecord(reader.object, position, filter.object, static_cast<unsigned long>(NumberOfDBFields), fields, &status);
       if (next == position || status > 0) return;
       sawLine = true;
       if (StreetColumn != -1) {
@@ -413,7 +404,7 @@ void AddressEvaluator::Locate(XDocument* document, LocatorDef* locatorDef) {
   for (unsigned int p = filter.object->GetSubstitutionPairCount(); p-- > 0;) filter.object->RemoveSubstitutionPair(p);
   int status = 0;
   const uint64_t after =
-      GetDbaseRecord(chosen, filter.object, static_cast<unsigned long>(NumberOfDBFields), fields, &status);
+      GetDbaseRecord(reader.object, chosen, filter.object, static_cast<unsigned long>(NumberOfDBFields), fields, &status);
   // The record was read in this call already; should it fail now, the
   // sub-fields keep the input values and no record is written.
   if (after == chosen || status != 0) return;

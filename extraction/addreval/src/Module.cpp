@@ -13,12 +13,7 @@ struct Module {
     addreval::Resources();
     addreval::Texts();
   }
-  ~Module() {
-    try {
-      UnregisterAddrEvaluator();
-    } catch (...) {
-    }
-  }
+  ~Module() { UnregisterAddrEvaluator(); }
 };
 
 const Module g_module;

@@ -17,26 +17,34 @@ constexpr ResString kStrings[] = {
     {kInconsistentId, L"Inconsistent definition for address locator. Please check definition first. "},
 };
 
+// The table stays registered while the module is loaded: unloading the
+// module takes it back, so the host never keeps a table that went away.
 struct Binding {
   ResMgr manager;
+  HMODULE module = nullptr;
   Binding() {
-    HMODULE module = tarn::platform::ModuleOfAddress(reinterpret_cast<const void*>(&Resources));
+    module = tarn::platform::ModuleOfAddress(reinterpret_cast<const void*>(&Resources));
     if (module == nullptr) module = reinterpret_cast<HMODULE>(this);
     ResMgr::RegisterStringTable(module, kStrings, std::size(kStrings));
     manager.Init(module, false);
   }
+  ~Binding() { ResMgr::UnregisterStringTable(module); }
+  Binding(const Binding&) = delete;
+  Binding& operator=(const Binding&) = delete;
 };
 
 }  // namespace
 
+// Both are made on first use, which the module's load step makes happen
+// before its own object is complete, so they outlive its unload step.
 const ResMgr& Resources() {
-  static Binding* binding = new Binding();  // lives until the process ends
-  return binding->manager;
+  static Binding binding;
+  return binding.manager;
 }
 
 ModuleTexts& Texts() {
-  static ModuleTexts* texts = new ModuleTexts{L"AddressEval", L"", L""};
-  return *texts;
+  static ModuleTexts texts{L"AddressEval", L"", L""};
+  return texts;
 }
 
 void FillMethodTexts() {

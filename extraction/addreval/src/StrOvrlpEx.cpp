@@ -24,15 +24,37 @@ unsigned char Fold(unsigned char c, bool ignoreCase) {
   return ignoreCase ? static_cast<unsigned char>(std::tolower(c)) : c;
 }
 
-// Low bytes of the wide text, in a zero-filled buffer.
+// Low bytes of the wide text (at most 255 of them, which is all the wide
+// forms accept), followed by a zero; nothing reads beyond the length.
 void LowBytes(unsigned long len, const wchar_t* text, unsigned char* buffer) {
-  std::memset(buffer, 0, StrOvrlpEx::kBufferSize);
-  for (unsigned long i = 0; i < len && i < StrOvrlpEx::kBufferSize; ++i) {
-    buffer[i] = static_cast<unsigned char>(static_cast<uint32_t>(text[i]) & 0xFF);
+  const unsigned long n = std::min<unsigned long>(len, StrOvrlpEx::kBufferSize - 1);
+  for (unsigned long i = 0; i < n; ++i) buffer[i] = static_cast<unsigned char>(static_cast<uint32_t>(text[i]) & 0xFF);
+  buffer[n] = 0;
+}
+
+// Highest score first; equal scores keep their order. The lists are short
+// (at most one cluster per chain id), so an insertion sort serves.
+void SortByScore(_clustEx* first, int count) {
+  for (int i = 1; i < count; ++i) {
+    const _clustEx item = first[i];
+    int j = i;
+    for (; j > 0 && first[j - 1].score < item.score; --j) first[j] = first[j - 1];
+    first[j] = item;
   }
 }
 
 }  // namespace
+
+// Cells outside the matrices read as empty.
+__attribute__((always_inline)) inline int16_t StrOvrlpEx::Score(int d, int k) const {
+  if (static_cast<unsigned>(d) >= 2u * PrmMaxLen || static_cast<unsigned>(k) >= PrmMaxLen) return 0;
+  return scoreMatrix_[static_cast<size_t>(d) * PrmMaxLen + static_cast<size_t>(k)];
+}
+
+__attribute__((always_inline)) inline uint16_t StrOvrlpEx::Chain(int d, int k) const {
+  if (static_cast<unsigned>(d) >= 2u * PrmMaxLen || static_cast<unsigned>(k) >= PrmMaxLen) return 0;
+  return chainMatrix_[static_cast<size_t>(d) * PrmMaxLen + static_cast<size_t>(k)];
+}
 
 StrOvrlpEx::StrOvrlpEx() { InitArrays(); }
 
@@ -111,37 +133,27 @@ bool StrOvrlpEx::InitQuery(unsigned long len, wchar_t* text) {
 
 bool StrOvrlpEx::PrepareQuery(unsigned long len, const unsigned char* text) {
   const unsigned long n = std::min<unsigned long>(len, PrmMaxLen - 3u);
-  std::memset(positionLists_.get(), 0, static_cast<size_t>(AlphabetSize) * PrmMaxLen);
-  std::memset(scoreMatrix_.get(), 0, sizeof(int16_t) * 2u * PrmMaxLen * PrmMaxLen);
-  std::memset(chainMatrix_.get(), 0, sizeof(uint16_t) * 2u * PrmMaxLen * PrmMaxLen);
-  touchedCount_ = 0;
+  // Only the lists of the previous query's characters hold entries, and the
+  // matrices are zero between comparisons (every cell written is reset), so
+  // clearing those lists leaves every list and cell zero.
+  for (int q = 0; q < queryLen_; ++q) {
+    uint8_t* list = positionLists_.get() + static_cast<size_t>(queryBuf_[q]) * PrmMaxLen;
+    for (int j = 0; j < PrmMaxLen && list[j] != 0; ++j) list[j] = 0;
+  }
+  ResetTouched();
   queryBuf_[0] = StrBeginChar;
   for (unsigned long i = 0; i < n; ++i) queryBuf_[i + 1] = Fold(text[i], IgnoreCase);
   queryBuf_[n + 1] = StrEndChar;
   queryBuf_[n + 2] = 0;
   queryLen_ = static_cast<int32_t>(n + 2);
+  uint8_t used[256] = {};  // entries of each list so far
   for (int q = 0; q < queryLen_; ++q) {
-    uint8_t* list = positionLists_.get() + static_cast<size_t>(queryBuf_[q]) * PrmMaxLen;
-    for (int j = 0; j < PrmMaxLen; ++j) {
-      if (list[j] == 0) {
-        list[j] = static_cast<uint8_t>(q + 1);
-        break;
-      }
-    }
+    const unsigned char c = queryBuf_[q];
+    if (used[c] < PrmMaxLen) positionLists_[static_cast<size_t>(c) * PrmMaxLen + used[c]++] = static_cast<uint8_t>(q + 1);
   }
   QueryHasWildCard = positionLists_[static_cast<size_t>(WildCard) * PrmMaxLen] != 0;
   QueryReady = true;
   return true;
-}
-
-int16_t StrOvrlpEx::Score(int d, int k) const {
-  if (d < 0 || d >= 2 * PrmMaxLen || k < 0 || k >= PrmMaxLen) return 0;
-  return scoreMatrix_[static_cast<size_t>(d) * PrmMaxLen + k];
-}
-
-uint16_t StrOvrlpEx::Chain(int d, int k) const {
-  if (d < 0 || d >= 2 * PrmMaxLen || k < 0 || k >= PrmMaxLen) return 0;
-  return chainMatrix_[static_cast<size_t>(d) * PrmMaxLen + k];
 }
 
 void StrOvrlpEx::Touch(int d, int k) {
@@ -358,7 +370,6 @@ double StrOvrlpEx::ComputeStrOvrlp(unsigned long len1, char* text1, unsigned lon
     for (int c = 0; c < clusterCount_; ++c) {
       if (table[c].score > twoBase) table[kept++] = table[c];
     }
-    auto byScore = [](const _clustEx& a, const _clustEx& b) { return a.score > b.score; };
     auto leading = [&](int limit) {
       int m = 0;
       while (m < limit && table[m].score >= twoBase) ++m;
@@ -366,7 +377,7 @@ double StrOvrlpEx::ComputeStrOvrlp(unsigned long len1, char* text1, unsigned lon
     };
     int n2 = kept;
     if (n2 > 1) {
-      std::stable_sort(table, table + n2, byScore);
+      SortByScore(table, n2);
       n2 = leading(n2);
     }
     const double perfect = static_cast<double>(PrmBase * minLen_ + endBonus + PrmBegin);
@@ -398,7 +409,7 @@ double StrOvrlpEx::ComputeStrOvrlp(unsigned long len1, char* text1, unsigned lon
           if (bQs >= aQs && bQe <= aQe + 1) table[b].score = 0;
         }
       }
-      std::stable_sort(table, table + n2, byScore);
+      SortByScore(table, n2);
       n2 = leading(n2);
     }
 

@@ -12,7 +12,9 @@ namespace {
 constexpr uint64_t kBegin = 0x110000;
 constexpr uint64_t kEnd = 0x110001;
 
-std::vector<uint64_t> Pairs(std::wstring_view text) {
+}  // namespace
+
+std::vector<uint64_t> LetterPairs(std::wstring_view text) {
   std::vector<uint64_t> pairs;
   pairs.reserve(text.size() + 1);
   uint64_t previous = kBegin;
@@ -26,13 +28,11 @@ std::vector<uint64_t> Pairs(std::wstring_view text) {
   return pairs;
 }
 
-}  // namespace
-
 double PairOverlap(std::wstring_view a, std::wstring_view b) {
   if (a == b) return 1.0;
   if (a.empty() || b.empty()) return 0.0;
-  const std::vector<uint64_t> pa = Pairs(a);
-  const std::vector<uint64_t> pb = Pairs(b);
+  const std::vector<uint64_t> pa = LetterPairs(a);
+  const std::vector<uint64_t> pb = LetterPairs(b);
   size_t common = 0;
   for (size_t i = 0, j = 0; i < pa.size() && j < pb.size();) {
     if (pa[i] < pb[j]) {

@@ -5,10 +5,17 @@
 // 0.0. Cost: O(n log n) in the longer string's length.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace Rivo2::detail {
 
 double PairOverlap(std::wstring_view a, std::wstring_view b);
+
+// The sorted letter pairs of a text, its begin and end marks included (a
+// text of n characters has n + 1 of them); PairOverlap is 2 x the number of
+// pairs two texts share (as multisets) over the sum of their counts.
+std::vector<uint64_t> LetterPairs(std::wstring_view text);
 
 }  // namespace Rivo2::detail

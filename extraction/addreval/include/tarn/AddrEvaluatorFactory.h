@@ -31,7 +31,9 @@ class TARN_EXPORT AddrEvaluatorFactory : public ExtractionMethodFactory {
   ~AddrEvaluatorFactory() override = default;
 };
 
-TARN_EXPORT void RegisterAddrEvaluator();
-TARN_EXPORT void UnregisterAddrEvaluator();
+// Plain exported entries (C linkage); nothing is thrown out of them: a
+// factory that cannot be made is not registered.
+TARN_C_EXPORT void RegisterAddrEvaluator();
+TARN_C_EXPORT void UnregisterAddrEvaluator();
 
 }  // namespace Tarn

@@ -180,6 +180,9 @@ class TARN_EXPORT AddressEvaluator : public ExtractionMethod {
                      XDocSubField* target);
   uint64_t GetDbaseRecord(uint64_t position, RecordFilter* filter, unsigned long fieldCount,
                           std::vector<std::wstring>& fields, int* status);
+  // The same through a reader of the caller's (a lookup reads many lines).
+  uint64_t GetDbaseRecord(TextReader* reader, uint64_t position, RecordFilter* filter, unsigned long fieldCount,
+                          std::vector<std::wstring>& fields, int* status);
   RecordFilter* CreateRecordFilter();
   void AddInternalSubstitutionPairs(RecordFilter* filter);
   // Absolute paths from the project folder and the relative ones, and the
@@ -227,8 +230,6 @@ class TARN_EXPORT AddressEvaluator : public ExtractionMethod {
   AddressEvaluatorDBImportCallback* CallBack = nullptr;
   // The project folder the absolute paths and maps were bound to.
   std::wstring BoundProjectFolder;
-  // The reader of ProcessedDB.txt while a lookup runs (not owned).
-  TextReader* RecordReader = nullptr;
 };
 
 }  // namespace Tarn

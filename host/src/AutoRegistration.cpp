@@ -284,6 +284,23 @@ MatchResult* AutoRegistration::MatchLayout(Image* image, double* confidence) {
     if (!RefitAffine(regions_, refined)) break;
     best = refined;
   }
+  // Guided pass: a block whose own best position disagrees (a repeated
+  // pattern such as a line of text can fit elsewhere as well) is matched
+  // again close to where the fit puts it; it agrees when it fits there.
+  const int32_t guided = 2 * kAgreePixels;
+  for (Region& r : regions_) {
+    if (Agrees(best, r)) continue;
+    const int32_t gx = Round(best.X(r.x, r.y)) - r.x, gy = Round(best.Y(r.x, r.y)) - r.y;
+    const BitonalWindowMatch m =
+        matcher.MatchWindow(r.x - blockW / 2, r.y - blockH / 2, blockW, blockH, gx, gy, guided, guided);
+    if (m.measured && m.agreement >= kBlockMinAgreement) {
+      r.shiftX = m.shiftX;
+      r.shiftY = m.shiftY;
+      r.agreement = m.agreement;
+    }
+  }
+  Affine refined = best;
+  if (RefitAffine(regions_, refined)) best = refined;
   size_t agree = 0;
   for (const Region& r : regions_) agree += Agrees(best, r) ? 1 : 0;
   *confidence = double(agree) / double(regions_.size());

@@ -14,8 +14,11 @@
 //     centre and its shift. A robust fit (every pair of regions proposes a
 //     turn and shift; the proposal most regions follow within 3 pixels
 //     wins, then a least-squares affine fit on those regions) gives the
-//     global shift, skew and stretch; the confidence is the share of the
-//     regions found that agree with the fit (within 3 pixels). Fewer than
+//     global shift, skew and stretch. A region that disagrees (a repeated
+//     pattern such as a line of text fits elsewhere too) is matched again
+//     within +-6 pixels of where the fit puts it and the fit is repeated;
+//     the confidence is the share of the regions found that then agree
+//     with the fit (within 3 pixels). Fewer than
 //     3 regions found: not measurable.
 //   - Lines (mode 2): LinesDetection::DetectLines on both pages; each
 //     reference line is paired with the document line of the same direction

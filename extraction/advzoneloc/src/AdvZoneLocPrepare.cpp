@@ -93,6 +93,11 @@ void AddChanges(int32_t& l, int32_t& t, int32_t& r, int32_t& b, int32_t& w, int3
 
 }  // namespace
 
+void AdvZoneLoc::BorderFitMargins(int32_t placedWidth, int32_t placedHeight, int32_t* horizontal, int32_t* vertical) {
+  *horizontal = int32_t(placedWidth / 4.0);
+  *vertical = int32_t(placedHeight / 2.0);
+}
+
 MatchResult* AdvZoneLoc::GetManualAnchoringMatchResult(int32_t /*zoneId*/, bool& failed) {
   failed = false;
   return nullptr;
@@ -199,7 +204,8 @@ void AdvZoneLoc::PrepareZone(AdvZoneLocZone* zone, int32_t referencePage, int32_
   }
 
   // 5. Border-fit margins.
-  const int32_t marginX = int32_t(pw / 4.0), marginY = int32_t(ph / 2.0);
+  int32_t marginX = 0, marginY = 0;
+  BorderFitMargins(pw, ph, &marginX, &marginY);
 
   // 6. Cut-out, clamped to the page on every side (a zone placed partly or
   // wholly outside the page keeps only what lies on it).
@@ -215,7 +221,7 @@ void AdvZoneLoc::PrepareZone(AdvZoneLocZone* zone, int32_t referencePage, int32_
   {
     Image* cut = Image::Create();
     try {
-      cut->CreateBinaryImage(uint32_t(cutWidth), uint32_t(cutHeight), xRes, yRes);
+      if (cutWidth > 0 && cutHeight > 0) cut->CreateBinaryImage(uint32_t(cutWidth), uint32_t(cutHeight), xRes, yRes);
       if (cutWidth > 0 && cutHeight > 0) cut->CopyRectSafe(work.get(), cutLeft, cutTop, 0, 0, cutWidth, cutHeight, true);
     } catch (...) {
       cut->Release();
@@ -338,16 +344,18 @@ void AdvZoneLoc::PrepareZone(AdvZoneLocZone* zone, int32_t referencePage, int32_
   if (pw < 0) pw = 0;
   if (ph < 0) ph = 0;
 
-  // 12. Test run: the placed rectangle in page pixels.
-  if ((options & kTestRun) != 0) {
+  // 12. Test run: the placed rectangle in page pixels. A zone that kept
+  // nothing of the page makes no image (it reads empty).
+  if ((options & kTestRun) != 0)
     m_registrationResults[zone->GetId()] = tagZoneRect{pl + cutLeft, pt + cutTop, pw, ph};
-    if ((options & kTestKeepImages) == 0) {
-      pl += cutLeft;
-      pt += cutTop;
-      pr += cutLeft;
-      pb += cutTop;
-      return;
-    }
+  if (((options & kTestRun) != 0 && (options & kTestKeepImages) == 0) || pw <= 0 || ph <= 0) {
+    pl += cutLeft;
+    pt += cutTop;
+    pr += cutLeft;
+    pb += cutTop;
+    out.imageWidth = 0;
+    out.imageHeight = 0;
+    return;
   }
 
   // 13.-15. The zone image, its unturned copy and the turn.

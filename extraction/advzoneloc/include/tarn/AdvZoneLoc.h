@@ -304,6 +304,9 @@ class TARN_EXPORT AdvZoneLoc : public ExtractionMethod {
                    bool formDefFound, XDocument* document, Image* pageImage, Image* zoneImage, XDocZone* storedPlacement,
                    FormDef* formDef, AutoRegistration* registration, MatchResult** match, PreparedZone& out,
                    SLocalRegInfo* localRegInfo, int32_t maxShiftX, int32_t maxShiftY, TestOptions options);
+  // The cut-out margins of the border fit: a quarter of the placed width,
+  // half the placed height, truncated.
+  static void BorderFitMargins(int32_t placedWidth, int32_t placedHeight, int32_t* horizontal, int32_t* vertical);
   void AddToImageCache(int32_t zoneId, int32_t type, Image* image);
   void ClearImageCaches();
   // The manual anchors come with the recognition road: no result yet.

@@ -131,6 +131,14 @@ BitonalWindowMatch BitonalMatcher::MatchWindow(int32_t left, int32_t top, int32_
                                                int32_t guessX, int32_t guessY, int32_t rangeX,
                                                int32_t rangeY) const {
   BitonalWindowMatch result;
+  // No shift beyond both pages together is meaningful.
+  const int32_t reach = int32_t(std::min<int64_t>(int64_t(reference_->GetImageWidth()) + document_->GetImageWidth() +
+                                                       reference_->GetImageHeight() + document_->GetImageHeight(),
+                                                   1 << 24));
+  rangeX = std::min(rangeX, reach);
+  rangeY = std::min(rangeY, reach);
+  guessX = std::clamp(guessX, -reach, reach);
+  guessY = std::clamp(guessY, -reach, reach);
   // Clip to the reference page and align to the 4-pixel cells.
   const int32_t pageW = int32_t(reference_->GetImageWidth()), pageH = int32_t(reference_->GetImageHeight());
   int32_t l = std::max(left, 0), t = std::max(top, 0);

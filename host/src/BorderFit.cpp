@@ -14,8 +14,9 @@ namespace {
 
 int32_t MarginPixels(double mm, double resolution) {
   if (resolution <= 0) resolution = 300.0;
-  const double v = mm / 25.4 * resolution;
-  return std::abs(int32_t(v >= 0 ? v + 0.5 : v - 0.5));
+  // No margin reaches beyond 2^24 pixels (NaN gives 0).
+  const double v = std::abs(mm / 25.4 * resolution) + 0.5;
+  return v < double(1 << 24) ? int32_t(v) : (v >= double(1 << 24) ? (1 << 24) : 0);
 }
 
 bool ColumnIsWhite(const Image* image, int32_t x, int32_t top, int32_t bottom) {
@@ -70,12 +71,15 @@ void COMRProcessing::DoAutomaticBorderFit(Image* image, bool left, double leftMa
       image->GetImageHeight() == 0)
     return;
   const double rx = image->GetXResolution(), ry = image->GetYResolution();
+  auto bounded = [&](int32_t margin) {
+    return std::min<int32_t>(margin, int32_t(std::max(image->GetImageWidth(), image->GetImageHeight())));
+  };
   auto column = [&](int32_t x) { return ColumnIsWhite(image, x, rect->top, rect->bottom); };
   auto row = [&](int32_t y) { return RowIsWhite(image, y, rect->left, rect->right); };
-  if (left) rect->left = Nearest(rect->left, MarginPixels(leftMarginMM, rx), -1, column);
-  if (right) rect->right = Nearest(rect->right, MarginPixels(rightMarginMM, rx), +1, column);
-  if (top) rect->top = Nearest(rect->top, MarginPixels(topMarginMM, ry), -1, row);
-  if (bottom) rect->bottom = Nearest(rect->bottom, MarginPixels(bottomMarginMM, ry), +1, row);
+  if (left) rect->left = Nearest(rect->left, bounded(MarginPixels(leftMarginMM, rx)), -1, column);
+  if (right) rect->right = Nearest(rect->right, bounded(MarginPixels(rightMarginMM, rx)), +1, column);
+  if (top) rect->top = Nearest(rect->top, bounded(MarginPixels(topMarginMM, ry)), -1, row);
+  if (bottom) rect->bottom = Nearest(rect->bottom, bounded(MarginPixels(bottomMarginMM, ry)), +1, row);
 }
 
 }  // namespace Tarn

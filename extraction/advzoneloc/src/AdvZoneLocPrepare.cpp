@@ -39,6 +39,12 @@ double MillimetresToPixelsExact(double mm, double resolution) { return mm / 25.4
 
 namespace {
 
+// Coordinates are kept within +-2^24 pixels (far beyond any page), so that
+// the sums of the placement never overflow, whatever a definition or a
+// document holds.
+constexpr int32_t kMaxCoordinate = 1 << 24;
+int32_t Bounded(int32_t v) { return std::clamp(v, -kMaxCoordinate, kMaxCoordinate); }
+
 // Holds one reference on the working image and swaps in new ones.
 class WorkingImage {
  public:
@@ -114,10 +120,10 @@ void AdvZoneLoc::PrepareZone(AdvZoneLocZone* zone, int32_t referencePage, int32_
   const float xRes = pageImage->GetXResolution(), yRes = pageImage->GetYResolution();
 
   // 1. The zone on the reference page.
-  out.definedLeft = MillimetresToPixels(zone->GetLeft(), xRes);
-  out.definedTop = MillimetresToPixels(zone->GetTop(), yRes);
-  out.definedWidth = MillimetresToPixels(zone->GetWidth(), xRes);
-  out.definedHeight = MillimetresToPixels(zone->GetHeight(), yRes);
+  out.definedLeft = Bounded(MillimetresToPixels(zone->GetLeft(), xRes));
+  out.definedTop = Bounded(MillimetresToPixels(zone->GetTop(), yRes));
+  out.definedWidth = Bounded(MillimetresToPixels(zone->GetWidth(), xRes));
+  out.definedHeight = Bounded(MillimetresToPixels(zone->GetHeight(), yRes));
   int32_t& pl = out.placedLeft;
   int32_t& pt = out.placedTop;
   int32_t& pr = out.placedRight;
@@ -135,10 +141,10 @@ void AdvZoneLoc::PrepareZone(AdvZoneLocZone* zone, int32_t referencePage, int32_
 
   // 2. Placement.
   if (storedPlacement != nullptr) {
-    pl = storedPlacement->GetLeft();
-    pt = storedPlacement->GetTop();
-    pw = storedPlacement->GetWidth();
-    ph = storedPlacement->GetHeight();
+    pl = Bounded(storedPlacement->GetLeft());
+    pt = Bounded(storedPlacement->GetTop());
+    pw = Bounded(storedPlacement->GetWidth());
+    ph = Bounded(storedPlacement->GetHeight());
     pr = pl + pw - 1;
     pb = pt + ph - 1;
     SetBoth(localRegInfo, pl, pt, pr, pb, pw, ph, storedPlacement->GetPageNr());
@@ -154,6 +160,7 @@ void AdvZoneLoc::PrepareZone(AdvZoneLocZone* zone, int32_t referencePage, int32_
       int32_t r = out.definedLeft + out.definedWidth - 1, b = out.definedTop + out.definedHeight - 1;
       manual->ProjectCoordinates(&l, &t);
       manual->ProjectCoordinates(&r, &b);
+      l = Bounded(l), t = Bounded(t), r = Bounded(r), b = Bounded(b);
       pl = l;
       pt = t;
       pr = r;
@@ -177,6 +184,7 @@ void AdvZoneLoc::PrepareZone(AdvZoneLocZone* zone, int32_t referencePage, int32_
         (*match)->ProjectCoordinates(&l, &t);
         (*match)->ProjectCoordinates(&r, &b);
       }
+      l = Bounded(l), t = Bounded(t), r = Bounded(r), b = Bounded(b);
       pl = l;
       pt = t;
       pr = r;
@@ -301,15 +309,15 @@ void AdvZoneLoc::PrepareZone(AdvZoneLocZone* zone, int32_t referencePage, int32_
     if (out.definedWidth != 0 && out.definedHeight != 0) {
       for (int32_t i = 0; i < count; ++i) {
         AdvZoneLocBlankoutRegion* region = regions->GetItem(i);
-        const int32_t rl = MillimetresToPixels(region->GetLeft(), xRes) + out.definedLeft;
-        const int32_t rt = MillimetresToPixels(region->GetTop(), yRes) + out.definedTop;
-        const int32_t rr = rl + MillimetresToPixels(region->GetWidth(), xRes) - 1;
-        const int32_t rb = rt + MillimetresToPixels(region->GetHeight(), yRes) - 1;
+        const int32_t rl = Bounded(MillimetresToPixels(region->GetLeft(), xRes)) + out.definedLeft;
+        const int32_t rt = Bounded(MillimetresToPixels(region->GetTop(), yRes)) + out.definedTop;
+        const int32_t rr = rl + Bounded(MillimetresToPixels(region->GetWidth(), xRes)) - 1;
+        const int32_t rb = rt + Bounded(MillimetresToPixels(region->GetHeight(), yRes)) - 1;
         auto scaleX = [&](int32_t v) {
-          return RoundHalfAwayFromZero(double(v - out.definedLeft) / out.definedWidth * pw) + pl;
+          return Bounded(RoundHalfAwayFromZero(double(v - out.definedLeft) / out.definedWidth * pw)) + pl;
         };
         auto scaleY = [&](int32_t v) {
-          return RoundHalfAwayFromZero(double(v - out.definedTop) / out.definedHeight * ph) + pt;
+          return Bounded(RoundHalfAwayFromZero(double(v - out.definedTop) / out.definedHeight * ph)) + pt;
         };
         const int32_t nl = scaleX(rl), nt = scaleY(rt), nr = scaleX(rr), nb = scaleY(rb);
         if (boundW > 0 && boundH > 0) work.get()->EraseRect(nl, nt, nr - nl + 1, nb - nt + 1);

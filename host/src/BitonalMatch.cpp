@@ -13,7 +13,8 @@ namespace Tarn {
 namespace {
 
 constexpr int32_t kFineRange = 5;        // pixels around the 4-pixel result
-constexpr int32_t kMidRange = 6;         // 4-pixel cells around the 16-pixel result
+constexpr int32_t kMidRange = 6;
+constexpr size_t kFineCandidates = 3;   // positions of the 4-pixel map refined on the pixels         // 4-pixel cells around the 16-pixel result
 constexpr double kMinInkShare = 0.005;   // a window with less ink is not measured
 constexpr int32_t kAmbiguityCells = 3;   // a rival this far away ...
 constexpr double kAmbiguityShare = 0.03; // ... fitting within 3% makes the window ambiguous
@@ -206,22 +207,40 @@ BitonalWindowMatch BitonalMatcher::MatchWindow(int32_t left, int32_t top, int32_
         return result;
     }
 
-  // Pixels around it.
+  // Pixels around the best few positions of the 4-pixel map (text at a
+  // regular pitch leaves rivals there that only the pixels tell apart).
+  std::vector<std::pair<int64_t, std::pair<int32_t, int32_t>>> ranked;
+  for (int32_t sy = my - kMidRange; sy <= my + kMidRange; ++sy)
+    for (int32_t sx = mx - kMidRange; sx <= mx + kMidRange; ++sx) {
+      const int64_t sad = sads[size_t(sy - my + kMidRange) * size_t(span) + size_t(sx - mx + kMidRange)];
+      if (sad != INT64_MAX) ranked.push_back({sad, {sx, sy}});
+    }
+  std::sort(ranked.begin(), ranked.end());
+  std::vector<std::pair<int32_t, int32_t>> candidates;
+  for (const auto& entry : ranked) {
+    bool apart = true;
+    for (const auto& c : candidates)
+      if (std::max(std::abs(c.first - entry.second.first), std::abs(c.second - entry.second.second)) < 2) apart = false;
+    if (apart) candidates.push_back(entry.second);
+    if (candidates.size() == kFineCandidates) break;
+  }
   int64_t bestDiff = INT64_MAX, bestInk = 1;
   int32_t fx = b4x * 4, fy = b4y * 4;
-  const int32_t ox = fx, oy = fy;
-  for (int32_t sy = oy - kFineRange; sy <= oy + kFineRange; ++sy)
-    for (int32_t sx = ox - kFineRange; sx <= ox + kFineRange; ++sx) {
-      if (std::abs(sx - guessX) > rangeX || std::abs(sy - guessY) > rangeY) continue;
-      int64_t refInk, docInk, diff;
-      CountDifference(l, t, r - l, b - t, sx, sy, &refInk, &docInk, &diff);
-      if (diff < bestDiff) {
-        bestDiff = diff;
-        bestInk = std::max<int64_t>(refInk + docInk, 1);
-        fx = sx;
-        fy = sy;
+  for (const auto& candidate : candidates) {
+    const int32_t ox = candidate.first * 4, oy = candidate.second * 4;
+    for (int32_t sy = oy - kFineRange; sy <= oy + kFineRange; ++sy)
+      for (int32_t sx = ox - kFineRange; sx <= ox + kFineRange; ++sx) {
+        if (std::abs(sx - guessX) > rangeX || std::abs(sy - guessY) > rangeY) continue;
+        int64_t refInk, docInk, diff;
+        CountDifference(l, t, r - l, b - t, sx, sy, &refInk, &docInk, &diff);
+        if (diff < bestDiff) {
+          bestDiff = diff;
+          bestInk = std::max<int64_t>(refInk + docInk, 1);
+          fx = sx;
+          fy = sy;
+        }
       }
-    }
+  }
   if (bestDiff == INT64_MAX) return result;
   result.measured = true;
   result.shiftX = fx;

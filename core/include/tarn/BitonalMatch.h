@@ -6,7 +6,8 @@
 // 16 x 16 pixels, each cell the number of black pixels). The window is
 // first searched over the whole range on the 16-pixel map (sum of absolute
 // density differences), then within +-6 cells of that on the 4-pixel map,
-// then within +-5 pixels on the pixels themselves (number of differing
+// then within +-5 pixels of its three best positions (at least 2 cells apart)
+// on the pixels themselves (number of differing
 // pixels, 64 pixels per step). The agreement of a position is
 // 1 - differing pixels / (black pixels of the window on both pages), 1 for
 // an exact copy and about 0 for unrelated ink. A window is not measurable
@@ -16,7 +17,7 @@
 //
 // Cost: building the maps is one pass over each page; one window of
 // W x H pixels within a range of +-R pixels costs about
-// (2R/16)^2 * WH/256 + 169 * WH/16 + 121 * WH/64 operations.
+// (2R/16)^2 * WH/256 + 169 * WH/16 + 3 * 121 * WH/64 operations.
 #pragma once
 
 #include <cstddef>

@@ -100,8 +100,8 @@ int64_t BitonalMatcher::Sad(const DensityMap& ref, const DensityMap& doc, int32_
     const bool inside = y + sy >= 0 && y + sy < doc.height && cx + sx >= 0 && cx + cw + sx <= doc.width;
     const uint16_t* r = &ref.counts[size_t(y) * size_t(ref.width)];
     if (inside) {
-      const uint16_t* d = &doc.counts[size_t(y + sy) * size_t(doc.width) + size_t(sx)];
-      for (int32_t x = cx; x < cx + cw; ++x) sum += std::abs(int32_t(r[x]) - int32_t(d[x]));
+      const uint16_t* d = &doc.counts[size_t(y + sy) * size_t(doc.width)];
+      for (int32_t x = cx; x < cx + cw; ++x) sum += std::abs(int32_t(r[x]) - int32_t(d[x + sx]));
     } else {
       for (int32_t x = cx; x < cx + cw; ++x) sum += std::abs(int32_t(r[x]) - doc.At(x + sx, y + sy));
     }

@@ -26,7 +26,10 @@ target_sources(TarnCore PRIVATE
   ${CMAKE_SOURCE_DIR}/host/src/XDocTextLineHost.cpp
   ${CMAKE_SOURCE_DIR}/host/src/AddressEvaluatorDBImportCallback.cpp
   ${CMAKE_SOURCE_DIR}/host/src/internal/StringOverlap.cpp
-  ${CMAKE_SOURCE_DIR}/host/src/internal/WideCase.cpp)
+  ${CMAKE_SOURCE_DIR}/host/src/internal/WideCase.cpp
+  ${CMAKE_SOURCE_DIR}/host/src/BitonalMatch.cpp
+  ${CMAKE_SOURCE_DIR}/host/src/AutoRegistration.cpp
+  ${CMAKE_SOURCE_DIR}/host/src/BorderFit.cpp)
 
 set(TARN_PERIPHERY_TESTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/periphery)
 tarn_test(TarnCorePeripheryTests

@@ -13,12 +13,28 @@
 //       copies FOLDER\Samples into the class's sample folder, and saves the
 //       project
 //
+//   zoneloc place PROJECT LOCATOR DOCUMENT... [--class A/B] [--zone NAME] [-o FOLDER]
+//       places the zones on the document (the definition editor's
+//       registration test; with --zone the single-zone test with form
+//       preprocessing, cleanup, border fit and blank-out) and prints per zone
+//       in list order NAME<TAB>LEFT<TAB>TOP<TAB>WIDTH<TAB>HEIGHT in page
+//       pixels ("-" for a zone not placed), then per page
+//       "page N<TAB>MODE<TAB>CONFIDENCE" of the page's automatic match
+//       (MODE 1 layout, 2 lines, 4 OCR text, 0 none used; "none" without a
+//       match). DOCUMENT is an .xdc file, or page images (TIFF, PNG, JPEG,
+//       BMP) made into one new document. -o writes each zone's page image,
+//       unturned and final zone image as G4 TIFF files <zone>.page.tif,
+//       <zone>.unturned.tif and <zone>.tif into FOLDER (characters that may
+//       not stand in a file name become "_").
+//
 // PROJECT is the project folder or its project file; --class names a class
 // by the path of its names below the root class (default: the root class).
 // The plug-in and the FR, OMR and RecoStar profile factories are registered
 // before the project is loaded. A failure prints the system's error text
 // and exits with 1 (2 for a wrong command line).
 #include <cstdio>
+#include <cwchar>
+#include <cwctype>
 #include <exception>
 #include <sstream>
 #include <string>
@@ -27,6 +43,12 @@
 #include "DefinitionJson.h"
 #include "tarn/AdvZoneLoc.h"
 #include "tarn/AdvZoneLocFactory.h"
+#include "tarn/AdvZoneLocModel.h"
+#include "tarn/CDocPage.h"
+#include "tarn/CDocument.h"
+#include "tarn/Image.h"
+#include "tarn/MatchResult.h"
+#include "tarn/XDocument.h"
 #include "tarn/ClassNode.h"
 #include "tarn/Exceptions.h"
 #include "tarn/ExtractionMethodFactoryPlatform.h"
@@ -58,13 +80,17 @@ struct Arguments {
   std::wstring file;
   std::wstring samples;
   std::wstring classPath;
+  std::wstring zone;
+  std::wstring output;
+  std::vector<std::wstring> documents;
 };
 
 int Usage() {
   std::fputs(
       "usage: zoneloc show PROJECT LOCATOR [--class A/B]\n"
       "       zoneloc export PROJECT LOCATOR FILE [--samples FOLDER] [--class A/B]\n"
-      "       zoneloc import PROJECT LOCATOR FILE [--samples FOLDER] [--class A/B]\n",
+      "       zoneloc import PROJECT LOCATOR FILE [--samples FOLDER] [--class A/B]\n"
+      "       zoneloc place PROJECT LOCATOR DOCUMENT... [--class A/B] [--zone NAME] [-o FOLDER]\n",
       stderr);
   return kUsage;
 }
@@ -73,11 +99,14 @@ bool Parse(int argc, char** argv, Arguments& arguments) {
   std::vector<std::string> positional;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
-    if (argument == "--class" || argument == "--samples") {
+    if (argument == "--class" || argument == "--samples" || argument == "--zone" || argument == "-o") {
       if (i + 1 >= argc) return false;
-      std::wstring& value = argument == "--class" ? arguments.classPath : arguments.samples;
+      std::wstring& value = argument == "--class"   ? arguments.classPath
+                            : argument == "--zone" ? arguments.zone
+                            : argument == "-o"     ? arguments.output
+                                                   : arguments.samples;
       value = tarn::platform::FromUtf8(argv[++i]);
-      if (argument == "--samples") value = tarn::platform::FromNativePath(argv[i]);
+      if (argument == "--samples" || argument == "-o") value = tarn::platform::FromNativePath(argv[i]);
     } else if (argument.rfind("--", 0) == 0) {
       return false;
     } else {
@@ -86,6 +115,15 @@ bool Parse(int argc, char** argv, Arguments& arguments) {
   }
   if (positional.empty()) return false;
   arguments.command = positional[0];
+  if (arguments.command == "place") {
+    if (positional.size() < 4 || !arguments.samples.empty()) return false;
+    arguments.project = tarn::platform::FromNativePath(positional[1]);
+    arguments.locator = tarn::platform::FromUtf8(positional[2]);
+    for (size_t i = 3; i < positional.size(); ++i)
+      arguments.documents.push_back(tarn::platform::FromNativePath(positional[i]));
+    return true;
+  }
+  if (!arguments.zone.empty() || !arguments.output.empty()) return false;
   const size_t needed = arguments.command == "show" ? 3 : 4;
   if ((arguments.command != "show" && arguments.command != "export" && arguments.command != "import") ||
       positional.size() != needed)
@@ -186,6 +224,105 @@ int Import(Project* project, ClassNode* node, const Arguments& arguments) {
   return 0;
 }
 
+// Holds one reference.
+template <typename T>
+struct Held {
+  T* object;
+  ~Held() {
+    if (object != nullptr) object->Release();
+  }
+};
+
+bool EndsWith(const std::wstring& text, const std::wstring& end) {
+  if (text.size() < end.size()) return false;
+  for (size_t i = 0; i < end.size(); ++i)
+    if (wchar_t(std::towlower(wint_t(text[text.size() - end.size() + i]))) != end[i]) return false;
+  return true;
+}
+
+// A file name made of a zone name: characters that may not stand in a file
+// name, and a name that is empty or all dots, become "_".
+std::wstring SafeName(const std::wstring& name) {
+  std::wstring safe;
+  for (wchar_t c : name)
+    safe += (c < 32 || std::wcschr(L"\\/:*?\"<>|", c) != nullptr) ? L'_' : c;
+  if (safe.find_first_not_of(L'.') == std::wstring::npos) safe = L"_" + safe;
+  return safe;
+}
+
+int Place(Project* project, ClassNode* node, const Arguments& arguments) {
+  AdvZoneLoc* locator = ExistingLocator(node, arguments.locator);
+  if (locator == nullptr) throw Failure{L"No locator \"" + arguments.locator + L"\" in the class."};
+  Held<XDocument> document{XDocument::Create()};
+  if (arguments.documents.size() == 1 && EndsWith(arguments.documents[0], L".xdc")) {
+    document.object->Load(arguments.documents[0]);
+  } else {
+    for (const std::wstring& path : arguments.documents) {
+      if (EndsWith(path, L".xdc")) throw Failure{L"A document file stands alone: " + path};
+      document.object->GetCDocument()->AddImageFile(path);
+    }
+  }
+  AdvZoneLocZones* zones = locator->GetZones();
+  AdvZoneLocZone* only = nullptr;
+  if (!arguments.zone.empty()) {
+    for (unsigned i = 0; i < zones->GetCount() && only == nullptr; ++i)
+      if (zones->GetItem(int32_t(i))->GetName() == arguments.zone) only = zones->GetItem(int32_t(i));
+    if (only == nullptr) throw Failure{L"No zone \"" + arguments.zone + L"\" in the locator."};
+  }
+  const bool keep = !arguments.output.empty();
+  if (only != nullptr)
+    locator->TestSingleZoneRegistration(document.object, only, keep, true, true, true, true);
+  else
+    locator->TestRegistration(document.object, keep);
+  std::string lines;
+  for (unsigned i = 0; i < zones->GetCount(); ++i) {
+    AdvZoneLocZone* zone = zones->GetItem(int32_t(i));
+    if (only != nullptr && zone != only) continue;
+    std::string line = tarn::platform::ToUtf8(zone->GetName());
+    try {
+      const tagZoneRect r = locator->GetRegistrationResult(zone->GetId());
+      for (int32_t v : {r.left, r.top, r.width, r.height}) line += "\t" + std::to_string(v);
+    } catch (const BaseException&) {
+      line += "\t-";
+    }
+    lines += line + "\n";
+    if (!keep) continue;
+    const struct {
+      int32_t type;
+      const wchar_t* suffix;
+    } files[] = {{0, L".page.tif"}, {1, L".unturned.tif"}, {2, L".tif"}};
+    for (const auto& file : files) {
+      Image* image = locator->GetCachedImage(zone->GetId(), file.type);
+      if (image == nullptr) continue;
+      const std::wstring path = arguments.output + L"\\" + SafeName(zone->GetName()) + file.suffix;
+      if (image->IsBinary()) {
+        image->Save(path, IFF_TIFF);
+      } else {
+        Held<Image> bitonal{image->Clone(true)};
+        bitonal.object->BinarizeWithNivra();
+        bitonal.object->Save(path, IFF_TIFF);
+      }
+    }
+  }
+  CDocument* pages = document.object->GetCDocument();
+  for (int32_t page = 0; page < int32_t(pages->GetPageCount()); ++page) {
+    Image* image = pages->GetPage(page)->GetBitonalImage(project->GetColorConversion());
+    Held<MatchResult> match{image != nullptr ? locator->GetAutoRegistrationMatchResult(image, document.object, page)
+                                             : nullptr};
+    std::string line = "page " + std::to_string(page) + "\t";
+    if (match.object == nullptr) {
+      line += "none";
+    } else {
+      char confidence[32];
+      std::snprintf(confidence, sizeof confidence, "%.2f", match.object->GetMatchConfidence());
+      line += std::to_string(int32_t(match.object->GetUsedRegMode())) + "\t" + confidence;
+    }
+    lines += line + "\n";
+  }
+  std::fwrite(lines.data(), 1, lines.size(), stdout);
+  return 0;
+}
+
 int Run(const Arguments& arguments) {
   RegisterPlugins();
   Project* project = Project::Create();
@@ -198,6 +335,8 @@ int Run(const Arguments& arguments) {
       result = Show(project, node, arguments);
     } else if (arguments.command == "export") {
       result = Export(node, arguments);
+    } else if (arguments.command == "place") {
+      result = Place(project, node, arguments);
     } else {
       result = Import(project, node, arguments);
     }

@@ -27,6 +27,9 @@ class TARN_EXPORT FormRegistration {
   void SetRegistrationProfile(RegistrationProfile* profile);
   // Forgets the template name and releases the profile.
   void Clear();
+  // Hands the registration setup (the template file name) to an automatic
+  // registration; BaseException 1 without one.
+  void InitializeToAutoRegistration(AutoRegistration* registration);
 
  protected:
   friend class FormDef;

@@ -11,6 +11,7 @@
 
 #include "internal/AdvZoneLocTexts.h"
 #include "internal/LegacyModes.h"
+#include "tarn/COMR.h"
 #include "tarn/ClassNode.h"
 #include "tarn/Exceptions.h"
 #include "tarn/FileUtils.h"
@@ -153,6 +154,7 @@ AdvZoneLoc::~AdvZoneLoc() {
   m_anchorZones->Release();
   m_anchorMappings->Release();
   ReleaseRunState();
+  if (m_borderFit != nullptr) m_borderFit->Release();
 }
 
 // The run-time objects the locate road keeps between runs. The per-page
@@ -165,11 +167,8 @@ void AdvZoneLoc::ReleaseRunState() {
   for (auto& entry : m_manualAnchoringResults)
     if (entry.second != nullptr) entry.second->Release();
   m_manualAnchoringResults.clear();
-  for (auto* cache : {&m_pageImageCache, &m_unrotatedZoneImageCache, &m_zoneImageCache}) {
-    for (auto& entry : *cache)
-      if (entry.second != nullptr) entry.second->Release();
-    cache->clear();
-  }
+  ClearImageCaches();
+  BRARRelease();
   m_failedAnchors.clear();
   m_blankoutRects.clear();
 }
@@ -203,8 +202,8 @@ void AdvZoneLoc::SetupLocatorDef(LocatorDef* locatorDef) {
   for (unsigned int i = 0; i < names.size(); ++i) locatorDef->SetSubFieldName(i, names[i]);
 }
 
-void AdvZoneLoc::Locate(XDocument* /*document*/, LocatorDef* /*locatorDef*/) {
-  throw BaseException(ErrorId::kNotSupported, L"Locating zones is not available in this build.");
+void AdvZoneLoc::Locate(XDocument* document, LocatorDef* locatorDef) {
+  LocateInternal(document, locatorDef, nullptr, nullptr, nullptr, nullptr, 0);
 }
 
 bool AdvZoneLoc::ValidateDefinition(std::wstring& message, eWarningType& /*level*/) {

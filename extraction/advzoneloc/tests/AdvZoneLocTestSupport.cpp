@@ -1,6 +1,16 @@
 // Helpers of the zone locator's tests (see AdvZoneLocTestSupport.h).
 #include "AdvZoneLocTestSupport.h"
 
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "tarn/CDocPage.h"
+#include "tarn/CDocument.h"
+#include "tarn/ClassNode.h"
+#include "tarn/XDocument.h"
+#include "tarn/testing/Pages.h"
+
 #include "tarn/AdvZoneLocFactory.h"
 #include "tarn/ImageCleanupProfile.h"
 #include "tarn/ImageCleanupProfiles.h"
@@ -168,5 +178,119 @@ std::string SaveBytes(AdvZoneLoc* locator) {
 }
 
 std::wstring SystemPath(const std::string& native) { return tarn::platform::FromNativePath(native); }
+
+}  // namespace advzoneloc_test
+
+// Synthetic pages and projects ------------------------------------------------------------
+
+namespace advzoneloc_test {
+namespace {
+
+int32_t Px(double mm, float dpi) { return int32_t(mm / 25.4 * dpi + 0.5); }
+
+}  // namespace
+
+void MakeFormPage(Tarn::Image* page, double widthMM, double heightMM, float dpi) {
+  using tarn::testing::FillRect;
+  tarn::testing::MakeBlankPage(page, tarn::testing::PageKind::kBitonal, uint32_t(Px(widthMM, dpi)),
+                               uint32_t(Px(heightMM, dpi)), dpi, dpi);
+  const int32_t w = int32_t(page->GetImageWidth()), h = int32_t(page->GetImageHeight());
+  const int32_t line = std::max(2, Px(0.3, dpi));
+  // Frame.
+  FillRect(page, Px(8, dpi), Px(8, dpi), w - 2 * Px(8, dpi), line, 1);
+  FillRect(page, Px(8, dpi), h - Px(8, dpi), w - 2 * Px(8, dpi), line, 1);
+  FillRect(page, Px(8, dpi), Px(8, dpi), line, h - 2 * Px(8, dpi), 1);
+  FillRect(page, w - Px(8, dpi), Px(8, dpi), line, h - 2 * Px(8, dpi), 1);
+  // Rows of "words" and ruled boxes, placed by a fixed pseudo-random sequence.
+  uint32_t state = 12345;
+  auto next = [&](uint32_t range) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 16) % range;
+  };
+  for (double y = 14; y + 6 < heightMM - 12; y += 7.5) {
+    double x = 14 + double(next(8));
+    const bool box = next(5) == 0;
+    while (x < widthMM - 24) {
+      const double wordMM = 3 + double(next(18));
+      if (box) {
+        const int32_t bl = Px(x, dpi), bt = Px(y, dpi), bw = Px(wordMM + 6, dpi), bh = Px(6, dpi);
+        FillRect(page, bl, bt, bw, line, 1);
+        FillRect(page, bl, bt + bh, bw + line, line, 1);
+        FillRect(page, bl, bt, line, bh, 1);
+        FillRect(page, bl + bw, bt, line, bh, 1);
+        x += wordMM + 10;
+        continue;
+      }
+      // A word: letters of varying height and width.
+      for (double lx = x; lx < x + wordMM; lx += 1.3 + double(next(5)) * 0.25) {
+        const double lh = 2.0 + double(next(3)) * 0.7;
+        FillRect(page, Px(lx, dpi), Px(y + 3.5 - lh, dpi), Px(1.0 + double(next(3)) * 0.2, dpi), Px(lh, dpi), 1);
+      }
+      x += wordMM + 2.5 + double(next(4));
+    }
+  }
+}
+
+void PageTransform::MapPoint(const Tarn::Image* source, double x, double y, double* outX, double* outY) const {
+  const double cx = source->GetImageWidth() / 2.0, cy = source->GetImageHeight() / 2.0;
+  const double a = degrees * 3.14159265358979323846 / 180.0;
+  // Counter-clockwise on the screen (y grows downwards).
+  const double rx = std::cos(a) * (x - cx) + std::sin(a) * (y - cy);
+  const double ry = -std::sin(a) * (x - cx) + std::cos(a) * (y - cy);
+  *outX = rx + cx + dxMM / 25.4 * source->GetXResolution();
+  *outY = ry + cy + dyMM / 25.4 * source->GetYResolution();
+}
+
+void TransformPage(const Tarn::Image* source, Tarn::Image* target, const PageTransform& t) {
+  const int32_t w = int32_t(source->GetImageWidth()), h = int32_t(source->GetImageHeight());
+  tarn::testing::MakeBlankPage(target, tarn::testing::PageKind::kBitonal, uint32_t(w), uint32_t(h),
+                               source->GetXResolution(), source->GetYResolution());
+  const double cx = w / 2.0, cy = h / 2.0;
+  const double a = t.degrees * 3.14159265358979323846 / 180.0;
+  const double sx = t.dxMM / 25.4 * source->GetXResolution(), sy = t.dyMM / 25.4 * source->GetYResolution();
+  for (int32_t y = 0; y < h; ++y) {
+    unsigned char* row = target->GetRow(uint32_t(y));
+    for (int32_t x = 0; x < w; ++x) {
+      // The inverse map: the source point that lands on the pixel centre.
+      const double qx = x + 0.5 - cx - sx, qy = y + 0.5 - cy - sy;
+      const double px = std::cos(a) * qx - std::sin(a) * qy + cx, py = std::sin(a) * qx + std::cos(a) * qy + cy;
+      const int32_t ix = int32_t(std::floor(px)), iy = int32_t(std::floor(py));
+      if (ix < 0 || iy < 0 || ix >= w || iy >= h) continue;
+      if ((source->GetRow(uint32_t(iy))[ix >> 3] >> (7 - (ix & 7))) & 1) row[x >> 3] |= uint8_t(0x80 >> (x & 7));
+    }
+  }
+  uint32_t state = 777;
+  for (int i = 0; i < t.speckles; ++i) {
+    state = state * 1103515245u + 12345u;
+    const int32_t x = int32_t((state >> 8) % uint32_t(w));
+    state = state * 1103515245u + 12345u;
+    const int32_t y = int32_t((state >> 8) % uint32_t(h));
+    target->SetPixel(x, y, 1);
+  }
+}
+
+Tarn::Project* MakeProjectWithReference(const std::wstring& folder, const std::vector<Tarn::Image*>& pages,
+                                        const std::wstring& classPath) {
+  Tarn::Project* project = Tarn::Project::Create();
+  project->SetProjectPath(folder);
+  project->SetRootClass(Tarn::ClassNode::Create(0, L"Root", project));
+  const std::wstring samples = folder + L"\\Samples" + classPath;
+  std::filesystem::create_directories(tarn::platform::ToNativePath(samples));
+  Tarn::XDocument* reference = Tarn::XDocument::Create();
+  for (size_t i = 0; i < pages.size(); ++i) {
+    const std::wstring path = samples + L"\\Page" + std::to_wstring(i) + L".tif";
+    pages[i]->Save(path);
+    reference->GetCDocument()->AddImageFile(path);
+  }
+  reference->Save(samples + L"\\Sample0.xdc");
+  reference->Release();
+  return project;
+}
+
+Tarn::XDocument* MakeDocument(const std::vector<Tarn::Image*>& pages) {
+  Tarn::XDocument* document = Tarn::XDocument::Create();
+  for (Tarn::Image* page : pages) document->GetCDocument()->AddPage()->SetImage(page);
+  return document;
+}
 
 }  // namespace advzoneloc_test

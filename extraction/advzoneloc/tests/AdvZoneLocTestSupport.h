@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tarn/AdvZoneLoc.h"
 #include "tarn/Project.h"
@@ -73,5 +74,34 @@ std::string SaveBytes(Tarn::AdvZoneLoc* locator);
 
 // The native path of a system path, and back.
 std::wstring SystemPath(const std::string& native);
+
+}  // namespace advzoneloc_test
+
+namespace advzoneloc_test {
+
+// A bitonal form page of width x height mm at `dpi`: a frame, boxes of
+// ruled fields and lines of word-like blocks placed by a fixed sequence, so
+// that every part of the page has a distinct layout.
+void MakeFormPage(Tarn::Image* page, double widthMM, double heightMM, float dpi);
+
+// `target` becomes `source` turned by `degrees` (counter-clockwise on the
+// screen) about the page centre and then shifted by (dxMM, dyMM), and
+// speckled with `speckles` single black pixels. MapPoint gives where a
+// point of the source lands.
+struct PageTransform {
+  double dxMM = 0, dyMM = 0, degrees = 0;
+  int speckles = 0;
+  void MapPoint(const Tarn::Image* source, double x, double y, double* outX, double* outY) const;
+};
+void TransformPage(const Tarn::Image* source, Tarn::Image* target, const PageTransform& transform);
+
+// A project in `folder` (root class only) whose Samples folder holds the
+// reference sample made of the pages (saved as TIFF files next to it).
+// Answers the project with one reference.
+Tarn::Project* MakeProjectWithReference(const std::wstring& folder, const std::vector<Tarn::Image*>& pages,
+                                        const std::wstring& classPath = L"");
+
+// A document whose pages hold the images (no files).
+Tarn::XDocument* MakeDocument(const std::vector<Tarn::Image*>& pages);
 
 }  // namespace advzoneloc_test

@@ -10,7 +10,14 @@
 #include <fstream>
 
 #include "AdvZoneLocTestSupport.h"
+#include <cmath>
+#include <sstream>
+
+#include "tarn/AdvZoneLocModel.h"
 #include "tarn/ClassNode.h"
+#include "tarn/Image.h"
+#include "tarn/Project.h"
+#include "tarn/testing/Pages.h"
 #include "tarn/LocatorDef.h"
 #include "tarn/RecogProfiles.h"
 #include "tarn/platform/Text.h"
@@ -174,3 +181,77 @@ TEST_F(ZoneLocTool, FailuresPrintTheErrorAndExitNonZero) {
 }
 
 }  // namespace
+
+// place: a shifted, turned and speckled copy of a synthetic form puts each
+// zone where the page moved, within 2 pixels, and -o writes the three
+// images of each zone.
+TEST_F(ZoneLocTool, PlaceShowsWhereTheZonesLanded) {
+  tarn::testing::ImageRef reference;
+  advzoneloc_test::MakeFormPage(reference.get(), 210, 297, 200);
+  const fs::path folder = temp.path() / "P";
+  const std::wstring system = advzoneloc_test::SystemPath(folder.string());
+  {
+    Project* project = advzoneloc_test::MakeProjectWithReference(system, {reference.get()});
+    LocatorDef* def = LocatorDef::Create(L"Zones");
+    AdvZoneLoc* locator = AdvZoneLoc::Create();
+    locator->SetProject(project);
+    locator->SetLocatorDef(def);
+    locator->SetRegLocalImage(false);
+    const double zones[][4] = {{25, 40, 80, 12}, {110, 150, 60, 20}};
+    for (int i = 0; i < 2; ++i) {
+      AdvZoneLocZone* zone = advzoneloc_test::AddZone(locator, i ? L"Second/Field" : L"First", -2);
+      zone->SetPageNr(0);
+      zone->SetLeft(zones[i][0]);
+      zone->SetTop(zones[i][1]);
+      zone->SetWidth(zones[i][2]);
+      zone->SetHeight(zones[i][3]);
+      AdvZoneLocMapping* mapping = AdvZoneLocMapping::Create();
+      mapping->SetZoneId(zone->GetId());
+      locator->GetMappings()->AppendItem(mapping);
+      mapping->Release();
+    }
+    def->SetLocatorMethod(locator, L"AdvZone");
+    locator->Release();
+    project->GetRootClass()->AddLocator(def);
+    project->Save(system);
+    project->Release();
+  }
+  const advzoneloc_test::PageTransform transform{5, -3, 0.3, 300};
+  tarn::testing::ImageRef shifted;
+  advzoneloc_test::TransformPage(reference.get(), shifted.get(), transform);
+  const fs::path page = temp.path() / "copy.tif";
+  shifted->Save(advzoneloc_test::SystemPath(page.string()));
+  fs::create_directories(temp.path() / "out");
+  const ToolRun run = Tool("place " + Quoted(folder) + " Zones " + Quoted(page) + " -o " + Quoted(temp.path() / "out"));
+  ASSERT_EQ(run.code, 0) << run.err;
+  std::istringstream lines(run.out);
+  const double zones[][4] = {{25, 40, 80, 12}, {110, 150, 60, 20}};
+  const char* names[] = {"First", "Second/Field"};
+  for (int i = 0; i < 2; ++i) {
+    std::string name;
+    int32_t left, top, width, height;
+    lines >> name >> left >> top >> width >> height;
+    EXPECT_EQ(name, names[i]);
+    const double l = zones[i][0] / 25.4 * 200, t = zones[i][1] / 25.4 * 200;
+    double ex, ey;
+    transform.MapPoint(reference.get(), std::round(l), std::round(t), &ex, &ey);
+    EXPECT_NEAR(left, ex, 2) << name;
+    EXPECT_NEAR(top, ey, 2) << name;
+    EXPECT_NEAR(width, zones[i][2] / 25.4 * 200, 2);
+  }
+  std::string word, mode, confidence;
+  int page0 = -1;
+  lines >> word >> page0 >> mode >> confidence;
+  EXPECT_EQ(word, "page");
+  EXPECT_EQ(page0, 0);
+  EXPECT_EQ(mode, "1");
+  for (const char* file : {"First.tif", "First.page.tif", "First.unturned.tif", "Second_Field.tif"})
+    EXPECT_TRUE(fs::exists(temp.path() / "out" / file)) << file;
+  // A zone name the locator does not have, and a usage error.
+  EXPECT_EQ(Tool("place " + Quoted(folder) + " Zones " + Quoted(page) + " --zone Nope").code, 1);
+  EXPECT_EQ(Tool("place " + Quoted(folder) + " Zones").code, 2);
+  const ToolRun single = Tool("place " + Quoted(folder) + " Zones " + Quoted(page) + " --zone First");
+  ASSERT_EQ(single.code, 0) << single.err;
+  EXPECT_EQ(single.out.rfind("First\t", 0), 0u);
+  EXPECT_EQ(single.out.find("Second"), std::string::npos);
+}

@@ -42,8 +42,25 @@
 // nothing and Export and Import refuse the sample copy with FileIOException
 // 2002.
 //
-// Locating (placing, cleaning and reading the zones) is not built yet:
-// Locate throws BaseException 17.
+// Placing: every run (the definition editor's tests) loads the reference
+// sample, builds per page (on first use) the form definition and automatic
+// registration and one match result, places each zone (a placement stored
+// in the document, the registration with an optional local re-match, or
+// the defined position) and prepares its image: form preprocessing, a
+// cut-out with the border-fit margins, cleanup, border fit, blank-out,
+// clamping to the page and turning (AdvZoneLocPrepare.cpp). Recognising the
+// zones and writing the result field are not built yet: Locate and a test
+// run without option 1 throw BaseException 17 once the zones are placed.
+// Mended on the way: the cut-out is clamped to the page on every side (a
+// zone wholly outside the page gets size 0 and no image); the public match
+// lookup for page -1 uses the last table slot; the per-page tables are
+// released (and their entries reset) also when a load or a match throws;
+// a blank-out region of a zone defined 0 wide or high is not scaled (and
+// not erased); a Rotation outside 0-3 reports the placed size as the image
+// size.
+//
+// Cache image types: 0 the page image, 1 the zone image before it is
+// turned, 2 the final zone image.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +70,7 @@
 #include <vector>
 
 #include "tarn/AdvZoneLocLists.h"
+#include "tarn/AutoRegistration.h"
 #include "tarn/ExtractionMethod.h"
 #include "tarn/platform/Export.h"
 
@@ -71,14 +89,13 @@ class SolidBlackBoxFinder;
 class BlobFinder;
 class TextFinder;
 class XDocument;
+class XDocRepresentation;
+class XDocZone;
+class CDocument;
+class AdvZoneLocZone;
+class XDocSubField;
 
 // A zone's placed rectangle in pixels of a document page.
-struct tagZoneRect {
-  int32_t left = 0;
-  int32_t top = 0;
-  int32_t width = 0;
-  int32_t height = 0;
-};
 
 // The registration meta mode, kept and stored for the host.
 enum RegMetaType : int32_t {
@@ -164,6 +181,26 @@ class TARN_EXPORT AdvZoneLoc : public ExtractionMethod {
   // Whether the reference sample file exists. BaseException 1 without project.
   bool CheckXDocRef();
 
+  // Definition editor: places (and with keepImages caches the images of)
+  // every mapped zone and every group zone; options 1 (+2).
+  void TestRegistration(XDocument* document, bool keepImages);
+  // Places and prepares one zone with the features asked for (options 1
+  // plus 2, 4, 8, 16, 32 for the five flags).
+  void TestSingleZoneRegistration(XDocument* document, AdvZoneLocZone* zone, bool keepImages,
+                                  bool formPreprocessing, bool cleanup, bool borderFit, bool blankOut);
+  // The rectangle (page pixels) where the last test placed the zone;
+  // BaseException 8 when no test placed it.
+  tagZoneRect GetRegistrationResult(int32_t zoneId);
+  // The match result of a page for the definition editor (one reference for
+  // the caller) or null; page -1 is the document's last page.
+  MatchResult* GetAutoRegistrationMatchResult(Image* pageImage, XDocument* document, int32_t page);
+  // A cached image of the last test with option 2 (no reference added), or
+  // null.
+  Image* GetCachedImage(int32_t zoneId, int32_t type);
+  // The blank-out rectangles of the last zone prepared with blank-out
+  // (pixels relative to its cut-out), for zones that read PDF text.
+  const std::vector<tagZoneRect>& GetBlankoutRects() const { return m_blankoutRects; }
+
   // True when the feature should be applied: always in a normal run (bit 1
   // of options clear), else when every bit of feature is set in options.
   static bool UseFeature(TestOptions options, TestOptions feature);
@@ -228,6 +265,54 @@ class TARN_EXPORT AdvZoneLoc : public ExtractionMethod {
   void ReadLegacyDefinition(std::istream* stream, int32_t version);
   void ImportProfiles(std::istream* stream, int32_t version);
   void ReleaseRunState();
+
+  // Locate road (AdvZoneLocLocate.cpp).
+  void LocateInternal(XDocument* document, LocatorDef* locatorDef, AdvZoneLocZone* testZone, std::wstring* text,
+                      double* confidence, std::wstring* diagnosticText, TestOptions options);
+  void LocateZone(AdvZoneLocZone* zone, XDocument* reference, XDocument* document, int32_t referencePageCount,
+                  int32_t documentPageCount, CDocument* imageDocument, XDocRepresentation* representation,
+                  std::map<int32_t, SLocalRegInfo>* localRegInfo, int32_t maxShiftX, int32_t maxShiftY,
+                  TestOptions options);
+  XDocRepresentation* GetRepresentation(XDocument* document);
+  Image* PageImage(CDocument* imageDocument, int32_t page);
+
+ public:
+  // Reference road (AdvZoneLocRegistration.cpp); public for the tests of
+  // the file precedence.
+  static int32_t PageToInt(XDocument* document, int32_t page);
+  void BRARInit(int32_t pageCount);
+  void BRARRelease();
+  bool BRGet(XDocument* reference, int32_t page, FormDef** formDef, AutoRegistration** registration);
+  AutoRegistration* ARCreate(XDocument* reference, int32_t page);
+  bool ARGet(XDocument* reference, int32_t page, AutoRegistration** registration);
+  MatchResult* GetAutoRegistrationMatchResult(Image* pageImage, XDocument* document, AutoRegistration* registration,
+                                              int32_t slot, int32_t referencePage, int32_t documentPage);
+  const std::wstring& GetClassPath() const { return m_classPath; }
+  void SaveXDocImage(Image* zoneImage, MatchResult* match, XDocRepresentation* representation,
+                     const std::wstring& name, int32_t page, int32_t definedLeft, int32_t definedTop,
+                     int32_t definedWidth, int32_t definedHeight, int32_t placedLeft, int32_t placedTop,
+                     int32_t placedRight, int32_t placedBottom, int32_t placedWidth, int32_t placedHeight);
+
+  // The outputs of PrepareZone, in pixels.
+  struct PreparedZone {
+    int32_t definedLeft = 0, definedTop = 0, definedWidth = 0, definedHeight = 0;
+    int32_t placedLeft = 0, placedTop = 0, placedRight = 0, placedBottom = 0, placedWidth = 0, placedHeight = 0;
+    int32_t imageWidth = 0, imageHeight = 0;
+  };
+  // Zone preparation (AdvZoneLocPrepare.cpp).
+  void PrepareZone(AdvZoneLocZone* zone, int32_t referencePage, int32_t documentPage, int32_t slot,
+                   bool formDefFound, XDocument* document, Image* pageImage, Image* zoneImage, XDocZone* storedPlacement,
+                   FormDef* formDef, AutoRegistration* registration, MatchResult** match, PreparedZone& out,
+                   SLocalRegInfo* localRegInfo, int32_t maxShiftX, int32_t maxShiftY, TestOptions options);
+  // The cut-out margins of the border fit: a quarter of the placed width,
+  // half the placed height, truncated.
+  static void BorderFitMargins(int32_t placedWidth, int32_t placedHeight, int32_t* horizontal, int32_t* vertical);
+  void AddToImageCache(int32_t zoneId, int32_t type, Image* image);
+  void ClearImageCaches();
+  // The manual anchors come with the recognition road: no result yet.
+  MatchResult* GetManualAnchoringMatchResult(int32_t zoneId, bool& failed);
+
+ private:
 
   AdvZoneLocZones* m_zones = nullptr;
   AdvZoneLocSubfields* m_subfields = nullptr;

@@ -66,6 +66,7 @@ void Project::Clear() {
   imageCleanupProfiles_->Clear();
   ClearLoadWarnings();
   ClearFormatters();
+  ClearCountrySettingsAndDictionaries();
 }
 
 ClassNode* Project::GetClassByID(uint32_t classId) {

@@ -148,6 +148,29 @@ TEST(InvHeaderLocLocate, TriplesWithinTheTolerance) {
   }
 }
 
+// The tuple test in doubles against exact decimal arithmetic (the table is
+// made by make_tuple_cases.py with Python's decimal module).
+TEST(InvHeaderLocLocate, TupleArithmeticAgreesWithDecimal) {
+  struct Case {
+    const wchar_t* net;
+    const wchar_t* tax;
+    const wchar_t* total;
+    double rate;
+    bool passes;
+  };
+  const Case cases[] = {
+#include "TupleCases.inc"
+  };
+  for (const Case& c : cases) {
+    InvoiceDoc doc;
+    doc.Country(94, {c.rate});
+    doc.locator->AddGeoID(94);
+    Amounts(doc, {c.net, c.tax, c.total});
+    doc.Locate();
+    EXPECT_EQ(doc.Text(0, kTotal) != L"0.00", c.passes) << c.net << L" " << c.tax << L" " << c.total;
+  }
+}
+
 TEST(InvHeaderLocLocate, CurrencyConfidences) {
   // Without amounts: hit shares 2/3, 1/3, 0. With a total printed next to
   // a third EUR: 3/4 + 0.5 for EUR, 1/4 for USD, all divided by 1.25.

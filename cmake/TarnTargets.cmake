@@ -13,6 +13,24 @@
 #   tarn_fuzz(<name> SOURCES ... [DEPS ...])
 #       A libFuzzer target. Its saved inputs in fuzz/corpus/<name>/ always replay
 #       as ordinary tests; the fuzzing program itself is built with TARN_FUZZ=ON.
+#   tarn_load_test(<library> [ENTRY_POINTS name ...] [PROBE source ...]
+#                  [PROBE_DEPS ...])
+#       The load test of a shipped shared library, tested as it ships: the
+#       program <library>LoadTest opens the library file by path with the
+#       platform's module loading, as the host does, checks that every named
+#       entry point resolves, has the optional probe query it through what it
+#       exports, unloads it, and checks that it is really gone and that
+#       nothing of it stays registered (profile factories, string tables);
+#       then it does all of it a second time. The probe is a module of its
+#       own, linked against the library, with one C function
+#       `const char* tarn_load_probe(HMODULE library)` that answers its
+#       failures as text (empty when all is well); see
+#       testing/include/tarn/testing/LoadProbe.h. One line next to the
+#       library's tarn_library gives a new library its load test.
+#
+# Libraries are compiled so that they can be unloaded: GCC would mark inline
+# statics of the standard headers as unique symbols, which keep a library in
+# memory for good after its last FreeLibrary.
 
 set(TARN_TEST_ENVIRONMENT
     "CommonProgramFiles=${TARN_COMMON_FILES_DIR}"
@@ -33,6 +51,7 @@ function(tarn_library name kind)
   cmake_parse_arguments(ARG "" "OUTPUT_DIR;OUTPUT_NAME;FILE_NAME"
                         "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS;INCLUDE_DIRS" ${ARGN})
   add_library(${name} ${kind} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
   if(ARG_INCLUDE_DIRS)
     target_include_directories(${name} PUBLIC ${ARG_INCLUDE_DIRS})
   elseif(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/include)
@@ -97,4 +116,31 @@ function(tarn_fuzz name)
     target_link_libraries(${name}_fuzz PRIVATE ${ARG_DEPS})
     set_target_properties(${name}_fuzz PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   endif()
+endfunction()
+
+function(tarn_load_test library)
+  cmake_parse_arguments(ARG "" "" "ENTRY_POINTS;PROBE;PROBE_DEPS" ${ARGN})
+  set(test ${library}LoadTest)
+  add_executable(${test} ${CMAKE_SOURCE_DIR}/testing/loadtest/LoadTestMain.cpp)
+  target_link_libraries(${test} PRIVATE TarnCore TarnPlatform TarnTestLoadProbe GTest::gtest_main
+                        GTest::gtest Threads::Threads)
+  list(JOIN ARG_ENTRY_POINTS "," entry_points)
+  target_compile_definitions(${test} PRIVATE
+    TARN_LOAD_TEST_LIBRARY="$<TARGET_FILE:${library}>"
+    TARN_LOAD_TEST_ENTRY_POINTS="${entry_points}")
+  add_dependencies(${test} ${library})
+  if(ARG_PROBE)
+    set(probe ${library}LoadProbe)
+    add_library(${probe} MODULE ${ARG_PROBE})
+    target_link_libraries(${probe} PRIVATE ${library} TarnTestLoadProbe ${ARG_PROBE_DEPS})
+    set_target_properties(${probe} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/probes)
+    target_compile_definitions(${test} PRIVATE TARN_LOAD_TEST_PROBE="$<TARGET_FILE:${probe}>")
+    add_dependencies(${test} ${probe})
+  endif()
+  set_target_properties(${test} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  tarn_run_with_test_environment(${test})
+  gtest_discover_tests(${test}
+    DISCOVERY_MODE PRE_TEST
+    TEST_PREFIX "${library}."
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 endfunction()

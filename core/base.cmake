@@ -18,7 +18,8 @@ target_sources(TarnCore PRIVATE
   ${_base_host}/ResMgr.cpp
   ${_base_host}/StreamHelper.cpp
   ${_base_host}/FileUtils.cpp
-  ${_base_host}/StringUtils.cpp)
+  ${_base_host}/StringUtils.cpp
+  ${_base_host}/HResultText.cpp)
 
 set(_base_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests/base)
 tarn_test(TarnCoreBaseTests
@@ -32,4 +33,5 @@ tarn_test(TarnCoreBaseTests
     ${_base_tests}/StreamHelperTest.cpp
     ${_base_tests}/FileUtilsTest.cpp
     ${_base_tests}/StringUtilsTest.cpp
+    ${_base_tests}/HResultTextTest.cpp
   DEPS TarnCore)

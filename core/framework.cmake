@@ -8,6 +8,7 @@ target_sources(TarnCore PRIVATE
   ${_fw_core}/ExtractionMethod.cpp
   ${_fw_core}/ProjectModel.cpp
   ${_fw_core}/RecogFramework.cpp
+  ${_fw_host}/BackgroundDeletionHost.cpp
   ${_fw_host}/ByteBuffer.cpp
   ${_fw_host}/ExtractionFrameworkHost.cpp
   ${_fw_host}/FieldFormatter.cpp

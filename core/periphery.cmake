@@ -24,6 +24,7 @@ target_sources(TarnCore PRIVATE
   ${CMAKE_SOURCE_DIR}/host/src/RulesHost.cpp
   ${CMAKE_SOURCE_DIR}/host/src/TextReaderHost.cpp
   ${CMAKE_SOURCE_DIR}/host/src/XDocTextLineHost.cpp
+  ${CMAKE_SOURCE_DIR}/host/src/AddressEvaluatorDBImportCallback.cpp
   ${CMAKE_SOURCE_DIR}/host/src/internal/StringOverlap.cpp
   ${CMAKE_SOURCE_DIR}/host/src/internal/WideCase.cpp)
 

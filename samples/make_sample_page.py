@@ -7,7 +7,17 @@ two punch holes that show the background through the sheet. Written as an
 8-bit gray PNG with its resolution, using only the standard library, and
 deterministic: the same file comes out on every run.
 
-    python3 samples/make_sample_page.py [OUTPUT]    (default samples/sample_page.png)
+With --back it makes the back side of the same sheet instead: turned the
+other way (the scanner sees the sheet mirrored), a short note of a few lines
+at the top, the punch holes on the right.
+
+    python3 samples/make_sample_page.py [OUTPUT]           (default samples/sample_page.png)
+With --fax it keeps every second row of the page and writes a resolution
+of 150 x 75 dpi, as a fax machine's standard mode scans, to show the DPI
+correction.
+
+    python3 samples/make_sample_page.py --back [OUTPUT]    (default samples/sample_page_back.png)
+    python3 samples/make_sample_page.py --fax OUTPUT
 """
 
 import bisect
@@ -28,10 +38,14 @@ MARGIN = 150
 HOLE_RADIUS = 18
 
 
-def word_lines(rng):
+BACK_NOTE_LINES = 6
+
+
+def word_lines(rng, back=False):
     """Per text line: the sorted (start, end) columns of its words."""
     lines = []
-    for top in range(MARGIN + 110, PAGE_H - MARGIN, LINE_PITCH):
+    bottom = MARGIN + 110 + BACK_NOTE_LINES * LINE_PITCH if back else PAGE_H - MARGIN
+    for top in range(MARGIN + 110, bottom, LINE_PITCH):
         spans, x = [], MARGIN
         right = PAGE_W - MARGIN - rng.randrange(0, 200)
         while x < right:
@@ -42,10 +56,10 @@ def word_lines(rng):
     return lines
 
 
-def is_ink(u, v, lines, starts):
-    if MARGIN <= v < MARGIN + 36 and MARGIN + 300 <= u < PAGE_W - MARGIN - 300:
+def is_ink(u, v, lines, starts, back=False):
+    if not back and MARGIN <= v < MARGIN + 36 and MARGIN + 300 <= u < PAGE_W - MARGIN - 300:
         return True  # heading
-    if PAGE_H - MARGIN + 20 <= v < PAGE_H - MARGIN + 24 and PAGE_W - 500 <= u < PAGE_W - MARGIN:
+    if not back and PAGE_H - MARGIN + 20 <= v < PAGE_H - MARGIN + 24 and PAGE_W - 500 <= u < PAGE_W - MARGIN:
         return True  # signature line
     index = bisect.bisect_right(starts, v) - 1
     if index < 0:
@@ -57,18 +71,20 @@ def is_ink(u, v, lines, starts):
     return k >= 0 and spans[k][0] <= u < spans[k][1]
 
 
-def in_hole(u, v):
+def in_hole(u, v, back=False):
+    hole_u = PAGE_W - 45 if back else 45
     for hole_v in (PAGE_H * 0.25, PAGE_H * 0.75):
-        if (u - 45) ** 2 + (v - hole_v) ** 2 < HOLE_RADIUS ** 2:
+        if (u - hole_u) ** 2 + (v - hole_v) ** 2 < HOLE_RADIUS ** 2:
             return True
     return False
 
 
-def render():
-    rng = random.Random(20261227)
-    lines = word_lines(rng)
+def render(back=False):
+    rng = random.Random(20261228 if back else 20261227)
+    lines = word_lines(rng, back)
     starts = [top for top, _ in lines]
-    c, s = math.cos(math.radians(ANGLE_DEGREES)), math.sin(math.radians(ANGLE_DEGREES))
+    angle = -ANGLE_DEGREES if back else ANGLE_DEGREES
+    c, s = math.cos(math.radians(angle)), math.sin(math.radians(angle))
     cx, cy = WIDTH / 2.0, HEIGHT / 2.0
     rows = []
     for y in range(HEIGHT):
@@ -78,8 +94,8 @@ def render():
             dx, dy = x - cx, y - cy
             u = c * dx + s * dy + PAGE_W / 2.0
             v = -s * dx + c * dy + PAGE_H / 2.0
-            if 0 <= u < PAGE_W and 0 <= v < PAGE_H and not in_hole(u, v):
-                row[x] = INK if is_ink(int(u), int(v), lines, starts) else PAPER
+            if 0 <= u < PAGE_W and 0 <= v < PAGE_H and not in_hole(u, v, back):
+                row[x] = INK if is_ink(int(u), int(v), lines, starts, back) else PAPER
             else:
                 row[x] = BACKGROUND
         rows.append(bytes(row))
@@ -90,12 +106,13 @@ def png_chunk(kind, data):
     return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
 
 
-def write_png(path, rows):
-    pixels_per_metre = int(DPI * 39.37 + 0.5)
+def write_png(path, rows, y_dpi=DPI):
+    x_per_metre = int(DPI * 39.37 + 0.5)
+    y_per_metre = int(y_dpi * 39.37 + 0.5)
     raw = b"".join(b"\x00" + row for row in rows)
     data = b"\x89PNG\r\n\x1a\n"
-    data += png_chunk(b"IHDR", struct.pack(">IIBBBBB", WIDTH, HEIGHT, 8, 0, 0, 0, 0))
-    data += png_chunk(b"pHYs", struct.pack(">IIB", pixels_per_metre, pixels_per_metre, 1))
+    data += png_chunk(b"IHDR", struct.pack(">IIBBBBB", WIDTH, len(rows), 8, 0, 0, 0, 0))
+    data += png_chunk(b"pHYs", struct.pack(">IIB", x_per_metre, y_per_metre, 1))
     data += png_chunk(b"IDAT", zlib.compress(raw, 9))
     data += png_chunk(b"IEND", b"")
     with open(path, "wb") as out:
@@ -103,9 +120,21 @@ def write_png(path, rows):
 
 
 def main():
-    default = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sample_page.png")
-    path = sys.argv[1] if len(sys.argv) > 1 else default
-    write_png(path, render())
+    args = sys.argv[1:]
+    back = "--back" in args
+    fax = "--fax" in args
+    args = [a for a in args if a not in ("--back", "--fax")]
+    name = "sample_page_back.png" if back else "sample_page.png"
+    default = os.path.join(os.path.dirname(os.path.abspath(__file__)), name)
+    path = args[0] if args else default
+    folder = os.path.dirname(path)
+    if folder:
+        os.makedirs(folder, exist_ok=True)
+    rows = render(back)
+    if fax:
+        write_png(path, rows[::2], DPI // 2)
+    else:
+        write_png(path, rows)
     print(path)
 
 

@@ -21,6 +21,29 @@
 namespace Tarn {
 namespace detail {
 
+namespace {
+thread_local DocumentLoadBudget* t_documentBudget = nullptr;
+}  // namespace
+
+DocumentLoadBudget::DocumentLoadBudget() : remaining_(Image::GetLoadLimit()), outer_(t_documentBudget) {
+  t_documentBudget = this;
+}
+
+DocumentLoadBudget::~DocumentLoadBudget() { t_documentBudget = outer_; }
+
+uint64_t EffectiveLoadLimit() {
+  const uint64_t limit = Image::GetLoadLimit();
+  return t_documentBudget != nullptr ? std::min(limit, t_documentBudget->remaining_) : limit;
+}
+
+void ChargeDocumentPixels(uint64_t bytes) {
+  DocumentLoadBudget* budget = t_documentBudget;
+  if (budget == nullptr) return;
+  if (bytes > budget->remaining_)
+    ThrowImageError(Image::kErrorTooLarge, L"the images of the document are larger than the load limit");
+  budget->remaining_ -= bytes;
+}
+
 uint32_t RowBytes(uint32_t width, uint32_t bitsPerPixel) {
   return uint32_t((uint64_t(width) * bitsPerPixel + 7) / 8);
 }
@@ -31,7 +54,7 @@ void AllocateRaster(Raster& raster, uint32_t width, uint32_t height, uint8_t bit
                     uint8_t samplesPerPixel, ePhotometricInterpretation photometric, unsigned char fill) {
   if (width == 0 || height == 0) ThrowImageError(Image::kErrorFile, L"an image without pixels");
   uint64_t rowBytes = (uint64_t(width) * bitsPerSample * samplesPerPixel + 7) / 8;
-  if (width > Image::kMaxSide || height > Image::kMaxSide || rowBytes * height > Image::GetLoadLimit())
+  if (width > Image::kMaxSide || height > Image::kMaxSide || rowBytes * height > EffectiveLoadLimit())
     ThrowImageError(Image::kErrorTooLarge, L"the image is larger than the load limit");
   size_t total = size_t(rowBytes) * height;
   raster.pixels.reset(new (std::nothrow) unsigned char[total]);
@@ -293,6 +316,20 @@ namespace {
 void CopyInside(const Image& source, Image& target, int32_t sx, int32_t sy, int32_t tx, int32_t ty, int32_t w,
                 int32_t h) {
   if (w <= 0 || h <= 0) return;
+  if (target.IsBinary() && (sx & 7) == 0 && (tx & 7) == 0) {
+    // Byte-aligned rows (whole pages among them) move as bytes; the bits of
+    // a last partial byte beyond the rectangle keep their value.
+    const size_t whole = size_t(w) / 8;
+    const unsigned rest = unsigned(w) & 7u;
+    const unsigned char lastMask = static_cast<unsigned char>(0xFFu << (8u - rest));
+    for (int32_t y = 0; y < h; ++y) {
+      const unsigned char* s = source.GetRow(uint32_t(sy + y)) + size_t(sx) / 8;
+      unsigned char* t = target.GetRow(uint32_t(ty + y)) + size_t(tx) / 8;
+      std::memmove(t, s, whole);
+      if (rest) t[whole] = static_cast<unsigned char>((t[whole] & ~lastMask) | (s[whole] & lastMask));
+    }
+    return;
+  }
   if (target.IsBinary()) {
     for (int32_t y = 0; y < h; ++y) {
       const unsigned char* s = source.GetRow(uint32_t(sy + y));

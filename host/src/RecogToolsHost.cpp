@@ -1,5 +1,6 @@
 // The host's word-storing helpers of the recognizers (see RecogTools.h).
 #include <algorithm>
+#include <cstdint>
 
 #include "tarn/RecogTools.h"
 #include "tarn/XDocPage.h"
@@ -14,14 +15,26 @@ bool AllDigits(const std::wstring& text) {
   return std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
 }
 
+// Boxes come from engines, which are outside input: every sum and
+// difference of coordinates is taken in 64 bits, and a stored word's extent
+// is held so that its right and bottom edge (origin + extent) stay within
+// 32 bits.
+int32_t Extent(int64_t origin, int64_t extent) {
+  const int64_t most = int64_t(INT32_MAX) - std::max<int64_t>(origin, 0);
+  return static_cast<int32_t>(std::clamp<int64_t>(extent, 0, most));
+}
+
+int64_t Right(const XDocWord* word) { return int64_t(word->GetLeft()) + word->GetWidth(); }
+int64_t Bottom(const XDocWord* word) { return int64_t(word->GetTop()) + word->GetHeight(); }
+
 // Whether `next` continues the number in `word`: both digits only, on the
 // same band of the page, and closer than one average character of `word`.
 bool IsSplitNumber(XDocWord* word, XDocWord* next) {
   if (!AllDigits(word->GetText()) || !AllDigits(next->GetText())) return false;
-  const bool sameBand = next->GetTop() < word->GetBottom() && word->GetTop() < next->GetBottom();
+  const bool sameBand = next->GetTop() < Bottom(word) && word->GetTop() < Bottom(next);
   if (!sameBand) return false;
-  const int32_t gap = next->GetLeft() - word->GetRight();
-  const int32_t characterWidth = word->GetWidth() / static_cast<int32_t>(word->GetText().size());
+  const int64_t gap = int64_t(next->GetLeft()) - Right(word);
+  const int64_t characterWidth = word->GetWidth() / static_cast<int64_t>(word->GetText().size());
   return gap >= 0 && gap < characterWidth;
 }
 
@@ -30,13 +43,13 @@ bool IsSplitNumber(XDocWord* word, XDocWord* next) {
 void JoinWords(XDocWord* word, XDocWord* next) {
   const int32_t left = std::min(word->GetLeft(), next->GetLeft());
   const int32_t top = std::min(word->GetTop(), next->GetTop());
-  const int32_t right = std::max(word->GetRight(), next->GetRight());
-  const int32_t bottom = std::max(word->GetBottom(), next->GetBottom());
+  const int64_t right = std::max(Right(word), Right(next));
+  const int64_t bottom = std::max(Bottom(word), Bottom(next));
   word->SetText(word->GetText() + next->GetText());
   word->SetLeft(left);
   word->SetTop(top);
-  word->SetWidth(right - left);
-  word->SetHeight(bottom - top);
+  word->SetWidth(Extent(left, right - left));
+  word->SetHeight(Extent(top, bottom - top));
   word->SetConf(std::min(word->GetConf(), next->GetConf()));
 }
 
@@ -60,8 +73,8 @@ void RecogTools::StoreTempWordWithConf(std::vector<XDocWord*>& words, std::wstri
     // The rectangle's right and bottom are inclusive.
     word->SetLeft(left);
     word->SetTop(top);
-    word->SetWidth(right >= left ? right - left + 1 : 0);
-    word->SetHeight(bottom >= top ? bottom - top + 1 : 0);
+    word->SetWidth(Extent(left, int64_t(right) - left + 1));
+    word->SetHeight(Extent(top, int64_t(bottom) - top + 1));
     word->SetConf(confidence);
     word->SetRightToLeft(rightToLeft);
     words.push_back(word);

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "internal/Raster.h"
 #include "internal/RefCount.h"
 #include "internal/XDocXml.h"
 #include "tarn/Exceptions.h"
@@ -56,6 +57,8 @@ Image* ReadImagePixels(const char* data) {
   Image* image = Image::Create();
   try {
     image->LoadFromMemory(bytes->data(), bytes->size());
+    // All images of the document together stay within the load limit.
+    detail::ChargeDocumentPixels(uint64_t(image->GetByteWidth()) * image->GetImageHeight());
   } catch (...) {
     image->Release();
     throw;

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "internal/FileBytes.h"
+#include "internal/Raster.h"
 #include "internal/RefCount.h"
 #include "internal/XDocParts.h"
 #include "internal/XDocXml.h"
@@ -93,6 +94,9 @@ void XDocument::Swap(XDocument& fresh) {
 }
 
 void XDocument::LoadFromMemory(const std::string& xml) {
+  // The page images stored in the document count against the load limit
+  // together, not one by one.
+  detail::DocumentLoadBudget budget;
   XDocument* fresh = Create();
   try {
     XmlSaxParser parser;

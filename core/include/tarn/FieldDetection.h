@@ -53,6 +53,9 @@ class TARN_EXPORT FieldDetection {
   void AddLinesDetection(LinesDetection* detection) { lines_detections_.push_back(detection); }
   XDocument* GetRefXDoc() const { return ref_xdoc_; }
   XDocument* GetMatchedXDoc() const { return matched_xdoc_; }
+  // The document read from the form, whose first page gives the labels.
+  void SetMatchedXDoc(XDocument* document) { matched_xdoc_ = document; }
+  void SetRefXDoc(XDocument* document) { ref_xdoc_ = document; }
 
   bool GetFindCheckBoxes() const { return find_check_boxes_; }
   void SetFindCheckBoxes(bool on) { find_check_boxes_ = on; }
@@ -93,6 +96,28 @@ class TARN_EXPORT FieldDetection {
   // or check box is read as ("[", "]", "|", "_", box drawing U+2500-U+257F,
   // ballot boxes U+2610-U+2612). A null word is no box.
   static bool WordIsBox(XDocWord* word);
+
+  // Finds the fields of a blank form from its lines: the first line
+  // detector (GetLinesDetection, with its own settings) reads the bitonal
+  // image, and the fields found replace the previous ones. False when there
+  // is no line detector or the image is not bitonal.
+  //   - A box: two horizontal lines of the same extent closed by vertical
+  //     lines at both ends (the nearest lower line that closes it). Small
+  //     square boxes (both sides at most 8 mm, sides within 1 : 1.5) are
+  //     check boxes (type 1), the others boxes (type 2); vertical lines
+  //     across the whole inside of a box divide it into comb cells.
+  //   - A comb (type 3): a horizontal line not used by a box, with at least
+  //     two short vertical lines (under 15 mm) standing on it; the cells are
+  //     the teeth less one, the field reaches from the highest tooth to the
+  //     line.
+  //   - An underline (type 5): a horizontal line of at least 20 mm used by
+  //     neither, whose field is the 8 mm above it and the line.
+  // Line ends count as meeting within twice the erasing tolerance (one pixel
+  // per 50 dpi, at least 4). Before the fields are built, lines shorter than
+  // 10 mm that touch no line of the other direction are dropped from the
+  // line detector's results: with settings that find comb teeth and check-box
+  // sides, the strokes of printed letters are found too.
+  bool DetectFields(const Image* image);
 
  private:
   std::vector<sFieldInfo> fields_;

@@ -134,7 +134,9 @@ class TARN_EXPORT Image {
   bool IsGray() const;
   bool IsColor() const;
 
-  // Limit on the pixel bytes of a loaded file, process-wide.
+  // Limit on the pixel bytes of a loaded file, process-wide. A document
+  // file's stored page images count against it together: a document whose
+  // images need more is refused as a whole (XDocument::LoadFromMemory).
   static void SetLoadLimit(uint64_t bytes);
   static uint64_t GetLoadLimit();
 

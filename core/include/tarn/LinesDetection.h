@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "tarn/platform/Export.h"
@@ -88,6 +89,15 @@ class TARN_EXPORT LinesDetection {
   unsigned int GetVerLinesCount() const { return static_cast<unsigned int>(ver_lines_.size()); }
   // The detector's results are appended here.
   void AddHorLine(const sLineInfo& line) { hor_lines_.push_back(line); }
+  // Replaces the found lines (a detection's clean-up); every mark list
+  // starts unsized again, as after a detection.
+  void ReplaceLines(std::vector<sLineInfo> horizontal, std::vector<sLineInfo> vertical) {
+    hor_lines_ = std::move(horizontal);
+    ver_lines_ = std::move(vertical);
+    hor_marks_.clear();
+    ver_marks_.clear();
+    comb_marks_.clear();
+  }
   void AddVerLine(const sLineInfo& line) { ver_lines_.push_back(line); }
   // The line at the index; throws OutOfBoundsException(8) outside the list.
   const sLineInfo& GetHorLine(unsigned int index) const;

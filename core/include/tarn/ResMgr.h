@@ -2,9 +2,10 @@
 // it shows to users from its own string table.
 //
 // A component registers its table once, keyed by its module handle
-// (RegisterStringTable, usually from a static initialiser next to the
-// table), keeps one process-wide ResMgr and calls Init with the same handle
-// when it is attached. GetString(id) answers the text of that id, or an
+// (RegisterStringTable, on the first use of its texts: a table of constant
+// data needs no initialiser of its own), keeps one process-wide ResMgr and
+// calls Init with the same handle; its detach step removes the table again
+// (UnregisterStringTable), so that an unloaded library leaves none behind. GetString(id) answers the text of that id, or an
 // empty text for an id the table does not hold. The form with three texts
 // inserts them in order for the "%s" markers of the message ("%1" to "%3"
 // name one of them directly, "%%" is a percent sign); a null text inserts

@@ -95,7 +95,10 @@ class TARN_EXPORT XDocument : public XmlSaxCallback, public XDocFieldCallback {
   const std::wstring& GetDocRevForceValidReason() const { return m_docRevForceValidReason; }
   void SetDocRevForceValidReason(const std::wstring& v) { m_docRevForceValidReason = v; }
 
-  // The host's members.
+  // The host's members. Loading replaces the document only when the whole
+  // file reads; a file that does not (malformed, or whose stored page images
+  // need more pixel bytes together than Image::GetLoadLimit) throws
+  // XDocException kErrorLoad and leaves the document as it was.
   void Load(const std::wstring& path);
   void Save(const std::wstring& path);
   void LoadFromMemory(const std::string& xml);

@@ -49,7 +49,9 @@ TEST(FileUtilsTest, WindowsPathsMapBelowTheDriveRoot) {
 class FileHelpers : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = tarn::platform::ToNativePath(L"C:\\FileHelpers");
+    // One folder per test: tests run in parallel processes.
+    base_ = L"C:\\FileHelpers_" + tarn::platform::FromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ = tarn::platform::ToNativePath(base_);
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_ / "Source" / "Sub");
     Write("Source/a.dat", "alpha");
@@ -64,6 +66,9 @@ class FileHelpers : public ::testing::Test {
     std::ifstream in(root_ / relative);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
+  // The system's path of a place inside the test's folder.
+  std::wstring P(const std::wstring& relative) const { return base_ + L"\\" + relative; }
+  std::wstring base_;
   std::filesystem::path root_;
 };
 
@@ -83,7 +88,7 @@ TEST(FileMask, WindowsWildcards) {
 }
 
 TEST_F(FileHelpers, CopyFilesCopiesMatchingFilesOfTheFolderOnly) {
-  ASSERT_TRUE(CopyFiles(L"C:\\FileHelpers\\Source", L"C:\\FileHelpers\\New\\Deep", L"*.dat", true, true));
+  ASSERT_TRUE(CopyFiles(P(L"Source"), P(L"New\\Deep"), L"*.dat", true, true));
   EXPECT_EQ(Read("New/Deep/a.dat"), "alpha");
   EXPECT_EQ(Read("New/Deep/B.DAT"), "beta");
   EXPECT_FALSE(std::filesystem::exists(root_ / "New/Deep/c.txt"));
@@ -91,14 +96,14 @@ TEST_F(FileHelpers, CopyFilesCopiesMatchingFilesOfTheFolderOnly) {
 }
 
 TEST_F(FileHelpers, CopyFilesFlags) {
-  EXPECT_FALSE(CopyFiles(L"C:\\FileHelpers\\Source", L"C:\\FileHelpers\\Missing", L"*.*", false, true));
-  EXPECT_FALSE(CopyFiles(L"C:\\FileHelpers\\NoSource", L"C:\\FileHelpers\\T", L"*.*", true, true));
+  EXPECT_FALSE(CopyFiles(P(L"Source"), P(L"Missing"), L"*.*", false, true));
+  EXPECT_FALSE(CopyFiles(P(L"NoSource"), P(L"T"), L"*.*", true, true));
   std::filesystem::create_directories(root_ / "Target");
   Write("Target/a.dat", "kept");
-  ASSERT_TRUE(CopyFiles(L"C:\\FileHelpers\\Source\\", L"C:\\FileHelpers\\Target", L"*.*", true, false));
+  ASSERT_TRUE(CopyFiles(P(L"Source\\"), P(L"Target"), L"*.*", true, false));
   EXPECT_EQ(Read("Target/a.dat"), "kept");
   EXPECT_EQ(Read("Target/notes"), "no extension");
-  ASSERT_TRUE(CopyFiles(L"C:\\FileHelpers\\Source", L"C:\\FileHelpers\\Target", L"*.*", true, true));
+  ASSERT_TRUE(CopyFiles(P(L"Source"), P(L"Target"), L"*.*", true, true));
   EXPECT_EQ(Read("Target/a.dat"), "alpha");
 }
 
@@ -106,22 +111,22 @@ TEST_F(FileHelpers, DelTreeRemovesLinksButNotWhatTheyName) {
   std::filesystem::create_directories(root_ / "Outside");
   Write("Outside/keep.txt", "keep");
   std::filesystem::create_directory_symlink(root_ / "Outside", root_ / "Source" / "link");
-  EXPECT_FALSE(TarnDelTree(L"C:\\FileHelpers\\Source\\a.dat"));  // not a folder
-  EXPECT_FALSE(TarnRmDir(L"C:\\FileHelpers\\Source"));           // not empty
-  ASSERT_TRUE(TarnDelTree(L"C:\\FileHelpers\\Source"));
+  EXPECT_FALSE(TarnDelTree(P(L"Source\\a.dat")));  // not a folder
+  EXPECT_FALSE(TarnRmDir(P(L"Source")));           // not empty
+  ASSERT_TRUE(TarnDelTree(P(L"Source")));
   EXPECT_FALSE(std::filesystem::exists(root_ / "Source"));
   EXPECT_EQ(Read("Outside/keep.txt"), "keep");
-  EXPECT_FALSE(TarnDeleteFile(L"C:\\FileHelpers\\Outside"));
-  EXPECT_TRUE(TarnDeleteFile(L"C:\\FileHelpers\\Outside\\keep.txt"));
-  EXPECT_TRUE(TarnRmDir(L"C:\\FileHelpers\\Outside"));
-  EXPECT_TRUE(CreateFolder(L"C:\\FileHelpers\\A\\B"));
-  EXPECT_TRUE(CreateFolder(L"C:\\FileHelpers\\A\\B"));
+  EXPECT_FALSE(TarnDeleteFile(P(L"Outside")));
+  EXPECT_TRUE(TarnDeleteFile(P(L"Outside\\keep.txt")));
+  EXPECT_TRUE(TarnRmDir(P(L"Outside")));
+  EXPECT_TRUE(CreateFolder(P(L"A\\B")));
+  EXPECT_TRUE(CreateFolder(P(L"A\\B")));
 }
 
 TEST_F(FileHelpers, FindListsMatchingNamesWithTheirKinds) {
   std::vector<std::pair<std::wstring, uint32_t>> seen;
   TarnFindData data;
-  const intptr_t handle = TarnFindFirst(L"C:\\FileHelpers\\Source\\*.*", data);
+  const intptr_t handle = TarnFindFirst(P(L"Source\\*.*"), data);
   ASSERT_NE(handle, -1);
   do seen.emplace_back(data.name, data.attributes);
   while (TarnFindNext(handle, data));
@@ -131,8 +136,8 @@ TEST_F(FileHelpers, FindListsMatchingNamesWithTheirKinds) {
       {L"Sub", FILE_ATTRIBUTE_DIRECTORY}, {L"a.dat", FILE_ATTRIBUTE_NORMAL}, {L"c.txt", FILE_ATTRIBUTE_NORMAL},
       {L"notes", FILE_ATTRIBUTE_NORMAL}};
   EXPECT_EQ(seen, expected);
-  EXPECT_EQ(TarnFindFirst(L"C:\\FileHelpers\\Source\\*.zip", data), -1);
-  EXPECT_EQ(TarnFindFirst(L"C:\\FileHelpers\\Nothing\\*.*", data), -1);
+  EXPECT_EQ(TarnFindFirst(P(L"Source\\*.zip"), data), -1);
+  EXPECT_EQ(TarnFindFirst(P(L"Nothing\\*.*"), data), -1);
   TarnFindClose(-1);
 }
 
@@ -141,13 +146,13 @@ TEST_F(FileHelpers, NewerByDateAndPathParts) {
   Write("new.txt", "new");
   std::filesystem::last_write_time(root_ / "old.txt",
                                    std::filesystem::last_write_time(root_ / "new.txt") - std::chrono::hours(1));
-  EXPECT_TRUE(FileIsNewerByDate(L"C:\\FileHelpers\\new.txt", L"C:\\FileHelpers\\old.txt"));
-  EXPECT_FALSE(FileIsNewerByDate(L"C:\\FileHelpers\\old.txt", L"C:\\FileHelpers\\new.txt"));
-  EXPECT_TRUE(FileIsNewerByDate(L"C:\\FileHelpers\\old.txt", L"C:\\FileHelpers\\absent.txt"));
-  EXPECT_FALSE(FileIsNewerByDate(L"C:\\FileHelpers\\absent.txt", L"C:\\FileHelpers\\old.txt"));
-  ASSERT_TRUE(TarnCopyFile(L"C:\\FileHelpers\\old.txt", L"C:\\FileHelpers\\copy.txt", false));
-  EXPECT_FALSE(FileIsNewerByDate(L"C:\\FileHelpers\\old.txt", L"C:\\FileHelpers\\copy.txt"));  // time copied
-  EXPECT_FALSE(TarnCopyFile(L"C:\\FileHelpers\\new.txt", L"C:\\FileHelpers\\copy.txt", true));
+  EXPECT_TRUE(FileIsNewerByDate(P(L"new.txt"), P(L"old.txt")));
+  EXPECT_FALSE(FileIsNewerByDate(P(L"old.txt"), P(L"new.txt")));
+  EXPECT_TRUE(FileIsNewerByDate(P(L"old.txt"), P(L"absent.txt")));
+  EXPECT_FALSE(FileIsNewerByDate(P(L"absent.txt"), P(L"old.txt")));
+  ASSERT_TRUE(TarnCopyFile(P(L"old.txt"), P(L"copy.txt"), false));
+  EXPECT_FALSE(FileIsNewerByDate(P(L"old.txt"), P(L"copy.txt")));  // time copied
+  EXPECT_FALSE(TarnCopyFile(P(L"new.txt"), P(L"copy.txt"), true));
   EXPECT_EQ(Read("copy.txt"), "old");
 
   EXPECT_EQ(GetPathFolder(L"C:\\a\\b/c.txt"), L"C:\\a\\b");

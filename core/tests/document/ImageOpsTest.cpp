@@ -225,4 +225,31 @@ TEST(ImageOps, UnsupportedLayoutsAreRefused) {
   EXPECT_THROW(image->CreateGrayImage(Image::kMaxSide + 1, 1, 200, 200), Tarn::ImageException);
 }
 
+
+// Bitonal copies between byte-aligned places move whole bytes: the bits of
+// the target around the rectangle, also inside its last byte, keep their value.
+TEST(ImageOps, AlignedBitonalCopiesKeepTheBitsAround) {
+  ImageRef source, target;
+  source->CreateBinaryImage(41, 6, 300, 300);
+  for (int32_t y = 0; y < 6; ++y) {
+    for (int32_t x = 0; x < 41; ++x) source->SetPixel(x, y, (x * 7 + y * 3) % 5 < 2);
+  }
+  for (int32_t width = 1; width <= 25; ++width) {
+    for (const int32_t sx : {0, 8}) {
+      target->CreateBinaryImage(41, 6, 300, 300);
+      for (int32_t y = 0; y < 6; ++y) {
+        for (int32_t x = 0; x < 41; ++x) target->SetPixel(x, y, 1);
+      }
+      target->CopyRect(source.get(), sx, 1, 16, 2, width, 3);
+      for (int32_t y = 0; y < 6; ++y) {
+        for (int32_t x = 0; x < 41; ++x) {
+          const bool inside = x >= 16 && x < 16 + width && y >= 2 && y < 5;
+          const int32_t expected = inside ? source->GetPixel(sx + x - 16, y - 1) : 1;
+          ASSERT_EQ(target->GetPixel(x, y), expected) << "width " << width << " at " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -575,6 +575,54 @@ TEST(XDocumentFile, ImagesWhosePixelsDoNotReadAreRefused) {
   doc->Release();
 }
 
+// The stored page images of a document count against the load limit
+// together: images that each fit but together do not make the whole file
+// refused, and nothing of it is kept.
+TEST(XDocumentFile, StoredImagesCountAgainstTheLoadLimitTogether) {
+  struct LimitGuard {
+    ~LimitGuard() { Image::SetLoadLimit(Image::kDefaultLoadLimit); }
+  } guard;
+  constexpr uint32_t kSide = 256;  // 256 x 256 grey: 64 KiB of pixels each
+  constexpr uint64_t kImageBytes = uint64_t(kSide) * kSide;
+  auto documentWith = [&](int images) {
+    XDocument* doc = BuildDocument();
+    for (int i = 0; i < images; ++i) {
+      Image* pixels = Image::Create();
+      pixels->CreateGrayImage(kSide, kSide, 300, 300);
+      XDocImage* record = XDocImage::Create();
+      record->SetImage(pixels);
+      record->SetName(L"Image " + std::to_wstring(i));
+      pixels->Release();
+      doc->GetRepresentation(1)->AddImage(record);
+      record->Release();
+    }
+    std::string file = doc->SaveToMemory();
+    doc->Release();
+    return file;
+  };
+  const std::string three = documentWith(3);
+  const std::string two = documentWith(2);
+  Image::SetLoadLimit(2 * kImageBytes);
+  XDocument* doc = BuildDocument();
+  const std::string before = doc->SaveToMemory();
+  try {
+    doc->LoadFromMemory(three);
+    ADD_FAILURE() << "three images loaded";
+  } catch (const XDocException& e) {
+    EXPECT_EQ(e.GetErrorId(), XDocument::kErrorLoad);
+  }
+  EXPECT_EQ(doc->SaveToMemory(), before);
+  // Exactly at the limit the document loads, and a second load has the whole
+  // limit again.
+  doc->LoadFromMemory(two);
+  EXPECT_EQ(doc->GetRepresentation(1)->GetImageCount(), 2u);
+  doc->LoadFromMemory(two);
+  EXPECT_EQ(doc->GetRepresentation(1)->GetImageCount(), 2u);
+  Image::SetLoadLimit(Image::kDefaultLoadLimit);
+  EXPECT_EQ(doc->SaveToMemory(), two);
+  doc->Release();
+}
+
 TEST(XDocumentFile, ValidationRulesAndAnnotationsComeBackInOrder) {
   XDocument* original = BuildDocument();
   const std::wstring rules[] = {L"Amount > 0", L"", L"Name <> \"x\" & Grüße"};

@@ -249,6 +249,53 @@ TEST(RecogTools, StoreTempWordWithConfAppendsAndResets) {
   for (XDocWord* w : words) w->Release();
 }
 
+// Engine boxes near the 32-bit limits: the extents are computed without
+// overflow and held so that a word's right and bottom edges stay in range.
+TEST(RecogTools, WordsFromBoxesAtTheLimitsKeepRepresentableRectangles) {
+  struct Case {
+    int32_t left, top, right, bottom;
+    int32_t width, height;
+  };
+  const Case cases[] = {
+      {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX},
+      {INT32_MAX - 10, 0, INT32_MAX, 9, 10, 10},
+      {-5, -5, 4, 4, 10, 10},
+      {INT32_MIN, 0, INT32_MIN + 9, 0, 10, 1},
+      {7, 7, 3, 3, 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<XDocWord*> words;
+    std::wstring text = L"7";
+    int32_t left = c.left, top = c.top, right = c.right, bottom = c.bottom;
+    double confidence = 1.0;
+    RecogTools::StoreTempWordWithConf(words, text, left, top, right, bottom, confidence, false);
+    ASSERT_EQ(words.size(), 1u);
+    EXPECT_EQ(words[0]->GetLeft(), c.left);
+    EXPECT_EQ(words[0]->GetWidth(), c.width) << c.left << " " << c.right;
+    EXPECT_EQ(words[0]->GetHeight(), c.height) << c.top << " " << c.bottom;
+    EXPECT_GE(int64_t(words[0]->GetLeft()) + words[0]->GetWidth(), c.left);
+    EXPECT_LE(int64_t(words[0]->GetLeft()) + words[0]->GetWidth(), INT32_MAX);
+    for (XDocWord* w : words) w->Release();
+  }
+  // Digits far apart on one band are no split number, and joining words at
+  // the limits keeps the union representable.
+  XDocPage* page = XDocPage::Create();
+  std::vector<XDocWord*> words;
+  for (const int32_t x : {INT32_MIN, INT32_MAX - 20, INT32_MAX - 9}) {
+    std::wstring text = L"12";
+    int32_t left = x, top = 0, right = x + 8, bottom = 9;
+    double confidence = 1.0;
+    RecogTools::StoreTempWordWithConf(words, text, left, top, right, bottom, confidence, false);
+  }
+  RecogTools::StoreTempWordsToPage(words, page, true);
+  ASSERT_EQ(page->GetWordCount(), 2u);
+  EXPECT_EQ(page->GetWord(0)->GetLeft(), INT32_MIN);
+  EXPECT_EQ(page->GetWord(1)->GetText(), L"1212");
+  EXPECT_EQ(page->GetWord(1)->GetLeft(), INT32_MAX - 20);
+  EXPECT_EQ(page->GetWord(1)->GetWidth(), 20);
+  page->Release();
+}
+
 // Words on one line: (text, left, width, confidence).
 struct LineWord {
   const wchar_t* text;

@@ -31,9 +31,34 @@ struct Raster {
 // Tight row length of a layout.
 uint32_t RowBytes(uint32_t width, uint32_t bitsPerPixel);
 
+// The pixel bytes that one document load may still decode. While a budget
+// is open on the thread, all images decoded on it count against one load
+// limit together: each allocation is bounded by what is left, and each image
+// kept by the document is charged with ChargeDocumentPixels.
+class DocumentLoadBudget {
+ public:
+  DocumentLoadBudget();
+  ~DocumentLoadBudget();
+  DocumentLoadBudget(const DocumentLoadBudget&) = delete;
+  DocumentLoadBudget& operator=(const DocumentLoadBudget&) = delete;
+
+ private:
+  friend uint64_t EffectiveLoadLimit();
+  friend void ChargeDocumentPixels(uint64_t bytes);
+  uint64_t remaining_;
+  DocumentLoadBudget* outer_;
+};
+
+// The load limit, lowered to what the open document budget has left.
+uint64_t EffectiveLoadLimit();
+// Takes the bytes from the open budget (nothing without one); throws
+// ImageException (too large) when they exceed what is left.
+void ChargeDocumentPixels(uint64_t bytes);
+
 // Throws ImageException (too large) when a width x height image of the given
-// bits per pixel exceeds the side limit or the load limit, or is empty
-// (malformed); otherwise allocates the raster, filled with `fill`.
+// bits per pixel exceeds the side limit or the load limit (as lowered by an
+// open document budget), or is empty (malformed); otherwise allocates the
+// raster, filled with `fill`.
 void AllocateRaster(Raster& raster, uint32_t width, uint32_t height, uint8_t bitsPerSample,
                     uint8_t samplesPerPixel, ePhotometricInterpretation photometric,
                     unsigned char fill);

@@ -137,7 +137,12 @@ int32_t write_flag_attributes(const char* operations, int32_t two_sided, int32_t
   const int32_t rotation = write_rotation(text, two_sided);
   if (rotation < 0) return rotation;
   if (has_flag(text, "_DoBleach")) put_job_int("Color.BackgroundBleach.Enable", 1);
-  if (has_flag(text, "_DoMergeFrontBack_")) put_job_int("Nivra.Merge.Front.Back.Enable", 1);
+  if (has_flag(text, "_DoMergeFrontBack_")) {
+    // "Merge.Sides" is the switch the merge module reads; the older key
+    // stays for callers that look for it.
+    put_job_int("Nivra.Merge.Front.Back.Enable", 1);
+    put_job_int("Merge.Sides", 1);
+  }
   return 0;
 }
 

@@ -1,6 +1,8 @@
 // The four exported functions of the library; see PagePrepKit.h.
 #include "pageprep/PagePrepKit.h"
 
+#include <new>
+
 #include "pageprep/AttributeStore.h"
 #include "pageprep/HealthResults.h"
 #include "pageprep/ImageRecord.h"
@@ -112,20 +114,58 @@ void append_health_text(bool two_sided, int32_t x_dpi, char* buffer, int32_t siz
   append_health_side(health, false, two_sided, x_dpi, buffer, size);
 }
 
+// The result code of an exception that reached an entry point: no C++
+// exception leaves the library.
+int32_t result_of_exception() {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    return kPpNoMemory;
+  } catch (...) {
+    return kPpWrongFormat;
+  }
+}
+
+int32_t process_sheet(const char* operations, char* message_buffer, int32_t message_size,
+                      const image_record* front_in, image_record* front_out, const image_record* back_in,
+                      image_record* back_out);
+
 }  // namespace
 
 int32_t init_page_prep_kit(void*) {
-  timing_reset_all();
-  return 0;
+  try {
+    timing_reset_all();
+    return 0;
+  } catch (...) {
+    return result_of_exception();
+  }
 }
 
 void shutdown_page_prep_kit(void) {}
 
-void release_page_prep_kit_image(image_record* image) { free_image_record(image); }
+void release_page_prep_kit_image(image_record* image) {
+  try {
+    free_image_record(image);
+  } catch (...) {
+    // Nothing to report: freeing has no result.
+  }
+}
 
 int32_t page_prep_kit(const char* operations, char* message_buffer, int32_t message_size,
                       const image_record* front_in, image_record* front_out, void*,
                       const image_record* back_in, image_record* back_out, void*) {
+  try {
+    return process_sheet(operations, message_buffer, message_size, front_in, front_out, back_in, back_out);
+  } catch (...) {
+    return result_of_exception();
+  }
+}
+
+namespace {
+
+int32_t process_sheet(const char* operations, char* message_buffer, int32_t message_size,
+                      const image_record* front_in, image_record* front_out, const image_record* back_in,
+                      image_record* back_out) {
   clear_attribute_store();
   CallScope call;
   const char* text = operations != nullptr ? operations : "";
@@ -171,3 +211,5 @@ int32_t page_prep_kit(const char* operations, char* message_buffer, int32_t mess
   if (has_flag(text, kHealthFlag)) append_health_text(two_sided, front_in->x_dpi, message_buffer, message_size);
   return 0;
 }
+
+}  // namespace

@@ -38,16 +38,7 @@ bool switch_on(int32_t image_bag, const char* key, int32_t preset) {
   return read_switch(image_bag, key, preset) == 1;
 }
 
-// The value of "output_image_color_format" that asks for a bitonal result.
-constexpr int32_t kBitonalOutput = 3;
-
 }  // namespace
-
-namespace CDPICorr {
-int32_t Rql_ProcessProc(int32_t bag) {
-  return run_pending_module(bag, "CDPICorr.rql", [](int32_t b) { return switch_on(b, "CDPICorr.Enable", 1); });
-}
-}  // namespace CDPICorr
 
 namespace CHealth {
 int32_t Rql_ProcessProc(int32_t bag) {
@@ -99,26 +90,11 @@ int32_t Rql_ProcessProc(int32_t bag) {
 }
 }  // namespace CColrDet
 
-namespace CSkwCorr {
-int32_t Rql_ProcessProc(int32_t bag) {
-  return run_pending_module(bag, "CSkwCorr.rql", [](int32_t b) { return switch_on(b, "CSkwCor.Enable", 1); });
-}
-}  // namespace CSkwCorr
-
 namespace CSBkgDet {
 int32_t Rql_ProcessProc(int32_t bag) {
   return run_pending_module(bag, "CSBkgDet.rql", [](int32_t b) { return switch_on(b, "CSBkgFil.Enable", 0); });
 }
 }  // namespace CSBkgDet
-
-namespace CBinarize {
-int32_t Rql_ProcessProc(int32_t bag) {
-  return run_pending_module(bag, "CBinarize.rql", [](int32_t b) {
-    return read_switch(b, "output_image_color_format", 0) == kBitonalOutput ||
-           switch_on(b, "DetectOrientation.Enable", 0);
-  });
-}
-}  // namespace CBinarize
 
 namespace CSBkgFil {
 int32_t Rql_ProcessProc(int32_t bag) {
@@ -133,28 +109,6 @@ int32_t Rql_ProcessProc(int32_t bag) {
 }
 }  // namespace CAOrient
 
-namespace CRotate {
-int32_t Rql_ProcessProc(int32_t bag) {
-  return run_pending_module(bag, "CRotate.rql", [](int32_t b) { return switch_on(b, "CRotate.Enable", 1); });
-}
-}  // namespace CRotate
-
-namespace CDespeck {
-int32_t Rql_ProcessProc(int32_t bag) {
-  return run_pending_module(bag, "CDespeck.rql", [](int32_t b) {
-    return switch_on(b, "CDespeck.Enable", 0) && switch_on(b, "Despeckle_enable_despeckle", 0);
-  });
-}
-}  // namespace CDespeck
-
-namespace CBrdCrop {
-int32_t Rql_ProcessProc(int32_t bag) {
-  return run_pending_module(bag, "CBrdCrop.rql", [](int32_t b) {
-    return switch_on(b, "Nivra.ManualClip.Enable", 0) || switch_on(b, "EdgeCleanup.enable", 0);
-  });
-}
-}  // namespace CBrdCrop
-
 namespace CBleach {
 int32_t Rql_ProcessProc(int32_t bag) {
   return run_pending_module(bag, "CBleach.rql",
@@ -162,8 +116,3 @@ int32_t Rql_ProcessProc(int32_t bag) {
 }
 }  // namespace CBleach
 
-namespace CMergeFB {
-int32_t Rql_ProcessProc(int32_t bag) {
-  return run_pending_module(bag, "CMergeFB.rql", [](int32_t b) { return switch_on(b, "Merge.Sides", 0); });
-}
-}  // namespace CMergeFB

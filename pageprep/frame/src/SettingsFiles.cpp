@@ -1,10 +1,16 @@
 // Settings loaders; see SettingsFiles.h.
 #include "pageprep/SettingsFiles.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 #include "internal/FileAccess.h"
 #include "pageprep/AttributeStore.h"
@@ -144,6 +150,40 @@ int32_t parse_xml_window(int32_t bag, const std::string& window) {
 
 }  // namespace
 
+bool read_settings_file(const char* path, std::string& content) {
+  content.clear();
+  if (path == nullptr || path[0] == '\0') return false;
+  const std::string native = native_path(path);
+  if (native.empty()) return false;
+  // Opened without waiting (a pipe would wait for a writer), then refused
+  // unless it is a regular file: a link to a device reads without end.
+  const int fd = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      static_cast<uint64_t>(info.st_size) > kMaxSettingsFileSize) {
+    close(fd);
+    return false;
+  }
+  // At most one byte past the limit is read, so a file that grew since
+  // fstat is refused as well.
+  std::string data(kMaxSettingsFileSize + 1, '\0');
+  size_t used = 0;
+  bool failed = false;
+  while (used < data.size()) {
+    const ssize_t n = read(fd, data.data() + used, data.size() - used);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) failed = true;
+    if (n <= 0) break;
+    used += static_cast<size_t>(n);
+  }
+  close(fd);
+  if (failed || used > kMaxSettingsFileSize) return false;
+  data.resize(used);
+  content = std::move(data);
+  return true;
+}
+
 std::string type_name_for_key(std::string_view key) {
   const size_t dot = key.rfind('.');
   if (dot == std::string_view::npos) return "DWORD";
@@ -193,12 +233,8 @@ void load_bag_text(int32_t bag, std::string_view content) {
 }
 
 int32_t load_bag_text_file(int32_t bag, const char* path) {
-  std::FILE* file = open_windows_file(path, "rb");
-  if (file == nullptr) return kSettingsCannotOpen;
   std::string content;
-  char chunk[4096];
-  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) content.append(chunk, n);
-  std::fclose(file);
+  if (!read_settings_file(path, content)) return kSettingsCannotOpen;
   load_bag_text(bag, content);
   return kSettingsOk;
 }
@@ -212,11 +248,9 @@ int32_t load_settings_xml(int32_t bag, std::string_view content) {
 }
 
 int32_t load_settings_xml_file(int32_t bag, const char* path) {
-  std::FILE* file = open_windows_file(path, "rb");
-  if (file == nullptr) return kSettingsCannotOpen;
-  const std::string window = read_xml_window([file]() { return std::fgetc(file); });
-  std::fclose(file);
-  return parse_xml_window(bag, window);
+  std::string content;
+  if (!read_settings_file(path, content)) return kSettingsCannotOpen;
+  return load_settings_xml(bag, content);
 }
 
 int32_t parse_property_item(int32_t bag, const char** cursor) {

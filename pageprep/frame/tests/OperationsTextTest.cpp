@@ -56,7 +56,7 @@ TEST_F(OperationsTextTest, EachFlagSetsItsAttributes) {
       {"_DoBleach", {{"Color.BackgroundBleach.Enable", 1}}},
       {"_DoBleachingPlease", {{"Color.BackgroundBleach.Enable", 1}}},
       {"_dobleach_", {{"Color.BackgroundBleach.Enable", -1}}},
-      {"_DoMergeFrontBack_", {{"Nivra.Merge.Front.Back.Enable", 1}}},
+      {"_DoMergeFrontBack_", {{"Nivra.Merge.Front.Back.Enable", 1}, {"Merge.Sides", 1}}},
       {"_DoHoleFill__DoHoleFill_", {{"Nivra.Fill.Holes.Enable", 1}}},
   };
   for (const auto& c : cases) {

@@ -3,6 +3,7 @@
 #include "pageprep/PagePrepKit.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -119,6 +120,24 @@ TEST(PagePrepKit, WarningsGoToTheMessageBufferAndTheCallGoesOn) {
                           nullptr),
             0);
   EXPECT_STREQ(messages, "start\n   Warning: Problem with load settings filename\n");
+  release_page_prep_kit_image(&out);
+  free_image_record(&page);
+}
+
+// A settings file named in the operations text that is a link to an endless
+// device is refused with the warning, and the call goes on.
+TEST(PagePrepKit, SettingsFileThatIsNoRegularFileGivesTheWarning) {
+  const std::string folder = fresh_folder("EndlessSettings");
+  const std::string endless = folder + "/x.ini";
+  ASSERT_EQ(symlink("/dev/zero", endless.c_str()), 0);
+  image_record page = make_pattern_image(8, 9, 4);
+  image_record out{};
+  char messages[512] = "";
+  const std::string operations = "_LoadSettingsFile_<" + endless + "> _LoadSettingsFile_<PropertyName=\"A.Int\" Value=\"1\">";
+  EXPECT_EQ(page_prep_kit(operations.c_str(), messages, sizeof messages, &page, &out, nullptr, nullptr, nullptr,
+                          nullptr),
+            0);
+  EXPECT_EQ(std::string(messages), "\n   Warning: Problem loading settings file " + endless + "\n");
   release_page_prep_kit_image(&out);
   free_image_record(&page);
 }

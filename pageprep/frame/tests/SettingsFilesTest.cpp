@@ -3,6 +3,8 @@
 #include "pageprep/SettingsFiles.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -160,6 +162,37 @@ TEST_F(SettingsFilesTest, BagTextFileThroughTheFileSystem) {
   EXPECT_EQ(load_bag_text_file(0, path.c_str()), 0);
   EXPECT_EQ(int_of("CDespeck.Enable"), 1);
   EXPECT_EQ(load_bag_text_file(0, (folder + "/missing.ini").c_str()), 1);
+}
+
+// Only regular files up to the limit are read: a link to an endless
+// device, a pipe without a writer, a folder and an oversized file are each
+// refused as a file that cannot be opened, at once.
+TEST_F(SettingsFilesTest, OnlySmallRegularFilesAreRead) {
+  const std::string folder = fresh_folder("Refused");
+  const std::string endless = folder + "/endless.ini";
+  ASSERT_EQ(symlink("/dev/zero", endless.c_str()), 0);
+  const std::string pipe = folder + "/pipe.xml";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::string large = folder + "/large.ini";
+  write_file(large, section("Big.Enable") + "Type=DWORD\nSize=4\nValue=1\n" +
+                        std::string(kMaxSettingsFileSize, ';'));
+  const std::string linked = folder + "/linked.ini";
+  write_file(folder + "/target.ini", section("Linked.Enable") + "Type=DWORD\nSize=4\nValue=3\n");
+  ASSERT_EQ(symlink((folder + "/target.ini").c_str(), linked.c_str()), 0);
+  for (const std::string& path : {endless, large, folder}) {
+    EXPECT_EQ(load_bag_text_file(0, path.c_str()), kSettingsCannotOpen) << path;
+    EXPECT_EQ(load_settings_xml_file(0, path.c_str()), kSettingsCannotOpen) << path;
+  }
+  EXPECT_EQ(load_settings_xml_file(0, pipe.c_str()), kSettingsCannotOpen);
+  EXPECT_EQ(load_bag_text_file(0, pipe.c_str()), kSettingsCannotOpen);
+  EXPECT_EQ(int_of("Big.Enable"), -12345);
+  // A regular file reached through a link is read, and so is one at the limit.
+  EXPECT_EQ(load_bag_text_file(0, linked.c_str()), kSettingsOk);
+  EXPECT_EQ(int_of("Linked.Enable"), 3);
+  const std::string content = section("Edge.Enable") + "Type=DWORD\nSize=4\nValue=2\n";
+  write_file(large, content + std::string(kMaxSettingsFileSize - content.size(), ';'));
+  EXPECT_EQ(load_bag_text_file(0, large.c_str()), kSettingsOk);
+  EXPECT_EQ(int_of("Edge.Enable"), 2);
 }
 
 TEST_F(SettingsFilesTest, XmlBlockItemsAreStored) {

@@ -184,9 +184,20 @@ void whiten_pattern_pixels(image_record* image) {
   Pixels p(*image, false);
   const int32_t nb = (image->width + 7) / 8;
   const int32_t last_bit = p.bits() - 1;
-  for (int32_t y = 2; y + 2 < image->height; ++y)
+  for (int32_t y = 2; y + 2 < image->height; ++y) {
+    const uint8_t* up = image->rows[y - 1];
+    const uint8_t* row = image->rows[y];
+    const uint8_t* down = image->rows[y + 1];
     for (int32_t i = 0; i < nb; ++i) {
-      if (p.byte(i, y) == 0xFF) continue;
+      if (row[i] == 0xFF) continue;
+      // Every pattern turns a black pixel white that has white on both
+      // sides or white above and below; bytes without such a pixel (judged
+      // on the pixels as they are now) are left alone.
+      const uint8_t white_left = static_cast<uint8_t>((row[i] >> 1) | (i == 0 ? 0x80 : (row[i - 1] & 1) << 7));
+      const uint8_t white_right = static_cast<uint8_t>((row[i] << 1) | (i + 1 == nb ? 0x01 : row[i + 1] >> 7));
+      const uint8_t candidates =
+          static_cast<uint8_t>(~row[i] & ((white_left & white_right) | (up[i] & down[i])));
+      if (candidates == 0) continue;
       for (int32_t x = 8 * i; x < 8 * i + 8; ++x) {
         if (x == 0 || x == last_bit || p.white(x, y)) continue;
         auto b = [&](int32_t dx, int32_t dy) { return p.black(x + dx, y + dy); };
@@ -199,6 +210,7 @@ void whiten_pattern_pixels(image_record* image) {
         if (bump_down || bump_up || bump_right || bump_left) p.make_white(x, y);
       }
     }
+  }
 }
 
 namespace {
@@ -236,10 +248,29 @@ int32_t gaps(image_record* image, bool loose) {
   if (w % 8)
     for (int32_t y = 0; y < h; ++y) image->rows[y][nb - 1] &= static_cast<uint8_t>(0xFF << (8 - w % 8));
   Pixels p(*image, true);
+  // Every notch is a white pixel with a black pixel beside it in its own
+  // row and one above or below it. Judged on the pixels as they are when
+  // the byte is reached, bytes without such a pixel in either row of the
+  // window are exactly those the rules would leave alone, which on a page
+  // of text is nearly all of them.
+  auto may_change = [&](int32_t i, int32_t r) {
+    if (r < 0 || r >= h) return false;
+    const uint8_t* row = image->rows[r];
+    const uint8_t v = row[i];
+    if (v == 0x00) return false;
+    // A white pixel with black beside it and black above or below (outside
+    // the image counts as black).
+    const uint8_t black = static_cast<uint8_t>(~v);
+    const uint8_t black_left = static_cast<uint8_t>((black >> 1) | (i == 0 ? 0x80 : (~row[i - 1] & 1) << 7));
+    const uint8_t black_right = static_cast<uint8_t>((black << 1) | (i + 1 == nb ? 0x01 : (~row[i + 1] & 0xFF) >> 7));
+    const uint8_t black_up = r == 0 ? 0xFF : static_cast<uint8_t>(~image->rows[r - 1][i]);
+    const uint8_t black_down = r + 1 == h ? 0xFF : static_cast<uint8_t>(~image->rows[r + 1][i]);
+    return (v & (black_left | black_right) & (black_up | black_down)) != 0;
+  };
   auto window = [&](int32_t y) {
     for (int32_t i = 0; i < nb; ++i) {
-      const bool row_y = y >= 0 && y < h && p.byte(i, y) != 0x00;
-      const bool row_next = y + 1 < h && p.byte(i, y + 1) != 0x00;
+      const bool row_y = may_change(i, y);
+      const bool row_next = may_change(i, y + 1);
       if (!row_y && !row_next) continue;
       for (int32_t x = 8 * i; x < 8 * i + 8 && x < w; ++x) {
         if (y >= 0 && y < h && p.white(x, y) && notch_one(p, x, y, loose)) p.make_black(x, y);

@@ -34,6 +34,21 @@ Tap tap(int64_t j, int64_t low, int64_t high, int32_t size) {
   return p;
 }
 
+// floor(n / d) by a multiplication, exact for d < 2^16 and n < 2^24 (n is
+// at most 255 x d here): with m = ceil(2^40 / d) the error of n m / 2^40
+// stays below 1 / d. Larger divisors divide.
+class ExactDivider {
+ public:
+  explicit ExactDivider(int64_t d) : d_(d), m_(d > 0 && d < (1 << 16) ? ((uint64_t{1} << 40) + d - 1) / d : 0) {}
+  uint8_t operator()(uint32_t n) const {
+    return static_cast<uint8_t>(m_ != 0 ? (n * m_) >> 40 : n / d_);
+  }
+
+ private:
+  int64_t d_;
+  uint64_t m_;
+};
+
 int32_t stretch_rows(const image_record& s, image_record* out) {
   const int64_t x = s.x_dpi, y = s.y_dpi;
   const int64_t h2 = int64_t{s.height} * x / y;
@@ -52,7 +67,14 @@ int32_t stretch_rows(const image_record& s, image_record* out) {
     }
     const uint8_t* a = s.rows[p.lo];
     const uint8_t* b = s.rows[p.hi];
-    for (size_t i = 0; i < bytes; ++i) dst[i] = static_cast<uint8_t>((b[i] * p.w_hi + a[i] * p.w_lo) / y);
+    // A weight of 0 leaves the other row whole (the weights sum to y).
+    if (p.w_hi == 0 || p.w_lo == 0) {
+      std::memcpy(dst, p.w_hi == 0 ? a : b, bytes);
+      continue;
+    }
+    const ExactDivider divide(y);
+    const uint32_t w_hi = static_cast<uint32_t>(p.w_hi), w_lo = static_cast<uint32_t>(p.w_lo);
+    for (size_t i = 0; i < bytes; ++i) dst[i] = divide(b[i] * w_hi + a[i] * w_lo);
   }
   return kOk;
 }
@@ -73,14 +95,20 @@ int32_t stretch_columns(const image_record& s, image_record* out) {
   for (int64_t i = 0; i < w2; ++i) taps[i] = tap(i, x, y, s.width);
   const int32_t step = s.samples_per_pixel == 1 ? 1 : (s.samples_per_pixel == 3 ? 3 : 4);
   const int32_t channels = step == 1 ? 1 : 3;
+  const ExactDivider divide(x);
   for (int32_t r = 0; r < s.height; ++r) {
     const uint8_t* src = s.rows[r];
     uint8_t* dst = out->rows[r];
     for (int64_t i = 0; i < w2; ++i) {
       const Tap& p = taps[i];
-      for (int32_t c = 0; c < channels; ++c) {
-        const uint8_t a = src[p.lo * step + c], b = src[p.hi * step + c];
-        dst[i * step + c] = p.lo == p.hi ? a : static_cast<uint8_t>((b * p.w_hi + a * p.w_lo) / x);
+      const uint8_t* a = src + p.lo * step;
+      const uint8_t* b = src + p.hi * step;
+      uint8_t* d = dst + i * step;
+      if (p.lo == p.hi || p.w_hi == 0) {
+        for (int32_t c = 0; c < channels; ++c) d[c] = a[c];
+      } else {
+        const uint32_t w_hi = static_cast<uint32_t>(p.w_hi), w_lo = static_cast<uint32_t>(p.w_lo);
+        for (int32_t c = 0; c < channels; ++c) d[c] = divide(b[c] * w_hi + a[c] * w_lo);
       }
     }
   }
@@ -163,12 +191,28 @@ int32_t interleave_planes_half(image_record half0, image_record plane1, image_re
       !plane_fits(&half2, *destination, 2))
     return kWrongFormat;
   const int32_t step = colour_step(*destination);
-  for (int32_t y = 0; y < destination->height; ++y)
-    for (int32_t x = 0; x < destination->width; ++x) {
-      uint8_t* p = destination->rows[y] + static_cast<size_t>(step) * x;
-      p[0] = half0.rows[std::min(y / 2, half0.height - 1)][std::min(x / 2, half0.width - 1)];
-      p[1] = plane1.rows[y][x];
-      p[2] = half2.rows[std::min(y / 2, half2.height - 1)][std::min(x / 2, half2.width - 1)];
+  // Columns up to `paired` take their half-plane bytes without clamping, two
+  // destination pixels per half pixel; the rest (if any) clamp to the last.
+  const int32_t paired = std::min({destination->width, 2 * half0.width, 2 * half2.width});
+  for (int32_t y = 0; y < destination->height; ++y) {
+    const uint8_t* h0 = half0.rows[std::min(y / 2, half0.height - 1)];
+    const uint8_t* h2 = half2.rows[std::min(y / 2, half2.height - 1)];
+    const uint8_t* full = plane1.rows[y];
+    uint8_t* p = destination->rows[y];
+    int32_t x = 0;
+    if (step == 3) {
+      for (; x < paired; ++x, p += 3) {
+        p[0] = h0[x >> 1];
+        p[1] = full[x];
+        p[2] = h2[x >> 1];
+      }
     }
+    for (; x < destination->width; ++x) {
+      uint8_t* q = destination->rows[y] + static_cast<size_t>(step) * x;
+      q[0] = h0[std::min(x / 2, half0.width - 1)];
+      q[1] = full[x];
+      q[2] = h2[std::min(x / 2, half2.width - 1)];
+    }
+  }
   return kOk;
 }

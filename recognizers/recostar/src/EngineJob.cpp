@@ -140,26 +140,26 @@ bool SetString(POperator& op, const char* name, const std::wstring& value) {
   return op.GetParameter(name, parameter) && parameter.SetStringValue(value.c_str());
 }
 
-// Replaces the ending of the path; false when it has not that ending.
-bool ReplaceEnding(std::wstring& path, const wchar_t* from, const wchar_t* to) {
-  const std::wstring ending(from);
-  if (path.size() < ending.size() || path.compare(path.size() - ending.size(), ending.size(), ending) != 0) {
-    return false;
-  }
-  path.replace(path.size() - ending.size(), ending.size(), to);
+// Replaces the first occurrence of `from` in the path; false when there is none.
+bool ReplaceFirst(std::wstring& path, const wchar_t* from, const wchar_t* to) {
+  const std::wstring text(from);
+  const size_t at = path.find(text);
+  if (at == std::wstring::npos) return false;
+  path.replace(at, text.size(), to);
   return true;
 }
 
 // The IPP file of the name: the ".ipp" file, else the ".ar.ipp", else the
-// ".nr.ipp" one; the ".ipp" path when none exists.
+// ".nr.ipp" one, each made by replacing the first occurrence of the earlier
+// ending in the path; the ".ipp" path when none exists.
 std::wstring FindIppFile(const std::wstring& name) {
   std::wstring path = CommonFiles() + kIppFolder + name + kIppEnding;
   if (TarnFileExists(path)) return path;
-  ReplaceEnding(path, kIppEnding, kArIppEnding);
+  ReplaceFirst(path, kIppEnding, kArIppEnding);
   if (TarnFileExists(path)) return path;
-  ReplaceEnding(path, kArIppEnding, kNrIppEnding);
+  ReplaceFirst(path, kArIppEnding, kNrIppEnding);
   if (TarnFileExists(path)) return path;
-  ReplaceEnding(path, kNrIppEnding, kIppEnding);
+  ReplaceFirst(path, kNrIppEnding, kIppEnding);
   return path;
 }
 

@@ -32,15 +32,9 @@ std::string MessageHandler::FormatMessages() {
   std::string out;
   for (const RecoStar::InterfacePtr& message : m_messages) {
     stdapi::IObject* object = message.Get();
-    // The client's own method brackets say nothing about the failure.
-    const int32_t id = RecoStar::MessageId(object);
-    if (RecoStar::MessageCategory(object) == stdapi::kCategoryOk &&
-        (id == stdapi::kMessageScopeBegin || id == stdapi::kMessageScopeEnd)) {
-      continue;
-    }
     out += "Category : ";
     out += CategoryWord(RecoStar::MessageCategory(object));
-    out += "\nMessageId : " + std::to_string(id);
+    out += "\nMessageId : " + std::to_string(RecoStar::MessageId(object));
     out += "\nDescription : ";
     out += RecoStar::MessageText(object);
     out += "\n\n";

@@ -8,16 +8,19 @@
 
 namespace Tarn {
 
-const std::wstring PageRecogProfileRecoStar::kClassname = L"RECOG_PAGE_OCR_RECOSTAR";
+const std::wstring& PageRecogProfileRecoStar::ClassName() {
+  static const std::wstring name = L"RECOG_PAGE_OCR_RECOSTAR";
+  return name;
+}
 
 std::wstring& PageRecogProfileRecoStar::DisplayName() {
-  static std::wstring* name = new std::wstring();
-  return *name;
+  static std::wstring name;
+  return name;
 }
 
 std::wstring& PageRecogProfileRecoStar::Description() {
-  static std::wstring* description = new std::wstring();
-  return *description;
+  static std::wstring description;
+  return description;
 }
 
 PageRecogProfileRecoStar::PageRecogProfileRecoStar(int index) {

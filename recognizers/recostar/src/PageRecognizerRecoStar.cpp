@@ -35,32 +35,41 @@ XDocRotationType RotationOfAngle(int32_t degrees) {
   }
 }
 
-// Restores the profile's orientation detection when the retry pass ends,
-// also when it throws.
+// Switches the profile's orientation detection on when the retry pass ends,
+// also when it throws: only a pass with detection on asks for a retry.
 class DetectionRestore {
  public:
-  DetectionRestore(PageRecogProfileRecoStar* profile, bool value) : profile_(profile), value_(value) {}
-  ~DetectionRestore() { profile_->SetDetectOrientation(value_); }
+  explicit DetectionRestore(PageRecogProfileRecoStar* profile) : profile_(profile) {}
+  ~DetectionRestore() { profile_->SetDetectOrientation(true); }
   DetectionRestore(const DetectionRestore&) = delete;
   DetectionRestore& operator=(const DetectionRestore&) = delete;
 
  private:
   PageRecogProfileRecoStar* profile_;
-  bool value_;
 };
+
+// The page of the document's default representation, or null when that
+// representation has fewer pages than the image side.
+XDocPage* DocumentPage(XDocument* document, int32_t index) {
+  if (index < 0 || static_cast<unsigned int>(index) >= document->GetPageCount()) return nullptr;
+  return document->GetPage(static_cast<unsigned int>(index));
+}
 
 }  // namespace
 
-const std::wstring PageRecognizerRecoStar::kClassname = L"RECOG_PAGE_OCR_RECOSTAR";
+const std::wstring& PageRecognizerRecoStar::ClassName() {
+  static const std::wstring name = L"RECOG_PAGE_OCR_RECOSTAR";
+  return name;
+}
 
 std::wstring& PageRecognizerRecoStar::DisplayName() {
-  static std::wstring* name = new std::wstring();
-  return *name;
+  static std::wstring name;
+  return name;
 }
 
 std::wstring& PageRecognizerRecoStar::Description() {
-  static std::wstring* description = new std::wstring();
-  return *description;
+  static std::wstring description;
+  return description;
 }
 
 PageRecognizerRecoStar* PageRecognizerRecoStar::Create() {
@@ -122,7 +131,8 @@ int32_t PageRecognizerRecoStar::RecognizeDocumentPages(XDocument* document,
 
 int32_t PageRecognizerRecoStar::RecognizeSinglePage(XDocument* document, PageRecogProfileRecoStar* profile,
                                                     int32_t index) {
-  XDocPage* documentPage = document->GetPage(static_cast<unsigned int>(index));
+  // A page that the document lacks is a missing argument of the pass (3001).
+  XDocPage* documentPage = DocumentPage(document, index);
   CDocPage* imagePage = document->GetCDocument()->GetPage(index);
   XDocRepresentation* representation = document->GetRepresentation(0);
   representation->DeleteAllItemsOnPage(index);
@@ -132,7 +142,7 @@ int32_t PageRecognizerRecoStar::RecognizeSinglePage(XDocument* document, PageRec
   if (m_retryRequested) {
     representation->DeleteAllItemsOnPage(index);
     m_retryRequested = false;
-    DetectionRestore restore(profile, profile->GetDetectOrientation());
+    DetectionRestore restore(profile);
     profile->SetDetectOrientation(false);
     result = RecognizePageImage(documentPage, imagePage, profile, index);
   }

@@ -38,12 +38,14 @@ class PageRecogProfileRecoStar;
 
 class PageRecognizerRecoStar : public PageRecognizer, public ResultParser {
  public:
-  static const std::wstring kClassname;
+  // The class name, made on first use; the library's module object makes
+  // it at load, so that it outlives the unregistration at unload.
+  static const std::wstring& ClassName();
 
   // A new recognizer holding one reference; BaseException 5 without memory.
   static PageRecognizerRecoStar* Create();
 
-  const std::wstring& GetClassname() override { return kClassname; }
+  const std::wstring& GetClassname() override { return ClassName(); }
   const std::wstring& GetDisplayname() override { return DisplayName(); }
   const std::wstring& GetDescription() override { return Description(); }
   // "5.0.3.475" and "5,5,4502".

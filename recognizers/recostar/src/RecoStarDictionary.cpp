@@ -1,5 +1,7 @@
 #include "tarn/RecoStarDictionary.h"
 
+#include <filesystem>
+#include <system_error>
 
 #include "internal/DictionaryCodec.h"
 #include "internal/FileSearch.h"
@@ -9,6 +11,7 @@
 #include "tarn/XmlNode.h"
 #include "tarn/platform/Environment.h"
 #include "tarn/platform/Files.h"
+#include "tarn/platform/Path.h"
 
 namespace Tarn {
 namespace {
@@ -48,6 +51,13 @@ FILETIME LoadTime(XmlNode* node, const wchar_t* low, const wchar_t* high) {
 bool IsBareExtension(const std::wstring& extension) {
   return extension.empty() ||
          (extension[0] == L'.' && RecoStarDictionary::IsBareFileName(extension));
+}
+
+// Sources are read only when they are regular files: a name from a profile
+// may point at a device or a pipe, whose reading would never end.
+bool IsRegularFile(const std::wstring& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(tarn::platform::ToNativePath(path), error);
 }
 
 }  // namespace
@@ -172,15 +182,17 @@ std::wstring RecoStarDictionary::GetSourceFilePath() {
 std::wstring RecoStarDictionary::GetFilePath() {
   if (m_name.empty()) return std::wstring();
   const std::wstring source = GetSourceFilePath();
-  const bool sourceExists = tarn::platform::FileExists(source);
+  const bool sourceExists = IsRegularFile(source);
   if (sourceExists) UpdateContent(source);
   if (sourceExists &&
       !EqualNoCase(GetDirectoryName(source), GetDirectoryName(GetDictionaryDirectory()))) {
     return source;  // a dictionary of the user's own, read in place
   }
-  // The engine reads a copy in the data folder; its name must stay there.
-  const std::wstring fileName = GetFileNameWithoutExtension(m_name) + m_extension;
-  if (!IsBareFileName(fileName)) return std::wstring();
+  // The engine reads a copy in the data folder; its name must stay there:
+  // a bare file name and a bare extension, whatever folder the name gives.
+  const std::wstring baseName = GetFileNameWithoutExtension(m_name);
+  if (!IsBareFileName(baseName) || !IsBareExtension(m_extension)) return std::wstring();
+  const std::wstring fileName = baseName + m_extension;
   const std::wstring folder = GetDataDirectory();
   if (!tarn::platform::FolderExists(folder)) tarn::platform::CreateFolders(folder);
   const std::wstring path = PathCombineW(folder, fileName);
@@ -191,7 +203,7 @@ std::wstring RecoStarDictionary::GetFilePath() {
 // Content and file ----------------------------------------------------------
 
 void RecoStarDictionary::UpdateContent(std::wstring path) {
-  if (!tarn::platform::FileExists(path)) return;
+  if (!IsRegularFile(path)) return;
   uint64_t size = 0;
   if (!tarn::platform::GetFileSize(path, size)) throw FileIOException(ErrorId::kDictionaryWrite, path);
   std::string bytes;
@@ -228,18 +240,19 @@ XmlNode* RecoStarDictionary::SaveToXmlNode() {
 
 bool RecoStarDictionary::LoadFromXmlNode(XmlNode* node) {
   if (node == nullptr) return false;
-  // Names from a profile are outside input: only a bare file name builds a
-  // path, and the file is written only into the data folder.
+  // The name is kept as stored, folder included, so that a user's own file
+  // is read in place and the next save keeps the folder. Names from a
+  // profile are outside input all the same: a source file is only ever
+  // read, and the one file written, with its times, is the copy in the data
+  // folder, named by the bare file name and a bare extension (GetFilePath).
   m_name = node->GetPropertyText(kAttrName);
-  if (!IsBareFileName(m_name)) m_name = GetFileName(m_name);
-  if (!IsBareFileName(m_name)) m_name.clear();
   m_extension = node->GetPropertyText(kAttrExtension);
   if (!IsBareExtension(m_extension)) m_extension = GetExtension(m_name);
   m_creation = LoadTime(node, kAttrCreationLow, kAttrCreationHigh);
   m_lastAccess = LoadTime(node, kAttrLastAccessLow, kAttrLastAccessHigh);
   m_lastWrite = LoadTime(node, kAttrLastWriteLow, kAttrLastWriteHigh);
   m_content = node->GetSubNodeText(kContent);
-  if (m_name.empty()) return true;  // no usable name: no file
+  if (m_name.empty()) return true;  // no name: no file
   GetFilePath();
   return true;
 }

@@ -28,11 +28,11 @@ PageRecogProfileFactoryRecoStar* PageRecogProfileFactoryRecoStar::Create() {
 }
 
 const std::wstring& PageRecogProfileFactoryRecoStar::GetFactoryName() {
-  return PageRecogProfileRecoStar::kClassname;
+  return PageRecogProfileRecoStar::ClassName();
 }
 
 const std::wstring& PageRecogProfileFactoryRecoStar::GetClassname() const {
-  return PageRecogProfileRecoStar::kClassname;
+  return PageRecogProfileRecoStar::ClassName();
 }
 
 const std::wstring& PageRecogProfileFactoryRecoStar::GetDisplayname() const {
@@ -55,11 +55,11 @@ ZoneRecogProfileFactoryRecoStar* ZoneRecogProfileFactoryRecoStar::Create() {
 }
 
 const std::wstring& ZoneRecogProfileFactoryRecoStar::GetFactoryName() {
-  return ZoneRecogProfileRecoStar::kClassname;
+  return ZoneRecogProfileRecoStar::ClassName();
 }
 
 const std::wstring& ZoneRecogProfileFactoryRecoStar::GetClassname() const {
-  return ZoneRecogProfileRecoStar::kClassname;
+  return ZoneRecogProfileRecoStar::ClassName();
 }
 
 const std::wstring& ZoneRecogProfileFactoryRecoStar::GetDisplayname() const {

@@ -1,12 +1,11 @@
-// The RecoStar component's string table. The country, language and
-// localized-name texts follow one rule (the key in title case, "_" read as a
-// space) with a few exceptions, so they are built from their keys once.
+// The RecoStar component's string table: constant data, registered with the
+// host's resource manager on first use and removed again when the library
+// is unloaded (ReleaseRecoStarResources), so that nothing here runs before
+// or after the library's own objects exist.
 #include "internal/Resources.h"
 
-#include <cwctype>
 #include <iterator>
-#include <map>
-#include <vector>
+#include <mutex>
 
 #include "tarn/ResMgr.h"
 #include "tarn/platform/Module.h"
@@ -14,7 +13,7 @@
 namespace Tarn {
 namespace {
 
-const ResString kFixedStrings[] = {
+constexpr ResString kStrings[] = {
     {101, L"RecoStar 5.0"},
     {102, L"Zone Recognizer RecoStar 5.0"},
     {103, L"RecoStar 5.0"},
@@ -51,105 +50,240 @@ const ResString kFixedStrings[] = {
     {803, L"Remove Lines"},
     {804, L"Remove Shading, Dots, Lines, Punchholes"},
     {805, L"Remove Shading, Lines, Punchholes"},
+    // Language keys (400 to 436) and their display names (450 to 486).
+    {400, L"AUSTRIA"},
+    {401, L"AZERBAIJAN"},
+    {402, L"BELGIUM"},
+    {403, L"CANADA"},
+    {404, L"CENTRAL_EUROPE"},
+    {405, L"CHINA"},
+    {406, L"CROATIA"},
+    {407, L"CZECH"},
+    {408, L"DENMARK"},
+    {409, L"ESTONIA"},
+    {410, L"FINLAND"},
+    {411, L"FRANCE"},
+    {412, L"GERMANY"},
+    {413, L"GREAT_BRITAIN"},
+    {414, L"GREECE"},
+    {415, L"HUNGARY"},
+    {416, L"IRELAND"},
+    {417, L"ITALY"},
+    {418, L"JAPAN"},
+    {419, L"LITHUANIA"},
+    {420, L"MALAY"},
+    {421, L"NETHERLANDS"},
+    {422, L"NORWAY"},
+    {423, L"POLAND"},
+    {424, L"PORTUGAL"},
+    {425, L"RUSSIA"},
+    {426, L"SCANDINAVIA"},
+    {427, L"SLOVAKIA"},
+    {428, L"SLOVENIA"},
+    {429, L"SOUTH_AMERICA"},
+    {430, L"SPAIN"},
+    {431, L"SWEDEN"},
+    {432, L"SWITZERLAND"},
+    {433, L"THAILAND"},
+    {434, L"TURKEY"},
+    {435, L"USA"},
+    {436, L"WESTERN_EUROPE"},
+    {450, L"Austria"},
+    {451, L"Azerbaijan"},
+    {452, L"Belgium"},
+    {453, L"Canada"},
+    {454, L"Central Europe"},
+    {455, L"China"},
+    {456, L"Croatia"},
+    {457, L"Czech"},
+    {458, L"Denmark"},
+    {459, L"Estonia"},
+    {460, L"Finland"},
+    {461, L"France"},
+    {462, L"Germany"},
+    {463, L"Great Britain"},
+    {464, L"Greece"},
+    {465, L"Hungary"},
+    {466, L"Ireland"},
+    {467, L"Italy"},
+    {468, L"Japan"},
+    {469, L"Lithuania"},
+    {470, L"Malaysia"},
+    {471, L"Netherlands"},
+    {472, L"Norway"},
+    {473, L"Poland"},
+    {474, L"Portugal"},
+    {475, L"Russia"},
+    {476, L"Scandinavia"},
+    {477, L"Slovakia"},
+    {478, L"Slovenia"},
+    {479, L"South America"},
+    {480, L"Spain"},
+    {481, L"Sweden"},
+    {482, L"Switzerland"},
+    {483, L"Thailand"},
+    {484, L"Turkey"},
+    {485, L"USA"},
+    {486, L"Western Europe"},
+    // Localized names (500 to 598; 523 is the fixed "Japan").
+    {500, L"Australia"},
+    {501, L"Austria"},
+    {502, L"Azerbaijan"},
+    {503, L"Baltic"},
+    {504, L"Belgium"},
+    {505, L"Brazil"},
+    {506, L"Bulgaria"},
+    {507, L"Canada"},
+    {508, L"Central America"},
+    {509, L"Central Europe"},
+    {510, L"Croatia"},
+    {511, L"Cyrillic"},
+    {512, L"Czech"},
+    {513, L"Denmark"},
+    {514, L"Estonia"},
+    {515, L"Finland"},
+    {516, L"France"},
+    {517, L"Germany"},
+    {518, L"Great Britain"},
+    {519, L"Greece"},
+    {520, L"Hungary"},
+    {521, L"Ireland"},
+    {522, L"Italy"},
+    {524, L"Liechtenstein"},
+    {525, L"Lithuania"},
+    {526, L"Luxembourg"},
+    {527, L"Netherlands"},
+    {528, L"New Zealand"},
+    {529, L"Norway"},
+    {530, L"Poland"},
+    {531, L"Portugal"},
+    {532, L"Romania"},
+    {533, L"Russia"},
+    {534, L"Scandinavia"},
+    {535, L"Slovakia"},
+    {536, L"Slovenia"},
+    {537, L"South Africa"},
+    {538, L"South America"},
+    {539, L"South America (Spanish)"},
+    {540, L"Spain"},
+    {541, L"Sweden"},
+    {542, L"Switzerland"},
+    {543, L"Turkey"},
+    {544, L"USA"},
+    {545, L"Western Europe"},
+    {546, L"Afrikaans"},
+    {547, L"Albanian"},
+    {548, L"Azerbaijani"},
+    {549, L"Basque"},
+    {550, L"Bosnian"},
+    {551, L"Bulgarian"},
+    {552, L"Catalan"},
+    {553, L"Croatian"},
+    {554, L"Czech"},
+    {555, L"Danish"},
+    {556, L"Dutch"},
+    {557, L"English"},
+    {558, L"Estonian"},
+    {559, L"Faroese"},
+    {560, L"Finnish"},
+    {561, L"French"},
+    {562, L"Frisian"},
+    {563, L"German"},
+    {564, L"Greek"},
+    {565, L"Guarani"},
+    {566, L"Hani"},
+    {567, L"Hungarian"},
+    {568, L"Icelandic"},
+    {569, L"Indonesian"},
+    {570, L"Irish"},
+    {571, L"Italian"},
+    {572, L"Kirundi"},
+    {573, L"Latin"},
+    {574, L"Latvian"},
+    {575, L"Lithuanian"},
+    {576, L"Luxembourgish"},
+    {577, L"Malay"},
+    {578, L"Norwegian"},
+    {579, L"Polish"},
+    {580, L"Portuguese"},
+    {581, L"Quechua"},
+    {582, L"Rhaeto-Romanic"},
+    {583, L"Romanian"},
+    {584, L"Russian"},
+    {585, L"Rwanda"},
+    {586, L"Serbian"},
+    {587, L"Shona"},
+    {588, L"Slovak"},
+    {589, L"Slovenian"},
+    {590, L"Somali"},
+    {591, L"Sorbian"},
+    {592, L"Spanish"},
+    {593, L"Swahili"},
+    {594, L"Swedish"},
+    {595, L"Turkish"},
+    {596, L"Wolof"},
+    {597, L"Xhosa"},
+    {598, L"Zulu"},
 };
 
-// The engine's language keys of ids 400 to 436.
-const wchar_t* const kLanguageKeys[] = {
-    L"AUSTRIA", L"AZERBAIJAN", L"BELGIUM", L"CANADA", L"CENTRAL_EUROPE", L"CHINA", L"CROATIA",
-    L"CZECH", L"DENMARK", L"ESTONIA", L"FINLAND", L"FRANCE", L"GERMANY", L"GREAT_BRITAIN",
-    L"GREECE", L"HUNGARY", L"IRELAND", L"ITALY", L"JAPAN", L"LITHUANIA", L"MALAY",
-    L"NETHERLANDS", L"NORWAY", L"POLAND", L"PORTUGAL", L"RUSSIA", L"SCANDINAVIA", L"SLOVAKIA",
-    L"SLOVENIA", L"SOUTH_AMERICA", L"SPAIN", L"SWEDEN", L"SWITZERLAND", L"THAILAND", L"TURKEY",
-    L"USA", L"WESTERN_EUROPE"};
-
-// Keys of the localized-name table, ids from 500 in order, 523 left out.
-const wchar_t* const kLocalizedKeys[] = {
-    L"AUSTRALIA", L"AUSTRIA", L"AZERBAIJAN", L"BALTIC", L"BELGIUM", L"BRAZIL", L"BULGARIA",
-    L"CANADA", L"CENTRAL_AMERICA", L"CENTRAL_EUROPE", L"CROATIA", L"CYRILLIC", L"CZECH",
-    L"DENMARK", L"ESTONIA", L"FINLAND", L"FRANCE", L"GERMANY", L"GREAT_BRITAIN", L"GREECE",
-    L"HUNGARY", L"IRELAND", L"ITALY", L"LIECHTENSTEIN", L"LITHUANIA", L"LUXEMBOURG",
-    L"NETHERLANDS", L"NEW_ZEALAND", L"NORWAY", L"POLAND", L"PORTUGAL", L"ROMANIA", L"RUSSIA",
-    L"SCANDINAVIA", L"SLOVAKIA", L"SLOVENIA", L"SOUTH_AFRICA", L"SOUTH_AMERICA",
-    L"SOUTH_AMERICA_SPANISH", L"SPAIN", L"SWEDEN", L"SWITZERLAND", L"TURKEY", L"USA",
-    L"WESTERN_EUROPE", L"AFRIKAANS", L"ALBANIAN", L"AZERBAIJANI_LATIN", L"BASQUE",
-    L"BOSNIAN_LATIN", L"BULGARIAN", L"CATALAN", L"CROATIAN", L"CZECH_LANGUAGE", L"DANISH",
-    L"DUTCH", L"ENGLISH", L"ESTONIAN", L"FAROESE", L"FINNISH", L"FRENCH", L"FRISIAN", L"GERMAN",
-    L"GREEK", L"GUARANI", L"HANI", L"HUNGARIAN", L"ICELANDIC", L"INDONESIAN", L"IRISH",
-    L"ITALIAN", L"KIRUNDI", L"LATIN", L"LATVIAN", L"LITHUANIAN", L"LUXEMBOURGISH", L"MALAY",
-    L"NORWEGIAN", L"POLISH", L"PORTUGUESE", L"QUECHUA", L"RHAETO_ROMANIC", L"ROMANIAN",
-    L"RUSSIAN", L"RWANDA", L"SERBIAN_LATIN", L"SHONA", L"SLOVAK", L"SLOVENIAN", L"SOMALI",
-    L"SORBIAN", L"SPANISH", L"SWAHILI", L"SWEDISH", L"TURKISH", L"WOLOF", L"XHOSA", L"ZULU"};
-
-// The one id that the localized-name table skips.
-constexpr unsigned int kSkippedLocalizedId = 523;
-constexpr unsigned int kFirstLocalizedId = 500;
-
-// Display texts that do not follow the title-case rule.
-const std::map<unsigned int, const wchar_t*> kExceptions = {
-    {470, L"Malaysia"},   {485, L"USA"},      {539, L"South America (Spanish)"},
-    {544, L"USA"},        {548, L"Azerbaijani"}, {550, L"Bosnian"},
-    {554, L"Czech"},      {582, L"Rhaeto-Romanic"}, {586, L"Serbian"}};
-
-std::wstring TitleCase(const wchar_t* key) {
-  std::wstring text;
-  bool wordStart = true;
-  for (const wchar_t* p = key; *p != L'\0'; ++p) {
-    if (*p == L'_') {
-      text += L' ';
-      wordStart = true;
-      continue;
-    }
-    text += wordStart ? *p : static_cast<wchar_t>(std::towlower(*p));
-    wordStart = false;
-  }
-  return text;
-}
-
-struct Table {
-  std::vector<LocalizedNameRow> localizedRows;
-  std::vector<std::wstring> texts;  // storage of the built texts
-  std::vector<ResString> strings;
-  ResMgr manager;
-
-  void AddBuilt(unsigned int id, const wchar_t* key) {
-    const auto exception = kExceptions.find(id);
-    texts.push_back(exception != kExceptions.end() ? std::wstring(exception->second) : TitleCase(key));
-    builtIds.push_back(id);
-  }
-  std::vector<unsigned int> builtIds;
-
-  Table() {
-    texts.reserve(std::size(kLanguageKeys) * 2 + std::size(kLocalizedKeys));
-    for (size_t i = 0; i < std::size(kLanguageKeys); ++i) {
-      const unsigned int id = RecoStarText::kFirstLanguage + static_cast<unsigned int>(i);
-      texts.push_back(kLanguageKeys[i]);
-      builtIds.push_back(id);
-      AddBuilt(id + RecoStarText::kLanguageDisplayOffset, kLanguageKeys[i]);
-    }
-    unsigned int id = kFirstLocalizedId;
-    for (const wchar_t* key : kLocalizedKeys) {
-      if (id == kSkippedLocalizedId) ++id;
-      localizedRows.push_back(LocalizedNameRow{key, id});
-      AddBuilt(id, key);
-      ++id;
-    }
-    for (const ResString& fixed : kFixedStrings) strings.push_back(fixed);
-    for (size_t i = 0; i < texts.size(); ++i) strings.push_back(ResString{builtIds[i], texts[i].c_str()});
-    HMODULE module = tarn::platform::ModuleOfAddress(reinterpret_cast<const void*>(&RecoStarResources));
-    if (module == nullptr) module = this;
-    ResMgr::RegisterStringTable(module, strings.data(), strings.size());
-    manager.Init(module, false);
-  }
+// The localized-name table: key and string id, in row order.
+constexpr LocalizedNameRow kLocalizedRows[] = {
+    {L"AUSTRALIA", 500}, {L"AUSTRIA", 501}, {L"AZERBAIJAN", 502}, {L"BALTIC", 503}, {L"BELGIUM", 504},
+    {L"BRAZIL", 505}, {L"BULGARIA", 506}, {L"CANADA", 507}, {L"CENTRAL_AMERICA", 508},
+    {L"CENTRAL_EUROPE", 509}, {L"CROATIA", 510}, {L"CYRILLIC", 511}, {L"CZECH", 512}, {L"DENMARK", 513},
+    {L"ESTONIA", 514}, {L"FINLAND", 515}, {L"FRANCE", 516}, {L"GERMANY", 517}, {L"GREAT_BRITAIN", 518},
+    {L"GREECE", 519}, {L"HUNGARY", 520}, {L"IRELAND", 521}, {L"ITALY", 522}, {L"LIECHTENSTEIN", 524},
+    {L"LITHUANIA", 525}, {L"LUXEMBOURG", 526}, {L"NETHERLANDS", 527}, {L"NEW_ZEALAND", 528},
+    {L"NORWAY", 529}, {L"POLAND", 530}, {L"PORTUGAL", 531}, {L"ROMANIA", 532}, {L"RUSSIA", 533},
+    {L"SCANDINAVIA", 534}, {L"SLOVAKIA", 535}, {L"SLOVENIA", 536}, {L"SOUTH_AFRICA", 537},
+    {L"SOUTH_AMERICA", 538}, {L"SOUTH_AMERICA_SPANISH", 539}, {L"SPAIN", 540}, {L"SWEDEN", 541},
+    {L"SWITZERLAND", 542}, {L"TURKEY", 543}, {L"USA", 544}, {L"WESTERN_EUROPE", 545}, {L"AFRIKAANS", 546},
+    {L"ALBANIAN", 547}, {L"AZERBAIJANI_LATIN", 548}, {L"BASQUE", 549}, {L"BOSNIAN_LATIN", 550},
+    {L"BULGARIAN", 551}, {L"CATALAN", 552}, {L"CROATIAN", 553}, {L"CZECH_LANGUAGE", 554}, {L"DANISH", 555},
+    {L"DUTCH", 556}, {L"ENGLISH", 557}, {L"ESTONIAN", 558}, {L"FAROESE", 559}, {L"FINNISH", 560},
+    {L"FRENCH", 561}, {L"FRISIAN", 562}, {L"GERMAN", 563}, {L"GREEK", 564}, {L"GUARANI", 565},
+    {L"HANI", 566}, {L"HUNGARIAN", 567}, {L"ICELANDIC", 568}, {L"INDONESIAN", 569}, {L"IRISH", 570},
+    {L"ITALIAN", 571}, {L"KIRUNDI", 572}, {L"LATIN", 573}, {L"LATVIAN", 574}, {L"LITHUANIAN", 575},
+    {L"LUXEMBOURGISH", 576}, {L"MALAY", 577}, {L"NORWEGIAN", 578}, {L"POLISH", 579}, {L"PORTUGUESE", 580},
+    {L"QUECHUA", 581}, {L"RHAETO_ROMANIC", 582}, {L"ROMANIAN", 583}, {L"RUSSIAN", 584}, {L"RWANDA", 585},
+    {L"SERBIAN_LATIN", 586}, {L"SHONA", 587}, {L"SLOVAK", 588}, {L"SLOVENIAN", 589}, {L"SOMALI", 590},
+    {L"SORBIAN", 591}, {L"SPANISH", 592}, {L"SWAHILI", 593}, {L"SWEDISH", 594}, {L"TURKISH", 595},
+    {L"WOLOF", 596}, {L"XHOSA", 597}, {L"ZULU", 598},
 };
+static_assert(std::size(kLocalizedRows) == 98);
 
-Table& GetTable() {
-  static Table* table = new Table();  // lives until the process ends
-  return *table;
+// The module under which the table is registered, null while it is not.
+// Constant-initialised, so that the detach step can read them whatever the
+// order in which the library's objects are destroyed.
+constinit std::mutex g_registrationMutex;
+constinit HMODULE g_registeredModule = nullptr;
+
+ResMgr& Manager() {
+  static ResMgr manager;
+  return manager;
 }
 
 }  // namespace
 
-const ResMgr& RecoStarResources() { return GetTable().manager; }
+const ResMgr& RecoStarResources() {
+  std::lock_guard<std::mutex> lock(g_registrationMutex);
+  ResMgr& manager = Manager();
+  if (g_registeredModule == nullptr) {
+    HMODULE module = tarn::platform::ModuleOfAddress(reinterpret_cast<const void*>(&RecoStarResources));
+    if (module == nullptr) module = const_cast<ResString*>(kStrings);
+    ResMgr::RegisterStringTable(module, kStrings, std::size(kStrings));
+    manager.Init(module, false);
+    g_registeredModule = module;
+  }
+  return manager;
+}
+
+void ReleaseRecoStarResources() {
+  std::lock_guard<std::mutex> lock(g_registrationMutex);
+  if (g_registeredModule == nullptr) return;
+  ResMgr::UnregisterStringTable(g_registeredModule);
+  g_registeredModule = nullptr;
+}
 
 std::wstring RecoStarString(unsigned int id) { return RecoStarResources().GetString(id); }
 
@@ -159,9 +293,8 @@ std::wstring RecoStarString(unsigned int id, const std::wstring& first, const st
 }
 
 const LocalizedNameRow* LocalizedNameRows(size_t& count) {
-  Table& table = GetTable();
-  count = table.localizedRows.size();
-  return table.localizedRows.data();
+  count = std::size(kLocalizedRows);
+  return kLocalizedRows;
 }
 
 }  // namespace Tarn

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "tarn/RecogTools.h"
 #include "tarn/recostar/ResultBox.h"
@@ -47,16 +48,33 @@ CharacterBox TurnedBox(const RecoStar::ResultTransform& transform, const RecoSta
   return out;
 }
 
+// The box moved inside the frame of the page that the words belong to
+// (width by height pixels): the engine's numbers are outside input, and a
+// box outside the image it was given would overflow the arithmetic of the
+// words built from it.
+CharacterBox InsideFrame(CharacterBox box, int64_t width, int64_t height) {
+  const int64_t lastX = std::max<int64_t>(width - 1, 0);
+  const int64_t lastY = std::max<int64_t>(height - 1, 0);
+  box.left = static_cast<int32_t>(std::clamp<int64_t>(box.left, 0, lastX));
+  box.right = static_cast<int32_t>(std::clamp<int64_t>(box.right, 0, lastX));
+  box.top = static_cast<int32_t>(std::clamp<int64_t>(box.top, 0, lastY));
+  box.bottom = static_cast<int32_t>(std::clamp<int64_t>(box.bottom, 0, lastY));
+  return box;
+}
+
 struct Walk {
   ResultParser* parser;
   std::wstring& separators;
   bool turned;
   RecoStar::ResultTransform transform;
+  int32_t frameWidth;
+  int32_t frameHeight;
 
   void Character(RecoStar::ResultItem& character, wchar_t code) {
     RecoStar::ResultBox raw;
     character.GetBox(raw);
-    const CharacterBox box = turned ? TurnedBox(transform, raw) : UprightBox(raw);
+    const CharacterBox box =
+        InsideFrame(turned ? TurnedBox(transform, raw) : UprightBox(raw), frameWidth, frameHeight);
     parser->OnCharacter(code, box.left, box.top, box.right, box.bottom,
                         character.GetConfidence() / kEngineConfidenceScale, character.IsRejected() != 0);
     if (!parser->WantsAlternatives()) return;
@@ -117,11 +135,13 @@ bool ParseResult(const RecoStar::PObject& result, int32_t imageWidth, int32_t im
                  std::wstring& wordSeparators, ResultParser* parser) {
   RecoStar::ResultDocument document = RecoStar::ResultDocument::Open(result);
   if (!document.HasParser() || parser == nullptr) return false;
-  Walk walk{parser, wordSeparators, false, {}};
+  Walk walk{parser, wordSeparators, false, {}, imageWidth, imageHeight};
   const int32_t orientation = document.GetOrientation();
   if (orientation != 0) {
     parser->OnOrientation(orientation);
     walk.turned = RecoStar::MakeResultTransform(orientation, imageWidth, imageHeight, walk.transform);
+    // A quarter turn gives the words the frame of the turned page.
+    if (walk.turned && (orientation == 90 || orientation == 270)) std::swap(walk.frameWidth, walk.frameHeight);
   }
   RecoStar::BlockEnumerator blocks(document.GetBlocks());
   while (blocks.Next()) {

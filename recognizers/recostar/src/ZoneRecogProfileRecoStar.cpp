@@ -21,16 +21,19 @@ const struct {
 
 }  // namespace
 
-const std::wstring ZoneRecogProfileRecoStar::kClassname = L"RECOG_ZONE_OCR_RECOSTAR";
+const std::wstring& ZoneRecogProfileRecoStar::ClassName() {
+  static const std::wstring name = L"RECOG_ZONE_OCR_RECOSTAR";
+  return name;
+}
 
 std::wstring& ZoneRecogProfileRecoStar::DisplayName() {
-  static std::wstring* name = new std::wstring();
-  return *name;
+  static std::wstring name;
+  return name;
 }
 
 std::wstring& ZoneRecogProfileRecoStar::Description() {
-  static std::wstring* description = new std::wstring();
-  return *description;
+  static std::wstring description;
+  return description;
 }
 
 ZoneRecogProfileRecoStar::ZoneRecogProfileRecoStar(int index) {

@@ -33,6 +33,12 @@ class ImageHolder {
   Image* image_;
 };
 
+// A coordinate or size computed in 64 bits, held to the 32-bit range.
+int32_t Narrow(int64_t value) {
+  return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
 // Inside the image and not empty, computed without overflow.
 bool RectangleFits(int64_t left, int64_t top, int64_t width, int64_t height, int64_t imageWidth,
                    int64_t imageHeight) {
@@ -42,16 +48,19 @@ bool RectangleFits(int64_t left, int64_t top, int64_t width, int64_t height, int
 
 }  // namespace
 
-const std::wstring ZoneRecognizerRecoStar::kClassname = L"RECOG_ZONE_OCR_RECOSTAR";
+const std::wstring& ZoneRecognizerRecoStar::ClassName() {
+  static const std::wstring name = L"RECOG_ZONE_OCR_RECOSTAR";
+  return name;
+}
 
 std::wstring& ZoneRecognizerRecoStar::DisplayName() {
-  static std::wstring* name = new std::wstring();
-  return *name;
+  static std::wstring name;
+  return name;
 }
 
 std::wstring& ZoneRecognizerRecoStar::Description() {
-  static std::wstring* description = new std::wstring();
-  return *description;
+  static std::wstring description;
+  return description;
 }
 
 ZoneRecognizerRecoStar* ZoneRecognizerRecoStar::Create() {
@@ -163,15 +172,16 @@ void ZoneRecognizerRecoStar::PostProcessZoneText() {
     XDocChar* next = m_characters->GetItem(characterIndex);
     XDocChar* inserted = XDocChar::Create();
     inserted->SetText(L" ");
-    inserted->SetLeft(previous->GetLeft() + previous->GetWidth());
+    inserted->SetLeft(Narrow(int64_t(previous->GetLeft()) + previous->GetWidth()));
     inserted->SetConf(1.0);
     inserted->SetIsRejected(false);
     if (space) {
-      const int32_t insertedTop = std::min(previous->GetTop(), next->GetTop());
-      const int32_t bottom = std::max(previous->GetTop() + previous->GetHeight(), next->GetTop() + next->GetHeight());
-      inserted->SetTop(insertedTop);
-      inserted->SetWidth(next->GetLeft() - inserted->GetLeft());
-      inserted->SetHeight(bottom - insertedTop);
+      const int64_t insertedTop = std::min(previous->GetTop(), next->GetTop());
+      const int64_t bottom = std::max(int64_t(previous->GetTop()) + previous->GetHeight(),
+                                      int64_t(next->GetTop()) + next->GetHeight());
+      inserted->SetTop(Narrow(insertedTop));
+      inserted->SetWidth(Narrow(int64_t(next->GetLeft()) - inserted->GetLeft()));
+      inserted->SetHeight(Narrow(bottom - insertedTop));
     } else {
       inserted->SetTop(previous->GetTop());
     }
@@ -215,8 +225,10 @@ void ZoneRecognizerRecoStar::OnCharacter(wchar_t code, int32_t left, int32_t top
     m_newWordPending = false;
   }
   m_wordText += code;
-  AppendZoneCharacter(std::wstring(1, code), m_zoneLeft + left, m_zoneTop + top, right - left + 1,
-                      bottom - top + 1, confidence, rejected);
+  // The engine's box, in the zone image, moves to the page by the zone's
+  // origin; computed in 64 bits, as the engine's numbers are outside input.
+  AppendZoneCharacter(std::wstring(1, code), Narrow(int64_t(m_zoneLeft) + left), Narrow(int64_t(m_zoneTop) + top),
+                      Narrow(int64_t(right) - left + 1), Narrow(int64_t(bottom) - top + 1), confidence, rejected);
   if (m_lowestConfidence > confidence) m_lowestConfidence = confidence;
   ++m_characterCount;
 }
@@ -227,8 +239,8 @@ void ZoneRecognizerRecoStar::OnAlternative(wchar_t code, int32_t left, int32_t t
   XDocChar* last = m_characters->GetItem(static_cast<int32_t>(m_characters->GetCount()) - 1);
   XDocChar* alternative = XDocChar::Create();
   alternative->SetText(std::wstring(1, code));
-  alternative->SetLeft(m_zoneLeft + left);
-  alternative->SetTop(m_zoneTop + top);
+  alternative->SetLeft(Narrow(int64_t(m_zoneLeft) + left));
+  alternative->SetTop(Narrow(int64_t(m_zoneTop) + top));
   alternative->SetWidth(last->GetWidth());
   alternative->SetHeight(last->GetHeight());
   alternative->SetConf(confidence);

@@ -29,11 +29,13 @@ class ZoneRecogProfileRecoStar;
 
 class ZoneRecognizerRecoStar : public ZoneRecognizer, public ResultParser {
  public:
-  static const std::wstring kClassname;
+  // The class name, made on first use; the library's module object makes
+  // it at load, so that it outlives the unregistration at unload.
+  static const std::wstring& ClassName();
 
   static ZoneRecognizerRecoStar* Create();
 
-  const std::wstring& GetClassname() override { return kClassname; }
+  const std::wstring& GetClassname() override { return ClassName(); }
   const std::wstring& GetDisplayname() override { return DisplayName(); }
   const std::wstring& GetDescription() override { return Description(); }
   void GetVersion(std::wstring& engine, std::wstring& build) override;

@@ -185,6 +185,20 @@ TEST_F(EngineJobFiles, IppOperatorIsMergedFromTheFileThatExists) {
   EXPECT_EQ(second.objects.at(std::string(kSequence) + "/Despeckle"), "BinaryDespeckleOperator");
 }
 
+// The fall-back names replace the first ".ipp" of the path, which for a
+// name holding ".ipp" itself is inside the name, not at its end.
+TEST_F(EngineJobFiles, IppFallBackReplacesTheFirstIppOfThePath) {
+  WriteIpp("Fast.ar.ipp copy.ipp", "<BinaryDeskewOperator Name=\"Deskew\"/>");
+  Held<ZoneRecogProfileRecoStar> zone(ZoneRecogProfileRecoStar::Create(-1));
+  zone->SetIPP(L"Fast.ipp copy");
+  const auto run = Run(zone.profile, false);
+  EXPECT_EQ(run.objects.at(std::string(kSequence) + "/Deskew"), "BinaryDeskewOperator");
+  fs::remove(tree_.Folder("IPP") / "Fast.ar.ipp copy.ipp");
+  WriteIpp("Fast.nr.ipp copy.ipp", "<BinaryDespeckleOperator Name=\"Despeckle\"/>");
+  const auto second = Run(zone.profile, false);
+  EXPECT_EQ(second.objects.at(std::string(kSequence) + "/Despeckle"), "BinaryDespeckleOperator");
+}
+
 TEST_F(EngineJobFiles, MissingIppFileFailsWithTheEnginesText) {
   Held<ZoneRecogProfileRecoStar> zone(ZoneRecogProfileRecoStar::Create(-1));
   zone->SetIPP(L"Nowhere");

@@ -103,6 +103,36 @@ TEST(EngineMessages, OnlySyntaxErrorsSetTheLastErrorText) {
   EXPECT_EQ(empty, L"Unknown error");
 }
 
+// The error text of a failed step lists every message collected for it,
+// its scope begin and end included, in the order they came.
+TEST(EngineMessages, FormattedTextListsEveryCollectedMessageInOrder) {
+  std::wstring error;
+  ASSERT_TRUE(InitializeEngine(error));
+  auto raise = [](int32_t category, int32_t id, const char* text) {
+    stdapi::IObject* message = nullptr;
+    ASSERT_TRUE(StdApiCreateErrorInfo(category, nullptr, id, text, &message));
+    StdApiRaiseError(message);
+    message->Release();
+  };
+  raise(stdapi::kCategoryOk, stdapi::kMessageScopeBegin, "Work");
+  raise(stdapi::kCategoryWarning, 12, "low contrast");
+  raise(stdapi::kCategoryError, 7, "no memory");
+  raise(stdapi::kCategoryOk, stdapi::kMessageScopeEnd, "Work");
+  std::wstring text;
+  GetEngineErrorText(text);
+  const std::wstring begin = std::to_wstring(stdapi::kMessageScopeBegin);
+  const std::wstring end = std::to_wstring(stdapi::kMessageScopeEnd);
+  EXPECT_EQ(text, L"Category : Ok\nMessageId : " + begin + L"\nDescription : Work\n\n"
+                  L"Category : Warning\nMessageId : 12\nDescription : low contrast\n\n"
+                  L"Category : Error\nMessageId : 7\nDescription : no memory\n\n"
+                  L"Category : Ok\nMessageId : " + end + L"\nDescription : Work\n\n");
+  // The collection was emptied: a second text has nothing to list.
+  std::wstring second;
+  GetEngineErrorText(second);
+  EXPECT_EQ(second, L"Unknown error");
+  ShutdownEngine();
+}
+
 TEST(RecognizerErrors, Descriptions) {
   EXPECT_EQ(PageRecognizerExceptionRecoStar(3002, L"no engine").GetErrorDescription(),
             L"Recognize failed: no engine");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <map>
 
 #include "RecoStarTestSupport.h"
@@ -165,6 +166,26 @@ const Turn kTurns[] = {{90, XDocRotationCounterclockwise, {20, 982, 11, 9}},
                        {180, XDocRotationUpsideDown, {982, 570, 9, 11}},
                        {270, XDocRotationClockwise, {570, 10, 11, 9}}};
 
+// Engine boxes near the 32-bit limits are held inside the page image that
+// the engine was given, so the words built from them stay on the page.
+TEST_F(PageRoad, BoxesAtTheLimitsGiveWordsInsideThePage) {
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  engine_.Script(RecoStarScript()
+                     .Line()
+                     .Word()
+                     .Rect('A', kMin, kMin, 10, 10, 255)
+                     .Rect('B', kMax - 1, kMax - 1, 10, 10, 255)
+                     .Word()
+                     .Rect('C', 10, 10, kMax, kMax, 255));
+  TestDocument doc(1, 1000, 600);
+  recognizer_->Recognize(doc.doc, profile_, -1);
+  const auto words = WordsOf(doc.doc, 0);
+  ASSERT_EQ(words.size(), 2u);
+  EXPECT_EQ(words.at(L"AB").box, (Box{0, 0, 1000, 600}));
+  EXPECT_EQ(words.at(L"C").box, (Box{10, 10, 990, 590}));
+}
+
 TEST_F(PageRoad, TurnedPagesAreRotatedWithTheirWords) {
   for (const Turn& turn : kTurns) {
     engine_.Script(RecoStarScript().Orientation(turn.degrees).Rect('A', 10, 20, 8, 10, 255));
@@ -238,6 +259,38 @@ TEST_F(PageRoad, FailingRetryStillRestoresDetection) {
     EXPECT_EQ(error.GetErrorId(), 3002);
   }
   EXPECT_TRUE(profile_->GetDetectOrientation());
+}
+
+// After the retry pass orientation detection is on again, whatever the
+// host's callback did to the profile before it asked for the retry.
+TEST_F(PageRoad, RetrySwitchesDetectionOnAfterwards) {
+  callback_.retry = true;
+  callback_.onRotate = [this] { profile_->SetDetectOrientation(false); };
+  engine_.Script(RecoStarScript().Orientation(90).Rect('A', 10, 20, 8, 10, 255));
+  TestDocument doc(1);
+  doc.ImagePage(0)->SetRotation(XDocRotationUnknown);
+  profile_->SetDetectOrientation(true);
+  recognizer_->Recognize(doc.doc, profile_, 0);
+  EXPECT_EQ(engine_.Runs().size(), 2u);
+  EXPECT_TRUE(profile_->GetDetectOrientation());
+}
+
+// A document whose representation has fewer pages than its image side: the
+// page without its document page is a missing argument (3001), not the
+// document model's error.
+TEST_F(PageRoad, ImagePageWithoutDocumentPageGives3001) {
+  engine_.Script(RecoStarScript().Rect('A', 10, 20, 8, 10, 255));
+  TestDocument doc(1);
+  recognizer_->Recognize(doc.doc, profile_, -1);
+  doc.doc->GetCDocument()->AddPage()->SetImage(doc.ImagePage(0)->GetImage());
+  ASSERT_EQ(doc.doc->GetRepresentation(0)->GetPageCount(), 1u);
+  try {
+    recognizer_->Recognize(doc.doc, profile_, -1);
+    FAIL() << "no failure";
+  } catch (const PageRecognizerExceptionRecoStar& error) {
+    EXPECT_EQ(error.GetErrorId(), 3001);
+  }
+  EXPECT_EQ(WordsOf(doc.doc, 0).size(), 1u);
 }
 
 TEST_F(PageRoad, PageSelectionCallbacksAndSkippedPages) {

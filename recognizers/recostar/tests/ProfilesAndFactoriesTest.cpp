@@ -1,7 +1,9 @@
 // The two profile classes, their predefined profiles, factories and registration.
 #include <gtest/gtest.h>
 
+#include "internal/Resources.h"
 #include "tarn/PageRecogProfileRecoStar.h"
+#include "tarn/ResMgr.h"
 #include "tarn/RecogProfileFactoriesRecoStar.h"
 #include "tarn/RecogProfileRegistry.h"
 #include "tarn/Recognizer.h"
@@ -10,6 +12,24 @@
 namespace {
 
 using namespace Tarn;
+
+// The string table is registered on its first use and removed by the
+// library's detach step; a later use registers it again.
+TEST(RecoStarResources, TableIsRegisteredOnFirstUseAndRemovedOnRelease) {
+  const Tarn::ResMgr& manager = Tarn::RecoStarResources();
+  EXPECT_EQ(manager.GetString(470), L"Malaysia");
+  Tarn::ResMgr copy = manager;
+  Tarn::ReleaseRecoStarResources();
+  EXPECT_EQ(copy.GetString(470), L"");
+  EXPECT_EQ(Tarn::RecoStarString(554), L"Czech");
+  EXPECT_EQ(copy.GetString(554), L"Czech");
+  size_t rows = 0;
+  const Tarn::LocalizedNameRow* table = Tarn::LocalizedNameRows(rows);
+  ASSERT_EQ(rows, 98u);
+  EXPECT_EQ(table[22].id, 522u);
+  EXPECT_EQ(table[23].id, 524u);
+  EXPECT_EQ(table[97].id, 598u);
+}
 
 TEST(RecoStarProfiles, DisplayNamesStayEmptyUntilAProfileIsMade) {
   PageRecogProfileFactoryRecoStar* page = PageRecogProfileFactoryRecoStar::Create();

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <list>
 #include <sstream>
@@ -183,22 +185,24 @@ TEST_F(Dictionaries, UserDictionaryOutsideTheEngineFolderIsReadInPlace) {
   EXPECT_FALSE(dictionary.GetContent().empty());
 }
 
-// Names and extensions from a profile are outside input: only their bare
-// file name reaches a path, and nothing outside the data folder is written.
+// Names and extensions from a profile are outside input: the name is kept
+// as stored, but only its bare file name and a bare extension name the one
+// file written, in the data folder; a source elsewhere is only read.
 TEST_F(Dictionaries, NamesFromXmlCannotWriteOutsideTheDataFolder) {
   const fs::path victim = temp_.path() / "victim" / "keep.txt";
   WriteFile(victim, "precious");
   struct Case {
     std::wstring name, extension;
     const char* expectedFile;  // in the data folder; null: nothing written
+    bool readInPlace;          // the existing source is the engine's file
   };
   const Case cases[] = {
-      {Wide(victim.parent_path() / "keep"), L".txt", "keep.txt"},
-      {L"..\\..\\victim\\keep", L".txt", "keep.txt"},
-      {L"keep", L"\\..\\..\\victim\\x.txt", "keep"},
-      {L"C:\\Windows\\evil", L".dll", "evil.dll"},
-      {L"..", L".txt", nullptr},
-      {L"dir\\", L".txt", nullptr},
+      {Wide(victim.parent_path() / "keep"), L".txt", nullptr, true},
+      {L"..\\..\\victim\\keep", L".txt", "keep.txt", false},
+      {L"keep", L"\\..\\..\\victim\\x.txt", "keep", false},
+      {L"C:\\Windows\\evil", L".dll", "evil.dll", false},
+      {L"..", L".txt", nullptr, false},
+      {L"dir\\", L".txt", nullptr, false},
   };
   for (const Case& c : cases) {
     fs::remove_all(DataDict());
@@ -207,14 +211,67 @@ TEST_F(Dictionaries, NamesFromXmlCannotWriteOutsideTheDataFolder) {
     dictionary.LoadFromXmlNode(node);
     node->Release();
     EXPECT_EQ(ReadFile(victim), "precious");
-    if (c.expectedFile == nullptr) {
-      EXPECT_TRUE(!fs::exists(DataDict()) || fs::is_empty(DataDict())) << Wide(c.name).size();
-      EXPECT_EQ(dictionary.GetFilePath(), L"");
-    } else {
+    EXPECT_EQ(dictionary.GetName(), c.name);
+    if (c.expectedFile != nullptr) {
       EXPECT_EQ(ReadFile(DataDict() / c.expectedFile), "hostile");
-      EXPECT_EQ(dictionary.GetName(), RecoStarDictionary::GetFileName(c.name));
+      continue;
+    }
+    EXPECT_TRUE(!fs::exists(DataDict()) || fs::is_empty(DataDict())) << Wide(c.name).size();
+    if (c.readInPlace) {
+      EXPECT_EQ(Slashed(dictionary.GetFilePath()), Wide(victim));
+    } else {
+      EXPECT_EQ(dictionary.GetFilePath(), L"");
     }
   }
+}
+
+// A dictionary of the user's own keeps its folder through save and load
+// rounds: the engine reads it in place while it is there, and a copy in the
+// data folder (written from the stored content) while it is missing.
+TEST_F(Dictionaries, StoredFolderSurvivesSaveAndLoadRounds) {
+  const fs::path own = temp_.path() / "mine" / "Streets.txt";
+  WriteFile(own, "Hauptstrasse\r\n");
+  RecoStarDictionaries list;
+  std::vector<std::wstring> names = {Wide(own)};
+  list.SetDictionaries(names);
+  for (int round = 0; round < 3; ++round) {
+    if (round == 1) WriteFile(own, "Hauptstrasse\r\nBahnhofstrasse\r\n");
+    Tarn::XmlNode* saved = list.SaveToXmlNode();
+    RecoStarDictionaries loaded;
+    loaded.LoadFromXmlNode(saved);
+    saved->Release();
+    ASSERT_EQ(loaded.GetDictionaryCount(), 1);
+    EXPECT_EQ(loaded.GetDictionary(0)->GetName(), Wide(own)) << round;
+    EXPECT_EQ(Slashed(loaded.GetDictionary(0)->GetFilePath()), Wide(own)) << round;
+    EXPECT_FALSE(fs::exists(DataDict() / "Streets.txt")) << round;
+    list = loaded;
+  }
+  // The user's file is gone: the engine reads the data folder's copy of the
+  // latest content, and the name still keeps its folder for the next save.
+  fs::remove(own);
+  Tarn::XmlNode* saved = list.SaveToXmlNode();
+  RecoStarDictionaries loaded;
+  loaded.LoadFromXmlNode(saved);
+  saved->Release();
+  EXPECT_EQ(loaded.GetDictionary(0)->GetName(), Wide(own));
+  EXPECT_EQ(ReadFile(DataDict() / "Streets.txt"), "Hauptstrasse\r\nBahnhofstrasse\r\n");
+  EXPECT_FALSE(fs::exists(own));
+  // Back in place, the user's file is read there again.
+  WriteFile(own, "Ringstrasse\r\n");
+  EXPECT_EQ(Slashed(loaded.GetDictionary(0)->GetFilePath()), Wide(own));
+}
+
+// A source that is no regular file (here a pipe, whose opening would wait
+// for a writer) is never read.
+TEST_F(Dictionaries, SourceThatIsNoRegularFileIsNotRead) {
+  const fs::path pipe = temp_.path() / "mine" / "Pipe.txt";
+  fs::create_directories(pipe.parent_path());
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  Tarn::XmlNode* node = Element(Wide(temp_.path() / "mine" / "Pipe"), L".txt", "words");
+  RecoStarDictionary dictionary;
+  dictionary.LoadFromXmlNode(node);
+  node->Release();
+  EXPECT_EQ(ReadFile(DataDict() / "Pipe.txt"), "words");
 }
 
 TEST_F(Dictionaries, MalformedContentIsRefusedOnLoad) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <thread>
 
 #include "RecoStarTestSupport.h"
@@ -174,6 +176,39 @@ TEST_F(ZoneRoad, RectangleMustBeInsideTheImageAndNotEmpty) {
       EXPECT_EQ(error.GetErrorId(), ErrorId::kMissingObject);
     }
   }
+}
+
+// Engine boxes are outside input: boxes near the 32-bit limits are held
+// inside the zone image that the engine was given, and reach the page
+// moved by the zone's origin without overflow.
+TEST_F(ZoneRoad, BoxesAtTheLimitsStayInsideTheZone) {
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  engine_.Script(RecoStarScript()
+                     .Line()
+                     .Word()
+                     .Rect('A', kMax - 3, kMax - 3, 10, 10, 255)
+                     .Rect('B', kMin, kMin, kMax, kMax, 255)
+                     .Alt('8', 51)
+                     .Rect('C', 10, 10, kMax, kMax, 255));
+  Chars chars;
+  ASSERT_EQ(Recognize(100, 200, 50, 40, chars.chars), 0);
+  EXPECT_EQ(text_, L"ABC");
+  ASSERT_EQ(chars.chars->GetCount(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    XDocChar* c = chars.at(i);
+    EXPECT_GE(c->GetLeft(), 100) << i;
+    EXPECT_GE(c->GetTop(), 200) << i;
+    EXPECT_GT(c->GetWidth(), 0) << i;
+    EXPECT_GT(c->GetHeight(), 0) << i;
+    EXPECT_LE(int64_t(c->GetLeft()) + c->GetWidth(), 150) << i;
+    EXPECT_LE(int64_t(c->GetTop()) + c->GetHeight(), 240) << i;
+  }
+  EXPECT_EQ(chars.at(0)->GetLeft(), 149);
+  EXPECT_EQ(chars.at(2)->GetLeft(), 110);
+  EXPECT_EQ(chars.at(2)->GetWidth(), 40);
+  ASSERT_EQ(chars.at(1)->GetAlternativeCount(), 1);
+  EXPECT_GE(chars.at(1)->GetAlternative(0)->GetLeft(), 100);
 }
 
 TEST_F(ZoneRoad, OnlyBilevelImagesAreAccepted) {

@@ -17,7 +17,9 @@
 //
 // Result: 0 success; -9 for a rotation number outside 0..4 or an input
 // record that cannot be read; -1 lack of memory; otherwise the negative
-// result code of the first module that failed.
+// result code of the first module that failed. No C++ exception leaves the
+// four functions: one that reaches an entry point gives -1 when it is a lack
+// of memory and -9 otherwise.
 #pragma once
 
 #include <cstdint>

@@ -23,6 +23,12 @@
 inline constexpr size_t kMaxSettingKeyLength = 99;
 inline constexpr size_t kMaxSettingValueLength = 255;
 
+// Settings files are small: a file named in the operations text is read only
+// when it is a regular file (not a device, a pipe or a folder, also when
+// reached through a link) of at most this many bytes; any other is refused as one
+// that cannot be opened, which the operations text reports with its warning.
+inline constexpr size_t kMaxSettingsFileSize = size_t(1) << 20;
+
 // Results of the loaders.
 inline constexpr int32_t kSettingsOk = 0;
 inline constexpr int32_t kSettingsCannotOpen = 1;
@@ -41,6 +47,10 @@ int32_t store_typed_setting(int32_t bag, const char* key, const char* size_text,
 // '.', and the size text that goes with the type.
 std::string type_name_for_key(std::string_view key);
 std::string size_text_for_type(std::string_view type_name);
+
+// The whole of a settings file by the rules above; false (content empty)
+// for a file refused or not readable to its end.
+bool read_settings_file(const char* path, std::string& content);
 
 int32_t load_bag_text_file(int32_t bag, const char* path);
 // The same rules over text already in memory.

@@ -15,7 +15,9 @@ namespace Tarn {
 
 class TARN_EXPORT PageRecogProfileRecoStar : public PageRecogProfile, public RecogProfileRecoStar {
  public:
-  static const std::wstring kClassname;
+  // The class name, made on first use; the library's module object makes
+  // it at load, so that it outlives the unregistration at unload.
+  static const std::wstring& ClassName();
 
   // A new profile holding one reference; BaseException 5 without memory.
   static PageRecogProfileRecoStar* Create(int index = -1);
@@ -23,7 +25,7 @@ class TARN_EXPORT PageRecogProfileRecoStar : public PageRecogProfile, public Rec
   PageRecogProfileRecoStar(const PageRecogProfileRecoStar& other) = default;
   PageRecogProfileRecoStar& operator=(const PageRecogProfileRecoStar& other) = default;
 
-  const std::wstring& GetClassname() override { return kClassname; }
+  const std::wstring& GetClassname() override { return ClassName(); }
   const std::wstring& GetDisplayname() override { return DisplayName(); }
   const std::wstring& GetDescription() override { return Description(); }
   RecogType GetType() override { return RECOG_TYPE_PAGE; }

@@ -15,11 +15,14 @@
 // copy in the data folder: "<project folder>\Data\Dict" of the open project,
 // or "<common application data>\Zelkor\Data\Dict".
 //
-// Names read from profile XML are outside input: only their bare file name is
-// kept (no folder, no drive, not "." or ".."), the extension must be a bare
-// ".xyz", and the file written on loading always lies in the data folder; a
-// file outside it is never written. A name that is not a usable file name
-// leaves the dictionary without a file.
+// Names read from profile XML are kept as stored, folder included, so that
+// a dictionary keeps its folder through any number of save and load rounds.
+// They are outside input all the same: a source file is only ever read (and
+// only when it is a regular file), the extension must be a bare ".xyz", and
+// the one file written, with its times, is the copy in the data folder,
+// named by the name's bare file name and the extension; a file outside the
+// data folder is never written. A name without a usable file name ("..",
+// "dir\") leaves the dictionary without a file.
 #pragma once
 
 #include <cstdint>

@@ -15,7 +15,9 @@ namespace Tarn {
 
 class TARN_EXPORT ZoneRecogProfileRecoStar : public ZoneRecogProfile, public RecogProfileRecoStar {
  public:
-  static const std::wstring kClassname;
+  // The class name, made on first use; the library's module object makes
+  // it at load, so that it outlives the unregistration at unload.
+  static const std::wstring& ClassName();
   // The number of predefined profiles.
   static constexpr int kDefaultCount = 4;
 
@@ -24,7 +26,7 @@ class TARN_EXPORT ZoneRecogProfileRecoStar : public ZoneRecogProfile, public Rec
   ZoneRecogProfileRecoStar(const ZoneRecogProfileRecoStar& other) = default;
   ZoneRecogProfileRecoStar& operator=(const ZoneRecogProfileRecoStar& other) = default;
 
-  const std::wstring& GetClassname() override { return kClassname; }
+  const std::wstring& GetClassname() override { return ClassName(); }
   const std::wstring& GetDisplayname() override { return DisplayName(); }
   const std::wstring& GetDescription() override { return Description(); }
   RecogType GetType() override { return RECOG_TYPE_ZONE; }

@@ -20,9 +20,9 @@ class MessageHandler : public RecoStar::DefaultMessageHandler {
 
   void OnMessage(RecoStar::InterfacePtr& message) override;
   std::wstring GetLastErrorText() const { return m_lastErrorText; }
-  // Each collected message but the method brackets as "Category : <word>\nMessageId : <id>\n
-  // Description : <text>\n\n", in order of arrival (8-bit text); the
-  // collection is emptied.
+  // Every collected message (the step's scope begin and end included) as
+  // "Category : <word>\nMessageId : <id>\nDescription : <text>\n\n", in
+  // order of arrival (8-bit text); the collection is emptied.
   std::string FormatMessages();
 
  private:

@@ -1,6 +1,7 @@
-// The RecoStar component's message resources: its string table, registered
-// with the host's resource manager on first use, and the names of the ids
-// that the code asks for.
+// The RecoStar component's message resources: its string table (constant
+// data), registered with the host's resource manager on first use and
+// removed when the library is unloaded, and the names of the ids that the
+// code asks for.
 #pragma once
 
 #include <string>
@@ -40,8 +41,11 @@ constexpr unsigned int kSkippedLanguages[] = {405, 418};  // CHINA, JAPAN
 constexpr unsigned int kFirstIppName = 800;
 }  // namespace RecoStarText
 
-// The component's resource manager.
+// The component's resource manager; the first call registers the table.
 const ResMgr& RecoStarResources();
+// Removes the table from the host's resource manager (the library's detach
+// step); a later call of RecoStarResources registers it again.
+void ReleaseRecoStarResources();
 std::wstring RecoStarString(unsigned int id);
 std::wstring RecoStarString(unsigned int id, const std::wstring& first,
                             const std::wstring& second = std::wstring(),

@@ -1,0 +1,7 @@
+# TarnPDFDoc's words and page images against pdftotext and pdftoppm, which
+# run as programs (poppler-utils); nothing of poppler is linked here.
+tarn_benchmark(PdfBench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/PdfBench.cpp
+  DEPS TarnPDFDoc TarnCore TarnPlatform)
+target_compile_definitions(PdfBench PRIVATE TARN_BENCH_COMMON_FILES="${TARN_COMMON_FILES_DIR}")
+add_dependencies(PdfBench PdflStandIn)

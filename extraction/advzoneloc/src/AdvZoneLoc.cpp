@@ -1,0 +1,423 @@
+// AdvZoneLoc: construction, the extraction method answers, the settings and
+// the definition stream, commands, validation, deletion notices and the
+// reference sample lookup (see AdvZoneLoc.h).
+#include "tarn/AdvZoneLoc.h"
+
+#include <cerrno>
+#include <climits>
+#include <cwchar>
+#include <cwctype>
+#include <new>
+
+#include "internal/AdvZoneLocTexts.h"
+#include "internal/LegacyModes.h"
+#include "tarn/ClassNode.h"
+#include "tarn/Exceptions.h"
+#include "tarn/FileUtils.h"
+#include "tarn/HResultText.h"
+#include "tarn/Image.h"
+#include "tarn/LocatorDef.h"
+#include "tarn/LocatorRegions.h"
+#include "tarn/MatchResult.h"
+#include "tarn/Project.h"
+#include "tarn/ProjectExceptions.h"
+#include "tarn/StreamHelper.h"
+#include "tarn/XDocument.h"
+#include "tarn/ZoneRecognizing.h"
+#include "tarn/platform/Format.h"
+#include "tarn/platform/Uuid.h"
+
+namespace Tarn {
+namespace {
+
+constexpr size_t kGuidBufferLength = 128;
+
+// Reads a decimal number as "%d" does (leading white space, an optional
+// sign, digits); false when the text does not begin with one or the number
+// does not fit 32 bits.
+bool ReadDecimal(const std::wstring& text, int32_t& value) {
+  const wchar_t* begin = text.c_str();
+  wchar_t* end = nullptr;
+  errno = 0;
+  const long long number = std::wcstoll(begin, &end, 10);
+  if (end == begin || errno == ERANGE || number < INT32_MIN || number > INT32_MAX) return false;
+  // wcstoll also accepts a hexadecimal or other prefix only with base 0;
+  // with base 10 a successful read began with a sign or digit.
+  value = static_cast<int32_t>(number);
+  return true;
+}
+
+// A class name may become a folder name of the class path only when it
+// names one folder below its parent.
+bool IsSafeFolderName(const std::wstring& name) {
+  if (name.empty() || name == L"." || name == L"..") return false;
+  for (wchar_t c : name) {
+    if (c == L'\\' || c == L'/' || c == L':' || c < 0x20 || c == 0x7F) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// Construction -----------------------------------------------------------------------
+
+AdvZoneLoc* AdvZoneLoc::Create() {
+  AdvZoneLoc* locator = new (std::nothrow) AdvZoneLoc();
+  if (locator == nullptr) throw BaseException(ErrorId::kOutOfMemory);
+  locator->AddRefCount();
+  return locator;
+}
+
+AdvZoneLoc::AdvZoneLoc() {
+  FillModuleTexts();
+  m_zones = AdvZoneLocZones::Create();
+  m_subfields = AdvZoneLocSubfields::Create();
+  m_mappings = AdvZoneLocMappings::Create();
+  m_anchorZones = AdvZoneLocAnchorZones::Create();
+  m_anchorMappings = AdvZoneLocAnchorMappings::Create();
+  GUID guid{};
+  UuidCreate(&guid);
+  m_guid = FormatGuid(guid);
+}
+
+AdvZoneLoc::AdvZoneLoc(const AdvZoneLoc& other)
+    : ExtractionMethod(other),
+      m_zones(other.m_zones),
+      m_subfields(other.m_subfields),
+      m_mappings(other.m_mappings),
+      m_anchorZones(other.m_anchorZones),
+      m_anchorMappings(other.m_anchorMappings),
+      m_classPath(other.m_classPath),
+      m_guid(other.m_guid),
+      m_saveXDocImages(other.m_saveXDocImages),
+      m_regModes(other.m_regModes),
+      m_regMinConfImage(other.m_regMinConfImage),
+      m_regMinConfLines(other.m_regMinConfLines),
+      m_regMinConfOCR(other.m_regMinConfOCR),
+      m_regLocalVectors(other.m_regLocalVectors),
+      m_regLocalImage(other.m_regLocalImage),
+      m_regLocalInvalidates(other.m_regLocalInvalidates),
+      m_regLocalImageMaxDistHor(other.m_regLocalImageMaxDistHor),
+      m_regLocalImageMaxDistVer(other.m_regLocalImageMaxDistVer),
+      m_regLocalImageMaxErrors(other.m_regLocalImageMaxErrors),
+      m_regMetaMode(other.m_regMetaMode),
+      m_registrationResults(other.m_registrationResults) {
+  m_zones->AddRefCount();
+  m_subfields->AddRefCount();
+  m_mappings->AddRefCount();
+  m_anchorZones->AddRefCount();
+  m_anchorMappings->AddRefCount();
+}
+
+AdvZoneLoc& AdvZoneLoc::operator=(const AdvZoneLoc& other) {
+  if (this == &other) return *this;
+  ExtractionMethod::operator=(other);
+  other.m_zones->AddRefCount();
+  other.m_subfields->AddRefCount();
+  other.m_mappings->AddRefCount();
+  other.m_anchorZones->AddRefCount();
+  other.m_anchorMappings->AddRefCount();
+  m_zones->Release();
+  m_subfields->Release();
+  m_mappings->Release();
+  m_anchorZones->Release();
+  m_anchorMappings->Release();
+  m_zones = other.m_zones;
+  m_subfields = other.m_subfields;
+  m_mappings = other.m_mappings;
+  m_anchorZones = other.m_anchorZones;
+  m_anchorMappings = other.m_anchorMappings;
+  ReleaseRunState();
+  m_classPath = other.m_classPath;
+  m_guid = other.m_guid;
+  m_saveXDocImages = other.m_saveXDocImages;
+  m_regModes = other.m_regModes;
+  m_regMinConfImage = other.m_regMinConfImage;
+  m_regMinConfLines = other.m_regMinConfLines;
+  m_regMinConfOCR = other.m_regMinConfOCR;
+  m_regLocalVectors = other.m_regLocalVectors;
+  m_regLocalImage = other.m_regLocalImage;
+  m_regLocalInvalidates = other.m_regLocalInvalidates;
+  m_regLocalImageMaxDistHor = other.m_regLocalImageMaxDistHor;
+  m_regLocalImageMaxDistVer = other.m_regLocalImageMaxDistVer;
+  m_regLocalImageMaxErrors = other.m_regLocalImageMaxErrors;
+  m_regMetaMode = other.m_regMetaMode;
+  m_registrationResults = other.m_registrationResults;
+  return *this;
+}
+
+AdvZoneLoc::~AdvZoneLoc() {
+  m_zones->Release();
+  m_subfields->Release();
+  m_mappings->Release();
+  m_anchorZones->Release();
+  m_anchorMappings->Release();
+  ReleaseRunState();
+}
+
+// The run-time objects the locate road keeps between runs. The per-page
+// tables are filled and emptied within one run, so they are empty here.
+void AdvZoneLoc::ReleaseRunState() {
+  if (m_zoneRecognizing != nullptr) m_zoneRecognizing->Release();
+  m_zoneRecognizing = nullptr;
+  if (m_cachedSourceImage != nullptr) m_cachedSourceImage->Release();
+  m_cachedSourceImage = nullptr;
+  for (auto& entry : m_manualAnchoringResults)
+    if (entry.second != nullptr) entry.second->Release();
+  m_manualAnchoringResults.clear();
+  for (auto* cache : {&m_pageImageCache, &m_unrotatedZoneImageCache, &m_zoneImageCache}) {
+    for (auto& entry : *cache)
+      if (entry.second != nullptr) entry.second->Release();
+    cache->clear();
+  }
+  m_failedAnchors.clear();
+  m_blankoutRects.clear();
+}
+
+std::wstring AdvZoneLoc::FormatGuid(const GUID& guid) {
+  wchar_t buffer[kGuidBufferLength];
+  tarn::platform::FormatIntoW(buffer, kGuidBufferLength, L"%X-%X-%X-%X%X-%X%X%X%X%X%X", guid.Data1,
+                              static_cast<unsigned int>(guid.Data2), static_cast<unsigned int>(guid.Data3),
+                              static_cast<unsigned int>(guid.Data4[0]), static_cast<unsigned int>(guid.Data4[1]),
+                              static_cast<unsigned int>(guid.Data4[2]), static_cast<unsigned int>(guid.Data4[3]),
+                              static_cast<unsigned int>(guid.Data4[4]), static_cast<unsigned int>(guid.Data4[5]),
+                              static_cast<unsigned int>(guid.Data4[6]), static_cast<unsigned int>(guid.Data4[7]));
+  return buffer;
+}
+
+// Extraction method answers ------------------------------------------------------------
+
+const std::wstring& AdvZoneLoc::GetName() { return AdvZoneLocMethodName(); }
+const std::wstring& AdvZoneLoc::GetDisplayName() { return AdvZoneLocDisplayName(); }
+const std::wstring& AdvZoneLoc::GetDescription() { return AdvZoneLocDescription(); }
+
+eExtractionFieldType AdvZoneLoc::GetRequiredFieldType() { return static_cast<eExtractionFieldType>(1); }
+
+void AdvZoneLoc::SetupLocatorDef(LocatorDef* locatorDef) {
+  locatorDef->SetFieldType(static_cast<eExtractionFieldType>(1));
+  locatorDef->ClearSubFields();
+  std::vector<std::wstring> names;
+  for (unsigned int i = 0; i < m_subfields->GetCount(); ++i)
+    names.push_back(m_subfields->GetItem(static_cast<int32_t>(i))->GetName());
+  locatorDef->SetSubFieldCount(static_cast<unsigned int>(names.size()));
+  for (unsigned int i = 0; i < names.size(); ++i) locatorDef->SetSubFieldName(i, names[i]);
+}
+
+void AdvZoneLoc::Locate(XDocument* /*document*/, LocatorDef* /*locatorDef*/) {
+  throw BaseException(ErrorId::kNotSupported, L"Locating zones is not available in this build.");
+}
+
+bool AdvZoneLoc::ValidateDefinition(std::wstring& message, eWarningType& /*level*/) {
+  if (!CheckXDocRef()) {
+    message = AdvZoneLocString(AdvZoneLocText::kNoReference);
+    return false;
+  }
+  std::vector<std::wstring> names;
+  if (!ValidateAnchors(names)) {
+    message = AdvZoneLocString(AdvZoneLocText::kInvalidAnchors);
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (i > 0) message += L", ";
+      message += names[i];
+    }
+    return false;
+  }
+  LocatorDef* locatorDef = GetLocatorDef();
+  if (locatorDef == nullptr) throw BaseException(ErrorId::kMissingObject);
+  return locatorDef->ValidateSubFields(message);
+}
+
+void AdvZoneLoc::MarkPages(CDocument* document, LocatorRegions* regions) {
+  if ((m_regModes & 4) != 0 && regions != nullptr) regions->MarkPages(document);
+}
+
+bool AdvZoneLoc::Command(eCommandName command, const std::wstring& first, const std::wstring& second,
+                         std::wstring& result) {
+  if (command != CMD_IsRecogProfileUsed && command != CMD_IsCleanupProfileUsed)
+    return ExtractionMethod::Command(command, first, second, result);
+  int32_t id = 0;
+  if (!ReadDecimal(first, id)) return false;
+  if (command == CMD_IsRecogProfileUsed) {
+    for (unsigned int i = 0; i < m_zones->GetCount(); ++i)
+      if (m_zones->GetItem(static_cast<int32_t>(i))->GetRecogProfileId() == id) return true;
+    for (unsigned int i = 0; i < m_anchorZones->GetCount(); ++i) {
+      AdvZoneLocAnchorZone* anchor = m_anchorZones->GetItem(static_cast<int32_t>(i));
+      if (anchor->GetAnchorType() == AZLAT_Text && anchor->GetRecogProfileId() == id) return true;
+    }
+    return false;
+  }
+  for (unsigned int i = 0; i < m_zones->GetCount(); ++i)
+    if (m_zones->GetItem(static_cast<int32_t>(i))->GetCleanupProfileId() == id) return true;
+  for (unsigned int i = 0; i < m_anchorZones->GetCount(); ++i)
+    if (m_anchorZones->GetItem(static_cast<int32_t>(i))->GetCleanupProfileId() == id) return true;
+  return false;
+}
+
+void AdvZoneLoc::ThrowException(int32_t resultCode) {
+  throw LocatorException(kLocatorRecognizeError, HResultToString(resultCode, kModuleTitle, kRecognizeOperation));
+}
+
+bool AdvZoneLoc::UseFeature(TestOptions options, TestOptions feature) {
+  if ((options & kTestRun) == 0) return true;
+  return (options & feature) == feature;
+}
+
+// Deletion notices and checks -------------------------------------------------------------
+
+void AdvZoneLoc::ZoneDeleted(int32_t zoneId) {
+  for (int32_t i = static_cast<int32_t>(m_mappings->GetCount()) - 1; i >= 0; --i)
+    if (m_mappings->GetItem(i)->GetZoneId() == zoneId) m_mappings->RemoveItem(i);
+  for (int32_t i = static_cast<int32_t>(m_anchorMappings->GetCount()) - 1; i >= 0; --i)
+    if (m_anchorMappings->GetItem(i)->GetZoneId() == zoneId) m_anchorMappings->RemoveItem(i);
+}
+
+void AdvZoneLoc::SubFieldDeleted(int32_t subfieldId) {
+  for (int32_t i = static_cast<int32_t>(m_mappings->GetCount()) - 1; i >= 0; --i)
+    if (m_mappings->GetItem(i)->GetSubfieldId() == subfieldId) m_mappings->RemoveItem(i);
+}
+
+void AdvZoneLoc::AnchorZoneDeleted(int32_t anchorZoneId) {
+  for (int32_t i = static_cast<int32_t>(m_anchorMappings->GetCount()) - 1; i >= 0; --i)
+    if (m_anchorMappings->GetItem(i)->GetAnchorZoneId() == anchorZoneId) m_anchorMappings->RemoveItem(i);
+}
+
+bool AdvZoneLoc::ValidateAnchors(std::vector<std::wstring>& invalidNames) {
+  bool valid = true;
+  for (unsigned int i = 0; i < m_anchorZones->GetCount(); ++i) {
+    AdvZoneLocAnchorZone* anchor = m_anchorZones->GetItem(static_cast<int32_t>(i));
+    if (anchor->IsInvalid()) {
+      invalidNames.push_back(anchor->GetName());
+      valid = false;
+    }
+  }
+  return valid;
+}
+
+// Reference sample ----------------------------------------------------------------------
+
+bool AdvZoneLoc::BuildClassPath() {
+  m_classPath.clear();
+  Project* project = GetProject();
+  if (project == nullptr) return true;
+  std::wstring path;
+  for (ClassNode* node = project->GetClassByID(GetClassId()); node != nullptr && node->GetClassId() != 0;
+       node = node->GetParentClass()) {
+    if (!IsSafeFolderName(node->GetName())) return false;
+    path = L"\\" + node->GetName() + path;
+  }
+  m_classPath = path;
+  return true;
+}
+
+std::wstring AdvZoneLoc::SampleFolder() {
+  return GetProject()->GetProjectPath() + L"\\Samples" + m_classPath + L"\\";
+}
+
+XDocument* AdvZoneLoc::GetXDocRef() {
+  if (GetProject() == nullptr) throw BaseException(ErrorId::kMissingObject);
+  XDocument* document = nullptr;
+  try {
+    if (!BuildClassPath()) return nullptr;
+    const std::wstring path = SampleFolder() + L"Sample0.xdc";
+    document = XDocument::Create();
+    document->Load(path);
+    return document;
+  } catch (...) {
+    if (document != nullptr) document->Release();
+    return nullptr;
+  }
+}
+
+bool AdvZoneLoc::CheckXDocRef() {
+  if (GetProject() == nullptr) throw BaseException(ErrorId::kMissingObject);
+  try {
+    if (!BuildClassPath()) return false;
+    return TarnFileExists(SampleFolder() + L"Sample0.xdc");
+  } catch (...) {
+    return false;
+  }
+}
+
+// Definition stream ------------------------------------------------------------------------
+
+bool AdvZoneLoc::Save(std::ostream* stream) {
+  StreamHelper::WriteLong(stream, kStreamVersion);
+  StreamHelper::WriteString(stream, m_guid);
+  StreamHelper::WriteLong(stream, m_regModes);
+  StreamHelper::WriteDouble(stream, m_regMinConfImage);
+  StreamHelper::WriteDouble(stream, m_regMinConfLines);
+  StreamHelper::WriteDouble(stream, m_regMinConfOCR);
+  StreamHelper::WriteBool(stream, m_regLocalVectors);
+  StreamHelper::WriteBool(stream, m_regLocalImage);
+  StreamHelper::WriteBool(stream, m_regLocalInvalidates);
+  StreamHelper::WriteDouble(stream, m_regLocalImageMaxDistHor);
+  StreamHelper::WriteDouble(stream, m_regLocalImageMaxDistVer);
+  StreamHelper::WriteDouble(stream, m_regLocalImageMaxErrors);
+  StreamHelper::WriteLong(stream, m_regMetaMode);
+  m_zones->Save(stream);
+  m_subfields->Save(stream);
+  m_mappings->Save(stream);
+  m_anchorZones->Save(stream);
+  m_anchorMappings->Save(stream);
+  return true;
+}
+
+bool AdvZoneLoc::Load(std::istream* stream) { return LoadInternal(stream, false, nullptr); }
+
+bool AdvZoneLoc::LoadInternal(std::istream* stream, bool importing, int32_t* version) {
+  const int32_t v = StreamHelper::ReadLong(stream);
+  if (version != nullptr) *version = v;
+  m_regMinConfImage = 0.0;
+  m_regMinConfLines = 0.0;
+  m_regMinConfOCR = 0.0;
+  m_regLocalImageMaxDistHor = 10.0;
+  m_regLocalImageMaxDistVer = 10.0;
+  m_regLocalImageMaxErrors = 1.0;
+  m_regLocalInvalidates = false;
+  m_regMetaMode = RMT_Loaded;
+  if (v < 100) {
+    if (!importing) throw LocatorException(kLocatorLegacyError);
+    ReadLegacyDefinition(stream, v);
+    return true;
+  }
+  if (v < 103) {
+    MapLegacyRegistrationMode(StreamHelper::ReadLong(stream), m_regModes, m_regMetaMode);
+    const bool local = StreamHelper::ReadBool(stream);
+    m_regLocalVectors = local;
+    m_regLocalImage = local;
+    if (v >= 102) {
+      m_regMinConfImage = StreamHelper::ReadDouble(stream);
+      m_regMinConfLines = StreamHelper::ReadDouble(stream);
+      m_regMinConfOCR = StreamHelper::ReadDouble(stream);
+    }
+    if (v >= 101) {
+      std::wstring guid = StreamHelper::ReadString(stream);
+      if (!importing) m_guid = std::move(guid);
+    }
+  } else {
+    std::wstring guid = StreamHelper::ReadString(stream);
+    if (!importing) m_guid = std::move(guid);
+    m_regModes = StreamHelper::ReadLong(stream);
+    m_regMinConfImage = StreamHelper::ReadDouble(stream);
+    m_regMinConfLines = StreamHelper::ReadDouble(stream);
+    m_regMinConfOCR = StreamHelper::ReadDouble(stream);
+    if (v == 103) {
+      m_regLocalImage = StreamHelper::ReadBool(stream);
+      m_regLocalVectors = StreamHelper::ReadBool(stream);
+    } else {
+      m_regLocalVectors = StreamHelper::ReadBool(stream);
+      m_regLocalImage = StreamHelper::ReadBool(stream);
+      m_regLocalInvalidates = StreamHelper::ReadBool(stream);
+    }
+    m_regLocalImageMaxDistHor = StreamHelper::ReadDouble(stream);
+    m_regLocalImageMaxDistVer = StreamHelper::ReadDouble(stream);
+    m_regLocalImageMaxErrors = StreamHelper::ReadDouble(stream);
+    if (v >= 105) m_regMetaMode = static_cast<RegMetaType>(StreamHelper::ReadLong(stream));
+    if (v == 107) StreamHelper::ReadBool(stream);
+  }
+  bool loaded = m_zones->Load(stream) && m_subfields->Load(stream) && m_mappings->Load(stream);
+  if (loaded && v >= 106) loaded = m_anchorZones->Load(stream) && m_anchorMappings->Load(stream);
+  if (!loaded) throw LocatorException(kLocatorVersionError, kModuleTitle);
+  return true;
+}
+
+}  // namespace Tarn

@@ -1,0 +1,177 @@
+// The automatic brightness; see AutoBrightness.h.
+#include "pageprep/AutoBrightness.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "internal/BitonalDetail.h"
+#include "pageprep/LineFit.h"
+
+using pageprep::bitonal::OwnedImage;
+using pageprep::bitonal::trunc_to_int;
+using pageprep::bitonal::usable_mask;
+
+namespace {
+
+struct HistogramSet {
+  int64_t dark[256] = {};
+  int64_t bright[256] = {};
+  int32_t flat[256] = {};
+};
+
+constexpr uint8_t kPlain = 0;
+constexpr uint8_t kEdgeBlack = 0x80;
+constexpr uint8_t kEdgeWhite = 0xFF;
+constexpr int32_t kReach = 3;  // neighbourhood half width around white edge pixels
+
+// Marks every pixel within kReach (in x and y) of an edge pixel that the
+// rule left white, for the rows of the quadrilateral.
+void mark_edge_neighbourhood(const image_record& cls, const page_quad& quad, int32_t y_first, int32_t y_end,
+                             image_record* mask) {
+  const int32_t width = cls.width;
+  std::vector<uint8_t> row_bits(static_cast<size_t>(mask->bytes_per_row), 0);
+  for (int32_t y = y_first; y < y_end; ++y) {
+    int32_t xl = 0, xr = 0;
+    quad_row_span(y, quad, &xl, &xr);
+    if (xl > width || xr < 0) continue;
+    const int32_t lo = std::min(std::max(xl, 8), width - 8);
+    const int32_t hi = std::max(8, std::min(xr, width - 8));
+    if (lo >= hi) continue;
+    const uint8_t* c = cls.rows[y];
+    int32_t first_byte = INT32_MAX, last_byte = -1;
+    for (int32_t x = lo; x < hi; ++x) {
+      // Eight class bytes at a time: an edge pixel left white is the only
+      // class value with its lowest bit set.
+      if ((x & 7) == 0 && x + 8 <= hi) {
+        uint64_t word = 0;
+        std::memcpy(&word, c + x, sizeof word);
+        if ((word & 0x0101010101010101ull) == 0) {
+          x += 7;
+          continue;
+        }
+      }
+      if (c[x] != kEdgeWhite) continue;
+      // Seven bits from x - 3, over at most two bytes.
+      const int32_t first = x - kReach;
+      const uint32_t pattern = 0x7Fu << (16 - 7 - (first & 7));
+      if (first_byte > (first >> 3)) first_byte = first >> 3;
+      last_byte = (first >> 3) + 1;
+      row_bits[first >> 3] |= static_cast<uint8_t>(pattern >> 8);
+      row_bits[(first >> 3) + 1] |= static_cast<uint8_t>(pattern & 0xFF);
+    }
+    if (last_byte < 0) continue;
+    // Only the bytes this row marked are spread and cleared again.
+    for (int32_t r = y - kReach; r <= y + kReach; ++r) {
+      uint8_t* out = mask->rows[r];
+      for (int32_t i = first_byte; i <= last_byte; ++i) out[i] |= row_bits[i];
+    }
+    std::fill(row_bits.begin() + first_byte, row_bits.begin() + last_byte + 1, 0);
+  }
+}
+
+}  // namespace
+
+void smooth_histogram(const int32_t* source, int32_t* destination, int32_t count, int32_t half_width) {
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t r = std::min({half_width, i, count - 1 - i});
+    int64_t sum = r;
+    for (int32_t k = i - r; k <= i + r; ++k) sum += source[k];
+    destination[i] = static_cast<int32_t>(sum / (2 * r + 1));
+  }
+}
+
+int32_t brightness_cut(const bitonal_settings& settings, const int64_t dark_in[256], const int64_t bright_in[256],
+                       const int32_t flat[256]) {
+  int32_t low = settings.min_auto_brightness;
+  int32_t high = settings.max_auto_brightness;
+  hold_level_bounds(&low, &high);
+  int64_t dark[256], bright[256];
+  std::copy(dark_in, dark_in + 256, dark);
+  std::copy(bright_in, bright_in + 256, bright);
+  for (int32_t v = 254; v >= 0; --v) dark[v] += dark[v + 1];
+  for (int32_t v = 1; v < 256; ++v) bright[v] += bright[v - 1];
+  int32_t smoothed[256];
+  smooth_histogram(flat, smoothed, 256, 3);
+  int64_t score[256];
+  for (int32_t v = 0; v < 256; ++v)
+    score[v] = int64_t{settings.penalty_dark} * dark[v] + int64_t{settings.penalty_bright} * bright[v] +
+               int64_t{settings.penalty_flat} * smoothed[v];
+  int32_t best = low;
+  for (int32_t v = best + 1; v <= high; ++v)
+    if (score[v] < score[best]) best = v;
+  int32_t plateau = 0;
+  while (best + plateau + 1 <= high && score[best + plateau + 1] == score[best]) ++plateau;
+  return best + plateau / 2;
+}
+
+int32_t estimate_auto_brightness(bitonal_settings settings, page_quad quad, image_record grey, image_record cls,
+                                 const image_record* pictures, const image_record* scanner_background,
+                                 int32_t* brightness, int32_t* picture_brightness) {
+  OwnedImage near_edges;
+  const int32_t r =
+      alloc_image(near_edges.get(), 1, 1, grey.width, grey.height, grey.x_dpi, grey.y_dpi, grey.reserved, 1);
+  if (r < 0) return r;
+  pictures = usable_mask(pictures, grey.width, grey.height);
+  scanner_background = usable_mask(scanner_background, grey.width, grey.height);
+
+  // Sampling step: `step` scaled to the resolution and by the page area
+  // against 88 square inches (8 x 11 inches at 200 dpi gives `step`).
+  const int64_t step = std::max(settings.step, 1);
+  int64_t n = step;
+  const int64_t dpi = grey.x_dpi;
+  if (dpi > 0) {
+    const int64_t pw = trunc_to_int(quad.tr.x - quad.tl.x);
+    const int64_t ph = trunc_to_int(quad.bl.y - quad.tl.y);
+    const int64_t a = step * dpi / 200;
+    const int64_t b = a * pw / dpi;
+    const int64_t c = b / 8;
+    const int64_t e = (ph * c / dpi) / 11;
+    n = e >= 1 ? e : 1;
+  }
+  n = std::min<int64_t>(n, INT32_MAX);
+
+  const int32_t y_first = trunc_to_int(std::fmax(3.0, std::fmin(quad.tl.y, quad.tr.y)));
+  const int32_t y_end =
+      trunc_to_int(std::fmin(static_cast<double>(grey.height - 3), std::fmax(quad.bl.y, quad.br.y)));
+  if (grey.width >= 16) mark_edge_neighbourhood(cls, quad, y_first, y_end, near_edges.get());
+
+  HistogramSet outside, inside;
+  const int32_t width = grey.width;
+  for (int64_t y = y_first; y < y_end; y += n) {
+    int32_t xl = 0, xr = 0;
+    quad_row_span(static_cast<int32_t>(y), quad, &xl, &xr);
+    if (xl > width || xr < 0) continue;
+    xl = std::clamp(xl, 0, width - 1);
+    xr = std::clamp(xr, 0, width - 1);
+    const uint8_t* c0 = cls.rows[y];
+    const uint8_t* rows_c[3] = {cls.rows[y - 1], c0, cls.rows[y + 1]};
+    const uint8_t* rows_g[3] = {grey.rows[y - 1], grey.rows[y], grey.rows[y + 1]};
+    const uint8_t* near_row = near_edges->rows[y];
+    const uint8_t* picture_row = pictures ? pictures->rows[y] : nullptr;
+    const uint8_t* background_row = scanner_background ? scanner_background->rows[y] : nullptr;
+    for (int64_t x = int64_t{xl} + n; x < int64_t{xr} - n; x += n) {
+      const int32_t xi = static_cast<int32_t>(x);
+      if (background_row && background_row[xi >> 3] != 0) continue;
+      HistogramSet& set = (picture_row && picture_row[xi >> 3] != 0xFF) ? inside : outside;
+      const uint8_t v = c0[xi];
+      if (v == kPlain) {
+        ++set.flat[rows_g[1][xi]];
+        continue;
+      }
+      int64_t* side = nullptr;
+      if (v == kEdgeWhite) side = set.bright;
+      else if (v == kEdgeBlack && pageprep::bitonal::bit_white(near_row, xi)) side = set.dark;
+      if (side == nullptr) continue;
+      for (int32_t dy = 0; dy < 3; ++dy)
+        for (int32_t dx = -1; dx <= 1; ++dx) {
+          if (dy == 1 && dx == 0) continue;
+          if (rows_c[dy][xi + dx] == kPlain) ++side[rows_g[dy][xi + dx]];
+        }
+    }
+  }
+  *brightness = brightness_cut(settings, outside.dark, outside.bright, outside.flat);
+  if (pictures != nullptr) *picture_brightness = brightness_cut(settings, inside.dark, inside.bright, inside.flat);
+  return 0;
+}

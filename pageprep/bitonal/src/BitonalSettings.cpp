@@ -1,0 +1,337 @@
+// The bitonal conversion's settings: defaults, level tables and the load;
+// see BitonalSettings.h.
+#include "pageprep/BitonalSettings.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "pageprep/AttributeStore.h"
+#include "pageprep/OrientationSettings.h"
+
+const contrast_level kContrastLevels[kSliderLevels] = {
+    {1, 1, 1, 0, 1, 1, 1, 1, 25, 3, 75, 25, 200, 5, 40, 7, 4, 2, 0, 0, 0.0, 4, 7, 5, kDefaultContrastCoefficients},
+    {1, 1, 1, 0, 1, 1, 1, 1, 25, 3, 100, 25, 200, 10, 50, 7, 4, 2, 0, 0, 0.0, 4, 7, 5, kDefaultContrastCoefficients},
+    {1, 1, 0, 1, 1, 1, 1, 1, 25, 3, 120, 25, 200, 13, 100, 7, 4, 2, 0, 0, 0.0, 4, 7, 5, kDefaultContrastCoefficients},
+    {1, 0, 0, 1, 0, 1, 1, 1, 25, 3, 180, 25, 200, 18, 150, 7, 4, 2, 0, 0, 0.0, 4, 7, 5, kDefaultContrastCoefficients},
+    {0, 0, 0, 1, 0, 1, 1, 1, 25, 3, 240, 25, 200, 24, 180, 7, 4, 2, 0, 0, 0.0, 4, 7, 5, kDefaultContrastCoefficients},
+};
+
+const cleanup_level kCleanupLevels[kSliderLevels] = {
+    {0, 500, 1000, 3}, {5, 300, 500, 5}, {10, 200, 250, 10}, {15, 100, 100, 15}, {20, 50, 50, 20}};
+
+namespace {
+
+// The integer members of one contrast level, with the stem and type suffix
+// of their keys.
+struct LevelKey {
+  const char* stem;
+  const char* suffix;
+  int32_t bitonal_settings::*field;
+  int32_t contrast_level::*level_default;
+};
+
+constexpr LevelKey kAnalyzeKeys[] = {
+    {"CBinarize.Analyze_Red_", ".Bool", &bitonal_settings::analyze_red, &contrast_level::analyze_red},
+    {"CBinarize.Analyze_Green_", ".Bool", &bitonal_settings::analyze_green, &contrast_level::analyze_green},
+    {"CBinarize.Analyze_Blue_", ".Bool", &bitonal_settings::analyze_blue, &contrast_level::analyze_blue}};
+
+constexpr LevelKey kContrastKeys[] = {
+    {"CBinarize.Smooth_Image_", ".Bool", &bitonal_settings::smooth_image, &contrast_level::smooth_image},
+    {"CBinarize.Protect_Small_Text_", ".Bool", &bitonal_settings::protect_small_text,
+     &contrast_level::protect_small_text},
+    {"CBinarize.Sand1x1_", ".Bool", &bitonal_settings::sand_1x1, &contrast_level::sand_1x1},
+    {"CBinarize.Fill1x1nh_", ".Bool", &bitonal_settings::fill_1x1, &contrast_level::fill_1x1},
+    {"CBinarize.Kill_Small_Diagonals_", ".Bool", &bitonal_settings::kill_small_diagonals,
+     &contrast_level::kill_small_diagonals},
+    {"CBinarize.Step_In_", ".Int", &bitonal_settings::step_in, &contrast_level::step_in},
+    {"CBinarize.Step_", ".Int", &bitonal_settings::step, &contrast_level::step},
+    {"CBinarize.Bkg_Suppression_Coe_", ".Int", &bitonal_settings::background_suppression_coe,
+     &contrast_level::background_suppression_coe},
+    {"CBinarize.Min_Auto_Brightness_", ".Int", &bitonal_settings::min_auto_brightness,
+     &contrast_level::min_auto_brightness},
+    {"CBinarize.Max_Auto_Brightness_", ".Int", &bitonal_settings::max_auto_brightness,
+     &contrast_level::max_auto_brightness},
+    {"CBinarize.Min_Allowed_Contrast_", ".Int", &bitonal_settings::min_allowed_contrast,
+     &contrast_level::min_allowed_contrast},
+    {"CBinarize.Max_Allowed_Contrast_", ".Int", &bitonal_settings::max_allowed_contrast,
+     &contrast_level::max_allowed_contrast},
+    {"CBinarize.Penalty_Flat_", ".Int", &bitonal_settings::penalty_flat, &contrast_level::penalty_flat},
+    {"CBinarize.Penalty_Bright_", ".Int", &bitonal_settings::penalty_bright, &contrast_level::penalty_bright},
+    {"CBinarize.Penalty_Dark_", ".Int", &bitonal_settings::penalty_dark, &contrast_level::penalty_dark},
+    {"CBinarize.Min_Comp_Size_", ".Int", &bitonal_settings::min_comp_size, &contrast_level::min_comp_size},
+    {"CBinarize.Min_Slant_Length_", ".Int", &bitonal_settings::min_slant_length, &contrast_level::min_slant_length},
+    {"CBinarize.Wei_Blue_To_Gray_", ".Int", &bitonal_settings::weight_blue, &contrast_level::weight_blue},
+    {"CBinarize.Wei_Green_To_Gray_", ".Int", &bitonal_settings::weight_green, &contrast_level::weight_green},
+    {"CBinarize.Wei_Red_To_Gray_", ".Int", &bitonal_settings::weight_red, &contrast_level::weight_red}};
+
+struct CleanupKey {
+  const char* stem;
+  int32_t bitonal_settings::*field;
+  int32_t cleanup_level::*level_default;
+};
+
+constexpr CleanupKey kCleanupKeys[] = {
+    {"CBinarize.Allowed_Text_Loss_Perc_", &bitonal_settings::allowed_text_loss_perc,
+     &cleanup_level::allowed_text_loss_perc},
+    {"CBinarize.Small_Speck_Thr_", &bitonal_settings::small_speck_thr, &cleanup_level::small_speck_thr},
+    {"CBinarize.Large_Speck_Thr_", &bitonal_settings::large_speck_thr, &cleanup_level::large_speck_thr},
+    {"CBinarize.Image_Faint_DM_Thr_", &bitonal_settings::image_faint_dm_thr, &cleanup_level::image_faint_dm_thr}};
+
+std::string level_key(const char* stem, int32_t level, const char* suffix) {
+  return std::string(stem) + std::to_string(level) + suffix;
+}
+
+// The store's lookups: a missing key keeps the preset, only negative
+// results are failures.
+int32_t read_int(int32_t bag, const char* key, int32_t* value) {
+  const int32_t r = get_attribute_int(bag, key, kAttributeValue, value);
+  return r < 0 ? r : 0;
+}
+
+int32_t read_int(int32_t bag, const std::string& key, int32_t* value) { return read_int(bag, key.c_str(), value); }
+
+int32_t saturate(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+void set_contrast_group(bitonal_settings* s, const contrast_level& level) {
+  for (const LevelKey& key : kContrastKeys) s->*key.field = level.*key.level_default;
+  s->min_aspect_ratio = level.min_aspect_ratio;
+}
+
+void set_cleanup_group(bitonal_settings* s, const cleanup_level& level) {
+  for (const CleanupKey& key : kCleanupKeys) s->*key.field = level.*key.level_default;
+}
+
+// A caller's flag 0 or 1 is taken; any other value reads the key.
+int32_t read_forced_flag(int32_t bag, const char* key, int32_t forced, int32_t* field) {
+  if (static_cast<uint32_t>(forced) <= 1) {
+    *field = forced;
+    return 0;
+  }
+  *field = 0;
+  return read_int(bag, key, field);
+}
+
+}  // namespace
+
+bitonal_settings default_bitonal_settings() {
+  bitonal_settings s{};
+  s.contrast = 128;
+  s.brightness = 127;
+  s.halftone_lightness = 50;
+  s.dither_neutral = 36;
+  s.dither_quality = 5;
+  s.darken_oversaturated = 1;
+  s.alpha_strength = 128;
+  s.edge_aggressiveness = 168;
+  s.oversaturation_coe = 250;
+  s.text_by_orientation = 1;
+  s.num_text_comp = 400;
+  s.max_speck_count = 20;
+  s.min_speck_count = 3;
+  s.speck_line_min = 3;
+  s.speck_spread = 3;
+  s.block_step = 24;
+  s.speck_score_coeff = 100000;
+  s.dot_matrix_enable = 1;
+  s.dm_step = 96;
+  s.dm_line_height = 20;
+  s.dm_line_height_delta = 4;
+  s.dm_line_jump = 2;
+  s.dm_line_increase = 3;
+  s.dm_blank_lines = 4;
+  s.dm_blank_lines_count = 4;
+  s.dm_blank_gap = 1;
+  s.dm_min_fill_perc = 5;
+  s.dm_max_fill_perc = 25;
+  s.dm_vert_fill_thr = 7;
+  s.min_comp_dim_100 = 10;
+  s.min_comp_dim_200 = 12;
+  s.min_comp_dim_300 = 14;
+  s.min_comp_dim_400 = 16;
+  const contrast_level& level = kContrastLevels[kDefaultSliderPosition - 1];
+  set_contrast_group(&s, level);
+  set_cleanup_group(&s, kCleanupLevels[kDefaultSliderPosition - 1]);
+  parse_contrast_coefficients(level.contrast_coefficients, s.contrast_coefficients);
+  return s;
+}
+
+void hold_level_bounds(int32_t* low, int32_t* high) {
+  *low = std::clamp(*low, 0, 255);
+  *high = std::clamp(*high, 0, 255);
+  if (*low > *high) *low = *high;
+}
+
+void hold_bitonal_settings_in_range(bitonal_settings* s) {
+  hold_level_bounds(&s->min_auto_brightness, &s->max_auto_brightness);
+  hold_level_bounds(&s->min_allowed_contrast, &s->max_allowed_contrast);
+  s->step = std::max(s->step, 1);
+  s->weight_blue = std::max(s->weight_blue, 0);
+  s->weight_green = std::max(s->weight_green, 0);
+  s->weight_red = std::max(s->weight_red, 0);
+  if (s->weight_blue == 0 && s->weight_green == 0 && s->weight_red == 0) {
+    const contrast_level& level = kContrastLevels[kDefaultSliderPosition - 1];
+    s->weight_blue = level.weight_blue;
+    s->weight_green = level.weight_green;
+    s->weight_red = level.weight_red;
+  }
+  // The local edge rule multiplies grey levels by the strength.
+  constexpr int32_t kStrengthLimit = 1 << 22;
+  s->alpha_strength = std::clamp(s->alpha_strength, -kStrengthLimit, kStrengthLimit);
+  s->edge_aggressiveness = std::clamp(s->edge_aggressiveness, -kStrengthLimit, kStrengthLimit);
+}
+
+namespace CBinarize {
+
+int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* enabled) {
+  *enabled = 0;
+  int32_t image_bag = kFrontImageBag;
+  int32_t r = get_current_image_bag(bag, 1, &image_bag);
+  if (r < 0) return r;
+  int32_t format = 3;
+  if ((r = read_int(image_bag, "output_image_color_format", &format)) < 0) return r;
+  int32_t orientation = 0;
+  if ((r = CAOrient::GetRqlEnableFromAttributeStore(bag, &orientation)) < 0) return r;
+  *enabled = (format == 3 || orientation != 0) ? 1 : 0;
+  return 0;
+}
+
+int32_t Rql_LoadSettings(int32_t bag, bitonal_settings* settings, int32_t cleanup_position,
+                         int32_t contrast_position, int32_t ignore_pictures, int32_t halftone,
+                         int32_t analyze_color, int32_t dither_detection) {
+  bitonal_settings& s = *settings;
+  s = default_bitonal_settings();
+  std::memset(s.model_folder, 0, sizeof s.model_folder);
+  int32_t image_bag = kFrontImageBag;
+  int32_t r = get_current_image_bag(bag, 1, &image_bag);
+  if (r < 0) return r;
+  int32_t ui = image_bag;
+  if ((r = get_child_bag(image_bag, "ui.bag", kAttributeValue, &ui)) < 0) return r;
+
+  // Contrast: the edge setting, or automatic.
+  int32_t edge_threshold = 128;
+  int32_t intelligent_contrast = 0;
+  if ((r = read_int(image_bag, "CBinarize.Use_Edge_Auto_Brightness_Always.Bool",
+                    &s.use_edge_auto_brightness_always)) < 0)
+    return r;
+  if ((r = read_int(ui, "edge_threshold", &edge_threshold)) < 0) return r;
+  if ((r = read_int(image_bag, "CBinarize.Oversaturation_Coe.Int", &s.oversaturation_coe)) < 0) return r;
+  if ((r = read_int(ui, "intelligent_contrast_enabled", &intelligent_contrast)) < 0) return r;
+  s.contrast = intelligent_contrast == 1 ? -1 : edge_threshold;
+
+  // Brightness: 255 minus the global threshold, or automatic.
+  int32_t global_threshold = 128;
+  int32_t intelligent_brightness = 0;
+  if ((r = read_int(ui, "global_threshold", &global_threshold)) < 0) return r;
+  if ((r = read_int(ui, "intelligent_brightness_enabled", &intelligent_brightness)) < 0) return r;
+  const bool automatic_brightness =
+      intelligent_brightness == 1 && (intelligent_contrast == 1 || s.use_edge_auto_brightness_always != 0);
+  s.brightness = automatic_brightness ? -1 : saturate(255 - int64_t{global_threshold});
+
+  // Slider positions. A stored contrast position outside 1..5 would select
+  // no level at all; it is held within 1..5 like the cleanup position.
+  if (cleanup_position < 1 || cleanup_position > kSliderLevels) {
+    cleanup_position = kDefaultSliderPosition;
+    if ((r = read_int(image_bag, "CBinarize.Cleanup_Slider_Pos.Int", &cleanup_position)) < 0) return r;
+  }
+  if (contrast_position < 1 || contrast_position > kSliderLevels) {
+    contrast_position = kDefaultSliderPosition;
+    if ((r = read_int(image_bag, "CBinarize.Contrast_Slider_Pos.Int", &contrast_position)) < 0) return r;
+  }
+  const int32_t contrast_level_number = std::clamp(contrast_position, 1, kSliderLevels);
+  const int32_t cleanup_level_number = std::clamp(cleanup_position, 1, kSliderLevels);
+
+  if ((r = read_forced_flag(image_bag, "Nivra.Ignore.Pictures.Enable", ignore_pictures, &s.ignore_pictures)) < 0)
+    return r;
+  if ((r = read_forced_flag(image_bag, "Halftone.Enable", halftone, &s.halftone_enable)) < 0) return r;
+  if ((r = read_forced_flag(image_bag, "Nivra.Analyze.Color.Enable", analyze_color, &s.analyze_color)) < 0)
+    return r;
+  if ((r = read_forced_flag(image_bag, "Nivra.Dither.Detection.Enable", dither_detection, &s.dither_detection)) < 0)
+    return r;
+
+  int32_t density = 50;
+  const std::pair<const char*, int32_t*> picture_keys[] = {
+      {"CBinarize.Avoid_Scanner_Bkg.Bool", &s.avoid_scanner_background},
+      {"CBinarize.Text_By_Auto_Orientation.Bool", &s.text_by_orientation},
+      {"CBinarize.Num_Text_Comp.Int", &s.num_text_comp},
+      {"CBinarize.Dither_Pictures_Quality.Int", &s.dither_quality},
+      {"Halftone.Density", &density},
+      {"CBinarize.Dither_Pictures_Slider_Pos_Neutral.Int", &s.dither_neutral},
+      {"CBinarize.Darken_Oversaturated.Bool", &s.darken_oversaturated}};
+  for (const auto& [key, field] : picture_keys)
+    if ((r = read_int(image_bag, key, field)) < 0) return r;
+  s.halftone_lightness = saturate(100 - int64_t{density});
+
+  // The contrast group of the chosen level.
+  std::fill(std::begin(s.contrast_coefficients), std::end(s.contrast_coefficients), 0.0);
+  const contrast_level& level = kContrastLevels[contrast_level_number - 1];
+  s.analyze_red = s.analyze_green = s.analyze_blue = 0;
+  if (s.analyze_color == 1) {
+    for (const LevelKey& key : kAnalyzeKeys) {
+      s.*key.field = level.*key.level_default;
+      if ((r = read_int(image_bag, level_key(key.stem, contrast_level_number, key.suffix), &(s.*key.field))) < 0)
+        return r;
+    }
+  }
+  for (const LevelKey& key : kContrastKeys) {
+    s.*key.field = level.*key.level_default;
+    if ((r = read_int(image_bag, level_key(key.stem, contrast_level_number, key.suffix), &(s.*key.field))) < 0)
+      return r;
+  }
+  s.min_aspect_ratio = level.min_aspect_ratio;
+  const std::string ratio_key = level_key("CBinarize.Min_Aspect_Ratio_", contrast_level_number, ".Double");
+  if ((r = get_attribute_double(image_bag, ratio_key.c_str(), kAttributeValue, &s.min_aspect_ratio)) < 0) return r;
+  char coefficient_text[kCoefficientTextSize] = {};
+  std::strncpy(coefficient_text, level.contrast_coefficients, sizeof coefficient_text - 1);
+  const std::string text_key = level_key("CBinarize.Auto_Contrast_Coe_", contrast_level_number, ".String");
+  if ((r = get_attribute_string(image_bag, text_key.c_str(), kAttributeValue, coefficient_text,
+                                sizeof coefficient_text)) < 0)
+    return r;
+  parse_contrast_coefficients(coefficient_text, s.contrast_coefficients);
+
+  // Smoothing is for automatic contrast unless asked for by hand.
+  int32_t manual_smoothing = 0;
+  if ((r = read_int(image_bag, "CBinarize.Manual_Contrast_Smoothing.Bool", &manual_smoothing)) < 0) return r;
+  if (manual_smoothing == 0 && intelligent_contrast == 0) s.smooth_image = 0;
+
+  // A failing read of the simple path's strength is not an error.
+  read_int(image_bag, "Threshold.alpha_strength", &s.alpha_strength);
+  const std::pair<int32_t, std::pair<const char*, int32_t*>> later_keys[] = {
+      {image_bag, {"CBinarize.Edge_Aggr.Int", &s.edge_aggressiveness}},
+      {image_bag, {"CBinarize.Do_Adv_Clarity.Bool", &s.adv_clarity}},
+      {ui, {"Advanced_Threshold_Dot_Matrix_Image_Enable", &s.dot_matrix_enable}},
+      {image_bag, {"CBinarize.Max_Speck_Count.Int", &s.max_speck_count}},
+      {image_bag, {"CBinarize.Min_Speck_Count.Int", &s.min_speck_count}},
+      {image_bag, {"CBinarize.Speck_Line_Min.Int", &s.speck_line_min}},
+      {image_bag, {"CBinarize.Speck_Spread.Int", &s.speck_spread}},
+      {image_bag, {"CBinarize.Thr_100_Min_Comp_Dim.Int", &s.min_comp_dim_100}},
+      {image_bag, {"CBinarize.Thr_200_Min_Comp_Dim.Int", &s.min_comp_dim_200}},
+      {image_bag, {"CBinarize.Thr_300_Min_Comp_Dim.Int", &s.min_comp_dim_300}},
+      {image_bag, {"CBinarize.Thr_400_Min_Comp_Dim.Int", &s.min_comp_dim_400}},
+      {image_bag, {"CBinarize.Block_Step.Int", &s.block_step}},
+      {image_bag, {"CBinarize.DM_Step.Int", &s.dm_step}},
+      {image_bag, {"CBinarize.DM_Line_Height.Int", &s.dm_line_height}},
+      {image_bag, {"CBinarize.DM_Line_Height_Delta.Int", &s.dm_line_height_delta}},
+      {image_bag, {"CBinarize.DM_Line_Jump.Int", &s.dm_line_jump}},
+      {image_bag, {"CBinarize.DM_Line_Increase.Int", &s.dm_line_increase}},
+      {image_bag, {"CBinarize.DM_Blank_Lines.Int", &s.dm_blank_lines}},
+      {image_bag, {"CBinarize.DM_Blank_Lines_Count.Int", &s.dm_blank_lines_count}},
+      {image_bag, {"CBinarize.DM_Blank_Gap.Int", &s.dm_blank_gap}},
+      {image_bag, {"CBinarize.DM_Min_Fill_Perc.Int", &s.dm_min_fill_perc}},
+      {image_bag, {"CBinarize.DM_Max_Fill_Perc.Int", &s.dm_max_fill_perc}},
+      {image_bag, {"CBinarize.DM_Vert_Fill_Thr.Int", &s.dm_vert_fill_thr}},
+      {image_bag, {"CBinarize.Speck_Score_Coeff.Int", &s.speck_score_coeff}}};
+  for (const auto& [from, entry] : later_keys)
+    if ((r = read_int(from, entry.first, entry.second)) < 0) return r;
+
+  // The cleanup group: positions 1 and below read level 1, above 4 level 5.
+  const cleanup_level& cleanup = kCleanupLevels[cleanup_level_number - 1];
+  for (const CleanupKey& key : kCleanupKeys) {
+    s.*key.field = cleanup.*key.level_default;
+    if ((r = read_int(image_bag, level_key(key.stem, cleanup_level_number, ".Int"), &(s.*key.field))) < 0) return r;
+  }
+  hold_bitonal_settings_in_range(&s);
+  return 0;
+}
+
+}  // namespace CBinarize

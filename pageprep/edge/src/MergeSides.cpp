@@ -1,0 +1,273 @@
+// The front and back merge module CMergeFB; see MergeSides.h.
+#include "pageprep/MergeSides.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "pageprep/AttributeStore.h"
+#include "pageprep/BitRunCopy.h"
+#include "pageprep/Fills.h"
+#include "pageprep/GeometryModules.h"
+#include "pageprep/ImageRecord.h"
+#include "pageprep/ModuleEntries.h"
+#include "pageprep/Pipeline.h"
+#include "pageprep/Timing.h"
+
+namespace {
+
+constexpr int32_t kWrongFormat = -9;
+constexpr int32_t kProrateBase = 200;
+constexpr int32_t kDefaultPaper = 4096;
+constexpr const char* kDoneKey = "CMergeFB.Processing_Done.Bool";
+
+struct Paper {
+  int32_t code;
+  double width;
+  double height;
+};
+constexpr Paper kPapers[] = {
+    {1, 33.1, 46.8},       {2, 23.4, 33.1},      {4, 16.5, 23.4},          {8, 11.7, 16.5},
+    {16, 8.3, 11.7},       {32, 5.8, 8.3},       {128, 8.5, 11.0},         {256, 39.4, 55.7},
+    {512, 27.8, 39.4},     {1024, 19.7, 27.8},   {2048, 13.9, 19.7},       {4096, 9.8, 13.9},
+    {8192, 6.9, 9.8},      {16384, 4.9, 6.9},    {32768, 8.5, 14.0},       {4194304, 999999.0, 999999.0},
+    {33554432, 4.9, 6.9},
+};
+
+enum class Layout { kSideBySide, kStacked };
+
+int32_t read_int(int32_t bag, const char* key, int32_t* value) {
+  const int32_t r = get_attribute_int(bag, key, kAttributeValue, value);
+  return r < 0 ? r : 0;
+}
+
+int32_t read_byte(int32_t bag, const char* key, uint8_t* value) {
+  const int32_t r = get_attribute_byte(bag, key, kAttributeValue, value);
+  return r < 0 ? r : 0;
+}
+
+bool same_format(const image_record& a, const image_record& b) {
+  return a.bits_per_pixel == b.bits_per_pixel && a.samples_per_pixel == b.samples_per_pixel && a.x_dpi == b.x_dpi &&
+         a.y_dpi == b.y_dpi;
+}
+
+void fill_background(image_record* page, const uint8_t* fill) {
+  if (page->bits_per_pixel == 1) {
+    fill_image(page, fill[4] >= 128 ? 0xFF : 0x00);
+  } else if (page->samples_per_pixel == 1) {
+    fill_image(page, fill[3]);
+  } else if (fill[0] == fill[1] && fill[1] == fill[2]) {
+    fill_image(page, fill[0]);
+  } else {
+    const size_t step = static_cast<size_t>(page->samples_per_pixel);
+    for (int32_t y = 0; y < page->height; ++y) {
+      uint8_t* row = page->rows[y];
+      for (int32_t x = 0; x < page->width; ++x) {
+        row[step * x] = fill[2];
+        row[step * x + 1] = fill[1];
+        row[step * x + 2] = fill[0];
+      }
+    }
+  }
+}
+
+// Frame colour as fill_rectangle takes it (red, green, blue).
+void frame_rectangle(image_record* page, int64_t x0, int64_t y0, int64_t x1, int64_t y1, const uint8_t* colour) {
+  uint8_t red = colour[0], green = colour[1], blue = colour[2];
+  if (page->bits_per_pixel == 1) {
+    red = green = blue = colour[4];
+  } else if (page->samples_per_pixel == 1) {
+    red = green = blue = colour[3];
+  }
+  auto clip = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  fill_rectangle(page, clip(x0), clip(y0), clip(x1), clip(y1), red, green, blue);
+}
+
+}  // namespace
+
+int32_t merge_side_fits(const merge_settings& settings, const image_record& image) {
+  const double w = image.x_dpi * settings.max_paper_width, h = image.y_dpi * settings.max_paper_height;
+  const double wt = image.x_dpi * settings.max_paper_height, ht = image.y_dpi * settings.max_paper_width;
+  const bool upright = image.width <= static_cast<int64_t>(w) && image.height <= static_cast<int64_t>(h);
+  const bool turned = image.width <= static_cast<int64_t>(wt) && image.height <= static_cast<int64_t>(ht);
+  return (upright || turned) ? 1 : 0;
+}
+
+int32_t merge_sides(const merge_settings& settings, image_record front, image_record back, image_record* result) {
+  if (!same_format(front, back)) return kWrongFormat;
+  if (settings.merge_type < 0 || settings.merge_type > 4) return kWrongFormat;
+  int64_t f = std::max(settings.outer_frame, 0), g = std::max(settings.outer_gap, 0);
+  int64_t inner_frame = std::max(settings.inner_frame, 0), inner_gap = std::max(settings.inner_gap, 0);
+  if (settings.do_frame == 0) f = inner_frame = 0;
+  int64_t m = (inner_gap == 0 && f == 0) ? 0 : inner_frame;
+  if (settings.prorate_by_dpi == 1) {
+    for (int64_t* w : {&f, &inner_frame, &m, &g, &inner_gap}) *w = *w * front.x_dpi / kProrateBase;
+  }
+  const int64_t o = g + f, b = m + inner_gap + inner_frame;
+  const int64_t side_w = int64_t{front.width} + back.width + 2 * o + b;
+  const int64_t side_h = std::max(front.height, back.height) + 2 * o;
+  const int64_t stack_w = std::max(front.width, back.width) + 2 * o;
+  const int64_t stack_h = int64_t{front.height} + back.height + 2 * o + b;
+  const int32_t type = settings.merge_type;
+  const Layout layout = type == 1 || type == 3   ? Layout::kSideBySide
+                        : type == 2 || type == 4 ? Layout::kStacked
+                        : side_w + side_h < stack_w + stack_h ? Layout::kSideBySide
+                                                              : Layout::kStacked;
+  const int64_t width = layout == Layout::kSideBySide ? side_w : stack_w;
+  const int64_t height = layout == Layout::kSideBySide ? side_h : stack_h;
+  if (width > INT32_MAX || height > INT32_MAX) return kWrongFormat;
+  int32_t r = alloc_image(result, front.bits_per_pixel, front.samples_per_pixel, static_cast<int32_t>(width),
+                          static_cast<int32_t>(height), front.x_dpi, front.y_dpi, front.reserved, 0);
+  if (r != 0) return r;
+  fill_background(result, settings.fill_color);
+  const bool back_first = type == 3 || type == 4;
+  const image_record& p = back_first ? back : front;
+  const image_record& s = back_first ? front : back;
+  const int64_t W = width, H = height;
+  const int64_t offset = m + inner_gap + g + inner_frame + f;
+  if (layout == Layout::kSideBySide) {
+    if (f != 0 || inner_frame != 0 || m != 0) {
+      int64_t pf = inner_frame, sm = m;
+      if (p.height < s.height) std::swap(pf, sm);
+      const int64_t py = (H - p.height) / 2 - f, sy = (H - s.height) / 2 - f;
+      const int64_t sx = p.width + inner_gap + g + pf + f;
+      frame_rectangle(result, g, py, g + p.width + pf + f, py + 2 * f + p.height, settings.frame_color);
+      frame_rectangle(result, sx, sy, sx + s.width + sm + f, sy + 2 * f + s.height, settings.frame_color);
+    }
+    r = paste_image(p, result, static_cast<int32_t>(o), static_cast<int32_t>((H - p.height) / 2));
+    if (r == 0) {
+      r = paste_image(s, result, static_cast<int32_t>(p.width + offset), static_cast<int32_t>((H - s.height) / 2));
+    }
+  } else {
+    if (f != 0 || inner_frame != 0 || m != 0) {
+      int64_t pf = inner_frame, sm = m;
+      if (p.width < s.width) std::swap(pf, sm);
+      const int64_t px = (W - p.width) / 2 - f, sx = (W - s.width) / 2 - f;
+      const int64_t sy = p.height + inner_gap + g + pf + f;
+      frame_rectangle(result, px, g, px + 2 * f + p.width, g + p.height + pf + f, settings.frame_color);
+      frame_rectangle(result, sx, sy, sx + 2 * f + s.width, sy + s.height + sm + f, settings.frame_color);
+    }
+    r = paste_image(p, result, static_cast<int32_t>((W - p.width) / 2), static_cast<int32_t>(o));
+    if (r == 0) {
+      r = paste_image(s, result, static_cast<int32_t>((W - s.width) / 2), static_cast<int32_t>(p.height + offset));
+    }
+  }
+  if (r != 0) free_image_record(result);
+  return r;
+}
+
+namespace CMergeFB {
+
+int32_t GetPaperSize(int32_t code, double* width, double* height) {
+  for (const Paper& paper : kPapers) {
+    if (paper.code == code) {
+      *width = paper.width;
+      *height = paper.height;
+      return 0;
+    }
+  }
+  return kUnknownPaperSize;
+}
+
+int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* enabled) {
+  int32_t image_bag = kFrontImageBag;
+  const int32_t r = get_current_image_bag(bag, 1, &image_bag);
+  if (r < 0) return r;
+  *enabled = 0;
+  return read_int(image_bag, "Merge.Sides", enabled);
+}
+
+int32_t Rql_LoadSettings(int32_t bag, merge_settings* s) {
+  std::memset(s, 0, sizeof(*s));
+  int32_t image_bag = kFrontImageBag;
+  int32_t r = get_current_image_bag(bag, 1, &image_bag);
+  if (r < 0) return r;
+  s->merge_type = 0;
+  s->outer_gap = s->inner_gap = 40;
+  s->do_frame = 1;
+  s->outer_frame = s->inner_frame = 10;
+  std::memset(s->fill_color, 255, sizeof(s->fill_color));
+  s->prorate_by_dpi = 1;
+  r = read_int(image_bag, "CMergeFB.Type.Int", &s->merge_type);
+  if (r == 0) r = read_int(image_bag, "CMergeFB.Gap_Width.Int", &s->outer_gap);
+  if (r == 0) r = read_int(image_bag, "CMergeFB.Gap_Width.Int", &s->inner_gap);
+  if (r == 0) r = read_int(image_bag, "CMergeFB.Do_Frame.Bool", &s->do_frame);
+  if (r == 0) r = read_int(image_bag, "CMergeFB.Frame_Width.Int", &s->outer_frame);
+  if (r == 0) r = read_int(image_bag, "CMergeFB.Frame_Width.Int", &s->inner_frame);
+  const char* names[5] = {"Red", "Green", "Blue", "Gray", "Bitonal"};
+  for (int32_t k = 0; k < 5 && r == 0; ++k) {
+    r = read_byte(image_bag, (std::string("CMergeFB.Frame_Color_") + names[k] + ".Byte").c_str(), &s->frame_color[k]);
+  }
+  for (int32_t k = 0; k < 5 && r == 0; ++k) {
+    r = read_byte(image_bag, (std::string("CMergeFB.Fill_Color_") + names[k] + ".Byte").c_str(), &s->fill_color[k]);
+  }
+  if (r == 0) r = read_int(image_bag, "CMergeFB.Prorate_By_DPI.Bool", &s->prorate_by_dpi);
+  int32_t code = kDefaultPaper;
+  if (r == 0) r = read_int(image_bag, "Merge.Max.Paper.Size", &code);
+  if (r < 0) return r;
+  return GetPaperSize(code, &s->max_paper_width, &s->max_paper_height);
+}
+
+namespace {
+
+// Merges the two sides of the sheet once the module is on.
+int32_t merge_current_sheet(int32_t bag) {
+  int32_t current = kFrontImageBag, other = kBackImageBag, front = 1;
+  int32_t r = get_current_image_bag(bag, 1, &current);
+  if (r >= 0) r = get_current_image_bag(bag, 0, &other);
+  if (r >= 0) r = get_front_current_flag(bag, &front);
+  if (r < 0) return r;
+  int32_t deletion = 0, detect_only = 0, current_done = 0, current_blank = 0, other_done = 0, other_blank = 0;
+  r = read_int(current, "Nivra.Blank.Page.Deletion.Enable", &deletion);
+  if (r == 0) r = read_int(current, "Nivra.Blank.Page.Detect.Only", &detect_only);
+  if (r == 0) r = read_int(current, kDoneKey, &current_done);
+  if (r == 0) r = read_int(current, "Nivra.Blank.Page.Is.Blank", &current_blank);
+  if (r < 0) return r;
+  const bool deleting = deletion == 1 && detect_only != 1;
+  image_record a{}, b{};
+  init_image_record(&a);
+  init_image_record(&b);
+  if (!(current_blank == 1 && deleting)) {
+    r = get_image_attribute(current, kImageKey, &a);
+    if (r < 0) return r;
+  }
+  r = read_int(other, kDoneKey, &other_done);
+  if (r == 0) r = read_int(other, "Nivra.Blank.Page.Is.Blank", &other_blank);
+  if (r < 0) return r;
+  if (!(other_blank == 1 && deleting)) {
+    r = get_image_attribute(other, kImageKey, &b);
+    if (r < 0) return r;
+  }
+  if (a.rows == nullptr || b.rows == nullptr || (current_done == 1 && other_done == 1)) return 0;
+  merge_settings settings;
+  r = Rql_LoadSettings(bag, &settings);
+  if (r < 0) return r;
+  if (merge_side_fits(settings, a) == 0 || merge_side_fits(settings, b) == 0) {
+    put_attribute_int(current, kDoneKey, kAttributeValue, 1);
+    put_attribute_int(other, kDoneKey, kAttributeValue, 1);
+    return 0;
+  }
+  const bool front_current = front == 1;
+  const int32_t front_bag = front_current ? current : other;
+  const int32_t back_bag = front_current ? other : current;
+  image_record merged{};
+  init_image_record(&merged);
+  r = merge_sides(settings, front_current ? a : b, front_current ? b : a, &merged);
+  if (r < 0) return map_module_error(r);
+  r = store_module_result(front_bag, &merged);
+  if (r < 0) return r;
+  put_attribute_int(back_bag, "Sides.Merged", kAttributeValue, 1);
+  put_attribute_int(front_bag, kDoneKey, kAttributeValue, 1);
+  put_attribute_int(back_bag, kDoneKey, kAttributeValue, 1);
+  return 0;
+}
+
+}  // namespace
+
+int32_t Rql_ProcessProc(int32_t bag) {
+  return run_geometry_module(bag, "CMergeFB.rql", GetRqlEnableFromAttributeStore,
+                             [bag]() { return merge_current_sheet(bag); });
+}
+
+}  // namespace CMergeFB

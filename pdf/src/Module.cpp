@@ -1,0 +1,68 @@
+// The TarnPDFDoc module: its string table and its attach and detach steps.
+//
+// Process attach (the library's constructor): bind the message resources,
+// create the unnamed mutex, allocate the thread-count slot and start the
+// attaching thread's count at 0. Other threads need no attach step: a slot
+// that a thread has not set reads 0. Process detach (the destructor): free
+// the slot, the library module and the mutex.
+#include <iterator>
+
+#include "internal/Resources.h"
+#include "tarn/PDFLibWrapper.h"
+#include "tarn/PDFThreadRefCount.h"
+#include "tarn/ResMgr.h"
+#include "tarn/platform/Module.h"
+
+namespace Tarn {
+namespace pdf_detail {
+namespace {
+
+constexpr ResString kStrings[] = {
+    {101, L"PDF Engine error. (Code=%s) %s"},
+    {102, L"PDF document is not loaded. "},
+    {103, L"Unable to get image. (Code=%s) %s"},
+    {104, L"Unable to get page dimensions. (Code=%s) %s"},
+    {105, L"Unable to extract text. (Code=%s) %s"},
+    {106, L"Unable to load PDF file. (Code=%s) %s"},
+    {107, L"Unable to get total number of pages. (Code=%s) %s"},
+    {108, L"Unable to draw. (Code=%s) %s"},
+    {109, L"Unable to create bitmap."},
+    {110, L"Unable to draw bitmap."},
+    {111, L"PDF has no pages."},
+    {112, L"Missing file %s%s."},
+};
+
+ResMgr* g_resources = nullptr;
+
+HINSTANCE OwnModule() { return tarn::platform::ModuleOfAddress(reinterpret_cast<const void*>(&OwnModule)); }
+
+__attribute__((constructor)) void ProcessAttach() {
+  InitResources();
+  PDFLibWrapper::CreatePDFMutex();
+  PDFThreadRefCount::InitGlobalTlsIndex();
+  PDFThreadRefCount::InitThreadRefCounter();
+}
+
+__attribute__((destructor)) void ProcessDetach() {
+  PDFThreadRefCount::DeinitGlobalTlsIndex();
+  PDFLibWrapper::FreePDFLibrary();
+  PDFLibWrapper::ReleasePDFMutex();
+}
+
+}  // namespace
+
+void InitResources() {
+  if (g_resources != nullptr) return;
+  const HINSTANCE module = OwnModule();
+  ResMgr::RegisterStringTable(module, kStrings, std::size(kStrings));
+  g_resources = new ResMgr;  // kept to the end of the process
+  g_resources->Init(module);
+}
+
+const ResMgr& Resources() {
+  InitResources();
+  return *g_resources;
+}
+
+}  // namespace pdf_detail
+}  // namespace Tarn

@@ -1,0 +1,43 @@
+// The factory of "AutoFormsPrep" and its registration with the host.
+#include "tarn/AutoFormsPreprocessingFactory.h"
+
+#include <new>
+
+#include "tarn/AutoFormsPreprocessing.h"
+#include "tarn/Exceptions.h"
+#include "tarn/PreprocessingMethodFactoryPlatform.h"
+
+namespace Tarn {
+
+AutoFormsPreprocessingFactory* AutoFormsPreprocessingFactory::Create() {
+  auto* factory = new (std::nothrow) AutoFormsPreprocessingFactory();
+  if (factory == nullptr) throw BaseException(ErrorId::kOutOfMemory);
+  factory->AddRefCount();
+  return factory;
+}
+
+const std::wstring& AutoFormsPreprocessingFactory::GetFactoryName() { return AutoFormsPreprocessing::ModuleName(); }
+
+const std::wstring& AutoFormsPreprocessingFactory::GetName() const { return AutoFormsPreprocessing::ModuleName(); }
+
+const std::wstring& AutoFormsPreprocessingFactory::GetDisplayName() const {
+  return AutoFormsPreprocessing::ModuleDisplayName();
+}
+
+const std::wstring& AutoFormsPreprocessingFactory::GetDescription() const {
+  return AutoFormsPreprocessing::ModuleDescription();
+}
+
+PreprocessingMethod* AutoFormsPreprocessingFactory::CreatePreprocessingMethod() const {
+  return AutoFormsPreprocessing::Create();
+}
+
+void RegisterAutoFormsPreprocessing() {
+  PreprocessingMethodFactoryPlatform::GetFactoryPlatform().AddFactory(AutoFormsPreprocessingFactory::Create());
+}
+
+void UnregisterAutoFormsPreprocessing() {
+  PreprocessingMethodFactoryPlatform::GetFactoryPlatform().RemoveFactory(AutoFormsPreprocessingFactory::GetFactoryName());
+}
+
+}  // namespace Tarn

@@ -1,0 +1,176 @@
+// The zoneloc tool on projects that the test builds: show prints the
+// definition as JSON, export and import move a locator with its profiles
+// and samples into another project, failures print the system's error text
+// and exit non-zero.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "AdvZoneLocTestSupport.h"
+#include "tarn/ClassNode.h"
+#include "tarn/LocatorDef.h"
+#include "tarn/RecogProfiles.h"
+#include "tarn/platform/Text.h"
+#include "tarn/testing/TempFolder.h"
+
+namespace {
+
+using namespace Tarn;
+using advzoneloc_test::ProjectRef;
+namespace fs = std::filesystem;
+
+struct ToolRun {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& path, const std::string& content) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+class ZoneLocTool : public ::testing::Test {
+ protected:
+  ToolRun Tool(const std::string& arguments) {
+    const fs::path out = temp.File("out.txt");
+    const fs::path err = temp.File("err.txt");
+    const std::string command = std::string(ZONELOC_TOOL) + " " + arguments + " >'" + out.string() + "' 2>'" +
+                                err.string() + "'";
+    const int status = std::system(command.c_str());
+    return ToolRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+  }
+
+  std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+  // Root / Invoices (1) / Credit (2); with a locator "Zones" in Credit.
+  std::wstring BuildProject(const fs::path& folder, bool withLocator) {
+    ProjectRef project;
+    ClassNode* root = ClassNode::Create(0, L"Root", project.project);
+    ClassNode* invoices = ClassNode::Create(1, L"Invoices", project.project);
+    ClassNode* credit = ClassNode::Create(2, L"Credit", project.project);
+    std::wstring guid;
+    if (withLocator) {
+      const int32_t ocr = advzoneloc_test::AddFrProfile(project.project, L"Machine", false);
+      project->GetRecogProfiles()->SetDefaultProfileIdZrOcr(ocr);
+      const int32_t omr = advzoneloc_test::AddOmrProfile(project.project, L"Boxes", 250);
+      const int32_t cleanup = advzoneloc_test::AddCleanupProfile(project.project, L"Plain", false);
+      LocatorDef* def = LocatorDef::Create(L"Zones");
+      AdvZoneLoc* locator = AdvZoneLoc::Create();
+      locator->SetProject(project.project);
+      locator->SetClassId(2);
+      locator->SetLocatorDef(def);
+      advzoneloc_test::FillDefinition(locator, omr, cleanup);
+      locator->GetZones()->GetItem(0)->SetName(L"Amount \"net\"");
+      locator->SetupLocatorDef(def);
+      def->SetLocatorMethod(locator, L"AdvZone");
+      guid = locator->GetGuid();
+      locator->Release();
+      credit->AddLocator(def);
+    }
+    invoices->AddChild(credit);
+    root->AddChild(invoices);
+    project->SetRootClass(root);
+    project->Save(advzoneloc_test::SystemPath(folder.string()));
+    return guid;
+  }
+
+  advzoneloc_test::Registrations registrations;
+  tarn::testing::TempFolder temp;
+};
+
+TEST_F(ZoneLocTool, ShowPrintsTheDefinitionAsJson) {
+  const std::wstring guid = BuildProject(temp.path() / "A", true);
+  const ToolRun run = Tool("show " + Quoted(temp.path() / "A") + " Zones --class Invoices/Credit");
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::string& json = run.out;
+  const std::string expected[] = {
+      "\"Guid\": \"" + std::string(guid.begin(), guid.end()) + "\"",
+      "\"RegModes\": 3", "\"RegMinConfImage\": 0.7", "\"RegLocalImage\": true", "\"RegMetaMode\": 1",
+      "\"Zones\": [", "\"Name\": \"Amount \\\"net\\\"\"", "\"Rotation\": 1", "\"RecogProfileId\": -2",
+      "\"BlankoutRegions\": [", "\"Height\": 4.5", "\"UsePDFTextIfAvailable\": false",
+      "\"Subfields\": [", "\"Delimiter\": \";\"", "\"Mappings\": [", "\"SubfieldId\": 1",
+      "\"AnchorZones\": [", "\"Keyword\": \"Invoice\"", "\"ReferenceOffsetX\": 4", "\"ReferenceOffsetY\": 10",
+      "\"Invalid\": false", "\"AnchorMappings\": [", "\"AnchorZoneId\": 0"};
+  for (const std::string& part : expected) EXPECT_NE(json.find(part), std::string::npos) << part;
+  // The settings come first and in their order, the lists after them.
+  EXPECT_LT(json.find("\"Guid\""), json.find("\"RegModes\""));
+  EXPECT_LT(json.find("\"RegLocalImageMaxErrors\""), json.find("\"RegMetaMode\""));
+  EXPECT_LT(json.find("\"RegMetaMode\""), json.find("\"Zones\""));
+  EXPECT_LT(json.find("\"Zones\""), json.find("\"Subfields\""));
+  EXPECT_LT(json.find("\"Mappings\""), json.find("\"AnchorZones\""));
+  EXPECT_EQ(json.front(), '{');
+  EXPECT_EQ(json.substr(json.size() - 2), "}\n");
+}
+
+TEST_F(ZoneLocTool, ExportThenImportMovesTheLocatorAndItsSamples) {
+  BuildProject(temp.path() / "A", true);
+  BuildProject(temp.path() / "B", false);
+  WriteFile(temp.path() / "A" / "Samples" / "Invoices" / "Credit" / "Sample0.xdc", "reference");
+  const fs::path file = temp.File("zones.azl");
+  ToolRun run = Tool("export " + Quoted(temp.path() / "A") + " Zones " + Quoted(file) + " --samples " +
+                 Quoted(temp.path() / "Moved") + " --class Invoices/Credit");
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(ReadFile(temp.path() / "Moved" / "Samples" / "Sample0.xdc"), "reference");
+  run = Tool("import " + Quoted(temp.path() / "B" / "Project.xml") + " Zones " + Quoted(file) + " --samples " +
+             Quoted(temp.path() / "Moved") + " --class Invoices/Credit");
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(ReadFile(temp.path() / "B" / "Samples" / "Invoices" / "Credit" / "Sample0.xdc"), "reference");
+
+  ProjectRef moved;
+  ASSERT_TRUE(moved->Load(advzoneloc_test::SystemPath((temp.path() / "B").string())));
+  LocatorDef* def = moved->GetClassByID(2)->GetLocator(L"Zones");
+  ASSERT_NE(def, nullptr);
+  EXPECT_EQ(def->GetMethodName(), L"AdvZone");
+  ASSERT_EQ(def->GetSubFieldCount(), 2u);
+  auto* locator = dynamic_cast<AdvZoneLoc*>(def->GetLocatorMethod());
+  ASSERT_NE(locator, nullptr);
+  ASSERT_EQ(locator->GetZones()->GetCount(), 2u);
+  EXPECT_EQ(locator->GetZones()->GetItem(0)->GetName(), L"Amount \"net\"");
+  EXPECT_EQ(moved->GetRecogProfiles()->GetCount(), 2u);
+  EXPECT_EQ(moved->GetRecogProfiles()->GetItemById(locator->GetZones()->GetItem(0)->GetRecogProfileId())->GetName(),
+            L"Machine");
+  EXPECT_TRUE(locator->CheckXDocRef());
+
+  // Shown from the target project, the moved definition has the target's
+  // profile ids and its own Guid.
+  run = Tool("show " + Quoted(temp.path() / "B") + " Zones --class Invoices/Credit");
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.out.find(tarn::platform::ToUtf8(locator->GetGuid())), std::string::npos);
+}
+
+TEST_F(ZoneLocTool, FailuresPrintTheErrorAndExitNonZero) {
+  BuildProject(temp.path() / "A", true);
+  BuildProject(temp.path() / "B", false);
+  const std::string before = ReadFile(temp.path() / "B" / "Project.xml");
+  ToolRun run = Tool("show " + Quoted(temp.path() / "A") + " Missing --class Invoices/Credit");
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.err.find("Missing"), std::string::npos);
+  run = Tool("show " + Quoted(temp.path() / "A") + " Zones --class Invoices/Nowhere");
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.err.find("Nowhere"), std::string::npos);
+  run = Tool("show " + Quoted(temp.path() / "NoProject") + " Zones");
+  EXPECT_EQ(run.code, 1);
+  EXPECT_FALSE(run.err.empty());
+  run = Tool("frobnicate");
+  EXPECT_EQ(run.code, 2);
+  // A truncated export stream: the import refuses it and B stays as it was.
+  const fs::path file = temp.File("zones.azl");
+  ASSERT_EQ(Tool("export " + Quoted(temp.path() / "A") + " Zones " + Quoted(file) + " --class Invoices/Credit").code, 0);
+  const std::string bytes = ReadFile(file);
+  WriteFile(file, bytes.substr(0, bytes.size() / 2));
+  run = Tool("import " + Quoted(temp.path() / "B") + " Zones " + Quoted(file) + " --class Invoices/Credit");
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.err.find("2004"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadFile(temp.path() / "B" / "Project.xml"), before);
+}
+
+}  // namespace

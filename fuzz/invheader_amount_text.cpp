@@ -1,7 +1,8 @@
 // Fuzz target: the amount reader of the project's amount formatter, which
 // reads OCR text. The first byte picks the format and the flags; the rest
 // is UTF-16LE text. A refused text reads as 0; an accepted one is a finite
-// number that, printed again, reads back to the same value.
+// number that, printed again with three decimals, reads back to the same
+// value (below 1e12, where the printed digits stay within the reader's 15).
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool ok = formatter.FormatTextToAmount(text, &field);
   if (!ok && field.GetValue() != 0.0) std::abort();
   if (ok && !std::isfinite(field.GetValue())) std::abort();
-  if (ok && field.GetValue() != 0.0) {
+  if (ok && field.GetValue() != 0.0 && std::fabs(field.GetValue()) < 1e12) {
     Tarn::AmountFormatter plain;
     plain.SetNumberDecimalPlaces(3);
     plain.SetAllow3DecimalPlaces(true);

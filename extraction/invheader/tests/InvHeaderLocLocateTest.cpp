@@ -84,6 +84,20 @@ TEST(InvHeaderLocLocate, GermanInvoice) {
   for (int s : {kInvoiceNumber, kOrderNumber, kInvoiceDate, kOrderDate}) EXPECT_LE(doc.Sub(0, s)->GetConfidence(), 1.0);
 }
 
+// A date the formatter cannot read keeps the text it was read with.
+TEST(InvHeaderLocLocate, UnreadableInvoiceDateKeepsItsText) {
+  InvoiceDoc doc;
+  DateFormatter* dates = new DateFormatter();
+  dates->SetName(L"Date");
+  doc.bench.project()->AddFormatter(dates);
+  doc.locator->SetDateFormatterName(L"Date");
+  doc.Keyword(doc.locator->GetInvoiceDateKeywordList(), L"Rechnungsdatum");
+  doc.Word(L"Rechnungsdatum", 1200, 500);
+  doc.Candidate(L"Dates", doc.Word(L"32.01.2024", 1800, 500), 0.9);
+  doc.Locate();
+  EXPECT_EQ(doc.Text(0, kInvoiceDate), L"32.01.2024");
+}
+
 TEST(InvHeaderLocLocate, DictionaryKeywordAndTwoRatesOnTheSecondPage) {
   tarn::testing::TempFolder folder;
   Rivo2::RecordSearch* index = Rivo2::RecordSearch::Create();

@@ -23,11 +23,14 @@ target_sources(TarnCore PRIVATE
   ${_fw_host}/RegistrationHost.cpp
   ${_fw_host}/RecogToolsHost.cpp
   ${_fw_host}/XmlText.cpp
-  ${_fw_host}/ZoneRecognizing.cpp)
+  ${_fw_host}/ZoneRecognizing.cpp
+  ${_fw_host}/AmountFormatter.cpp
+  ${_fw_host}/DateFormatter.cpp
+  ${_fw_host}/ProjectCountries.cpp)
 
 set(_fw_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests/framework)
 tarn_test(TarnCoreFrameworkTests
   SOURCES ${_fw_tests}/ExtractionMethodTest.cpp ${_fw_tests}/ProjectTest.cpp
           ${_fw_tests}/RecognitionTest.cpp ${_fw_tests}/FormsTest.cpp ${_fw_tests}/UnitsTest.cpp
-          ${_fw_tests}/FormatterTest.cpp
+          ${_fw_tests}/FormatterTest.cpp ${_fw_tests}/CountryAmountTest.cpp
   DEPS TarnCore TarnTestPlugins TarnTestBase)

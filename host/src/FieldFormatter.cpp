@@ -6,6 +6,8 @@
 #include <map>
 
 #include "tarn/StringUtils.h"
+#include "tarn/AmountFormatter.h"
+#include "tarn/DateFormatter.h"
 #include "tarn/TextFormatter.h"
 #include "tarn/XDocField.h"
 #include "tarn/XDocTable.h"
@@ -53,7 +55,9 @@ namespace {
 std::map<std::wstring, FieldFormatterCreator>& FormatterTypes() {
   // Never destroyed, so that components unloading at exit still find it.
   static auto* const types = new std::map<std::wstring, FieldFormatterCreator>{
-      {TextFormatter::kType, []() -> FieldFormatter* { return new TextFormatter(); }}};
+      {TextFormatter::kType, []() -> FieldFormatter* { return new TextFormatter(); }},
+      {AmountFormatter::kType, []() -> FieldFormatter* { return new AmountFormatter(); }},
+      {DateFormatter::kType, []() -> FieldFormatter* { return new DateFormatter(); }}};
   return *types;
 }
 

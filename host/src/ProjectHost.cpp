@@ -67,6 +67,7 @@ void Project::Clear() {
   imageCleanupProfiles_->Clear();
   ClearLoadWarnings();
   ClearFormatters();
+  ClearCountrySettingsAndDictionaries();
 }
 
 ClassNode* Project::GetClassByID(uint32_t classId) {

@@ -79,6 +79,8 @@ class DocumentNode;
 class Cache;
 class Classifier;
 class XDocument;
+class CountrySetting;
+class Dictionary;
 
 enum eColorImageTreatment : int32_t {
   CIT_Default = 0,
@@ -257,6 +259,25 @@ class TARN_EXPORT Project : public XDocReclassifyCallback,
   void Classify(XDocument* document);
   RepTag GetClsResultRepTag();
 
+  // Dictionaries, kept by name (compared exactly). AddDictionary takes over
+  // the caller's reference and sets the dictionary's project; it refuses a
+  // dictionary without a name or with a name already used (false, the
+  // caller keeps it). GetDictionary answers null for an unknown name.
+  Dictionary* GetDictionary(const std::wstring& name);
+  bool AddDictionary(Dictionary* dictionary);
+  // Country settings in the order they were added. AddCountrySetting adds
+  // the project's own reference (the caller keeps its reference) and
+  // refuses a setting whose GeoID is already used with
+  // CountrySettingException 1. GetCountrySetting throws OutOfBoundsException
+  // 8 outside the list; GetCountrySettingByGeoID answers null for an unknown
+  // id. GetNextDummyCountrySettingID gives an id that no setting uses and no
+  // country has: the first free one counting down from -1.
+  unsigned int GetCountrySettingCount() const { return static_cast<unsigned int>(countrySettings_.size()); }
+  CountrySetting* GetCountrySetting(unsigned int index);
+  CountrySetting* GetCountrySettingByGeoID(int32_t geoId);
+  bool CountrySettingExists(int32_t geoId);
+  void AddCountrySetting(CountrySetting* setting);
+  int32_t GetNextDummyCountrySettingID();
   int32_t GetSoftwareVersionMajor() { return kSoftwareVersion; }
   int32_t GetSoftwareVersionMinor() { return kSoftwareVersion; }
 
@@ -274,6 +295,7 @@ class TARN_EXPORT Project : public XDocReclassifyCallback,
   friend class ProjectFile;
   void ClearLoadWarnings();
   void ClearFormatters();
+  void ClearCountrySettingsAndDictionaries();
 
   std::wstring scriptCode_;
   ClsProjectSettings clsProjectSettings_;
@@ -340,6 +362,8 @@ class TARN_EXPORT Project : public XDocReclassifyCallback,
   Classifier* classifier_ = nullptr;  // one reference, loaded on first use
   void UnloadClassifier();
   Classifier* GetClassifier();
+  std::vector<CountrySetting*> countrySettings_;
+  std::vector<Dictionary*> dictionaries_;
 };
 
 }  // namespace Tarn

@@ -374,6 +374,76 @@ TEST(PunchHolePage, DarkMarksThatAreNoHolesAreLeft) {
   for (int32_t i = 0; i < count; ++i) EXPECT_NE(records[i].type, 1) << records[i].cx << "," << records[i].cy;
 }
 
+TEST(PunchHolePage, CombColumnWithATornHoleIsOneColumn) {
+  // Twenty square holes of 48 pixels at a pitch of 100 along the left edge
+  // (one torn away), and along the top edge of a second page: with ten
+  // blobs or more the trimmed collection holds the column.
+  for (int32_t margin : {0, 2}) {
+    const int32_t w = margin == 0 ? 1300 : 2300, h = margin == 0 ? 2300 : 1300;
+    Image page(w, h, 8, 235);
+    std::vector<std::pair<int32_t, int32_t>> centres;
+    for (int32_t i = 0; i < 20; ++i) {
+      if (i == 7) continue;
+      const int32_t along = 150 + 100 * i, across = 110;
+      const int32_t cx = margin == 0 ? across : along, cy = margin == 0 ? along : across;
+      centres.push_back({cx, cy});
+      for (int32_t y = cy - 24; y < cy + 24; ++y)
+        for (int32_t x = cx - 24; x < cx + 24; ++x) page.set(x, y, 15);
+    }
+    uint8_t background[3] = {0, 0, 0};
+    uint8_t threshold = 0;
+    punch_hole_record records[kMaxHoles];
+    int32_t count = 0;
+    ASSERT_EQ(detect_side_holes(page.r, whole_image_quad(page.r), punch_hole_settings{}, background, &threshold,
+                                records, &count, kMaxHoles),
+              0);
+    int32_t found = 0, column = 0;
+    for (int32_t i = 0; i < count; ++i) {
+      if (records[i].from_column != 1 || records[i].type == 0) continue;
+      ++column;
+      EXPECT_EQ(records[i].margin, margin);
+      for (auto [x, y] : centres)
+        if (std::abs(records[i].cx - x) <= 2 && std::abs(records[i].cy - y) <= 2) ++found;
+    }
+    EXPECT_EQ(found, 19) << "margin " << margin;
+    EXPECT_GE(column, 19) << "margin " << margin;
+    EXPECT_LE(column, 20) << "margin " << margin;
+  }
+}
+
+TEST(PunchHolePage, ShortColumnOfSolidHolesIsRemeasuredAndFilled) {
+  // Nine square holes along the whole edge: fewer than ten blobs, so the
+  // solid collection holds the column; the boxes are re-measured on the grey
+  // page, share one distance from the edge, and the fill leaves no dark
+  // pixel.
+  Image page(1300, 1300, 8, 235);
+  for (int32_t i = 0; i < 9; ++i)
+    for (int32_t y = 80 + 140 * i - 24; y < 80 + 140 * i + 24; ++y)
+      for (int32_t x = 86; x < 134 + (i == 3 ? 1 : 0); ++x) page.set(x, y, 15);
+  uint8_t background[3] = {0, 0, 0};
+  uint8_t threshold = 0;
+  punch_hole_record records[kMaxHoles];
+  int32_t count = 0;
+  ASSERT_EQ(detect_side_holes(page.r, whole_image_quad(page.r), punch_hole_settings{}, background, &threshold, records,
+                              &count, kMaxHoles),
+            0);
+  std::vector<punch_hole_record> solid;
+  for (int32_t i = 0; i < count; ++i)
+    if (records[i].type == 2) solid.push_back(records[i]);
+  ASSERT_EQ(solid.size(), 9u);
+  for (size_t i = 0; i < solid.size(); ++i) {
+    EXPECT_EQ(solid[i].x0, solid[0].x0);
+    EXPECT_EQ(solid[i].x1, solid[0].x1);
+    EXPECT_NEAR(solid[i].cy, 80 + 140 * static_cast<int32_t>(i), 2) << i;  // along the edge: measured
+    EXPECT_NEAR(solid[i].cx, 110, 2);
+  }
+  ASSERT_EQ(fill_holes(page.r, punch_fill_settings{}, count, records, whole_image_quad(page.r), &page.r), 0);
+  int32_t dark = 0;
+  for (int32_t y = 0; y < 1300; ++y)
+    for (int32_t x = 0; x < 300; ++x) dark += page.get(x, y) < 150;
+  EXPECT_EQ(dark, 0);
+}
+
 TEST(PunchHoleFill, FillTableAt300Dpi) {
   // A round hole of size 60 becomes a disc of 69; a column box grows by 9.
   Image page(400, 400, 8, 250);

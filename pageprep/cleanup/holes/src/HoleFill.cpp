@@ -9,6 +9,7 @@
 
 #include "pageprep/AttributeStore.h"
 #include "pageprep/Fills.h"
+#include "pageprep/GeometryModules.h"
 #include "pageprep/ImageRecord.h"
 #include "pageprep/LineFit.h"
 #include "pageprep/ModuleEntries.h"
@@ -255,9 +256,7 @@ int32_t Rql_LoadSettings(int32_t bag, punch_fill_settings* s) {
 namespace {
 
 int32_t run(int32_t bag) {
-  int32_t enabled = 0;
-  int32_t r = GetRqlEnableFromAttributeStore(bag, &enabled);
-  if (r < 0 || enabled != 1) return r < 0 ? r : 0;
+  int32_t r = 0;
   int32_t image_bag = kFrontImageBag, side_bag = kFrontSideBag;
   if ((r = get_current_image_bag(bag, 1, &image_bag)) < 0) return r;
   if ((r = get_current_side_bag(bag, 1, &side_bag)) < 0) return r;
@@ -290,15 +289,7 @@ int32_t run(int32_t bag) {
 }  // namespace
 
 int32_t Rql_ProcessProc(int32_t bag) {
-  module_timing_start(bag);
-  int32_t r;
-  try {
-    r = run(bag);
-  } catch (...) {
-    r = map_module_error(kPpNoMemory);
-  }
-  module_timing_stop(bag, "CHoleFil.rql", 0);
-  return r;
+  return run_geometry_module(bag, "CHoleFil.rql", GetRqlEnableFromAttributeStore, [bag] { return run(bag); });
 }
 
 }  // namespace CHoleFil

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "pageprep/AttributeStore.h"
+#include "pageprep/GeometryModules.h"
 #include "pageprep/ImageRecord.h"
 #include "pageprep/ModuleEntries.h"
 #include "pageprep/Pipeline.h"
@@ -63,7 +64,9 @@ namespace CHoleDet {
 
 int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* enabled) {
   *enabled = 0;
-  int32_t done = 0, hardware = 0, fill = 0, ignore = 0, r;
+  int32_t done = 0, hardware = 0, fill = 0, ignore = 0;
+  int32_t r = get_current_image_bag(bag, 1, &bag);  // every key of the rule is the current image bag's
+  if (r < 0) return r;
   if ((r = get_attribute_int(bag, "CHoleDet.Hole_Detection_Done.Bool", kAttributeValue, &done)) < 0) return r;
   if ((r = get_attribute_int(bag, "SystemConfig.NivraHardwareAvailable", kAttributeValue, &hardware)) < 0) return r;
   if (done != 0 && hardware == 0) return 0;
@@ -202,9 +205,7 @@ int32_t save_side(side_input* side) {
 }
 
 int32_t run(int32_t bag) {
-  int32_t enabled = 0;
-  int32_t r = GetRqlEnableFromAttributeStore(bag, &enabled);
-  if (r < 0 || enabled == 0) return r < 0 ? r : 0;
+  int32_t r = 0;
   int32_t current_bag = kFrontImageBag, other_bag = kBackImageBag, front = 1;
   if ((r = get_current_image_bag(bag, 1, &current_bag)) < 0) return r;
   if ((r = get_current_image_bag(bag, 0, &other_bag)) < 0) return r;
@@ -253,15 +254,7 @@ int32_t run(int32_t bag) {
 }  // namespace
 
 int32_t Rql_ProcessProc(int32_t bag) {
-  module_timing_start(bag);
-  int32_t r;
-  try {
-    r = run(bag);
-  } catch (...) {
-    r = map_module_error(kPpNoMemory);
-  }
-  module_timing_stop(bag, "CHoleDet.rql", 0);
-  return r;
+  return run_geometry_module(bag, "CHoleDet.rql", GetRqlEnableFromAttributeStore, [bag] { return run(bag); });
 }
 
 }  // namespace CHoleDet

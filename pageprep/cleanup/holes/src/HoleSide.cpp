@@ -1,0 +1,183 @@
+// Hole detection of one side: the working 1-bit image in which scanner
+// background is black, its working resolution, and the mapping of the
+// found holes back to the input image.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "pageprep/BitonalCleanup.h"
+#include "pageprep/BitonalMorphology.h"
+#include "pageprep/BitonalScale.h"
+#include "pageprep/ImageRecord.h"
+#include "pageprep/LineFit.h"
+#include "pageprep/NumericGeometry.h"
+#include "pageprep/PageBackground.h"
+#include "pageprep/PunchHoles.h"
+
+page_quad whole_image_quad(const image_record& image) {
+  page_quad q{};
+  q.found = 0;
+  q.tl = {0, 0};
+  q.tr = {static_cast<double>(image.width), 0};
+  q.bl = {0, static_cast<double>(image.height)};
+  q.br = {static_cast<double>(image.width), static_cast<double>(image.height)};
+  return q;
+}
+
+void scale_quad_corners(page_quad quad, page_quad* out, double factor) {
+  *out = quad;
+  for (quad_point* p : {&out->tl, &out->tr, &out->bl, &out->br}) {
+    p->x *= factor;
+    p->y *= factor;
+  }
+}
+
+void rescale_hole_records(punch_hole_record* records, int32_t count, double factor) {
+  for (int32_t i = 0; i < count; ++i) {
+    punch_hole_record& h = records[i];
+    for (int32_t* v : {&h.x0, &h.y0, &h.x1, &h.y1, &h.cx, &h.cy, &h.size, &h.rx, &h.ry})
+      *v = static_cast<int32_t>(*v / factor + 0.5);
+  }
+}
+
+uint8_t background_threshold(const uint8_t* page, const uint8_t* background, uint8_t low, uint8_t high) {
+  int32_t t = 0;
+  for (int c = 0; c < 3; ++c) t = std::max(t, int32_t{page[c]} - int32_t{background[c]});
+  t /= 2;
+  if (t < low) t = low;
+  if (t >= high) t = high;
+  return static_cast<uint8_t>(t);
+}
+
+namespace {
+
+double edge_slope_factor(const page_quad& q) {
+  const double dy = q.bl.y - q.tl.y;
+  const double s = dy != 0 ? (q.bl.x - q.tl.x) / dy : 0.0;
+  return std::sqrt(1 + s * s);
+}
+
+}  // namespace
+
+int32_t binarize_margin_band(image_record image, page_quad quad, punch_hole_settings s, uint8_t* background,
+                             uint8_t* threshold, image_record* out) {
+  uint8_t page[3] = {255, 255, 255};
+  int32_t r = estimate_page_background_color(image, quad, s.Step_In, 8, 32, page);
+  if (r != 0) return r;
+  if (image.bits_per_pixel != 8 && image.bits_per_pixel != 24) return -9;
+  const int32_t channels = image.bits_per_pixel == 24 ? 3 : 1;
+  const int32_t bpp = image.bits_per_pixel == 24 ? 3 : 1;
+  const int32_t w = image.width, h = image.height;
+  // Scanner background beside the page, every 16th row.
+  int64_t sums[3] = {0, 0, 0}, pixels = 0, rows = 0;
+  for (int32_t y = 0; y < h; y += 16) {
+    int32_t left, right;
+    quad_row_span(y, quad, &left, &right);
+    if (left == kEmptyLeft || right == kEmptyRight || left > right) continue;
+    ++rows;
+    const uint8_t* row = image.rows[y];
+    auto add = [&](int32_t from, int32_t to) {
+      for (int32_t x = from; x < to; ++x) {
+        for (int c = 0; c < channels; ++c) sums[c] += row[x * bpp + c];
+        ++pixels;
+      }
+    };
+    add(std::max(left - 32, 0), std::max(left - 16, 0));
+    add(std::min(right + 16, w), std::min(right + 32, w));
+  }
+  if (pixels > rows)
+    for (int c = 0; c < channels; ++c) background[c] = static_cast<uint8_t>(sums[c] / pixels);
+  if (channels == 1) background[1] = background[2] = background[0];
+  const uint8_t t = background_threshold(page, background, s.Scanner_Bkg_Thr1, s.Scanner_Bkg_Thr2);
+  *threshold = t;
+  r = alloc_image(out, 1, 1, w, h, image.x_dpi, image.y_dpi, image.reserved, 0);
+  if (r != 0) return r;
+  for (int32_t y = 0; y < h; ++y) std::memset(out->rows[y], 0xFF, static_cast<size_t>(out->bytes_per_row));
+  const int32_t dpi = image.x_dpi;
+  const double f = edge_slope_factor(quad);
+  page_quad outer = quad, inner = quad;
+  shrink_quad(-static_cast<double>(static_cast<int32_t>(s.Step_In * f * dpi / 300)), &outer);
+  const int32_t inward = dpi * s.Max_Hole_Diameter / 300 + dpi * s.Mask_Width_Hole_Detect / 300 + s.Margin +
+                         dpi * s.Step_In / 300;
+  shrink_quad(static_cast<double>(static_cast<int32_t>(inward * f)), &inner);
+  int32_t limit[3];
+  for (int c = 0; c < 3; ++c) limit[c] = int32_t{background[c]} + t;
+  for (int32_t y = 0; y < h; ++y) {
+    int32_t l1, r1, l2, r2;
+    quad_row_span(y, outer, &l1, &r1);
+    if (l1 == kEmptyLeft || r1 == kEmptyRight || l1 > r1) continue;
+    quad_row_span(y, inner, &l2, &r2);
+    const uint8_t* src = image.rows[y];
+    uint8_t* dst = out->rows[y];
+    auto test = [&](int32_t from, int32_t to) {
+      for (int32_t x = std::max(from, 0); x < std::min(to, w); ++x) {
+        bool dark = true;
+        for (int c = 0; c < channels && dark; ++c) dark = src[x * bpp + c] < limit[c];
+        if (dark) dst[x >> 3] &= static_cast<uint8_t>(~(0x80 >> (x & 7)));
+      }
+    };
+    if (l2 == kEmptyLeft || r2 == kEmptyRight || l2 > r2) {
+      test(l1, r1);
+    } else {
+      test(l1, std::min(l2, w));
+      test(std::max(r2, 0), r1);
+    }
+  }
+  r = close_bitonal_gaps(out);
+  if (r == 0) r = dilate_black_3x3(out, nullptr);
+  return r;
+}
+
+int32_t detect_side_holes(image_record image, page_quad quad, punch_hole_settings s, uint8_t* background,
+                          uint8_t* threshold, punch_hole_record* records, int32_t* count, int32_t limit) {
+  *threshold = 0;
+  *count = 0;
+  if (!is_valid_image(image) || image.x_dpi <= 0 || image.y_dpi <= 0) return -9;
+  double factor = 1;
+  if (background[0] > 128) {
+    const page_quad whole = whole_image_quad(image);
+    quad.found = whole.found;
+    quad.tl = whole.tl;
+    quad.tr = whole.tr;
+    quad.bl = whole.bl;
+    quad.br = whole.br;
+    background[0] = background[1] = background[2] = 64;
+  }
+  image_record work, scaled, mask;
+  init_image_record(&work);
+  init_image_record(&scaled);
+  init_image_record(&mask);
+  bool own_work = false;
+  int32_t r = 0;
+  if (image.bits_per_pixel == 1) {
+    work = image;
+  } else {
+    r = binarize_margin_band(image, quad, s, background, threshold, &work);
+    own_work = true;
+  }
+  image_record* search = &work;
+  if (r == 0) {
+    const int32_t dpi = work.x_dpi;
+    if (dpi < 80) {
+      r = upscale_bitonal_by_4(work, &scaled), factor = 4, search = &scaled;
+    } else if (dpi < 160) {
+      r = upscale_bitonal_by_2(work, &scaled), factor = 2, search = &scaled;
+    } else if (dpi >= 450) {
+      r = subsample_bitonal_by_2(work, &scaled), factor = 0.5, search = &scaled;
+    }
+  }
+  if (r == 0) {
+    page_quad scaled_quad;
+    scale_quad_corners(quad, &scaled_quad, factor);
+    r = find_holes(*search, scaled_quad, s, &mask, records, count, limit);
+    if (r >= 0) {
+      rescale_hole_records(records, *count, factor);
+      for (int32_t m = 0; m < 4; ++m) refine_margin_holes(image, background, *threshold, *count, records, m);
+    }
+  }
+  if (r < 0) *count = 0;
+  free_image_record(&scaled);
+  if (own_work) free_image_record(&work);
+  free_image_record(&mask);
+  return r;
+}

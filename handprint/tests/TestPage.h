@@ -10,6 +10,8 @@ namespace tarn::handprint::test {
 struct Page {
   owned_image image;
   Page(int w, int h, int dpi = 300) { alloc_bitonal_image(image, w, h, dpi, dpi); }
+  Page(const Page&) = delete;
+  Page& operator=(const Page&) = delete;
   image_record& rec() { return image.record; }
   void Ink(int x, int y) { image.rows[y][x >> 3] &= static_cast<uint8_t>(~(0x80 >> (x & 7))); }
   bool IsInk(int x, int y) const { return (image.rows[y][x >> 3] & (0x80 >> (x & 7))) == 0; }

@@ -59,15 +59,20 @@ int Detect(const image_record& page, int mode, int32_t* hand_percent, hand_print
   if (const int rc = extract_runs(page, runs); rc < 0) return rc;
   std::vector<component_record> components;
   if (const int rc = label_components(runs, page.width, page.height, components); rc < 0) return rc;
+  std::vector<pixel_run>().swap(runs.runs);  // the components hold their own runs now
 
   classifier_context ctx{&g_params, &work.record, &row_counts, &column_counts, g_slots,
                          {engine_work.data(), gather.data()}, netengine::vector_dot_available()};
   std::vector<block_record> blocks;
   if (const int rc = build_and_classify_blocks(page, components, ctx, blocks); rc < 0) return rc;
 
+  // The work image is only needed while blocks are classified.
+  std::vector<uint8_t>().swap(work.pixels);
+  std::vector<uint8_t*>().swap(work.rows);
   std::vector<int32_t> label_map(static_cast<size_t>(page.width) * page.height, kNoBlock);
   build_block_label_map(blocks, page.width, label_map);
   relabel_blocks_by_context(blocks, page.width, page.height, label_map, page.x_dpi);
+  std::vector<int32_t>().swap(label_map);  // the regions work on block boxes and runs
   if (hand_percent != nullptr) *hand_percent = hand_print_percent(blocks);
   for (block_record& b : blocks) b.mark = 0;
   if (mode == 1) flag_wide_hand_blocks(blocks, page.x_dpi);

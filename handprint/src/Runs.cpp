@@ -170,6 +170,9 @@ int label_components(const run_list& list, int width, int height,
     c.right = -1;
     c.bottom = -1;
     c.label = static_cast<int32_t>(out.size());
+    size_t length = 0;
+    for (int k = r; k != -1; k = next[k]) ++length;
+    c.runs.reserve(length);
     for (int k = r; k != -1; k = next[k]) {
       const pixel_run& run = runs[k];
       c.left = std::min<int32_t>(c.left, run.first);

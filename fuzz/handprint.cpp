@@ -32,7 +32,12 @@ struct Image {
 #if defined(TARN_HANDPRINT_BLOB_TARGET)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tarn::netengine::network_model_slot slot[1]{};
-  if (tarn::netengine::load_network_model(slot, 0, data, size) == 0) {
+  // Huge unit counts are legal in a blob; the harness only evaluates models
+  // whose work array is of a sane size.
+  if (tarn::netengine::load_network_model(slot, 0, data, size) == 0 &&
+      slot[0].header[tarn::netengine::kUnitCount] > (1 << 16)) {
+    tarn::netengine::free_network_model(slot[0]);
+  } else if (slot[0].loaded) {
     std::vector<int16_t> input(static_cast<size_t>(slot[0].header[tarn::netengine::kInputCount]), 100);
     std::vector<int16_t> work(static_cast<size_t>(slot[0].header[tarn::netengine::kUnitCount]));
     std::vector<int16_t> gather(input.size() + 1);

@@ -55,15 +55,24 @@ def block_model(rng):
     return blob(header, b"HM\x00", records, weights)
 
 
-def main():
-    if "--init" not in sys.argv[1:]:
-        sys.exit("usage: train.py --init   (training on rendered material is not written yet)")
-    window = window_model(random.Random(2604))
-    block = block_model(random.Random(2605))
+def write_blobs(window, block, note):
     assert len(window) == 4701 and len(block) == 20019
     (HERE / "window.blob").write_bytes(window)
     (HERE / "block.blob").write_bytes(block)
-    print("window.blob %d bytes, block.blob %d bytes (untrained initial weights)" % (len(window), len(block)))
+    print("window.blob %d bytes, block.blob %d bytes (%s)" % (len(window), len(block), note))
+
+
+def main():
+    args = sys.argv[1:]
+    if "--init" in args:
+        write_blobs(window_model(random.Random(2604)), block_model(random.Random(2605)),
+                    "untrained initial weights")
+        return
+    if len(args) == 2 and args[0] == "--train":
+        import training
+        training.run(Path(args[1]), HERE, blob, write_blobs)
+        return
+    sys.exit("usage: train.py --init | --train <features program>")
 
 
 if __name__ == "__main__":

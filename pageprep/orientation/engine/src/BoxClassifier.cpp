@@ -92,14 +92,22 @@ int classify_box_with_network(const image_record& image, int left, int top, int 
                               const network_model_slot* table, int slot_count,
                               const network_scratch& scratch, bool use_vector,
                               double outputs[][kMaxOutputs]) {
+  uint8_t grid[24 * 24];
+  build_box_grid(image, left, top, right, bottom, grid);
+  return classify_grid_with_network(grid, evaluations, slot_mask, flag, table, slot_count, scratch,
+                                    use_vector, outputs);
+}
+
+int classify_grid_with_network(const uint8_t grid[24 * 24], int evaluations, uint32_t slot_mask,
+                               int flag, const network_model_slot* table, int slot_count,
+                               const network_scratch& scratch, bool use_vector,
+                               double outputs[][kMaxOutputs]) {
   const network_model_slot& first = table[0];
   if (slot_count < 1 || !first.loaded || first.header[kInputCount] !=
       first.header[kWindowWidth] * first.header[kWindowHeight] ||
       first.header[kWindowWidth] > 12 || first.header[kWindowHeight] > 12 ||
       9 * first.header[kOutputCount] > 144)
     return -1;
-  uint8_t grid[24 * 24];
-  build_box_grid(image, left, top, right, bottom, grid);
 
   const int ww = first.header[kWindowWidth], wh = first.header[kWindowHeight];
   const int per_window = first.header[kOutputCount];

@@ -109,7 +109,7 @@ int load_network_model(network_model_slot* table, int index, const uint8_t* blob
     return kNoMemory;
   }
   for (size_t k = 0; k < record_count; ++k) {
-    int32_t w[10];
+    int32_t w[10] = {};
     for (int32_t& v : w) in.Word(v);
     layer_record& r = slot.records[k];
     r = {w[0], w[1], w[2], w[4], w[3], w[5], w[6], w[7], w[8], w[9]};

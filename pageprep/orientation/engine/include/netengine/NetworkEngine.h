@@ -127,4 +127,10 @@ int classify_box_with_network(const image_record& image, int left, int top, int 
                               const network_scratch& scratch, bool use_vector,
                               double outputs[][kMaxOutputs]);
 
+// The same from a grid already built (as build_box_grid makes it).
+int classify_grid_with_network(const uint8_t grid[24 * 24], int evaluations, uint32_t slot_mask,
+                               int flag, const network_model_slot* table, int slot_count,
+                               const network_scratch& scratch, bool use_vector,
+                               double outputs[][kMaxOutputs]);
+
 }  // namespace tarn::netengine

@@ -129,7 +129,7 @@ def material(features, workdir, rng):
     held_cells = [c for k, c in enumerate(cells) if k % 10 == 0]
     sets = {"train": [], "held": []}
     jobs = []
-    for k in range(10):
+    for k in range(5):
         for f in HAND_TRAIN:
             jobs.append(("train", 0, lambda f=f: text_page(f, rng)))
         for f in MACHINE_TRAIN:
@@ -144,7 +144,8 @@ def material(features, workdir, rng):
         jobs.append(("held", 0, lambda: digit_page(held_cells, rng)))
     for n, (part, label, make) in enumerate(jobs):
         pixels, grids = cut(features, make(), workdir, "page%03d" % n)
-        sets[part].append((pixels, grids, np.full(len(pixels), label)))
+        sets[part].append((pixels, grids.astype(np.uint8), np.full(len(pixels), label)))
+    print("%d pages cut" % len(jobs), flush=True)
     return {k: tuple(np.concatenate(x) for x in zip(*v)) for k, v in sets.items()}
 
 
@@ -155,7 +156,8 @@ def windows(grids):
 
 
 def window_weights(grids):
-    w = windows(grids).reshape(-1, 144).astype(np.float64)
+    pick = np.random.default_rng(2629).permutation(len(grids))[:6000]
+    w = windows(grids[pick]).reshape(-1, 144).astype(np.float64)
     vals, vecs = np.linalg.eigh(w.T @ w / len(w))
     top = vecs[:, ::-1][:, :16].T
     top *= np.sign(top.sum(axis=1, keepdims=True) + 1e-12)
@@ -166,9 +168,12 @@ def window_weights(grids):
 
 
 def window_features(grids, ww):
-    v = wrap32(windows(grids) @ ww.T) >> 17
-    v = ((v + (1 << 15)) % (1 << 16)) - (1 << 15)
-    return v.reshape(-1, 144)
+    parts = []
+    for start in range(0, len(grids), 4000):
+        v = wrap32(windows(grids[start:start + 4000]) @ ww.T) >> 17
+        v = ((v + (1 << 15)) % (1 << 16)) - (1 << 15)
+        parts.append(v.reshape(-1, 144).astype(np.int32))
+    return np.concatenate(parts).astype(np.int64)
 
 
 ROT_INDEX, ROT_SIGN = None, None
@@ -208,11 +213,12 @@ def forward_int(f, weights):
 
 
 def evaluate(f, weights):
-    out = sum(forward_int(rotate(f, k), weights) / 4096.0 for k in range(4)) / 4
+    out = np.concatenate([sum(forward_int(rotate(f[s:s + 4000], k), weights) / 4096.0 for k in range(4)) / 4
+                          for s in range(0, len(f), 4000)])
     return np.where(out[:, 0] >= out[:, 1], 0, 1)  # 0 hand, 1 machine; ties are hand
 
 
-def train_block(f, labels, seed, epochs=30):
+def train_block(f, labels, seed, epochs=4):
     rng = np.random.default_rng(seed)
     params = []
     for (i0, fan, rows, stride, length, o0, neurons, off, b, a) in BLOCK_RECORDS:
@@ -220,8 +226,9 @@ def train_block(f, labels, seed, epochs=30):
         params.append(rng.normal(0, limit / 8, (neurons, fan + 1)))
     m = [np.zeros_like(p) for p in params]
     v = [np.zeros_like(p) for p in params]
-    data = np.concatenate([rotate(f, k) for k in range(4)])
-    target = np.tile(np.stack([labels == 0, labels == 1], axis=1).astype(np.float64), (4, 1))
+    # Each batch is taken at one of the four quarter turns, as the detector evaluates.
+    data = f.astype(np.float32)
+    target = np.stack([labels == 0, labels == 1], axis=1).astype(np.float64)
     step, lr = 0, 40.0
     for epoch in range(epochs):
         order = rng.permutation(len(data))
@@ -229,7 +236,7 @@ def train_block(f, labels, seed, epochs=30):
             idx = order[start:start + 256]
             n = len(idx)
             work = np.zeros((n, 406))
-            work[:, :144] = data[idx]
+            work[:, :144] = rotate(data[idx], int(rng.integers(4)))
             cache = []
             for li, (i0, fan, rows, stride, length, o0, neurons, off, b, a) in enumerate(BLOCK_RECORDS):
                 bias = 1 << a
@@ -267,7 +274,8 @@ def train_block(f, labels, seed, epochs=30):
                 fan = BLOCK_RECORDS[li][1]
                 limit = LOCAL_LIMIT if fan == 16 else HIDDEN_LIMIT
                 np.clip(params[li], -limit, limit, out=params[li])
-        lr *= 0.92
+        lr *= 0.7
+        print("epoch %d done" % epoch, flush=True)
     weights = np.zeros(9702, np.int64)
     for li, rec in enumerate(BLOCK_RECORDS):
         off, neurons, fan = rec[7], rec[6], rec[1]
@@ -287,8 +295,11 @@ def run(features, here, blob, write_blobs):
         data = material(features, Path(tmp), rng)
     pix_t, grid_t, lab_t = data["train"]
     pix_h, grid_h, lab_h = data["held"]
+    grid_t, grid_h = grid_t.astype(np.int64), grid_h.astype(np.int64)
+    print("blocks: %d training, %d held out" % (len(lab_t), len(lab_h)), flush=True)
     ww = window_weights(grid_t)
     f_t, f_h = window_features(grid_t, ww), window_features(grid_h, ww)
+    del grid_t
     weights = train_block(f_t, lab_t, 2627)
     acc_t = weighted_accuracy(evaluate(f_t, weights), lab_t, pix_t)
     pred_h = evaluate(f_h, weights)

@@ -1,6 +1,6 @@
 // Fuzz targets of the hand-print detector. handprint_detect: the input's
-// first bytes choose the page size (up to 256 x 256, or a size near the
-// 32767-pixel cap with no rows read), the mode, the resolution and which
+// first bytes choose the page size (up to 256 x 256, or one or two rows of
+// 32766 to 32769 pixels around the 16-bit cap), the mode, the resolution and which
 // outputs are given; the rest are the page's pixel bytes (repeated). Every
 // call frees all it took, so leaks show too. handprint_blob: the input is a
 // model blob for the engine's reader.
@@ -59,11 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int outputs = data[4];
   Image page(w, h, data + 5, size - 5, dpi);
   if (outputs & 0x80) {
-    // Page sizes at and beyond the 16-bit cap are refused before any row is read.
-    image_record big = page.record;
-    big.width = 32767 + (outputs & 3);
-    big.bytes_per_row = big.width / 8 + 4;
-    Hand_Print_Sense(big, mode, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    // Pages at the 16-bit cap run; wider ones are refused before any row is read.
+    Image wide(32766 + (outputs & 3), 1 + (data[1] & 1), data + 5, size - 5, dpi);
+    int32_t percent = 0;
+    Hand_Print_Sense(wide.record, mode, &percent, nullptr, nullptr, nullptr, nullptr, nullptr);
     return 0;
   }
   Image flagged(w, h, nullptr, 0, dpi), hand(w, h, nullptr, 0, dpi), machine(w, h, nullptr, 0, dpi);

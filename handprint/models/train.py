@@ -1,0 +1,79 @@
+#!/usr/bin/python3
+"""Writes the two built-in model blobs of HandPrintSense.
+
+Blob layout (little-endian, packed): eleven header words, the label byte
+count and bytes, the layer record count, ten words per record (stored order:
+input start, fan-in, rows, row stride, row length, output start, neurons,
+weight offset, shift B, shift A), then the 16-bit weights.
+
+    window.blob  144 -> 16, one linear layer, 2304 weights, 4701 bytes
+    block.blob   144 -> 2 ("H", "M"), fourteen layers, 9702 weights, 20019 bytes
+
+Stage reached so far: `--init` only. It writes the network shapes with
+weights drawn from Python's Mersenne Twister under fixed seeds, so the blobs
+are reproducible bit for bit on any machine, but they are NOT TRAINED: the
+detector runs end to end with them, and its hand/machine decisions are not
+meaningful. The training on rendered Debian font material and the digits
+image (with the engine's fixed-point arithmetic in the loop) is still to be
+written; see README.md in this folder.
+"""
+import random
+import struct
+import sys
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+
+
+def blob(header, labels, records, weights):
+    out = bytearray()
+    out += struct.pack("<11i", *header)
+    out += struct.pack("<i", len(labels)) + labels
+    out += struct.pack("<i", len(records))
+    for r in records:
+        out += struct.pack("<10i", *r)
+    out += struct.pack("<%dh" % len(weights), *weights)
+    return bytes(out)
+
+
+def window_model(rng):
+    header = [2304, 144, 12, 1, 12, 16, 16, 1, 1, 160, 144]
+    records = [(0, 144, 1, 144, 144, 144, 16, 0, 15, 0)]
+    weights = [rng.randint(-3000, 3000) for _ in range(2304)]
+    return blob(header, b"\x00", records, weights)
+
+
+def block_model(rng):
+    header = [9702, 144, 16, 3, 3, 2, 2, 1, 1, 406, 404]
+    records = []
+    for c in range(9):  # one local layer per window: 16 features -> 20
+        records.append((16 * c, 16, 1, 16, 16, 144 + 20 * c, 20, 340 * c, 9, 10))
+    for k, start in enumerate((144, 164, 204, 224)):  # 2 x 2 windows -> 20
+        records.append((start, 80, 2, 60, 40, 324 + 20 * k, 20, 3060 + 1620 * k, 9, 12))
+    records.append((324, 80, 1, 80, 80, 404, 2, 9540, 9, 12))
+    weights = [rng.randint(-1500, 1500) for _ in range(9702)]
+    return blob(header, b"HM\x00", records, weights)
+
+
+def write_blobs(window, block, note):
+    assert len(window) == 4701 and len(block) == 20019
+    (HERE / "window.blob").write_bytes(window)
+    (HERE / "block.blob").write_bytes(block)
+    print("window.blob %d bytes, block.blob %d bytes (%s)" % (len(window), len(block), note))
+
+
+def main():
+    args = sys.argv[1:]
+    if "--init" in args:
+        write_blobs(window_model(random.Random(2604)), block_model(random.Random(2605)),
+                    "untrained initial weights")
+        return
+    if len(args) == 2 and args[0] == "--train":
+        import training
+        training.run(Path(args[1]), HERE, blob, write_blobs)
+        return
+    sys.exit("usage: train.py --init | --train <features program>")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,92 @@
+// Cuts a training page into the blocks the hand-print detector would send to
+// its network and writes, per block, the ink pixel count (int32, little
+// endian) and the block's 24 x 24 grid (576 bytes), built by the detector's
+// own code: runs, components, shape tests and box grid.
+//
+//   handprint_features <page.pbm> <out.bin>
+//
+// The page is a binary PBM (P4, set bit = black). Blocks are those whose
+// class after classification with the built-in models is uncertain, hand or
+// machine, that is every block that reached the network; the grid is that of
+// the whole box.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Detector.h"
+#include "BuiltinModels.h"
+
+using namespace tarn::handprint;
+
+namespace {
+
+bool ReadPbm(const char* path, owned_image& image) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int w = 0, h = 0;
+  in >> magic >> w >> h;
+  in.get();
+  if (!in || magic != "P4" || w <= 0 || h <= 0 || w > kMaxPageSide || h > kMaxPageSide) return false;
+  alloc_bitonal_image(image, w, h, 300, 300);
+  const int src_bpr = (w + 7) / 8;
+  std::vector<uint8_t> row(static_cast<size_t>(src_bpr));
+  for (int y = 0; y < h; ++y) {
+    in.read(reinterpret_cast<char*>(row.data()), src_bpr);
+    if (!in) return false;
+    for (int k = 0; k < src_bpr; ++k) image.rows[y][k] = static_cast<uint8_t>(~row[k]);
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: handprint_features <page.pbm> <out.bin>\n";
+    return 2;
+  }
+  owned_image page;
+  if (!ReadPbm(argv[1], page)) {
+    std::cerr << "cannot read " << argv[1] << "\n";
+    return 1;
+  }
+  tarn::netengine::network_model_slot slots[2]{};
+  for (int k = 0; k < 2; ++k) {
+    const builtin_blob b = builtin_model(k);
+    if (tarn::netengine::load_network_model(slots, k, b.data, b.size) != 0) return 1;
+  }
+  run_list runs;
+  std::vector<component_record> comps;
+  extract_runs(page.record, runs);
+  label_components(runs, page.record.width, page.record.height, comps);
+  owned_image work;
+  make_blank_work_image(page.record, work);
+  std::vector<int16_t> rows(static_cast<size_t>(page.record.height)), cols(static_cast<size_t>(page.record.width));
+  int16_t units[512], gather[256];
+  detector_parameters params;
+  classifier_context ctx{&params, &work.record, &rows, &cols, slots, {units, gather}, true};
+  std::vector<block_record> blocks;
+  if (build_and_classify_blocks(page.record, comps, ctx, blocks) < 0) return 1;
+  std::ofstream out(argv[2], std::ios::binary);
+  int written = 0;
+  for (const block_record& b : blocks) {
+    if (b.cls != BLOCK_UNCERTAIN && b.cls != BLOCK_HAND && b.cls != BLOCK_MACHINE) continue;
+    draw_runs_bitonal(work.record, *b.component);
+    uint8_t grid[576];
+    tarn::netengine::build_box_grid(work.record, b.left, b.top, b.right, b.bottom, grid);
+    for (int y = b.top; y <= b.bottom; ++y)
+      for (int x = b.left / 8; x <= b.right / 8; ++x) work.rows[y][x] = 0xFF;
+    const int32_t pixels = b.pixels;
+    const uint8_t le[4] = {static_cast<uint8_t>(pixels), static_cast<uint8_t>(pixels >> 8),
+                           static_cast<uint8_t>(pixels >> 16), static_cast<uint8_t>(pixels >> 24)};
+    out.write(reinterpret_cast<const char*>(le), 4);
+    out.write(reinterpret_cast<const char*>(grid), 576);
+    ++written;
+  }
+  for (auto& s : slots) tarn::netengine::free_network_model(s);
+  std::cout << written << " blocks\n";
+  return out ? 0 : 1;
+}

@@ -270,12 +270,10 @@ int32_t load_page_detect_settings(int32_t bag, int32_t bits_per_pixel, int32_t i
   in.side("CSkewDetect.stats_bkg_corner_samples", &s->stats_bkg_corner_samples, 32);
   in.side("CSkewDetect.page_rect_conf", &s->page_rect_conf, 0);
   in.side("CSkewDetect.min_page_rect_support", &s->min_page_rect_support, 20);
-  int32_t passthrough = 0;
-  if (in.image("Deskew.ResampleMethod.AngleThreshold.Passthrough", &passthrough, 0)) {
-    s->passthrough_angle = passthrough / 100.0;
-  } else if (in.ok()) {
-    s->passthrough_angle = 1.0;
-  }
+  // Hundredths of a degree, 1 when not given (the deskew module's default).
+  int32_t passthrough = 1;
+  in.image("Deskew.ResampleMethod.AngleThreshold.Passthrough", &passthrough, 1);
+  if (in.ok()) s->passthrough_angle = passthrough / 100.0;
   in.side("CSkewDetect.shear_angle.double", &s->shear_angle, 0.01);
   in.side("CSkewDetect.lms_outside_margin.double", &s->lms_outside_margin, 2.0);
   in.side("CSkewDetect.max_side_angle_diff.double", &s->max_side_angle_diff, 0.25);

@@ -49,7 +49,7 @@ TEST_F(PageDetectSettingsTest, EmptyStoreGivesTheDefaults) {
   EXPECT_EQ(s.requested_rotation, 0.0);
   EXPECT_EQ(s.offsets.left, 2);
   EXPECT_EQ(s.offsets.bottom, 2);
-  EXPECT_EQ(s.passthrough_angle, 1.0);
+  EXPECT_EQ(s.passthrough_angle, 0.01);
   EXPECT_EQ(s.lms_outside_margin, 2.0);
   EXPECT_EQ(s.auto_deskew_edges, 1);
   EXPECT_EQ(s.preserve_page_corners_white, 1);

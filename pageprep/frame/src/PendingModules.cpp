@@ -56,13 +56,6 @@ int32_t Rql_ProcessProc(int32_t bag) {
 }
 }  // namespace CColorCorr
 
-namespace CSkwDet {
-int32_t Rql_ProcessProc(int32_t bag) {
-  return run_pending_module(bag, "CEdgeDet.rql",
-                            [](int32_t b) { return switch_on(b, "CSkwDet.PageDetection.Bool", 0); });
-}
-}  // namespace CSkwDet
-
 namespace CHoleDet {
 int32_t Rql_ProcessProc(int32_t bag) {
   return run_pending_module(bag, "CHoleDet.rql", [](int32_t b) {

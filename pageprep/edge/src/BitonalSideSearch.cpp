@@ -604,9 +604,31 @@ void deskewed_bounds_and_corners(double snap_angle, int32_t width, int32_t heigh
   quad->br = back(right, bottom);
 }
 
-int32_t find_page_sides_bitonal(const image_record& image, const page_detect_settings& s, uint8_t background,
+namespace {
+// Offsets, bands, run lengths and multipliers come from settings: bounded by
+// the image before they take part in any index or product.
+page_detect_settings bounded_settings(page_detect_settings s, int32_t w, int32_t h) {
+  constexpr int32_t kMaxFactor = 1 << 16;
+  s.offsets.left = std::clamp(s.offsets.left, 0, w);
+  s.offsets.right = std::clamp(s.offsets.right, 0, w);
+  s.offsets.top = std::clamp(s.offsets.top, 0, h);
+  s.offsets.bottom = std::clamp(s.offsets.bottom, 0, h);
+  s.band_left = std::clamp(s.band_left, 0, w);
+  s.band_top = std::clamp(s.band_top, 0, h);
+  s.bw_black_skip = std::clamp(s.bw_black_skip, 0, 17);
+  s.bw_white_skip = std::clamp(s.bw_white_skip, 0, 17);
+  s.max_edge_jump_mult = std::clamp(s.max_edge_jump_mult, 0, kMaxFactor);
+  s.min_num_edge_neighbors_black_bkg = std::clamp(s.min_num_edge_neighbors_black_bkg, 0, kMaxFactor);
+  s.min_num_edge_neighbors_white_bkg = std::clamp(s.min_num_edge_neighbors_white_bkg, 0, kMaxFactor);
+  return s;
+}
+}  // namespace
+
+int32_t find_page_sides_bitonal(const image_record& image, const page_detect_settings& given, uint8_t background,
                                 page_skew_result* skew, page_quad* quad, page_edge_state* edges) {
   const int32_t w = image.width, h = image.height;
+  if (w <= 0 || h <= 0 || image.rows == nullptr) return -4;
+  const page_detect_settings s = bounded_settings(given, w, h);
   build_bitonal_run_tables(s.bw_black_skip, s.bw_white_skip);
   const bool black = background == 0;
   const uint8_t b = black ? 0 : 255;

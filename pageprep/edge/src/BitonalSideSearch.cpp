@@ -543,6 +543,15 @@ void rect_fit_corners(const rect_fit& r, page_quad* quad) {
   quad->lms_br = corner(r.right, r.bottom);
 }
 
+void add_general_point(page_edge_state* edges, double x, double y) {
+  if (edges->general_count < 0 || edges->general_count >= kGeneralPointCapacity) return;
+  fit_point& g = edges->general_points[edges->general_count++];
+  g = fit_point{};
+  g.x = x;
+  g.y = y;
+  g.tag = kBorder;
+}
+
 void deskewed_bounds_and_corners(double snap_angle, int32_t width, int32_t height, const page_edge_state& edges,
                                  const page_edge_state* other_edges, page_skew_result* skew, page_quad* quad) {
   double pad_x = 0.0, pad_y = 0.0;

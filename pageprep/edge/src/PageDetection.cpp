@@ -87,15 +87,10 @@ void drop_edge_result(page_skew_result* skew, page_quad* quad) {
 
 void add_general_corners(const image_record& image, page_edge_state* edges) {
   const double right = image.width - 1.0, bottom = image.height - 1.0;
-  const quad_point corners[4] = {{0.0, 0.0}, {right, 0.0}, {0.0, bottom}, {right, bottom}};
-  for (const quad_point& p : corners) {
-    if (edges->general_count >= kGeneralPointCapacity) break;  // the list holds 40 points
-    fit_point& g = edges->general_points[edges->general_count++];
-    g = fit_point{};
-    g.x = p.x;
-    g.y = p.y;
-    g.tag = 2;
-  }
+  bitonal::add_general_point(edges, 0.0, 0.0);
+  bitonal::add_general_point(edges, right, 0.0);
+  bitonal::add_general_point(edges, 0.0, bottom);
+  bitonal::add_general_point(edges, right, bottom);
 }
 
 // Crop confidences of the four sides: the share of the side's traced points

@@ -183,6 +183,17 @@ TEST(DeskewedBox, WholePixelSpansAndSnapping) {
   EXPECT_NEAR(q.br.y, 479.0, 1e-9);
 }
 
+TEST(GeneralPoints, AFullListDropsFurtherPoints) {
+  page_edge_state edges{};
+  for (int i = 0; i < kGeneralPointCapacity + 5; ++i) bitonal::add_general_point(&edges, i, 2.0 * i);
+  EXPECT_EQ(edges.general_count, kGeneralPointCapacity);
+  EXPECT_EQ(edges.general_points[kGeneralPointCapacity - 1].x, kGeneralPointCapacity - 1.0);
+  EXPECT_EQ(edges.general_points[0].tag, 2);
+  edges.general_count = -3;  // a stored count out of range adds nothing
+  bitonal::add_general_point(&edges, 1.0, 1.0);
+  EXPECT_EQ(edges.general_count, -3);
+}
+
 // A page of pw x ph turned by `degrees` about the image centre.
 image_record turned_page(int32_t w, int32_t h, int32_t pw, int32_t ph, double degrees, bool black_background,
                          quad_point corners[4]) {

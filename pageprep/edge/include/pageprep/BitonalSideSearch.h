@@ -80,6 +80,10 @@ void rect_fit_corners(const rect_fit& rect, page_quad* quad);
 void deskewed_bounds_and_corners(double snap_angle, int32_t width, int32_t height, const page_edge_state& edges,
                                  const page_edge_state* other_edges, page_skew_result* skew, page_quad* quad);
 
+// Appends a corner or clip point (tag 2) to the general list; a full list
+// (40 points) drops further points.
+void add_general_point(page_edge_state* edges, double x, double y);
+
 // The whole search on a 1-bit image; 0, or -1 when its arrays cannot be had.
 int32_t find_page_sides_bitonal(const image_record& image, const page_detect_settings& settings,
                                 uint8_t background, page_skew_result* skew, page_quad* quad,

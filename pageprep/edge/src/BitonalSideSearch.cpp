@@ -71,32 +71,28 @@ void build_bitonal_run_tables(int32_t black_run, int32_t white_run) {
   const int32_t runs[2] = {black_run, white_run};
   for (int c = 0; c < 2; ++c) {
     const int32_t n = runs[c];
-    for (int b0 = 0; b0 < 256; ++b0) {
-      for (int b1 = 0; b1 < 256; ++b1) {
-        if (n < 1) {
-          g_run_start[c][b0][b1] = 0;
-          g_run_end[c][b0][b1] = 7;
-          continue;
-        }
-        const uint32_t bits = (static_cast<uint32_t>(b0) << 8) | static_cast<uint32_t>(b1);
-        auto wanted = [&](int p) { return static_cast<int>((bits >> (15 - p)) & 1) != c; };
-        auto run_from = [&](int first) {
-          if (first < 0 || first + n > 16) return false;
-          for (int p = first; p < first + n; ++p) {
-            if (!wanted(p)) return false;
-          }
-          return true;
-        };
-        uint8_t start = kNone, end = kNone;
-        for (int p = 0; p <= 7 && start == kNone; ++p) {
-          if (run_from(p)) start = static_cast<uint8_t>(p);
-        }
-        for (int q = 15; q >= 8 && end == kNone; --q) {
-          if (run_from(q - n + 1)) end = static_cast<uint8_t>(q - 8);
-        }
-        g_run_start[c][b0][b1] = start;
-        g_run_end[c][b0][b1] = end;
+    const uint32_t ones = n >= 1 && n <= 16 ? (1u << n) - 1u : 0u;
+    for (uint32_t bits = 0; bits < 65536; ++bits) {
+      const uint32_t b0 = bits >> 8, b1 = bits & 0xFF;
+      if (n < 1) {
+        g_run_start[c][b0][b1] = 0;
+        g_run_end[c][b0][b1] = 7;
+        continue;
       }
+      // Bit 15 - p is pixel p; the wanted pixels differ from the background.
+      const uint32_t wanted = (c == 0 ? bits : ~bits) & 0xFFFFu;
+      auto run_from = [&](int first) {
+        return n <= 16 && first >= 0 && first + n <= 16 && ((wanted >> (16 - first - n)) & ones) == ones;
+      };
+      uint8_t start = kNone, end = kNone;
+      for (int p = 0; p <= 7 && start == kNone; ++p) {
+        if (run_from(p)) start = static_cast<uint8_t>(p);
+      }
+      for (int q = 15; q >= 8 && end == kNone; --q) {
+        if (run_from(q - n + 1)) end = static_cast<uint8_t>(q - 8);
+      }
+      g_run_start[c][b0][b1] = start;
+      g_run_end[c][b0][b1] = end;
     }
   }
 }

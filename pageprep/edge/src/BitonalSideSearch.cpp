@@ -67,6 +67,10 @@ struct Moments {
 }  // namespace
 
 void build_bitonal_run_tables(int32_t black_run, int32_t white_run) {
+  // The tables depend only on the two run lengths: kept while they stay.
+  static bool built = false;
+  static int32_t built_runs[2] = {0, 0};
+  if (built && built_runs[0] == black_run && built_runs[1] == white_run) return;
   build_black_count_table(g_black_count);
   const int32_t runs[2] = {black_run, white_run};
   for (int c = 0; c < 2; ++c) {
@@ -95,6 +99,9 @@ void build_bitonal_run_tables(int32_t black_run, int32_t white_run) {
       g_run_end[c][b0][b1] = end;
     }
   }
+  built = true;
+  built_runs[0] = black_run;
+  built_runs[1] = white_run;
 }
 
 uint8_t run_start(int32_t colour, uint8_t b0, uint8_t b1) { return g_run_start[colour != 0][b0][b1]; }

@@ -106,12 +106,24 @@ def png_chunk(kind, data):
     return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
 
 
-def write_png(path, rows, y_dpi=DPI):
+def threshold_rows(rows):
+    """1-bit rows (most significant bit leftmost, 1 white) of the gray rows."""
+    packed = []
+    for row in rows:
+        bits = bytearray((len(row) + 7) // 8)
+        for x, v in enumerate(row):
+            if v >= 128:
+                bits[x >> 3] |= 0x80 >> (x & 7)
+        packed.append(bytes(bits))
+    return packed
+
+
+def write_png(path, rows, y_dpi=DPI, depth=8):
     x_per_metre = int(DPI * 39.37 + 0.5)
     y_per_metre = int(y_dpi * 39.37 + 0.5)
     raw = b"".join(b"\x00" + row for row in rows)
     data = b"\x89PNG\r\n\x1a\n"
-    data += png_chunk(b"IHDR", struct.pack(">IIBBBBB", WIDTH, len(rows), 8, 0, 0, 0, 0))
+    data += png_chunk(b"IHDR", struct.pack(">IIBBBBB", WIDTH, len(rows), depth, 0, 0, 0, 0))
     data += png_chunk(b"pHYs", struct.pack(">IIB", x_per_metre, y_per_metre, 1))
     data += png_chunk(b"IDAT", zlib.compress(raw, 9))
     data += png_chunk(b"IEND", b"")
@@ -123,15 +135,20 @@ def main():
     args = sys.argv[1:]
     back = "--back" in args
     fax = "--fax" in args
-    args = [a for a in args if a not in ("--back", "--fax")]
+    bitonal = "--bitonal" in args
+    args = [a for a in args if a not in ("--back", "--fax", "--bitonal")]
     name = "sample_page_back.png" if back else "sample_page.png"
+    if bitonal:
+        name = name.replace(".png", "_bitonal.png")
     default = os.path.join(os.path.dirname(os.path.abspath(__file__)), name)
     path = args[0] if args else default
     folder = os.path.dirname(path)
     if folder:
         os.makedirs(folder, exist_ok=True)
     rows = render(back)
-    if fax:
+    if bitonal:
+        write_png(path, threshold_rows(rows), DPI, 1)
+    elif fax:
         write_png(path, rows[::2], DPI // 2)
     else:
         write_png(path, rows)

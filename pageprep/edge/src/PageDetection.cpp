@@ -1,0 +1,361 @@
+// The detection driver and the page detection module; see PageDetection.h.
+#include "pageprep/PageDetection.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "pageprep/AdaptiveThreshold.h"
+#include "pageprep/AttributeStore.h"
+#include "pageprep/BitonalSideSearch.h"
+#include "pageprep/GrayConversion.h"
+#include "pageprep/ImageRecord.h"
+#include "pageprep/PageDetectRecords.h"
+#include "pageprep/PageDetectSettings.h"
+#include "pageprep/Pipeline.h"
+#include "pageprep/Timing.h"
+
+namespace {
+
+constexpr int32_t kBinarizedImage = 2;
+constexpr const char* kDoneKey = "CSkewDetect.Processing_Done.Bool";
+constexpr double kPi = 3.14159265358979323846;
+
+// Settings offsets and bands are in 1/200 inch; the stages work in pixels.
+page_detect_settings pixel_settings(page_detect_settings s, const image_record& image) {
+  const int64_t xd = image.x_dpi, yd = image.y_dpi;
+  auto px = [](int64_t dpi, int32_t v, int64_t cap) {
+    return static_cast<int32_t>(std::clamp<int64_t>(dpi * v / 200, 0, cap));
+  };
+  s.band_left = px(xd, s.band_left, image.width / 2);
+  s.band_top = px(xd, s.band_top, image.height / 2);
+  s.offsets.left = px(xd, s.offsets.left, image.width);
+  s.offsets.right = px(xd, s.offsets.right, image.width);
+  s.offsets.top = px(yd, s.offsets.top, image.height);
+  s.offsets.bottom = px(yd, s.offsets.bottom, image.height);
+  if (s.use_image == kBinarizedImage) s.Remove_Shadows = 0;
+  return s;
+}
+
+// The colour of the scanner background on a 1-bit image: the majority of
+// the pixels of its outer frame (four pixels wide); 0 black, 255 white.
+uint8_t bitonal_frame_background(const image_record& image) {
+  const int32_t w = image.width, h = image.height, band = std::min({4, w, h});
+  int64_t white = 0, total = 0;
+  auto at = [&](int32_t x, int32_t y) { return (image.rows[y][x >> 3] >> (7 - (x & 7))) & 1; };
+  for (int32_t y = 0; y < h; ++y) {
+    const bool frame_row = y < band || y >= h - band;
+    for (int32_t x = 0; x < w; x += (frame_row ? 1 : std::max(1, w - 2 * band))) {
+      if (!frame_row && x >= band && x < w - band) continue;
+      white += at(x, y);
+      ++total;
+      if (!frame_row && x < band) {
+        for (int32_t k = x + 1; k < band; ++k) white += at(k, y), ++total;
+        for (int32_t k = w - band; k < w; ++k) white += at(k, y), ++total;
+        break;
+      }
+    }
+  }
+  return 2 * white > total ? 255 : 0;
+}
+
+// The 1-bit form of a gray or colour page for the search.
+int32_t binarize_for_search(const image_record& image, const page_detect_settings& s, image_record* bitonal) {
+  image_record gray;
+  init_image_record(&gray);
+  const image_record* source = &image;
+  int32_t r = 0;
+  if (image.samples_per_pixel >= 3) {
+    r = alloc_image(&gray, 8, 1, image.width, image.height, image.x_dpi, image.y_dpi, image.reserved, 0);
+    if (r == 0) r = convert_color_to_gray(2, 11, 3, image, &gray);
+    source = &gray;
+  }
+  if (r == 0) r = alloc_image(bitonal, 1, 1, image.width, image.height, image.x_dpi, image.y_dpi, image.reserved, 1);
+  if (r == 0) r = dither_threshold_to_bitonal(*source, bitonal, nullptr, s.page_detect_contrast_thr, 0, 192);
+  free_image_record(&gray);
+  return r < 0 ? r : 0;
+}
+
+void drop_edge_result(page_skew_result* skew, page_quad* quad) {
+  skew->max_index = -1;
+  skew->angle = 0.0;
+  skew->valid = 0;
+  skew->confidence = 0;
+  skew->support = 0;
+  quad->found = 0;
+}
+
+void add_general_corners(const image_record& image, page_edge_state* edges) {
+  const double right = image.width - 1.0, bottom = image.height - 1.0;
+  bitonal::add_general_point(edges, 0.0, 0.0);
+  bitonal::add_general_point(edges, right, 0.0);
+  bitonal::add_general_point(edges, 0.0, bottom);
+  bitonal::add_general_point(edges, right, bottom);
+}
+
+// Crop confidences of the four sides: the share of the side's traced points
+// that lie on it (Part of the edge result the border crop trusts).
+void compute_crop_confidences(const page_quad& quad, const page_edge_state& edges, int32_t left, int32_t top,
+                              int32_t right, int32_t bottom, page_skew_result* skew, double limit) {
+  const int32_t step = std::max(edges.step, 1);
+  int32_t* out[4] = {&skew->crop_confidence_left, &skew->crop_confidence_right, &skew->crop_confidence_top,
+                     &skew->crop_confidence_bottom};
+  const edge_point_list* lists[4] = {&edges.left, &edges.right, &edges.top, &edges.bottom};
+  if (skew->valid == 1) {
+    const double t = skew->angle * kPi / 180.0, c = std::cos(t), s = std::sin(t);
+    for (int side = 0; side < 4; ++side) {
+      const bool vertical = side < 2;
+      const quad_point& a = side == 0 ? quad.tl : side == 1 ? quad.tr : side == 2 ? quad.tl : quad.bl;
+      const quad_point& b = side == 0 ? quad.bl : side == 1 ? quad.br : side == 2 ? quad.tr : quad.br;
+      const double d = vertical ? (a.x * c + a.y * s + b.x * c + b.y * s) / 2 : (a.x * s - a.y * c + b.x * s - b.y * c) / 2;
+      const double from = vertical ? std::clamp(a.y, double(top), double(bottom)) : std::clamp(a.x, double(left), double(right));
+      const double to = vertical ? std::clamp(b.y, double(top), double(bottom)) : std::clamp(b.x, double(left), double(right));
+      int32_t hits = 0, border_misses = 0;
+      for (int32_t i = 0; i < lists[side]->count; ++i) {
+        const fit_point& p = lists[side]->points[i];
+        const double along = vertical ? p.y : p.x;
+        if (along < (vertical ? a.y : a.x) || along > (vertical ? b.y : b.x)) continue;
+        const double dist = vertical ? std::fabs(p.x * c + p.y * s - d) : std::fabs(p.x * s - p.y * c - d);
+        if (p.tag >= 0 && dist < limit) {
+          ++hits;
+        } else if (p.tag == 2) {
+          ++border_misses;
+        }
+      }
+      const int64_t expected = static_cast<int64_t>(to - from) / step - 1 - border_misses;
+      *out[side] = expected < 3 ? 100 : static_cast<int32_t>(std::min<int64_t>(100, hits * int64_t{100} / expected));
+    }
+  } else {
+    for (int side = 0; side < 4; ++side) {
+      const int32_t extent = side < 2 ? bottom - top : right - left;
+      *out[side] = crop_confidence_from_extent(lists[side]->count, extent, step);
+    }
+  }
+  skew->crop_confidence = std::min({skew->crop_confidence_left, skew->crop_confidence_right,
+                                    skew->crop_confidence_top, skew->crop_confidence_bottom});
+}
+
+// Edge search of one side: fills skew, page and edges.
+int32_t detect_side(const page_detect_settings& raw, image_record* image, page_detect_results* results) {
+  const int32_t checked = check_detection_image(*image);
+  if (checked != 0) return checked;
+  const page_detect_settings s = pixel_settings(raw, *image);
+  page_skew_result* skew = &results->skew;
+  page_quad* quad = &results->page;
+  page_edge_state* edges = &results->edges;
+  free_page_edge_lists(edges);
+  init_page_detect_results(*image, skew, quad);
+  edges->best_group = -1;
+  skew->valid = s.page_already_deskewed_and_cropped == 1 ? 1 : 0;
+  const bool too_small = image->height < s.offsets.top + s.offsets.bottom + image->y_dpi ||
+                         image->width < s.offsets.left + s.offsets.right + image->x_dpi;
+  bool searched = false;
+  if (s.page_already_deskewed_and_cropped == 0 && !too_small) {
+    image_record work;
+    init_image_record(&work);
+    const bool bitonal = image->bits_per_pixel == 1;
+    int32_t r = 0;
+    if (!bitonal && s.use_image == kBinarizedImage) r = binarize_for_search(*image, s, &work);
+    if (r < 0) {
+      free_image_record(&work);
+      return r;
+    }
+    const image_record& search = bitonal ? *image : work;
+    if (bitonal || s.use_image == kBinarizedImage) {
+      const uint8_t background = bitonal_frame_background(search);
+      results->scanner_bkg.is_black = background == 0 ? 1 : 0;
+      r = bitonal::find_page_sides_bitonal(search, s, background, skew, quad, edges);
+      searched = true;
+    }
+    free_image_record(&work);
+    if (r < 0) return r;
+  }
+  if (!searched) add_general_corners(*image, edges);
+  if (searched) {
+    skew->valid = 1;
+    if (skew->rot_height < image->y_dpi || skew->rot_width < image->x_dpi || quad->found == 0 ||
+        skew->confidence < s.min_ok_skew_confidence) {
+      drop_edge_result(skew, quad);
+      bitonal::deskewed_bounds_and_corners(s.passthrough_angle, image->width, image->height, *edges, nullptr, skew,
+                                           quad);
+    }
+  } else {
+    skew->confidence = 0;
+  }
+  compute_crop_confidences(*quad, *edges, s.offsets.left, s.offsets.top, image->width - s.offsets.right - 1,
+                           image->height - s.offsets.bottom - 1, skew, s.thr_crop_crop);
+  skew->page_confidence = skew->confidence;
+  skew->page_angle = skew->angle;
+  results->width_no_filler = image->width;
+  results->height_no_filler = image->height;
+  return 0;
+}
+
+// The rotation to apply and the box that deskew and crop use: the page's
+// points when cropping, else the whole image.
+void apply_final_rotation(const page_detect_settings& s, const image_record& image, double rotation,
+                          page_detect_results* results) {
+  page_skew_result* skew = &results->skew;
+  skew->angle = rotation;
+  results->use_page = results->page;
+  if (s.auto_crop == 1 && results->page.found == 1) {
+    bitonal::deskewed_bounds_and_corners(s.passthrough_angle, image.width, image.height, results->edges, nullptr, skew,
+                                         &results->use_page);
+  } else {
+    page_edge_state corners{};
+    add_general_corners(image, &corners);
+    bitonal::deskewed_bounds_and_corners(s.passthrough_angle, image.width, image.height, corners, nullptr, skew,
+                                         &results->use_page);
+  }
+  if (skew->angle == 0.0) skew->deskew_type = 0;
+  if (skew->angle == 0.0 && skew->shift_x == 0.0 && skew->shift_y == 0.0 && skew->rot_width == image.width &&
+      skew->rot_height == image.height) {
+    results->processed_page = results->page;
+  } else {
+    deskewed_page_corners(skew->rot_width, *skew, results->page, &results->processed_page);
+  }
+}
+
+}  // namespace
+
+int32_t check_detection_image(const image_record& image) {
+  if (image.x_dpi <= 0 || image.y_dpi <= 0) return kDetectNoResolution;
+  if (image.width <= 0 || image.height <= 0) return kDetectBadSize;
+  if (image.rows == nullptr) return kDetectBadSize;
+  const int64_t needed = image.bits_per_pixel == 1 ? (int64_t{image.width} + 7) / 8
+                                                   : int64_t{image.width} * std::max(1, image.samples_per_pixel);
+  if (image.bytes_per_row < needed) return kDetectShortRows;
+  return 0;
+}
+
+int32_t crop_confidence_from_extent(int32_t supporting, int32_t extent, int32_t step) {
+  const int64_t divisor = int64_t{extent} / std::max(step, 1);
+  if (divisor < 1) return 0;  // a window of less than one step carries no side
+  return static_cast<int32_t>(std::min<int64_t>(100, int64_t{supporting} * 100 / divisor));
+}
+
+int32_t run_page_detection(int32_t two_sided, page_detect_settings settings_1, image_record* image_1,
+                           page_detect_results* results_1, page_detect_settings settings_2, image_record* image_2,
+                           page_detect_results* results_2) {
+  int32_t r = detect_side(settings_1, image_1, results_1);
+  if (r < 0) return r;
+  const bool both = two_sided == 1 && image_2 != nullptr && results_2 != nullptr;
+  if (both && (r = detect_side(settings_2, image_2, results_2)) < 0) return r;
+  const double detected_1 = settings_1.auto_deskew == 1 ? results_1->skew.angle : 0.0;
+  apply_final_rotation(settings_1, *image_1, detected_1 + settings_1.requested_rotation, results_1);
+  if (both) {
+    const double detected_2 = settings_2.auto_deskew == 1 ? results_2->skew.page_angle : 0.0;
+    apply_final_rotation(settings_2, *image_2, detected_2 + settings_2.requested_rotation, results_2);
+  }
+  return 0;
+}
+
+namespace CSkwDet {
+namespace {
+
+struct Side {
+  int32_t image_bag = kFrontImageBag;
+  int32_t side_bag = kFrontSideBag;
+  int32_t is_front = 1;
+  int32_t done = 0;
+  bool present = false;
+  image_record image{};
+  page_detect_settings settings{};
+  page_detect_results results{};
+};
+
+int32_t read_side(int32_t bag, int32_t which, int32_t front_flag, Side* side) {
+  int32_t r = get_current_image_bag(bag, which, &side->image_bag);
+  if (r >= 0) r = get_current_side_bag(bag, which, &side->side_bag);
+  if (r < 0) return r;
+  side->is_front = which == 1 ? front_flag : 1 - front_flag;
+  r = get_attribute_int(side->image_bag, kDoneKey, kAttributeValue, &side->done);
+  if (r < 0) return r;
+  init_image_record(&side->image);
+  r = get_image_attribute(side->image_bag, kImageKey, &side->image);
+  if (r < 0) return r;
+  side->present = r == kAttributeFound && side->image.rows != nullptr;
+  return 0;
+}
+
+int32_t prepare(int32_t bag, Side* side) {
+  int32_t r = load_page_detect_settings(bag, side->image.bits_per_pixel, side->is_front, &side->settings);
+  if (r >= 0) r = load_page_detect_results(side->side_bag, 1, &side->results, side->image);
+  return r < 0 ? r : 0;
+}
+
+int32_t save(Side* side) {
+  int32_t r = save_page_detect_results(side->side_bag, side->results, side->image.x_dpi, side->image.y_dpi);
+  if (r >= 0) r = put_attribute_int(side->image_bag, kDoneKey, kAttributeValue, 1);
+  return r < 0 ? r : 0;
+}
+
+int32_t process(int32_t bag) {
+  int32_t enabled = 1;
+  int32_t r = check_page_detect_rql_enable(bag, &enabled);
+  if (r < 0 || enabled == 0) return r < 0 ? r : 0;
+  int32_t front = 1;
+  if ((r = get_front_current_flag(bag, &front)) < 0) return r;
+  Side a, b;
+  if ((r = read_side(bag, 1, front, &a)) < 0 || (r = read_side(bag, 0, front, &b)) < 0) return r;
+  init_page_edge_lists(&a.results.edges);
+  init_page_edge_lists(&b.results.edges);
+  auto release = [&]() {
+    free_page_edge_lists(&a.results.edges);
+    free_page_edge_lists(&b.results.edges);
+  };
+  const bool both = a.present && b.present && (a.done == 0 || b.done == 0);
+  Side* alone = nullptr;
+  if (!both) {
+    if (a.present && a.done == 0 && !b.present) alone = &a;
+    if (!a.present && b.present && b.done == 0) alone = &b;
+    if (alone == nullptr) return 0;
+  }
+  if (alone != nullptr) {
+    r = prepare(bag, alone);
+    if (r >= 0) r = map_module_error(run_page_detection(0, alone->settings, &alone->image, &alone->results, alone->settings, nullptr, nullptr));
+    if (r < 0) {
+      release();
+      return r;
+    }
+    r = save(alone);
+    release();
+    return r;
+  }
+  r = prepare(bag, &a);
+  if (r >= 0) r = prepare(bag, &b);
+  if (r < 0) {
+    release();
+    return r;
+  }
+  Side& first = a.is_front == 1 ? a : b;
+  Side& second = a.is_front == 1 ? b : a;
+  r = map_module_error(run_page_detection(1, first.settings, &first.image, &first.results, second.settings,
+                                          &second.image, &second.results));
+  if (r < 0) {
+    release();
+    return r;
+  }
+  r = save(&a);
+  if (r >= 0) r = save(&b);
+  release();
+  return r;
+}
+
+}  // namespace
+
+int32_t Rql_ProcessProc(int32_t bag) {
+  module_timing_start(bag);
+  int32_t r = 0;
+  try {
+    r = process(bag);
+  } catch (...) {
+    r = kPpNoMemory;
+  }
+  module_timing_stop(bag, "CEdgeDet.rql", 0);
+  trace_message("Rql_ProcessProc (CSKWDET)");
+  trace_value(r);
+  return r;
+}
+
+}  // namespace CSkwDet

@@ -1,0 +1,259 @@
+// The bitonal side search: run tables, row and column tracing, the
+// rectangle fit, the deskewed box, and whole synthetic scans of a turned
+// page on a black and on a white scanner background.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "pageprep/BitonalSideSearch.h"
+#include "pageprep/ImageRecord.h"
+#include "pageprep/PageDetectRecords.h"
+#include "TestImages.h"
+
+namespace {
+
+using pageprep::testing::set_pixel_bit;
+
+page_detect_settings default_settings() {
+  page_detect_settings s{};
+  s.bw_black_skip = 7;
+  s.bw_white_skip = 2;
+  s.offsets = {2, 2, 2, 2};
+  s.max_edge_jump_mult = 10;
+  s.step_black_bkg = 16;
+  s.step_white_bkg = 4;
+  s.medium_page_perimeter = 3000;
+  s.large_page_perimeter = 4500;
+  s.min_num_edge_neighbors_black_bkg = 10;
+  s.min_num_edge_neighbors_white_bkg = 2;
+  s.min_page_rect_support = 20;
+  s.min_num_lms_edges = 75;
+  s.lms_outside_margin = 2.0;
+  s.passthrough_angle = 0.01;
+  return s;
+}
+
+image_record bitonal(int32_t width, int32_t height, bool white) {
+  image_record r;
+  init_image_record(&r);
+  EXPECT_EQ(alloc_image(&r, 1, 1, width, height, 300, 300, 0, 1), 0);
+  const int64_t bytes = image_row_data_bytes(1, 1, width);
+  for (int32_t y = 0; y < height; ++y) std::memset(r.rows[y], white ? 0xFF : 0x00, bytes);
+  return r;
+}
+
+TEST(BitonalRunTables, FirstAndLastRunsOfTheWantedLength) {
+  bitonal::build_bitonal_run_tables(7, 2);
+  EXPECT_EQ(bitonal::run_start(1, 0xFF, 0xF3), 255);
+  EXPECT_EQ(bitonal::run_start(1, 0xF3, 0xFF), 4);
+  EXPECT_EQ(bitonal::run_start(0, 0x01, 0xFC), 7);   // white pixels 7 .. 13
+  EXPECT_EQ(bitonal::run_start(0, 0x03, 0xF0), 255);  // only six white in a row
+  EXPECT_EQ(bitonal::run_end(1, 0xFF, 0xE7), 4);
+  bitonal::build_bitonal_run_tables(0, 2);
+  EXPECT_EQ(bitonal::run_start(0, 0x12, 0x34), 0);
+  EXPECT_EQ(bitonal::run_end(0, 0x12, 0x34), 7);
+}
+
+TEST(BitonalTracing, RowAndColumnEdges) {
+  const page_detect_settings s = default_settings();
+  bitonal::build_bitonal_run_tables(7, 2);
+  image_record row13 = bitonal(13, 4, true);
+  row13.rows[1][1] = 0xE7;  // pixels 11 and 12 black, the pad bits count as background
+  std::vector<int32_t> left(4, -1), right(4, -1);
+  bitonal::trace_bitonal_row_edges(s, row13, 255, nullptr, 1, left.data(), right.data());
+  EXPECT_EQ(right[1], 12);
+  bitonal::trace_bitonal_row_edges(s, row13, 255, nullptr, 0, left.data(), right.data());
+  EXPECT_EQ(left[0], -2);
+  EXPECT_EQ(right[0], -1);
+
+  image_record wide = bitonal(32, 4, true);
+  wide.rows[2][1] = 0xF3;
+  bitonal::trace_bitonal_row_edges(s, wide, 255, nullptr, 2, left.data(), right.data());
+  EXPECT_EQ(left[2], 12);
+
+  image_record dark = bitonal(32, 4, false);
+  dark.rows[0][0] = 0x9F;  // column 0 white, 1 and 2 black, a white run from 3
+  dark.rows[0][1] = 0xFF;
+  bitonal::build_bitonal_run_tables(7, 2);
+  left.assign(4, -1);
+  bitonal::trace_bitonal_row_edges(s, dark, 0, nullptr, 0, left.data(), right.data());
+  EXPECT_EQ(left[0], 1);
+
+  image_record column = bitonal(8, 20, true);
+  set_pixel_bit(column, 3, 10, false);
+  std::vector<int32_t> top(8, -1), bottom(8, -1);
+  bitonal::trace_bitonal_column_edges(s, column, 2, 255, 3, top.data(), bottom.data());
+  EXPECT_EQ(top[3], -2);
+  EXPECT_EQ(bottom[3], -2);
+  set_pixel_bit(column, 3, 11, false);
+  set_pixel_bit(column, 3, 15, false);
+  set_pixel_bit(column, 3, 16, false);
+  top.assign(8, -1);
+  bitonal::trace_bitonal_column_edges(s, column, 2, 255, 3, top.data(), bottom.data());
+  EXPECT_EQ(top[3], 10);
+  EXPECT_EQ(bottom[3], 16);
+  for (image_record* r : {&row13, &wide, &dark, &column}) free_image_record(r);
+}
+
+struct Lists {
+  std::vector<fit_point> side[4];
+  page_edge_state edges{};
+  void bind() {
+    edge_point_list* l[4] = {&edges.left, &edges.right, &edges.top, &edges.bottom};
+    for (int k = 0; k < 4; ++k) {
+      l[k]->count = static_cast<int32_t>(side[k].size());
+      l[k]->points = side[k].data();
+    }
+  }
+};
+
+Lists rectangle_points(double a, int32_t per_side, int32_t tag) {
+  Lists out;
+  for (int32_t i = 0; i < per_side; ++i) {
+    const double t = 100.0 + i * 40.0;
+    out.side[0].push_back({50.0 - a * t, t, tag});
+    out.side[1].push_back({950.0 - a * t, t, tag});
+    out.side[2].push_back({t, a * t + 30.0, tag});
+    out.side[3].push_back({t, a * t + 1230.0, tag});
+  }
+  out.bind();
+  return out;
+}
+
+TEST(RectangleFit, ExactRectangleOutlierAndTooFewPoints) {
+  Lists exact = rectangle_points(0.01, 5, 11);
+  rect_fit r{};
+  EXPECT_EQ(bitonal::fit_page_rect(20, 11, &exact.edges, &r), 100);
+  EXPECT_NEAR(r.slope, 0.01, 1e-12);
+  EXPECT_NEAR(r.left, 50.0, 1e-9);
+  EXPECT_NEAR(r.bottom, 1230.0, 1e-9);
+
+  Lists outlier = rectangle_points(0.0, 50, 11);
+  outlier.side[0][20].x += 30.0;
+  rect_fit o{};
+  EXPECT_GT(bitonal::fit_page_rect(20, 11, &outlier.edges, &o), 0);
+  EXPECT_EQ(outlier.side[0][20].tag, 12);
+  EXPECT_NEAR(o.left, 50.0, 1e-9);
+  EXPECT_NEAR(o.slope, 0.0, 1e-12);
+
+  Lists few = rectangle_points(0.0, 5, 11);
+  few.side[3].pop_back();
+  few.bind();
+  rect_fit f{};
+  EXPECT_EQ(bitonal::fit_page_rect(20, 11, &few.edges, &f), 0);
+  EXPECT_EQ(f.support, 0);
+  EXPECT_EQ(f.left, -100000.0);
+  EXPECT_EQ(f.right, 100000.0);
+
+  page_quad q{};
+  bitonal::rect_fit_corners(r, &q);
+  EXPECT_NEAR(q.lms_tl.y, 0.01 * q.lms_tl.x + 30.0, 1e-9);
+  EXPECT_NEAR(q.lms_br.x, 950.0 - 0.01 * q.lms_br.y, 1e-9);
+}
+
+TEST(DeskewedBox, WholePixelSpansAndSnapping) {
+  struct Case {
+    double angle;
+    double x0, x1;
+    int32_t width;
+    double angle_after;
+  };
+  for (const Case c : {Case{0.0, 100.0, 899.2, 800, 0.0}, Case{0.0, 0.0, 999.0, 1000, 0.0},
+                       Case{0.005, 100.0, 899.0, 806, 0.0}}) {
+    Lists l;
+    l.side[0] = {{c.x0, 10.0, 11}, {c.x1, 500.0, 11}};
+    l.bind();
+    page_skew_result skew{};
+    skew.angle = c.angle;
+    page_quad q{};
+    bitonal::deskewed_bounds_and_corners(0.01, 1000, 1000, l.edges, nullptr, &skew, &q);
+    EXPECT_EQ(skew.rot_width, c.width) << c.x1;
+    EXPECT_EQ(skew.angle, c.angle_after);
+  }
+  Lists none;
+  none.bind();
+  page_skew_result skew{};
+  page_quad q{};
+  bitonal::deskewed_bounds_and_corners(0.01, 640, 480, none.edges, nullptr, &skew, &q);
+  EXPECT_EQ(skew.rot_width, 640);
+  EXPECT_EQ(skew.rot_height, 480);
+  EXPECT_NEAR(q.br.x, 639.0, 1e-9);
+  EXPECT_NEAR(q.br.y, 479.0, 1e-9);
+}
+
+TEST(GeneralPoints, AFullListDropsFurtherPoints) {
+  page_edge_state edges{};
+  for (int i = 0; i < kGeneralPointCapacity + 5; ++i) bitonal::add_general_point(&edges, i, 2.0 * i);
+  EXPECT_EQ(edges.general_count, kGeneralPointCapacity);
+  EXPECT_EQ(edges.general_points[kGeneralPointCapacity - 1].x, kGeneralPointCapacity - 1.0);
+  EXPECT_EQ(edges.general_points[0].tag, 2);
+  edges.general_count = -3;  // a stored count out of range adds nothing
+  bitonal::add_general_point(&edges, 1.0, 1.0);
+  EXPECT_EQ(edges.general_count, -3);
+}
+
+// A page of pw x ph turned by `degrees` about the image centre.
+image_record turned_page(int32_t w, int32_t h, int32_t pw, int32_t ph, double degrees, bool black_background,
+                         quad_point corners[4]) {
+  image_record r = bitonal(w, h, !black_background);
+  const double t = degrees * M_PI / 180.0, c = std::cos(t), s = std::sin(t);
+  const double cx = w / 2.0, cy = h / 2.0;
+  const double px[4] = {-pw / 2.0, pw / 2.0, -pw / 2.0, pw / 2.0}, py[4] = {-ph / 2.0, -ph / 2.0, ph / 2.0, ph / 2.0};
+  for (int k = 0; k < 4; ++k) corners[k] = {cx + px[k] * c - py[k] * s, cy + px[k] * s + py[k] * c};
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+      const double u = dx * c + dy * s, v = -dx * s + dy * c;
+      if (std::fabs(u) <= pw / 2.0 && std::fabs(v) <= ph / 2.0) set_pixel_bit(r, x, y, black_background);
+    }
+  }
+  return r;
+}
+
+class TurnedPageTest : public ::testing::TestWithParam<std::tuple<double, bool>> {};
+
+TEST_P(TurnedPageTest, AngleAndCornersOfTheTurnedPage) {
+  const auto [degrees, black] = GetParam();
+  quad_point truth[4];
+  image_record image = turned_page(1300, 1700, 1000, 1400, degrees, black, truth);
+  page_detect_settings s = default_settings();
+  page_skew_result skew{};
+  page_quad quad{};
+  page_edge_state edges{};
+  init_page_edge_lists(&edges);
+  ASSERT_EQ(bitonal::find_page_sides_bitonal(image, s, black ? 0 : 255, &skew, &quad, &edges), 0);
+  EXPECT_EQ(quad.found, 1);
+  EXPECT_NEAR(skew.angle, degrees, 0.03);
+  EXPECT_GT(skew.confidence, 50);
+  const quad_point got[4] = {quad.lms_tl, quad.lms_tr, quad.lms_bl, quad.lms_br};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_NEAR(got[k].x, truth[k].x, 2.0) << k;
+    EXPECT_NEAR(got[k].y, truth[k].y, 2.0) << k;
+  }
+  EXPECT_NEAR(skew.rot_width, 1000, 3);
+  EXPECT_NEAR(skew.rot_height, 1400, 3);
+  free_page_edge_lists(&edges);
+  free_image_record(&image);
+}
+
+INSTANTIATE_TEST_SUITE_P(Angles, TurnedPageTest,
+                         ::testing::Combine(::testing::Values(-2.5, -0.7, 0.4, 1.5, 3.0), ::testing::Bool()));
+
+TEST(TurnedPage, BlankPageFindsNothing) {
+  image_record blank = bitonal(400, 300, true);
+  page_skew_result skew{};
+  page_quad quad{};
+  page_edge_state edges{};
+  ASSERT_EQ(bitonal::find_page_sides_bitonal(blank, default_settings(), 255, &skew, &quad, &edges), 0);
+  EXPECT_EQ(quad.found, 0);
+  EXPECT_EQ(skew.max_index, -1);
+  EXPECT_EQ(skew.angle, 0.0);
+  EXPECT_EQ(skew.rot_width, 400);
+  EXPECT_EQ(skew.rot_height, 300);
+  free_page_edge_lists(&edges);
+  free_image_record(&blank);
+}
+
+}  // namespace

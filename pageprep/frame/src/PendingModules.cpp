@@ -53,23 +53,6 @@ int32_t Rql_ProcessProc(int32_t bag) {
 }
 }  // namespace CColorCorr
 
-namespace CSkwDet {
-int32_t Rql_ProcessProc(int32_t bag) {
-  return run_pending_module(bag, "CEdgeDet.rql",
-                            [](int32_t b) { return switch_on(b, "CSkwDet.PageDetection.Bool", 0); });
-}
-}  // namespace CSkwDet
-namespace CHoleDet {
-  return run_pending_module(bag, "CHoleDet.rql", [](int32_t b) {
-    return switch_on(b, "Nivra.Fill.Holes.Enable", 0) || switch_on(b, "Nivra.Ignore.Holes.Enable", 0);
-  });
-}  // namespace CHoleDet
-
-namespace CHoleFil {
-  return run_pending_module(bag, "CHoleFil.rql",
-                            [](int32_t b) { return switch_on(b, "Nivra.Fill.Holes.Enable", 0); });
-}  // namespace CHoleFil
-
 namespace CBlkPage {
 int32_t Rql_ProcessProc(int32_t bag) {
   return run_pending_module(bag, "CBlkPage.rql", [](int32_t b) {

@@ -4,7 +4,7 @@
 // create the unnamed mutex, allocate the thread-count slot and start the
 // attaching thread's count at 0. Other threads need no attach step: a slot
 // that a thread has not set reads 0. Process detach (the destructor): free
-// the slot, the library module and the mutex.
+// the slot, the library module and the mutex, and take the string table back.
 #include <iterator>
 
 #include "internal/Resources.h"
@@ -47,6 +47,11 @@ __attribute__((destructor)) void ProcessDetach() {
   PDFThreadRefCount::DeinitGlobalTlsIndex();
   PDFLibWrapper::FreePDFLibrary();
   PDFLibWrapper::ReleasePDFMutex();
+  // The table and the manager live in this library: once it is unloaded the
+  // resource manager must not answer from them.
+  ResMgr::UnregisterStringTable(OwnModule());
+  delete g_resources;
+  g_resources = nullptr;
 }
 
 }  // namespace
@@ -55,7 +60,7 @@ void InitResources() {
   if (g_resources != nullptr) return;
   const HINSTANCE module = OwnModule();
   ResMgr::RegisterStringTable(module, kStrings, std::size(kStrings));
-  g_resources = new ResMgr;  // kept to the end of the process
+  g_resources = new ResMgr;  // given back at process detach
   g_resources->Init(module);
 }
 

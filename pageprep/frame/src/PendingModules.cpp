@@ -84,12 +84,6 @@ int32_t Rql_ProcessProc(int32_t bag) {
 }
 }  // namespace CBlkPage
 
-namespace CColrDet {
-int32_t Rql_ProcessProc(int32_t bag) {
-  return run_pending_module(bag, "CColrDet.rql", [](int32_t b) { return switch_on(b, "ColorDetect.Enable", 0); });
-}
-}  // namespace CColrDet
-
 namespace CSBkgDet {
 int32_t Rql_ProcessProc(int32_t bag) {
   return run_pending_module(bag, "CSBkgDet.rql", [](int32_t b) { return switch_on(b, "CSBkgFil.Enable", 0); });

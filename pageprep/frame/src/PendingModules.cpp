@@ -46,13 +46,6 @@ int32_t Rql_ProcessProc(int32_t bag) {
 }
 }  // namespace CHealth
 
-namespace CColorCorr {
-int32_t Rql_ProcessProc(int32_t bag) {
-  return run_pending_module(bag, "CColorCorr.rql",
-                            [](int32_t b) { return switch_on(b, "CColorCorr.Enable", 0); });
-}
-}  // namespace CColorCorr
-
 namespace CSkwDet {
 int32_t Rql_ProcessProc(int32_t bag) {
   return run_pending_module(bag, "CEdgeDet.rql",

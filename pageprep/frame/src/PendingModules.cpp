@@ -96,10 +96,3 @@ int32_t Rql_ProcessProc(int32_t bag) {
 }
 }  // namespace CAOrient
 
-namespace CBleach {
-int32_t Rql_ProcessProc(int32_t bag) {
-  return run_pending_module(bag, "CBleach.rql",
-                            [](int32_t b) { return switch_on(b, "Color.BackgroundBleach.Enable", 0); });
-}
-}  // namespace CBleach
-

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "ColourTestPages.h"
 #include "pageprep/AttributeStore.h"
 #include "pageprep/ImageRecord.h"
 #include "pageprep/ModuleEntries.h"
@@ -139,15 +140,7 @@ struct Page {
   }
   ~Page() { free_image_record(&r); }
   uint8_t* at(int32_t x, int32_t y) { return r.rows[y] + size_t(x) * r.samples_per_pixel; }
-  page_quad quad() const {
-    page_quad q{};
-    q.found = 1;
-    q.tl = {0, 0};
-    q.tr = {double(r.width - 1), 0};
-    q.bl = {0, double(r.height - 1)};
-    q.br = {double(r.width - 1), double(r.height - 1)};
-    return q;
-  }
+  page_quad quad() const { return whole_page_quad(r.width, r.height); }
 };
 
 // A pale textured paper (tint plus noise of a few levels), dark text and a

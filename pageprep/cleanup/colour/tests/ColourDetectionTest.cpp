@@ -10,6 +10,7 @@
 #include <cmath>
 #include <vector>
 
+#include "ColourTestPages.h"
 #include "pageprep/AttributeStore.h"
 #include "pageprep/ColourClassify.h"
 #include "pageprep/ColourClusters.h"
@@ -33,15 +34,7 @@ struct Page {
         p[0] = c0, p[1] = c1, p[2] = c2;
       }
   }
-  page_quad quad() const {
-    page_quad q{};
-    q.found = 1;
-    q.tl = {0, 0};
-    q.tr = {double(r.width - 1), 0};
-    q.bl = {0, double(r.height - 1)};
-    q.br = {double(r.width - 1), double(r.height - 1)};
-    return q;
-  }
+  page_quad quad() const { return whole_page_quad(r.width, r.height); }
 };
 
 color_cluster_stats cluster(double l2, double l1, double l0) {

@@ -46,13 +46,6 @@ int32_t Rql_ProcessProc(int32_t bag) {
 }
 }  // namespace CHealth
 
-namespace CColorCorr {
-int32_t Rql_ProcessProc(int32_t bag) {
-  return run_pending_module(bag, "CColorCorr.rql",
-                            [](int32_t b) { return switch_on(b, "CColorCorr.Enable", 0); });
-}
-}  // namespace CColorCorr
-
 namespace CBlkPage {
 int32_t Rql_ProcessProc(int32_t bag) {
   return run_pending_module(bag, "CBlkPage.rql", [](int32_t b) {
@@ -61,12 +54,6 @@ int32_t Rql_ProcessProc(int32_t bag) {
   });
 }
 }  // namespace CBlkPage
-
-namespace CColrDet {
-int32_t Rql_ProcessProc(int32_t bag) {
-  return run_pending_module(bag, "CColrDet.rql", [](int32_t b) { return switch_on(b, "ColorDetect.Enable", 0); });
-}
-}  // namespace CColrDet
 
 namespace CSBkgDet {
 int32_t Rql_ProcessProc(int32_t bag) {
@@ -86,11 +73,4 @@ int32_t Rql_ProcessProc(int32_t bag) {
                             [](int32_t b) { return switch_on(b, "DetectOrientation.Enable", 0); });
 }
 }  // namespace CAOrient
-
-namespace CBleach {
-int32_t Rql_ProcessProc(int32_t bag) {
-  return run_pending_module(bag, "CBleach.rql",
-                            [](int32_t b) { return switch_on(b, "Color.BackgroundBleach.Enable", 0); });
-}
-}  // namespace CBleach
 

@@ -1,0 +1,216 @@
+// Colour sampling and clustering; see ColourClusters.h.
+#include "pageprep/ColourClusters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+double color_channel_spread(color_cluster_stats c) {
+  return std::max({std::fabs(c.level2 - c.level1), std::fabs(c.level2 - c.level0), std::fabs(c.level1 - c.level0)});
+}
+
+int32_t color_channel_max(color_cluster_stats c) {
+  return static_cast<int32_t>(std::max({c.level2, c.level1, c.level0}));
+}
+
+void set_cluster_luminance(color_cluster_stats* c) {
+  c->luminance = (2 * c->level2 + 7 * c->level1 + c->level0) / 10;
+  c->spread = color_channel_spread(*c);
+}
+
+void reduce_half_darkest(image_record source, const int32_t* left, const int32_t* right,
+                         image_record* destination) {
+  const int32_t stride = source.samples_per_pixel;
+  const int32_t rows = std::min(source.height / 2, destination->height);
+  for (int32_t i = 0; i < rows; ++i) {
+    const uint8_t* top = source.rows[2 * i];
+    const uint8_t* bottom = source.rows[2 * i + 1];
+    uint8_t* out = destination->rows[i];
+    const int32_t end = std::min(right[i], destination->width);
+    for (int32_t x = std::max(left[i], 0); x < end; ++x) {
+      const uint8_t* candidates[4] = {top + 2 * x * stride, top + (2 * x + 1) * stride, bottom + 2 * x * stride,
+                                      bottom + (2 * x + 1) * stride};
+      const uint8_t* chosen = candidates[0];
+      int32_t value = pixel_brightness(chosen);
+      for (int32_t k = 1; k < 4; ++k) {
+        const int32_t v = pixel_brightness(candidates[k]);
+        if (v <= value) {
+          value = v;
+          chosen = candidates[k];
+        }
+      }
+      out[3 * x] = chosen[0];
+      out[3 * x + 1] = chosen[1];
+      out[3 * x + 2] = chosen[2];
+    }
+  }
+}
+
+void mark_edge_bright_pixels(image_record image, const int32_t* left, const int32_t* right,
+                             int32_t edge_strength, uint8_t* mask) {
+  const int32_t w = image.width;
+  const int32_t h = image.height;
+  if (w <= 0 || h <= 0) return;
+  auto is_edge = [edge_strength](const uint8_t* p, const uint8_t* n) {
+    for (int32_t c = 0; c < 3; ++c) {
+      const int32_t d = p[c] - n[c];
+      if (d >= edge_strength || d <= -edge_strength) return true;
+    }
+    return false;
+  };
+  for (int32_t y = 0; y + 1 < h; ++y) {
+    const uint8_t* row = image.rows[y];
+    const uint8_t* next = image.rows[y + 1];
+    const int32_t end = std::min(right[y] - 1, w - 1);
+    for (int32_t x = std::max(left[y] + 1, 1); x < end; ++x) {
+      const uint8_t* p = row + 3 * x;
+      const int32_t pb = pixel_brightness(p);
+      const struct {
+        const uint8_t* pixel;
+        int64_t at;
+      } neighbours[4] = {{row + 3 * (x - 1), int64_t{y} * w + x - 1},
+                         {next + 3 * (x - 1), int64_t{y + 1} * w + x - 1},
+                         {next + 3 * x, int64_t{y + 1} * w + x},
+                         {next + 3 * (x + 1), int64_t{y + 1} * w + x + 1}};
+      for (const auto& n : neighbours) {
+        if (!is_edge(p, n.pixel)) continue;
+        if (pb > pixel_brightness(n.pixel))
+          mask[int64_t{y} * w + x] = 1;
+        else
+          mask[n.at] = 1;
+      }
+    }
+  }
+  for (int32_t y = 0; y < h; ++y) {
+    mask[int64_t{y} * w] = 0;
+    mask[int64_t{y} * w + w - 1] = 0;
+  }
+  std::fill(mask, mask + w, uint8_t{0});
+  std::fill(mask + int64_t{h - 1} * w, mask + int64_t{h} * w, uint8_t{0});
+}
+
+namespace {
+
+constexpr int32_t kSide = 66;
+constexpr int32_t kPad = 17;
+constexpr int32_t kCube = kSide * kSide * kSide;
+
+inline int32_t cube_index(int32_t plane, int32_t row, int32_t column) {
+  return (plane * kSide + row) * kSide + column;
+}
+
+}  // namespace
+
+int32_t cluster_color_peaks(const int32_t* histogram, int32_t* cell_labels, int32_t first_label, int32_t limit,
+                            int32_t radius, int32_t* label_count, peak_rule rule) {
+  std::vector<int32_t> counts, labels;
+  try {
+    counts.assign(kCube, 0);
+    labels.assign(kCube, 0);
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  const int32_t free_mark = rule == peak_rule::kDetection ? limit : -1;
+  std::fill(labels.begin(), labels.end(), free_mark);
+  for (int32_t cell = 0; cell < kColorCells; ++cell)
+    counts[cube_index((cell >> 10) + kPad, ((cell >> 5) & 31) + kPad, (cell & 31) + kPad)] = histogram[cell];
+
+  int32_t n = limit;
+  for (int32_t label = first_label; label < limit; ++label) {
+    int32_t peak = -1;
+    int32_t best = 0;
+    for (int32_t p = kPad; p < kPad + 32; ++p)
+      for (int32_t r = kPad; r < kPad + 32; ++r) {
+        const int32_t base = cube_index(p, r, kPad);
+        for (int32_t c = 0; c < 32; ++c)
+          if (labels[base + c] == free_mark && counts[base + c] > best) {
+            best = counts[base + c];
+            peak = base + c;
+          }
+      }
+    if (peak < 0) {
+      n = label;
+      break;
+    }
+    labels[peak] = label;
+    const int32_t pp = peak / (kSide * kSide);
+    const int32_t pr = (peak / kSide) % kSide;
+    const int32_t pc = peak % kSide;
+    for (int32_t dp = -radius; dp <= radius; ++dp)
+      for (int32_t dr = -radius; dr <= radius; ++dr)
+        for (int32_t dc = -radius; dc <= radius; ++dc) {
+          const int32_t at = cube_index(pp + dp, pr + dr, pc + dc);
+          if (rule == peak_rule::kDetection) {
+            if (labels[at] == free_mark) labels[at] = label;
+            if (labels[at] != label) continue;
+          } else {
+            if (labels[at] != free_mark) continue;
+            labels[at] = label;
+          }
+          const int32_t here = counts[at];
+          for (int32_t ep = -1; ep <= 1; ++ep)
+            for (int32_t er = -1; er <= 1; ++er)
+              for (int32_t ec = -1; ec <= 1; ++ec) {
+                const int32_t nb = at + (ep * kSide + er) * kSide + ec;
+                if (labels[nb] == free_mark && counts[nb] < here) labels[nb] = label;
+              }
+        }
+  }
+  for (int32_t cell = 0; cell < kColorCells; ++cell) {
+    const int32_t v = labels[cube_index((cell >> 10) + kPad, ((cell >> 5) & 31) + kPad, (cell & 31) + kPad)];
+    cell_labels[cell] = (v >= limit || v < 0) ? limit : v;
+  }
+  *label_count = n;
+  return 0;
+}
+
+int32_t build_color_clusters(image_record image, int32_t cluster_distance, int32_t limit, int32_t first_label,
+                             const int32_t* left, const int32_t* right, const uint8_t* mask, int64_t* sampled,
+                             int32_t* largest, color_cluster_stats* clusters, int32_t* histogram,
+                             int32_t* cell_labels, int32_t* label_count) {
+  const int32_t radius = std::clamp(cluster_distance, 1, 16);
+  int64_t n_sampled = 0;
+  for (int32_t y = 0; y < image.height; ++y) {
+    const uint8_t* row = image.rows[y];
+    const int32_t end = std::min(right[y], image.width);
+    for (int32_t x = std::max(left[y], 0); x < end; ++x) {
+      if (mask[int64_t{y} * image.width + x] != 0) continue;
+      ++histogram[color_cell(row + 3 * x)];
+      ++n_sampled;
+    }
+  }
+  *sampled = n_sampled;
+  *largest = 0;
+  int32_t n = first_label;
+  const int32_t r = cluster_color_peaks(histogram, cell_labels, first_label, limit, radius, &n);
+  if (r < 0) return r;
+  *label_count = n;
+  std::vector<double> sums(static_cast<size_t>(std::max(limit, 0)) * 3, 0.0);
+  std::vector<int64_t> counts(static_cast<size_t>(std::max(limit, 0)), 0);
+  for (int32_t l = 0; l < limit; ++l) clusters[l] = color_cluster_stats{};
+  for (int32_t cell = 0; cell < kColorCells; ++cell) {
+    const int32_t k = histogram[cell];
+    const int32_t l = cell_labels[cell];
+    if (k == 0 || l == limit || l < 0 || l >= limit) continue;
+    sums[3 * l] += double(k) * (cell >> 10);
+    sums[3 * l + 1] += double(k) * ((cell >> 5) & 31);
+    sums[3 * l + 2] += double(k) * (cell & 31);
+    counts[l] += k;
+  }
+  int32_t best = 0;
+  for (int32_t l = first_label; l < n; ++l) {
+    if (counts[l] <= 0) continue;
+    color_cluster_stats& c = clusters[l];
+    c.count = static_cast<int32_t>(counts[l]);
+    const double k = double(counts[l]);
+    c.level2 = std::floor(8 * sums[3 * l] / k + 7);
+    c.level1 = std::floor(8 * sums[3 * l + 1] / k + 7);
+    c.level0 = std::floor(8 * sums[3 * l + 2] / k + 7);
+    set_cluster_luminance(&c);
+    if (best == 0 || c.count > clusters[best].count) best = l;
+  }
+  *largest = best;
+  return 0;
+}

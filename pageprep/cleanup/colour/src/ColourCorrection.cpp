@@ -1,0 +1,215 @@
+// The colour correction module; see ColourCorrection.h.
+#include "pageprep/ColourCorrection.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "pageprep/AttributeStore.h"
+#include "pageprep/ImageRecord.h"
+#include "pageprep/ModuleEntries.h"
+#include "pageprep/Pipeline.h"
+#include "pageprep/Smoothing.h"
+#include "pageprep/Timing.h"
+#include "tarn/platform/Files.h"
+#include "tarn/platform/Text.h"
+
+namespace {
+
+struct cache_slot {
+  std::string path;
+  std::unique_ptr<uint8_t[]> table;
+  int32_t mode = 0;
+  int32_t uses = 0;
+};
+
+// Process-wide, built on first use and kept for the life of the library.
+cache_slot* cache_slots() {
+  static cache_slot* slots = new cache_slot[kCorrectionCacheSlots];
+  return slots;
+}
+int32_t g_slots_in_use = 0;
+
+double read_le_double(const uint8_t* p) {
+  uint64_t bits = 0;
+  for (int32_t i = 7; i >= 0; --i) bits = (bits << 8) | p[i];
+  double v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+}  // namespace
+
+void polynomial_terms(int32_t a_in, int32_t b_in, int32_t c_in, double t[kCorrectionTerms]) {
+  const double a = a_in, b = b_in, c = c_in;
+  const double values[kCorrectionTerms] = {a * a * a, a * a * b, a * a * c, a * b * b, a * b * c, a * c * c, b * b * b,
+                                           b * b * c, b * c * c, c * c * c, a * a,     a * b,     a * c,     b * b,
+                                           b * c,     c * c,     a,         b,         c,         1.0};
+  std::memcpy(t, values, sizeof values);
+}
+
+void build_color_correction_table(const double coefficients[3 * kCorrectionTerms], uint8_t* table) {
+  double terms[kCorrectionTerms];
+  uint8_t* out = table;
+  for (int32_t i = 0; i < 128; ++i)
+    for (int32_t j = 0; j < 128; ++j)
+      for (int32_t k = 0; k < 128; ++k) {
+        polynomial_terms(2 * i, 2 * j, 2 * k, terms);
+        for (int32_t s = 0; s < 3; ++s) {
+          double v = 0;
+          for (int32_t t = 0; t < kCorrectionTerms; ++t) v += terms[t] * coefficients[s * kCorrectionTerms + t];
+          v += 0.5;
+          *out++ = v >= 255 ? 255 : v <= 0 ? 0 : static_cast<uint8_t>(v);
+        }
+      }
+}
+
+int32_t load_color_correction_table(const color_correction_settings& settings, int32_t* slot) {
+  *slot = -1;
+  cache_slot* slots = cache_slots();
+  const std::string path = settings.folder + settings.name;
+  for (int32_t s = 0; s < g_slots_in_use; ++s)
+    if (slots[s].table && slots[s].path == path) {
+      ++slots[s].uses;
+      *slot = s;
+      return 0;
+    }
+  int32_t s = 0;
+  if (g_slots_in_use < kCorrectionCacheSlots) {
+    s = g_slots_in_use++;
+    slots[s].uses = 0;
+  } else {
+    for (int32_t k = 1; k < kCorrectionCacheSlots; ++k)
+      if (slots[k].uses < slots[s].uses) s = k;
+    slots[s].uses = 1;
+  }
+  cache_slot& target = slots[s];
+  target.table.reset();
+  target.path = path;
+  std::FILE* file = path.empty() ? nullptr : tarn::platform::OpenFile(tarn::platform::FromAnsi(path), "rb");
+  if (file == nullptr) return -2;
+  uint8_t header[484];
+  const size_t got = std::fread(header, 1, sizeof header, file);
+  std::fclose(file);
+  if (got < sizeof header) return -8;
+  double coefficients[3 * kCorrectionTerms];
+  for (int32_t k = 0; k < 3 * kCorrectionTerms; ++k) coefficients[k] = read_le_double(header + 8 * k);
+  const int32_t mode = static_cast<int32_t>(uint32_t{header[480]} | uint32_t{header[481]} << 8 |
+                                            uint32_t{header[482]} << 16 | uint32_t{header[483]} << 24);
+  std::unique_ptr<uint8_t[]> table(new (std::nothrow) uint8_t[size_t{kCorrectionTableEntries} * 3]);
+  if (!table) return -1;
+  build_color_correction_table(coefficients, table.get());
+  target.table = std::move(table);
+  target.mode = mode;
+  *slot = s;
+  return 0;
+}
+
+void apply_color_table(image_record* image, int32_t slot) {
+  const uint8_t* table = cache_slots()[slot].table.get();
+  const int32_t stride = image->samples_per_pixel;
+  for (int32_t y = 0; y < image->height; ++y) {
+    uint8_t* p = image->rows[y];
+    for (int32_t x = 0; x < image->width; ++x, p += stride) {
+      const uint8_t* e = table + 3 * ((size_t(p[0] >> 1) * 128 + (p[1] >> 1)) * 128 + (p[2] >> 1));
+      p[0] = e[0];
+      p[1] = e[1];
+      p[2] = e[2];
+    }
+  }
+}
+
+int32_t apply_color_correction(image_record* image, int32_t slot, int32_t mode) {
+  if (image->bits_per_pixel != 24 || image->rows == nullptr) return 0;
+  if (mode == 0) {
+    apply_color_table(image, slot);
+    return 0;
+  }
+  image_record copy;
+  init_image_record(&copy);
+  // Without room for the working copy the page stays as it was.
+  int32_t r = clone_image(*image, &copy);
+  if (r < 0) return r;
+  if (mode == 1) {
+    r = smooth_image_3x3(copy, image);
+    if (r >= 0) apply_color_table(image, slot);
+  } else {
+    apply_color_table(&copy, slot);
+    r = smooth_image_3x3(copy, image);
+  }
+  free_image_record(&copy);
+  return r < 0 ? r : 0;
+}
+
+int32_t correct_page_colors(image_record* image, const color_correction_settings& settings) {
+  if (settings.name.empty()) return 0;
+  if (g_slots_in_use == 0)
+    for (int32_t s = 0; s < kCorrectionCacheSlots; ++s) cache_slots()[s].uses = 0;
+  int32_t slot = -1;
+  const int32_t r = load_color_correction_table(settings, &slot);
+  if (r < 0) return r;
+  return apply_color_correction(image, slot, cache_slots()[slot].mode);
+}
+
+int32_t color_correction_slots_in_use() { return g_slots_in_use; }
+std::string color_correction_slot_path(int32_t slot) { return cache_slots()[slot].path; }
+int32_t color_correction_slot_uses(int32_t slot) { return cache_slots()[slot].uses; }
+
+namespace CColorCorr {
+
+int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* enabled) {
+  *enabled = 0;
+  int32_t image_bag = kFrontImageBag;
+  int32_t r = get_current_image_bag(bag, 1, &image_bag);
+  if (r < 0) return r;
+  r = get_attribute_int(image_bag, "CColorCorr.Enable", kAttributeValue, enabled);
+  return r < 0 ? r : 0;
+}
+
+int32_t Rql_LoadSettings(int32_t image_bag, color_correction_settings* settings) {
+  char text[256] = {};
+  settings->folder.clear();
+  settings->name.clear();
+  int32_t r = get_attribute_string(image_bag, "CColorCorr.Coefficients_Folder.Str", kAttributeValue, text, sizeof text);
+  if (r < 0) return r;
+  if (r == kAttributeFound) settings->folder = text;
+  std::memset(text, 0, sizeof text);
+  r = get_attribute_string(image_bag, "CColorCorr.Coefficients_File.Str", kAttributeValue, text, sizeof text);
+  if (r < 0) return r;
+  if (r == kAttributeFound) settings->name = text;
+  return 0;
+}
+
+namespace {
+
+int32_t correct_side(int32_t bag) {
+  int32_t enabled = 0;
+  int32_t r = GetRqlEnableFromAttributeStore(bag, &enabled);
+  if (r < 0 || enabled != 1) return r < 0 ? r : 0;
+  int32_t image_bag = kFrontImageBag;
+  if ((r = get_current_image_bag(bag, 1, &image_bag)) < 0) return r;
+  color_correction_settings settings;
+  if ((r = Rql_LoadSettings(image_bag, &settings)) < 0) return r;
+  image_record image;
+  init_image_record(&image);
+  if ((r = get_image_attribute(image_bag, kImageKey, &image)) < 0) return r;
+  if (image.rows == nullptr) return 0;
+  return map_module_error(correct_page_colors(&image, settings));
+}
+
+}  // namespace
+
+int32_t Rql_ProcessProc(int32_t bag) {
+  module_timing_start(bag);
+  int32_t r = 0;
+  try {
+    r = correct_side(bag);
+  } catch (...) {
+    r = map_module_error(kPpNoMemory);
+  }
+  module_timing_stop(bag, "CColorCorr.rql", 0);
+  return r;
+}
+
+}  // namespace CColorCorr

@@ -1,0 +1,503 @@
+// The colour detection module and its analysis; see ColourDetection.h.
+#include "pageprep/ColourDetection.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "pageprep/AttributeStore.h"
+#include "pageprep/ColourClassify.h"
+#include "pageprep/ColourClusters.h"
+#include "pageprep/ImageRecord.h"
+#include "pageprep/LineFit.h"
+#include "pageprep/ModuleEntries.h"
+#include "pageprep/NumericGeometry.h"
+#include "pageprep/Pipeline.h"
+#include "pageprep/Timing.h"
+#include "pageprep/page_detect_results.h"
+
+color_detect_settings default_color_detect_settings() {
+  color_detect_settings s{};
+  s.cluster_distance = 1;
+  s.cluster_limit = 128;
+  s.step_inside = 75;
+  s.background_share = 50;
+  s.large_color_share = 15;
+  s.class_count = 26;
+  s.rejection_radius = 5;
+  s.dark_threshold = 64;
+  s.large_threshold = 25.0;
+  s.small_threshold = 6.6;
+  s.dark_gray = 64;
+  s.light_gray = 128;
+  s.horizontal_streaks = 3;
+  s.vertical_streaks = 7;
+  s.horizontal_streak_threshold = 40;
+  s.vertical_streak_threshold = 40;
+  s.channel_diff_tolerance = 16;
+  s.brightness_tolerance = 32;
+  s.edge_strength = 48;
+  s.area_limit = 40;
+  s.score_multiplier = 20;
+  s.small_objects = 1;
+  s.drop_colour_background = 0;
+  return s;
+}
+
+double scale_color_threshold(double threshold, int32_t a, double positive_scaler, double negative_scaler) {
+  const double scaled = a >= 128 ? threshold + (a - 128) * positive_scaler : threshold + (128 - a) * negative_scaler;
+  return scaled < 1.0 ? 1.0 : scaled;
+}
+
+int32_t color_output_format(int32_t choice, int32_t content) {
+  if (choice == 1) return content == 3 ? 1 : 3;
+  return choice == 2 ? 1 : 3;
+}
+
+void halve_quad_corners(page_quad* q) {
+  for (quad_point* p : {&q->tl, &q->tr, &q->bl, &q->br}) {
+    p->x *= 0.5;
+    p->y *= 0.5;
+  }
+}
+
+namespace {
+
+color_cluster_stats grey_reference(double level) {
+  color_cluster_stats c{};
+  c.level2 = c.level1 = c.level0 = level;
+  set_cluster_luminance(&c);
+  return c;
+}
+
+struct grid_component {
+  int32_t min_x, min_y, max_x, max_y, cells;
+  double weight;
+};
+
+// Groups candidate cells (254) of the grid into components reached by steps
+// of at most the radii; every member becomes 255. Components with at least
+// min_cells cells and wide or high enough stay, at most capacity of them.
+int32_t label_grid_components(std::vector<uint8_t>& grid, const std::vector<double>& weights, int32_t gw,
+                              int32_t gh, std::vector<grid_component>& table, int32_t column_radius,
+                              int32_t row_radius, int32_t min_width, int32_t min_height, int32_t min_cells,
+                              int32_t capacity) {
+  std::vector<int32_t> stack;
+  try {
+    stack.reserve(static_cast<size_t>(gw) * gh);
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  for (int32_t y = 0; y < gh && static_cast<int32_t>(table.size()) < capacity; ++y)
+    for (int32_t x = 0; x < gw && static_cast<int32_t>(table.size()) < capacity; ++x) {
+      if (grid[size_t(y) * gw + x] != 254) continue;
+      grid_component c{x, y, x, y, 0, 0.0};
+      grid[size_t(y) * gw + x] = 255;
+      stack.assign(1, y * gw + x);
+      while (!stack.empty()) {
+        const int32_t at = stack.back();
+        stack.pop_back();
+        const int32_t cx = at % gw, cy = at / gw;
+        c.min_x = std::min(c.min_x, cx);
+        c.max_x = std::max(c.max_x, cx);
+        c.min_y = std::min(c.min_y, cy);
+        c.max_y = std::max(c.max_y, cy);
+        ++c.cells;
+        c.weight += weights[at];
+        for (int32_t ny = std::max(cy - row_radius, 0); ny <= std::min(cy + row_radius, gh - 1); ++ny)
+          for (int32_t nx = std::max(cx - column_radius, 0); nx <= std::min(cx + column_radius, gw - 1); ++nx) {
+            uint8_t& cell = grid[size_t(ny) * gw + nx];
+            if (cell != 254) continue;
+            cell = 255;
+            stack.push_back(ny * gw + nx);
+          }
+      }
+      if (c.cells >= min_cells && (c.max_x - c.min_x + 1 >= min_width || c.max_y - c.min_y + 1 >= min_height))
+        table.push_back(c);
+    }
+  return 0;
+}
+
+int32_t analyze(image_record image, page_quad quad, color_detect_settings s, color_detect_results* out) {
+  if (image.x_dpi <= 0 || image.y_dpi <= 0) return -3;
+  if (image.width <= 0 || image.height <= 0) return -4;
+  if (int64_t{image.samples_per_pixel} * image.width > image.bytes_per_row) return -5;
+  if (image.bits_per_pixel < 24) {
+    out->content = 1;
+    return 0;
+  }
+  const int32_t radius = s.rejection_radius / 2;
+  const int32_t edge_strength = s.edge_strength * 120 / 100;
+  const int32_t dark_gray = s.dark_gray - 12;
+  const int32_t light_gray = s.light_gray - 12;
+  halve_quad_corners(&quad);
+
+  image_record work;
+  init_image_record(&work);
+  struct Owned {
+    image_record* r;
+    ~Owned() { free_image_record(r); }
+  } owned{&work};
+  int32_t r = alloc_image(&work, 24, 3, image.width / 2, image.height / 2, image.x_dpi / 2, image.y_dpi / 2,
+                          image.reserved, 1);
+  if (r < 0) return r;
+  const int32_t w = work.width, h = work.height;
+  const int32_t gx = work.x_dpi / 10, gy = work.y_dpi / 10;
+  // Below 20 dpi a block holds no pixel: nothing to score.
+  if (gx <= 0 || gy <= 0 || w / gx <= 0 || h / gy <= 0) return 0;
+  const int32_t limit = std::max(s.cluster_limit, 2);
+  const size_t pixels = size_t(w) * h;
+
+  std::vector<int32_t> left(h), right(h), histogram(kColorCells, 0), cell_labels(kColorCells, limit);
+  std::vector<uint8_t> mask(pixels, 0);
+  std::vector<color_cluster_stats> clusters(size_t(limit) + 1);
+  std::vector<int32_t> label_map(pixels, 0);
+  std::vector<int32_t> row_profile(size_t(limit + 1) * h, 0), column_profile(size_t(limit + 1) * w, 0);
+  std::vector<uint8_t> dark_or_grey(size_t(limit) + 1, 0);
+  std::vector<int32_t> colour(size_t(limit) + 1, 0);
+
+  const int32_t mc = ((work.x_dpi * s.class_count) / 300) * work.y_dpi / 300;
+  const int32_t margin = s.step_inside * work.x_dpi / 300;
+  page_quad area = quad;
+  shrink_quad(margin, &area);
+  quad_row_extents(&area, w, h, left.data(), right.data());
+  clamp_row_extents_to_margin(w, h, margin, left.data(), right.data());
+  for (int32_t y = 0; y < h; ++y) {
+    left[y] = std::max(left[y], 0);
+    right[y] = std::min(right[y], w);
+  }
+
+  reduce_half_darkest(image, left.data(), right.data(), &work);
+  mark_edge_bright_pixels(work, left.data(), right.data(), edge_strength, mask.data());
+  int64_t sampled = 0;
+  int32_t largest = 0, n = 2;
+  r = build_color_clusters(work, s.cluster_distance, limit, 2, left.data(), right.data(), mask.data(), &sampled,
+                           &largest, clusters.data(), histogram.data(), cell_labels.data(), &n);
+  if (r < 0) return r;
+  // Nothing sampled: no share can be taken.
+  if (sampled == 0) return 0;
+
+  const color_tolerances base{s.channel_diff_tolerance, s.dark_threshold, s.brightness_tolerance};
+  const int32_t share = std::clamp(s.background_share, 0, 100);
+  if (largest != 0 && int64_t{clusters[largest].count} * 100 / sampled > share) {
+    out->background_found = 1;
+    int32_t c = 0;
+    if (classify_cluster_color(&clusters[largest], base, &c) == kClassColour) {
+      out->coloured_background = 1;
+      out->background_confidence = c;
+    } else {
+      out->background_confidence = 100 - c;
+    }
+  }
+
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* row = work.rows[y];
+    for (int32_t x = left[y]; x < right[y]; ++x)
+      label_map[size_t(y) * w + x] = mask[size_t(y) * w + x] ? limit : cell_labels[color_cell(row + 3 * x)];
+  }
+
+  if (radius > 0) {
+    for (int32_t l = 2; l < n; ++l) {
+      const color_cluster_stats& c = clusters[l];
+      if (c.count == 0) continue;
+      dark_or_grey[l] = (c.luminance < dark_gray && color_channel_max(c) < (dark_gray + light_gray) / 2) ||
+                        (c.luminance < light_gray && c.spread < (light_gray - c.luminance) / 4);
+    }
+    for (int32_t y = radius; y < h - radius; ++y) {
+      const uint8_t* row = work.rows[y];
+      for (int32_t x = left[y] + radius; x < right[y] - radius; ++x) {
+        if (!dark_or_grey[cell_labels[color_cell(row + 3 * x)]]) continue;
+        for (int32_t yy = y - radius; yy <= y + radius; ++yy) {
+          int32_t* line = &label_map[size_t(yy) * w];
+          for (int32_t xx = x - radius; xx <= x + radius; ++xx)
+            if (!dark_or_grey[line[xx]]) line[xx] = limit;
+        }
+      }
+    }
+  }
+
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* row = work.rows[y];
+    for (int32_t x = left[y]; x < right[y]; ++x) {
+      int32_t l = label_map[size_t(y) * w + x];
+      if (l == limit) l = cell_labels[color_cell(row + 3 * x)];
+      ++row_profile[size_t(l) * h + y];
+      ++column_profile[size_t(l) * w + x];
+    }
+  }
+
+  for (int32_t l = 2; l < n; ++l) {
+    int32_t* profile = &row_profile[size_t(l) * h];
+    for (int32_t k = 0; k < s.horizontal_streaks; ++k) {
+      int32_t best = 0, at = -1;
+      for (int32_t y = 0; y < h; ++y)
+        if (profile[y] > best) best = profile[y], at = y;
+      if (at < 0 || best <= s.horizontal_streak_threshold) break;
+      profile[at] = -(limit + l);
+      for (int32_t x = 0; x < w; ++x) {
+        if (label_map[size_t(at) * w + x] != l) continue;
+        for (int32_t y = std::max(at - radius, 0); y <= std::min(at + radius, h - 1); ++y)
+          label_map[size_t(y) * w + x] = limit;
+      }
+    }
+  }
+  for (int32_t l = 2; l < n; ++l) {
+    int32_t* profile = &column_profile[size_t(l) * w];
+    for (int32_t k = 0; k < s.vertical_streaks; ++k) {
+      int32_t best = -1, at = -1;
+      for (int32_t x = 0; x < w; ++x)
+        if (profile[x] > best) best = profile[x], at = x;
+      if (at < 0 || best <= s.vertical_streak_threshold) break;
+      profile[at] = -(limit + l);
+      for (int32_t y = 0; y < h; ++y) {
+        if (cell_labels[color_cell(work.rows[y] + 3 * at)] != l) continue;
+        int32_t* line = &label_map[size_t(y) * w];
+        for (int32_t x = std::max(at - radius, 0); x <= std::min(at + radius, w - 1); ++x) line[x] = limit;
+      }
+    }
+  }
+
+  color_cluster_stats white = grey_reference(256 - s.brightness_tolerance);
+  color_cluster_stats black = grey_reference(2 * s.brightness_tolerance);
+  int32_t white_at = 0, black_at = 0;
+  for (int32_t l = 2; l < n; ++l) {
+    if (clusters[l].count <= mc) continue;
+    color_cluster_stats probe = clusters[l];
+    int32_t c = 0;
+    const int32_t cls = classify_cluster_color(&probe, base, &c);
+    const int32_t lum = static_cast<int32_t>(probe.luminance);
+    if (cls == kClassBright && (white_at == 0 || lum > static_cast<int32_t>(clusters[white_at].luminance)))
+      white_at = l;
+    if (cls == kClassDark && (black_at == 0 || lum < static_cast<int32_t>(clusters[black_at].luminance)))
+      black_at = l;
+  }
+  if (white_at != 0) white = clusters[white_at];
+  if (black_at != 0) black = clusters[black_at];
+
+  color_tolerances t = base;
+  if (!out->background_found) t.channel_diff = t.channel_diff * 50 / 100;
+  for (int32_t l = 2; l < n; ++l) {
+    int32_t c = 0;
+    colour[l] = classify_cluster_color(&clusters[l], t, &c) == kClassColour;
+  }
+  if (out->background_found && out->coloured_background) {
+    color_plane plane{};
+    // Background, black and white on one line span no triangle: the colour
+    // clusters then stay as classified.
+    if (build_color_plane(clusters[largest], black, white, &plane) == 0)
+      for (int32_t l = 2; l < n; ++l)
+        if (colour[l]) colour[l] = cluster_off_plane_excess(t, black, &clusters[l], plane);
+  }
+
+  for (int32_t l = 2; l < n; ++l)
+    if (colour[l] && int64_t{clusters[l].count} * 100 / sampled > s.large_color_share) {
+      out->score = kLargeColourScore;
+      return 0;
+    }
+
+  const int32_t gw = w / gx, gh = h / gy;
+  const int32_t cells = gw * gh;
+  std::vector<double> weights(size_t(cells), 0.0);
+  std::vector<uint8_t> grid(size_t(cells), 255);
+  const int32_t area_cap = std::min(cells, s.area_limit * 100);
+  const int32_t block_threshold = (((gx + gy) / 2) * s.score_multiplier / 100 + 1) * 50;
+  for (int32_t y = 0; y < gh * gy; ++y) {
+    const int32_t* line = &label_map[size_t(y) * w];
+    double* block_row = &weights[size_t(y / gy) * gw];
+    for (int32_t x = left[y]; x < std::min(right[y], gw * gx); ++x) {
+      const int32_t l = line[x];
+      if (colour[l]) block_row[x / gx] += clusters[l].excess;
+    }
+  }
+  for (int32_t i = 0; i < cells; ++i) {
+    if (weights[i] > block_threshold) {
+      grid[i] = 254;
+    } else {
+      weights[i] = 0;
+    }
+  }
+  std::vector<grid_component> table;
+  if ((r = label_grid_components(grid, weights, gw, gh, table, 2, 2, 1, 1, 3, cells / 4)) < 0) return r;
+  double sum = 0;
+  for (const grid_component& c : table) sum += c.weight;
+  if (area_cap > 0) out->score = 100 * std::sqrt(sum / (double(gx) * gy)) * s.area_limit / area_cap;
+  return 0;
+}
+
+}  // namespace
+
+int32_t analyze_color_content(image_record image, page_quad quad, color_detect_settings settings,
+                              color_detect_results* results) {
+  *results = color_detect_results{};
+  try {
+    return analyze(image, quad, settings, results);
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+}
+
+void decide_color_content(color_detect_settings s, color_detect_results* res) {
+  const double score = res->score;
+  auto confidence = [score](double threshold) {
+    const double d = score > threshold ? score - threshold : threshold - score;
+    return static_cast<int32_t>(std::min(d * 100 / threshold, 100.0));
+  };
+  const bool small_on = s.small_objects == 1;
+  const int32_t small_confidence = small_on ? confidence(s.small_threshold) : 0;
+  const bool small_exceeded = small_on && score > s.small_threshold;
+  const int32_t large_confidence = confidence(s.large_threshold);
+  const bool large_exceeded = score > s.large_threshold;
+  if ((res->coloured_background && s.drop_colour_background == 0) || score == kLargeColourScore) {
+    res->content = 3;
+    res->content_confidence = 100;
+  } else if (small_exceeded) {
+    res->content = 3;
+    res->content_confidence = large_exceeded ? std::max(small_confidence, large_confidence) : small_confidence;
+  } else if (large_exceeded) {
+    res->content = 3;
+    res->content_confidence = large_confidence;
+  } else {
+    res->content = 1;
+    res->content_confidence = small_on ? std::min(small_confidence, large_confidence) : large_confidence;
+  }
+}
+
+int32_t detect_page_color(image_record image, page_quad quad, color_detect_settings settings,
+                          color_detect_results* results) {
+  const int32_t r = analyze_color_content(image, quad, settings, results);
+  if (r >= 0) decide_color_content(settings, results);
+  return r;
+}
+
+namespace CColrDet {
+
+int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* enabled) {
+  *enabled = 0;
+  int32_t image_bag = kFrontImageBag;
+  int32_t r = get_current_image_bag(bag, 1, &image_bag);
+  if (r < 0) return r;
+  int32_t on = 0, input = 2, output = 3, analyze_colour = 0;
+  if ((r = get_attribute_int(image_bag, "ColorDetect.Enable", kAttributeValue, &on)) < 0) return r;
+  if (on == 0) return 0;
+  if ((r = get_attribute_int(image_bag, "input_image_color_format", kAttributeValue, &input)) < 0) return r;
+  if (input != 1) return 0;
+  if ((r = get_attribute_int(image_bag, "output_image_color_format", kAttributeValue, &output)) < 0) return r;
+  if ((r = get_attribute_int(image_bag, "Nivra.Analyze.Color.Enable", kAttributeValue, &analyze_colour)) < 0)
+    return r;
+  *enabled = (output == 3 && analyze_colour == 1) ? 0 : 1;
+  return 0;
+}
+
+int32_t Rql_LoadSettings(int32_t image_bag, color_detect_settings* s) {
+  *s = default_color_detect_settings();
+  int32_t jpeg = 0;
+  int32_t r = get_attribute_int(image_bag, "CColrDet.JpegImageFormat", kAttributeValue, &jpeg);
+  if (jpeg == 1) s->dark_threshold = 80;
+  struct int_key {
+    const char* key;
+    int32_t* field;
+  };
+  const int_key ints[] = {
+      {"CColrDet.Cluster_Dist.Int", &s->cluster_distance},
+      {"CColrDet.Max_Color_Clusters.Int", &s->cluster_limit},
+      {"CColrDet.Step_Inside.Int", &s->step_inside},
+      {"CColrDet.Min_Background_Perc.Int", &s->background_share},
+      {"CColrDet.large_color_perc.Int", &s->large_color_share},
+      {"CColrDet.Min_Class_Count.Int", &s->class_count},
+      {jpeg == 1 ? "CColrDet.Jpeg_Rad.Int" : "CColrDet.Non_Jpeg_Rad.Int", &s->rejection_radius},
+      {jpeg == 1 ? "CColrDet.Jpeg_Dark_Thr.Int" : "CColrDet.Non_Jpeg_Dark_Thr.Int", &s->dark_threshold},
+      {"CColrDet.Dark_Gray.Int", &s->dark_gray},
+      {"CColrDet.Light_Gray.Int", &s->light_gray},
+      {"CColrDet.Num_Horz_Streaks.Int", &s->horizontal_streaks},
+      {"CColrDet.Num_Vert_Streaks.Int", &s->vertical_streaks},
+      {"CColrDet.Thr_Horz_Streaks.Int", &s->horizontal_streak_threshold},
+      {"CColrDet.Thr_Vert_Streaks.Int", &s->vertical_streak_threshold},
+      {"CColrDet.Bkg_Channel_Diff_Thr.Int", &s->channel_diff_tolerance},
+      {"CColrDet.Bkg_Channel_Brightness_Thr.Int", &s->brightness_tolerance},
+      {"CColrDet.min_edge_strength.Int", &s->edge_strength},
+      {"CColrDet.max_area_thr.Int", &s->area_limit},
+      {"CColrDet.score_multiplier.Int", &s->score_multiplier},
+      {"ColorDetect.SmallObjEnable", &s->small_objects},
+      {"ColorDetect.DropBGColorForBitonalFG", &s->drop_colour_background},
+  };
+  for (const int_key& k : ints)
+    if (r >= 0) r = get_attribute_int(image_bag, k.key, kAttributeValue, k.field);
+  int32_t content_aggressiveness = 128, small_aggressiveness = 128;
+  double pos_large = -15.0 / 127, neg_large = 45.0 / 127, pos_small = -5.5 / 127, neg_small = 13.5 / 127;
+  if (r >= 0) r = get_attribute_int(image_bag, "ColorDetect.ContentAggressiveness", kAttributeValue, &content_aggressiveness);
+  if (r >= 0) r = get_attribute_int(image_bag, "ColorDetect.SmallObjAggressiveness", kAttributeValue, &small_aggressiveness);
+  if (r >= 0) r = get_attribute_double(image_bag, "CColrDet.Pos_Large_Color_Threshold_Scaler.Double", kAttributeValue, &pos_large);
+  if (r >= 0) r = get_attribute_double(image_bag, "CColrDet.Neg_Large_Color_Threshold_Scaler.Double", kAttributeValue, &neg_large);
+  if (r >= 0) r = get_attribute_double(image_bag, "CColrDet.Pos_Small_Color_Threshold_Scaler.Double", kAttributeValue, &pos_small);
+  if (r >= 0) r = get_attribute_double(image_bag, "CColrDet.Neg_Small_Color_Threshold_Scaler.Double", kAttributeValue, &neg_small);
+  if (r >= 0) r = get_attribute_double(image_bag, "CColrDet.Large_Color_Threshold.Double", kAttributeValue, &s->large_threshold);
+  if (r >= 0) r = get_attribute_double(image_bag, "CColrDet.Small_Color_Threshold.Double", kAttributeValue, &s->small_threshold);
+  if (r < 0) return r;
+  s->small_threshold = scale_color_threshold(s->small_threshold, small_aggressiveness, pos_small, neg_small);
+  s->large_threshold = scale_color_threshold(s->large_threshold, content_aggressiveness, pos_large, neg_large);
+  return 0;
+}
+
+int32_t Rql_SaveResults(int32_t image_bag, color_detect_results res) {
+  if (image_bag == kJobBag) return -108;
+  int32_t choice = 1;
+  int32_t r = get_attribute_int(image_bag, "ColorDetect.ColorSelection.Choice", kAttributeValue, &choice);
+  if (r < 0) return r;
+  if ((r = put_attribute_double(image_bag, "CColrDet.Score.Double", kAttributeValue, res.score)) < 0) return r;
+  const struct {
+    const char* key;
+    int32_t value;
+  } ints[] = {
+      {"CColrDet.Found_Bkg.Bool", res.background_found},
+      {"ColorDetect.bColorbg", res.coloured_background},
+      {"CColrDet.Color_Bkg.Bool", res.coloured_background},
+      {"CColrDet.ColorContent.Int", res.content},
+      {"ColorDetect.bColor", res.content == 3 ? 1 : 0},
+      {"output_image_color_format", color_output_format(choice, res.content)},
+      {"ColorDetect.ConfidenceContent", res.content_confidence},
+      {"ColorDetect.ConfidenceBackground", res.background_confidence},
+  };
+  for (const auto& k : ints)
+    if ((r = put_attribute_int(image_bag, k.key, kAttributeValue, k.value)) < 0) return r;
+  return 0;
+}
+
+namespace {
+
+int32_t detect_side(int32_t bag) {
+  int32_t enabled = 0;
+  int32_t r = GetRqlEnableFromAttributeStore(bag, &enabled);
+  if (r < 0 || enabled != 1) return r < 0 ? r : 0;
+  int32_t image_bag = kFrontImageBag, side_bag = kFrontSideBag;
+  if ((r = get_current_image_bag(bag, 1, &image_bag)) < 0) return r;
+  color_detect_settings settings{};
+  if ((r = Rql_LoadSettings(image_bag, &settings)) < 0) return r;
+  image_record image;
+  init_image_record(&image);
+  if ((r = get_image_attribute(image_bag, kImageKey, &image)) < 0) return r;
+  if (image.rows == nullptr) return 0;
+  if ((r = get_current_side_bag(bag, 1, &side_bag)) < 0) return r;
+  page_detect_results detection{};
+  if ((r = load_page_detect_results(side_bag, 0, &detection, image)) < 0) return r;
+  color_detect_results results{};
+  r = detect_page_color(image, detection.page, settings, &results);
+  if (r < 0) return map_module_error(r);
+  return Rql_SaveResults(image_bag, results);
+}
+
+}  // namespace
+
+int32_t Rql_ProcessProc(int32_t bag) {
+  module_timing_start(bag);
+  int32_t r = 0;
+  try {
+    r = detect_side(bag);
+  } catch (...) {
+    r = map_module_error(kPpNoMemory);
+  }
+  module_timing_stop(bag, "CColrDet.rql", 0);
+  return r;
+}
+
+}  // namespace CColrDet

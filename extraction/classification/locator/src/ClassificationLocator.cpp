@@ -33,14 +33,19 @@ constexpr int32_t kErrorLocate = 307;
 
 // Module-wide texts: the display name and the description are filled by
 // the first locator made in the process.
+// Made at load, given back at unload (ReleaseLocatorStatics).
+std::wstring* g_displayName = nullptr;
+std::wstring* g_description = nullptr;
+const std::wstring* g_methodName = nullptr;
+
 std::wstring& DisplayName() {
-  static std::wstring* text = new std::wstring();
-  return *text;
+  if (g_displayName == nullptr) g_displayName = new std::wstring();
+  return *g_displayName;
 }
 
 std::wstring& Description() {
-  static std::wstring* text = new std::wstring();
-  return *text;
+  if (g_description == nullptr) g_description = new std::wstring();
+  return *g_description;
 }
 
 XDocFieldAlternative* NewAlternative() {
@@ -74,8 +79,25 @@ const std::wstring* ClassName(Project* project, uint32_t id) {
 }  // namespace
 
 const std::wstring& ClassificationLocator::GetMethodName() {
-  static const std::wstring* name = new std::wstring(L"Classification");
-  return *name;
+  if (g_methodName == nullptr) g_methodName = new std::wstring(L"Classification");
+  return *g_methodName;
+}
+
+void MakeLocatorStatics() {
+  DisplayName();
+  Description();
+  ClassificationLocator::GetMethodName();
+  LocatorText(0);
+}
+
+void ReleaseLocatorStatics() {
+  delete g_displayName;
+  g_displayName = nullptr;
+  delete g_description;
+  g_description = nullptr;
+  delete g_methodName;
+  g_methodName = nullptr;
+  ReleaseLocatorTexts();
 }
 
 ClassificationLocator::ClassificationLocator()

@@ -20,19 +20,27 @@ constexpr ResString kStrings[] = {
     {kTextCreateFolder, L"Failed to create directory \"%s\""},
 };
 
+ResMgr* g_manager = nullptr;  // made at load, given back at unload
+
 const ResMgr& Resources() {
-  static const ResMgr* manager = [] {
+  if (g_manager == nullptr) {
     HMODULE module = tarn::platform::ModuleOfAddress(reinterpret_cast<const void*>(&kStrings));
     if (module == nullptr) module = const_cast<ResString*>(kStrings);
     ResMgr::RegisterStringTable(module, kStrings, std::size(kStrings));
-    auto* made = new ResMgr();  // lives until the process ends
-    made->Init(module, false);
-    return made;
-  }();
-  return *manager;
+    g_manager = new ResMgr();
+    g_manager->Init(module, false);
+  }
+  return *g_manager;
 }
 
 }  // namespace
+
+void ReleaseLocatorTexts() {
+  if (g_manager == nullptr) return;
+  ResMgr::UnregisterStringTable(g_manager->GetResourceHandle());
+  delete g_manager;
+  g_manager = nullptr;
+}
 
 std::wstring LocatorText(unsigned int id) { return Resources().GetString(id); }
 

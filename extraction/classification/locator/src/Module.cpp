@@ -1,13 +1,19 @@
-// The module of the TarnClassification library: unloading it removes its
-// factory from the host's platform, so no factory of an unloaded library
-// stays registered.
+// The module of the TarnClassification library: loading it makes its
+// module-wide texts; unloading it removes its factory from the host's
+// platform, so no factory of an unloaded library stays registered, and gives
+// the texts back.
+#include "internal/LocatorTexts.h"
 #include "tarn/ClassificationLocator.h"
 
 namespace Tarn {
 namespace {
 
 struct Module {
-  ~Module() { UnregisterClassificationLoc(); }
+  Module() { MakeLocatorStatics(); }
+  ~Module() {
+    UnregisterClassificationLoc();
+    ReleaseLocatorStatics();
+  }
 };
 
 const Module g_module;

@@ -1,12 +1,34 @@
-// The module of the TarnText library: unloading it removes its factories
-// from the platforms, so no factory of an unloaded library stays registered.
+// The module of the TarnText library: loading it makes its module-wide
+// objects; unloading it removes its factories from the platforms, so no
+// factory of an unloaded library stays registered, and gives those objects
+// back.
+#include "internal/ModuleStatics.h"
+#include "internal/TextResources.h"
+#include "tarn/QuadTransformer.h"
+#include "tarn/TextAnalyzer.h"
+#include "tarn/TextClassifier.h"
+#include "tarn/TextFileRepFactory.h"
 #include "tarn/TextLibrary.h"
 
 namespace Tarn {
 namespace {
 
 struct Module {
-  ~Module() { DeinitTextLibrary(); }
+  Module() {
+    TextAnalyzer::GetName();
+    TextClassifier::GetName();
+    QuadTransformer::CodeTable();
+    TextFileRepFactory::GetTagName();
+    TextString(0);
+  }
+  ~Module() {
+    DeinitTextLibrary();
+    ReleaseTextAnalyzerName();
+    ReleaseTextClassifierName();
+    ReleaseCodeTable();
+    ReleaseTextFileTagName();
+    ReleaseTextResources();
+  }
 };
 
 const Module g_module;

@@ -1,5 +1,6 @@
 // The character code table and the quad-gram keys (see QuadTransformer.h).
 #include "tarn/QuadTransformer.h"
+#include "internal/ModuleStatics.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -58,9 +59,18 @@ std::vector<QuadRepVal> CountKeys(std::vector<uint32_t>& keys) {
 
 }  // namespace
 
+namespace {
+const std::vector<uint8_t>* g_codeTable = nullptr;  // made at load, given back at unload
+}  // namespace
+
 const std::vector<uint8_t>& QuadTransformer::CodeTable() {
-  static const std::vector<uint8_t>* table = new std::vector<uint8_t>(BuildTable());  // lives to the end
-  return *table;
+  if (g_codeTable == nullptr) g_codeTable = new std::vector<uint8_t>(BuildTable());
+  return *g_codeTable;
+}
+
+void ReleaseCodeTable() {
+  delete g_codeTable;
+  g_codeTable = nullptr;
 }
 
 QuadTransformer::QuadTransformer() : m_table(CodeTable()) {

@@ -1,6 +1,7 @@
 // The text analyzer: example slots over quad-gram representations and the
 // principal component analysis of them (see TextAnalyzer.h).
 #include "tarn/TextAnalyzer.h"
+#include "internal/ModuleStatics.h"
 
 #include <istream>
 #include <new>
@@ -38,9 +39,18 @@ std::vector<Representation*> AsRepresentations(const std::vector<QuadIntRep*>& e
 
 }  // namespace
 
+namespace {
+const std::wstring* g_analyzerName = nullptr;  // made at load, given back at unload
+}  // namespace
+
 const std::wstring& TextAnalyzer::GetName() {
-  static const std::wstring* name = new std::wstring(L"TextAnalyzer");
-  return *name;
+  if (g_analyzerName == nullptr) g_analyzerName = new std::wstring(L"TextAnalyzer");
+  return *g_analyzerName;
+}
+
+void ReleaseTextAnalyzerName() {
+  delete g_analyzerName;
+  g_analyzerName = nullptr;
 }
 
 std::shared_ptr<TextAnalyzer::Examples> TextAnalyzer::NewExamples() {

@@ -1,5 +1,6 @@
 // The quad-gram text classifier (see TextClassifier.h).
 #include "tarn/TextClassifier.h"
+#include "internal/ModuleStatics.h"
 
 #include <istream>
 #include <new>
@@ -24,9 +25,18 @@ void ReleaseTransformer(QuadTransformer* transformer) {
 
 }  // namespace
 
+namespace {
+const std::wstring* g_classifierName = nullptr;  // made at load, given back at unload
+}  // namespace
+
 const std::wstring& TextClassifier::GetName() {
-  static const std::wstring* name = new std::wstring(L"TextClassifier");
-  return *name;
+  if (g_classifierName == nullptr) g_classifierName = new std::wstring(L"TextClassifier");
+  return *g_classifierName;
+}
+
+void ReleaseTextClassifierName() {
+  delete g_classifierName;
+  g_classifierName = nullptr;
 }
 
 TextClassifier::TextClassifier() { SetClsResultRepTag(SparseResult::GetDefaultTag()); }

@@ -1,5 +1,6 @@
 // The text-file representation factory and transformer.
 #include "tarn/TextFileRepFactory.h"
+#include "internal/ModuleStatics.h"
 
 #include <new>
 
@@ -13,12 +14,21 @@ void TextFileTransformer::DoTransform(Node* source, Node*) {
   if (auto* text = dynamic_cast<TextRepresentation*>(source); text != nullptr) text->ReadFile();
 }
 
+namespace {
+const std::string* g_tagName = nullptr;  // made at load, given back at unload
+}  // namespace
+
 const std::string& TextFileRepFactory::GetTagName() {
-  static const std::string* name = [] {
+  if (g_tagName == nullptr) {
     const RepTag tag = TextRepresentation::GetDefaultTag();
-    return new std::string(tag.chars, 4);
-  }();
-  return *name;
+    g_tagName = new std::string(tag.chars, 4);
+  }
+  return *g_tagName;
+}
+
+void ReleaseTextFileTagName() {
+  delete g_tagName;
+  g_tagName = nullptr;
 }
 
 TextFileRepFactory* TextFileRepFactory::Create() { return new (std::nothrow) TextFileRepFactory(); }

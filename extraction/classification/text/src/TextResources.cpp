@@ -1,6 +1,7 @@
 // The TarnText string table, registered with the resource manager on first
 // use under the library's module handle.
 #include "internal/TextResources.h"
+#include "internal/ModuleStatics.h"
 
 #include <iterator>
 
@@ -16,19 +17,27 @@ constexpr ResString kStrings[] = {
     {kTextLoadError, L"Error while loading TextClassifier."},
 };
 
+ResMgr* g_manager = nullptr;  // made at load, given back at unload
+
 const ResMgr& Resources() {
-  static const ResMgr* manager = [] {
+  if (g_manager == nullptr) {
     HMODULE module = tarn::platform::ModuleOfAddress(reinterpret_cast<const void*>(&TextString));
     if (module == nullptr) module = const_cast<ResString*>(kStrings);
     ResMgr::RegisterStringTable(module, kStrings, std::size(kStrings));
-    auto* made = new ResMgr();  // lives until the process ends
-    made->Init(module, false);
-    return made;
-  }();
-  return *manager;
+    g_manager = new ResMgr();
+    g_manager->Init(module, false);
+  }
+  return *g_manager;
 }
 
 }  // namespace
+
+void ReleaseTextResources() {
+  if (g_manager == nullptr) return;
+  ResMgr::UnregisterStringTable(g_manager->GetResourceHandle());
+  delete g_manager;
+  g_manager = nullptr;
+}
 
 std::wstring TextString(unsigned int id) { return Resources().GetString(id); }
 

@@ -13,6 +13,12 @@ inline constexpr unsigned int kTextCopyFailed = 105;      // "Failed to copy pro
 inline constexpr unsigned int kTextCreateFolder = 106;    // "Failed to create directory "%s""
 
 std::wstring LocatorText(unsigned int id);
+// Takes the table back from the resource manager (the library's unload).
+void ReleaseLocatorTexts();
+// The module-wide texts of the locator: made at load, given back at unload
+// after the factory has left the platform.
+void MakeLocatorStatics();
+void ReleaseLocatorStatics();
 std::wstring LocatorText(unsigned int id, const std::wstring& insert);
 
 }  // namespace Tarn

@@ -38,7 +38,7 @@
 #include "BenchRatios.h"
 #include "pageprep/BitonalPaths.h"
 #include "pageprep/BitonalSettings.h"
-#include "pageprep/Despeckle.h"
+#include "pageprep/SmallDotRemoval.h"
 #include "pageprep/ImageRecord.h"
 #include "pageprep/OrientationSettings.h"
 

@@ -1,6 +1,6 @@
 // The despeckle module: the size rule's table of cases, sizes 1 and 2
 // against a small reference of the speck rule, and the module's switches.
-#include "pageprep/Despeckle.h"
+#include "pageprep/SmallDotRemoval.h"
 
 #include <gtest/gtest.h>
 

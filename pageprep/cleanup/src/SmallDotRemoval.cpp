@@ -1,5 +1,5 @@
-// The despeckle module; see Despeckle.h.
-#include "pageprep/Despeckle.h"
+// The despeckle module; see SmallDotRemoval.h.
+#include "pageprep/SmallDotRemoval.h"
 
 #include <algorithm>
 

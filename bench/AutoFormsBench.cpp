@@ -12,11 +12,7 @@
 
 #include "FormCleaning.h"
 #include "tarn/AutoFormsPreprocessing.h"
-#include "tarn/FieldDetection.h"
-#include "tarn/FormDef.h"
-#include "tarn/FormZone.h"
 #include "tarn/Image.h"
-#include "tarn/LinesDetection.h"
 
 #if PAGEPREP_BENCH_OPENCV
 #include <opencv2/core.hpp>
@@ -64,23 +60,7 @@ struct Fixture {
   Fixture() {
     blank = MakeForm(false);
     filled = MakeForm(true);
-    Tarn::LinesDetection* lines = Tarn::LinesDetection::Create();
-    tarn::autoforms::SetFormLineSettings(*lines);
-    Tarn::FieldDetection detection;
-    detection.AddLinesDetection(lines);
-    detection.DetectFields(blank);
-    Tarn::AutoFormsPreprocessing* found = Tarn::AutoFormsPreprocessing::Create();
-    found->InitializeFromFieldDetection(&detection);
-    Tarn::FormDef* form = Tarn::FormDef::Create();
-    auto* zone = new Tarn::FormZone();
-    zone->SetWidth(kWidth);
-    zone->SetHeight(kHeight);
-    form->AddZone(zone);
-    method = Tarn::AutoFormsPreprocessing::Create();
-    method->InitializeFromAutoFormsPreprocessing(found, form, blank);
-    form->Release();
-    found->Release();
-    lines->Release();
+    method = tarn::autoforms::MethodForBlankForm(blank, {});
   }
   Tarn::Image* blank;
   Tarn::Image* filled;

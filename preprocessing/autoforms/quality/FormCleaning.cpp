@@ -36,7 +36,7 @@ std::vector<Tarn::BDRect> ReadLabelBoxes(const std::string& path) {
   return boxes;
 }
 
-Tarn::Image* CleanForm(Tarn::Image* blank, Tarn::Image* filled, const std::vector<Tarn::BDRect>& labels) {
+Tarn::AutoFormsPreprocessing* MethodForBlankForm(Tarn::Image* blank, const std::vector<Tarn::BDRect>& labels) {
   Tarn::LinesDetection* lines = Tarn::LinesDetection::Create();
   SetFormLineSettings(*lines);
   Tarn::FieldDetection detection;
@@ -70,13 +70,24 @@ Tarn::Image* CleanForm(Tarn::Image* blank, Tarn::Image* filled, const std::vecto
   form->AddZone(zone);
   Tarn::AutoFormsPreprocessing* method = Tarn::AutoFormsPreprocessing::Create();
   method->InitializeFromAutoFormsPreprocessing(found, form, blank);
-  Tarn::Image* cleaned = method->Preprocess(filled, nullptr);
 
-  method->Release();
   form->Release();
   found->Release();
   document->Release();
   lines->Release();
+  return method;
+}
+
+Tarn::Image* CleanForm(Tarn::Image* blank, Tarn::Image* filled, const std::vector<Tarn::BDRect>& labels) {
+  Tarn::AutoFormsPreprocessing* method = MethodForBlankForm(blank, labels);
+  Tarn::Image* cleaned = nullptr;
+  try {
+    cleaned = method->Preprocess(filled, nullptr);
+  } catch (...) {
+    method->Release();
+    throw;
+  }
+  method->Release();
   return cleaned;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tarn/BackgroundDeletion.h"
+#include "tarn/AutoFormsPreprocessing.h"
 #include "tarn/Image.h"
 
 namespace tarn::autoforms {
@@ -20,6 +21,10 @@ void SetFormLineSettings(Tarn::LinesDetection& lines);
 
 // The label boxes of a "left top width height" text, one a line.
 std::vector<Tarn::BDRect> ReadLabelBoxes(const std::string& path);
+
+// A new method (one reference for the caller) holding one page-wide zone
+// with what the blank form prints: its lines and fields, and the label words.
+Tarn::AutoFormsPreprocessing* MethodForBlankForm(Tarn::Image* blank, const std::vector<Tarn::BDRect>& labels);
 
 // A new image (the caller releases it): `filled` cleaned with what the
 // blank form prints.

@@ -3,6 +3,7 @@
 // whole file was accepted, so a refused file changes nothing.
 #include "internal/ProjectFile.h"
 
+#include <cmath>
 #include <cwctype>
 #include <iterator>
 #include <list>
@@ -16,6 +17,8 @@
 #include "tarn/platform/Base64.h"
 #include "tarn/ClassNode.h"
 #include "tarn/ColorConversion.h"
+#include "tarn/CountrySetting.h"
+#include "tarn/Dictionary.h"
 #include "tarn/Exceptions.h"
 #include "tarn/ExtractionMethod.h"
 #include "tarn/ExtractionMethodFactory.h"
@@ -42,6 +45,11 @@ const wchar_t* const kRecogProfiles = L"RecogProfiles";
 const wchar_t* const kCleanupProfiles = L"ImageCleanupProfiles";
 const wchar_t* const kFormatters = L"Formatters";
 const wchar_t* const kFormatter = L"Formatter";
+const wchar_t* const kCountrySettings = L"CountrySettings";
+const wchar_t* const kCountrySetting = L"CountrySetting";
+const wchar_t* const kTax = L"Tax";
+const wchar_t* const kDictionaries = L"Dictionaries";
+const wchar_t* const kDictionary = L"Dictionary";
 const wchar_t* const kClass = L"Class";
 const wchar_t* const kLocator = L"Locator";
 const wchar_t* const kSubField = L"SubField";
@@ -75,6 +83,17 @@ bool ReadFlag(XmlNode* node, const wchar_t* name, bool& value) {
   return true;
 }
 
+// A floating-point attribute: absent leaves the value, present must parse
+// whole to a finite number.
+bool ReadReal(XmlNode* node, const wchar_t* name, double& value) {
+  if (node->GetProperty(name) == nullptr) return true;
+  const double a = node->GetPropertyDouble(name, 0.0);
+  const double b = node->GetPropertyDouble(name, 1.0);
+  if (a != b || !std::isfinite(a)) return false;
+  value = a;
+  return true;
+}
+
 std::vector<XmlNode*> Children(XmlNode* node, const wchar_t* name) {
   std::list<XmlNode*> found;
   node->FilterChildren(found, name);
@@ -99,9 +118,13 @@ struct Staged {
   ImageCleanupProfiles* cleanupProfiles = ImageCleanupProfiles::Create();
   std::vector<LoadWarning*> warnings;
   std::vector<FieldFormatter*> formatters;
+  std::vector<CountrySetting*> countrySettings;
+  std::vector<Dictionary*> dictionaries;
 
   ~Staged() {
     for (FieldFormatter* formatter : formatters) delete formatter;
+    for (CountrySetting* setting : countrySettings) setting->Release();
+    for (Dictionary* dictionary : dictionaries) dictionary->Release();
     if (root != nullptr) root->Release();
     recogProfiles->Release();
     cleanupProfiles->Release();
@@ -173,6 +196,84 @@ void ReadFormatters(XmlNode* node, std::vector<FieldFormatter*>& formatters, con
     for (size_t i = 0; i + 1 < formatters.size(); ++i) {
       if (formatters[i]->GetName() == name) Refuse(file);
     }
+  }
+}
+
+// Country settings and dictionaries -----------------------------------------
+
+// A setting per GeoID, its rates as fractions in order. A repeated GeoID, a
+// number that does not parse, or a tax model or rounding mode this version
+// does not know refuse the file.
+void ReadCountrySettings(XmlNode* node, std::vector<CountrySetting*>& settings, const std::wstring& file) {
+  for (XmlNode* child : Children(node, kCountrySetting)) {
+    CountrySetting* setting = CountrySetting::Create();
+    settings.push_back(setting);
+    int32_t geoId = 0;
+    int32_t taxModel = TM_Rates;
+    int32_t roundingMode = RM_Commercial;
+    double maxRoundingError = setting->GetMaxRoundingError();
+    if (child->GetProperty(L"GeoID") == nullptr || !ReadNumber(child, L"GeoID", geoId) ||
+        !ReadNumber(child, L"TaxModel", taxModel) || !ReadNumber(child, L"RoundingMode", roundingMode) ||
+        !ReadReal(child, L"MaxRoundingError", maxRoundingError)) {
+      Refuse(file);
+    }
+    if (taxModel < TM_Rates || taxModel > TM_NoTax || roundingMode < RM_Commercial || roundingMode > RM_Truncate) {
+      Refuse(file);
+    }
+    for (size_t i = 0; i + 1 < settings.size(); ++i) {
+      if (settings[i]->GetGeoID() == geoId) Refuse(file);
+    }
+    setting->SetGeoID(geoId);
+    setting->SetTaxModel(static_cast<eTaxModel>(taxModel));
+    setting->SetRoundingMode(static_cast<eRoundingMode>(roundingMode));
+    setting->SetMaxRoundingError(maxRoundingError);
+    for (XmlNode* tax : Children(child, kTax)) {
+      double rate = 0.0;
+      if (tax->GetProperty(L"Rate") == nullptr || !ReadReal(tax, L"Rate", rate)) Refuse(file);
+      setting->AddTax(rate);
+    }
+  }
+}
+
+// A dictionary per name with the name of its index file; a missing or
+// repeated name refuses the file. The index itself is opened on first use.
+void ReadDictionaries(XmlNode* node, std::vector<Dictionary*>& dictionaries, const std::wstring& file) {
+  for (XmlNode* child : Children(node, kDictionary)) {
+    Dictionary* dictionary = Dictionary::Create();
+    dictionaries.push_back(dictionary);
+    const std::wstring& name = child->GetPropertyText(kName);
+    if (name.empty()) Refuse(file);
+    for (size_t i = 0; i + 1 < dictionaries.size(); ++i) {
+      if (dictionaries[i]->GetName() == name) Refuse(file);
+    }
+    dictionary->SetName(name);
+    dictionary->SetIndexFile(child->GetPropertyText(L"IndexFile"));
+  }
+}
+
+void WriteCountrySettings(Project& project, XmlNode* root) {
+  if (project.GetCountrySettingCount() == 0) return;
+  XmlNode* list = root->AddChild(XmlNode::Create(kCountrySettings));
+  for (unsigned int i = 0; i < project.GetCountrySettingCount(); ++i) {
+    CountrySetting* setting = project.GetCountrySetting(i);
+    XmlNode* node = list->AddChild(XmlNode::Create(kCountrySetting));
+    node->AddPropertyLong(L"GeoID", setting->GetGeoID());
+    node->AddPropertyLong(L"TaxModel", static_cast<int32_t>(setting->GetTaxModel()));
+    node->AddPropertyLong(L"RoundingMode", static_cast<int32_t>(setting->GetRoundingMode()));
+    node->AddPropertyDouble(L"MaxRoundingError", setting->GetMaxRoundingError());
+    for (unsigned int t = 0; t < setting->GetTaxCount(); ++t) {
+      node->AddChild(XmlNode::Create(kTax))->AddPropertyDouble(L"Rate", setting->GetTax(t));
+    }
+  }
+}
+
+void WriteDictionaries(const std::vector<Dictionary*>& dictionaries, XmlNode* root) {
+  if (dictionaries.empty()) return;
+  XmlNode* list = root->AddChild(XmlNode::Create(kDictionaries));
+  for (Dictionary* dictionary : dictionaries) {
+    XmlNode* node = list->AddChild(XmlNode::Create(kDictionary));
+    node->AddProperty(kName, dictionary->GetName());
+    node->AddProperty(L"IndexFile", dictionary->GetIndexFile());
   }
 }
 
@@ -506,6 +607,12 @@ void ProjectFile::Read(Project& project, const std::string& bytes, const std::ws
   if (XmlNode* node = OnlyChild(root.get(), kFormatters, file)) {
     ReadFormatters(node, staged.formatters, file);
   }
+  if (XmlNode* node = OnlyChild(root.get(), kCountrySettings, file)) {
+    ReadCountrySettings(node, staged.countrySettings, file);
+  }
+  if (XmlNode* node = OnlyChild(root.get(), kDictionaries, file)) {
+    ReadDictionaries(node, staged.dictionaries, file);
+  }
   if (XmlNode* node = OnlyChild(root.get(), kClass, file)) {
     std::set<uint32_t> ids;
     staged.root = ReadClass(node, project, ids, 0, staged, file);
@@ -521,6 +628,9 @@ void ProjectFile::Read(Project& project, const std::string& bytes, const std::ws
   project.loadWarnings_.swap(staged.warnings);
   for (FieldFormatter* formatter : staged.formatters) formatter->SetProject(&project);
   project.formatters_.swap(staged.formatters);
+  for (Dictionary* dictionary : staged.dictionaries) dictionary->SetProject(&project);
+  project.dictionaries_.swap(staged.dictionaries);
+  project.countrySettings_.swap(staged.countrySettings);
 }
 
 std::string ProjectFile::Write(Project& project) {
@@ -550,6 +660,8 @@ std::string ProjectFile::Write(Project& project) {
     for (FieldFormatter* formatter : project.formatters_) formattersNode->AddChild(formatter->SaveXML(kFormatter));
   }
 
+  WriteCountrySettings(project, root.get());
+  WriteDictionaries(project.dictionaries_, root.get());
   if (project.root_ != nullptr) WriteClass(project.root_, root.get());
   return detail::NodeToBytes(root.get());
 }

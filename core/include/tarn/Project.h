@@ -27,6 +27,14 @@
 //     <Formatters>                                  (only when there are formatters)
 //       <Formatter Name="..." Type="TextFormatter" .../>  (the formatter's own XML)
 //     </Formatters>
+//     <CountrySettings>                             (only when there are settings)
+//       <CountrySetting GeoID="94" TaxModel="0" RoundingMode="0" MaxRoundingError="0.02">
+//         <Tax Rate="0.19"/>...                     (rates as fractions, in order)
+//       </CountrySetting>
+//     </CountrySettings>
+//     <Dictionaries>                                (only when there are dictionaries)
+//       <Dictionary Name="..." IndexFile="..."/>    (index relative to the folder or absolute)
+//     </Dictionaries>
 //     <Class Id="0" Name="Root" PageRecogProfileId="-1" RequiredSubtreeClsId="0"
 //            ShowInKeyingModules="1" ScriptCode="..." DefaultTrainingFolder="..." DefaultView="...">
 //       <Locator Name="..." DisplayName="..." SourceLocator="..." Index="0" Derived="0"
@@ -42,8 +50,9 @@
 // Load answers false when the file cannot be read. It checks what it
 // reads: a file that is not well-formed, has another root element or a
 // newer version, a number or flag that does not parse, a class id that
-// occurs twice or is missing, two sub-classes or locators of one name, a
-// class tree deeper than 64 levels, a profile of a class that no registered
+// occurs twice or is missing, a GeoID or dictionary name that occurs twice,
+// a tax model or rounding mode out of range, two sub-classes or locators of
+// one name, a class tree deeper than 64 levels, a profile of a class that no registered
 // factory knows or that repeats an id or name, a definition that is not
 // Base64 or that its method refuses throws FileIOException 2004 naming the
 // file, and the project stays as it was (the new content is built apart and

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 
 #include "tarn/AmountFormatter.h"
 #include "tarn/CountrySetting.h"
@@ -11,6 +12,7 @@
 #include "tarn/Exceptions.h"
 #include "tarn/Project.h"
 #include "tarn/RecordSearch.h"
+#include "tarn/platform/Path.h"
 #include "tarn/testing/TempFolder.h"
 
 namespace Tarn {
@@ -156,6 +158,95 @@ TEST(Dictionary, OpensItsIndexFromTheProjectFolder) {
   EXPECT_EQ(project->GetDictionary(L"Labels")->GetRecSearch()->GetRecordCount(), 1u);
   EXPECT_EQ(project->GetDictionary(L"Missing")->GetRecSearch(), nullptr);
   project->Release();
+}
+
+TEST(ProjectFile, CountrySettingsAndDictionariesSurviveSaveAndLoad) {
+  tarn::testing::TempFolder folder;
+  Rivo2::RecordSearch* index = Rivo2::RecordSearch::Create();
+  index->InsertRecordHead(1);
+  index->InsertItem(L"rechnung", 1, Rivo2::eStrTypeText, false);
+  index->InsertRecord();
+  index->FixateActive();
+  index->Save((folder.path() / "words.idx").wstring());
+  index->Release();
+
+  Project* project = Project::Create();
+  CountrySetting* de = CountrySetting::Create();
+  de->SetGeoID(94);
+  de->AddTax(0.19);
+  de->AddTax(0.07);
+  de->SetRoundingMode(RM_Truncate);
+  de->SetMaxRoundingError(0.015);
+  project->AddCountrySetting(de);
+  de->Release();
+  CountrySetting* dummy = CountrySetting::Create();
+  dummy->SetGeoID(project->GetNextDummyCountrySettingID());
+  dummy->SetTaxModel(TM_NoTax);
+  project->AddCountrySetting(dummy);
+  dummy->Release();
+  Dictionary* labels = Dictionary::Create();
+  labels->SetName(L"Labels");
+  labels->SetIndexFile(L"words.idx");
+  project->AddDictionary(labels);
+  const std::wstring path = tarn::platform::FromNativePath(folder.path().string());
+  project->Save(path);
+  project->Release();
+
+  Project* loaded = Project::Create();
+  ASSERT_TRUE(loaded->Load(path));
+  ASSERT_EQ(loaded->GetCountrySettingCount(), 2u);
+  CountrySetting* back = loaded->GetCountrySetting(0);
+  EXPECT_EQ(back->GetGeoID(), 94);
+  ASSERT_EQ(back->GetTaxCount(), 2u);
+  EXPECT_EQ(back->GetTax(0), 0.19);  // written with every digit
+  EXPECT_EQ(back->GetTax(1), 0.07);
+  EXPECT_EQ(back->GetRoundingMode(), RM_Truncate);
+  EXPECT_EQ(back->GetMaxRoundingError(), 0.015);
+  EXPECT_EQ(loaded->GetCountrySetting(1)->GetGeoID(), -1);
+  EXPECT_EQ(loaded->GetCountrySetting(1)->GetTaxModel(), TM_NoTax);
+  EXPECT_EQ(loaded->GetCountrySetting(1)->GetTaxCount(), 0u);
+  Dictionary* dictionary = loaded->GetDictionary(L"Labels");
+  ASSERT_NE(dictionary, nullptr);
+  EXPECT_EQ(dictionary->GetIndexFile(), L"words.idx");
+  ASSERT_NE(dictionary->GetRecSearch(), nullptr);  // found in the loaded project's folder
+  EXPECT_EQ(dictionary->GetRecSearch()->GetRecordCount(), 1u);
+  loaded->Release();
+}
+
+TEST(ProjectFile, RefusesBrokenCountrySettingsAndDictionariesAndKeepsWhatItHad) {
+  const char* bodies[] = {
+      "<CountrySettings><CountrySetting GeoID=\"94\"/><CountrySetting GeoID=\"94\"/></CountrySettings>",
+      "<CountrySettings><CountrySetting/></CountrySettings>",
+      "<CountrySettings><CountrySetting GeoID=\"x\"/></CountrySettings>",
+      "<CountrySettings><CountrySetting GeoID=\"1\"><Tax Rate=\"abc\"/></CountrySetting></CountrySettings>",
+      "<CountrySettings><CountrySetting GeoID=\"1\"><Tax/></CountrySetting></CountrySettings>",
+      "<CountrySettings><CountrySetting GeoID=\"1\" TaxModel=\"7\"/></CountrySettings>",
+      "<CountrySettings><CountrySetting GeoID=\"1\" RoundingMode=\"-1\"/></CountrySettings>",
+      "<CountrySettings><CountrySetting GeoID=\"1\" MaxRoundingError=\"inf\"/></CountrySettings>",
+      "<CountrySettings/><CountrySettings/>",
+      "<Dictionaries><Dictionary IndexFile=\"a.idx\"/></Dictionaries>",
+      "<Dictionaries><Dictionary Name=\"A\"/><Dictionary Name=\"A\"/></Dictionaries>",
+  };
+  for (const char* body : bodies) {
+    tarn::testing::TempFolder folder;
+    {
+      std::ofstream out(folder.File("Project.xml"));
+      out << "<TarnProject Version=\"1\"><Settings/>" << body << "</TarnProject>";
+    }
+    Project* project = Project::Create();
+    CountrySetting* kept = CountrySetting::Create();
+    kept->SetGeoID(33);
+    project->AddCountrySetting(kept);
+    kept->Release();
+    try {
+      project->Load(tarn::platform::FromNativePath(folder.path().string()));
+      ADD_FAILURE() << body;
+    } catch (const FileIOException& e) {
+      EXPECT_EQ(e.GetErrorId(), 2004) << body;
+    }
+    EXPECT_TRUE(project->CountrySettingExists(33)) << body;
+    project->Release();
+  }
 }
 
 }  // namespace

@@ -439,7 +439,7 @@ TEST_F(ComServer, ClassesAggregate) {
   for (const char16_t* progid :
        {u"CvnRecoStar.CvnPageRecognizerRecoStar", u"CvnRecoStar.CvnPageRecogProfileRecoStar",
         u"CvnRecoStar.CvnZoneRecognizerRecoStar", u"CvnRecoStar.CvnZoneRecogProfileRecoStar"}) {
-    SCOPED_TRACE(tarn::platform::ToUtf8(std::u16string(progid)));
+    SCOPED_TRACE(std::string(progid, progid + std::char_traits<char16_t>::length(progid)));
     CLSID clsid{};
     ASSERT_EQ(CLSIDFromProgID(progid, &clsid), S_OK);
     Outer outer;

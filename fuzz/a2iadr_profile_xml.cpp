@@ -22,9 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::wstring saved;
       if (!profile->SaveXML(saved)) std::abort();
       Tarn::PageRecogProfileA2iADR* again = Tarn::PageRecogProfileA2iADR::Create(-1);
-      if (!again->LoadXML(saved) || again->GetLanguage() != profile->GetLanguage() ||
-          again->GetVocabulary() != profile->GetVocabulary())
-        std::abort();
+      if (!again->LoadXML(saved) || again->GetLanguage() != profile->GetLanguage()) std::abort();
+      // Printable paths come back as they were (XML keeps no raw control
+      // characters in attributes).
+      bool printable = true;
+      for (wchar_t c : profile->GetVocabulary()) printable = printable && c >= 0x20 && c != 0x7F;
+      if (printable && again->GetVocabulary() != profile->GetVocabulary()) std::abort();
       again->Release();
     }
   } catch (const Tarn::BaseException&) {

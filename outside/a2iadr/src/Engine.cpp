@@ -51,7 +51,11 @@ Engine& TheEngine() {
   return engine;
 }
 
-thread_local std::string t_lastError;
+// The calling thread's last failure text. A plain buffer: a thread-local
+// object with a destructor would keep the library loaded after its last
+// FreeLibrary.
+constexpr size_t kErrorCapacity = 1024;
+thread_local char t_lastError[kErrorCapacity];
 
 void Record(const std::string& line) {
   const char* path = std::getenv("TARN_A2IADR_RECORD");
@@ -64,7 +68,9 @@ void Record(const std::string& line) {
 }
 
 int32_t Fail(const std::string& text) {
-  t_lastError = text;
+  const size_t n = text.size() < kErrorCapacity - 1 ? text.size() : kErrorCapacity - 1;
+  std::memcpy(t_lastError, text.data(), n);
+  t_lastError[n] = '\0';
   return 1;
 }
 
@@ -78,7 +84,7 @@ bool LoadScript(Engine& e) {
   if (!tarn::platform::ReadWholeFile(tarn::platform::FromUtf8(path), text)) return true;
   std::string reason;
   if (!tarn::a2iadr_standin::ParseScript(text, e.script, reason)) {
-    t_lastError = "bad script: " + reason;
+    Fail("bad script: " + reason);
     return false;
   }
   return true;
@@ -310,6 +316,6 @@ TARN_EXPORT int32_t A2iARC_CloseChannel(int32_t channel) {
   return 0;
 }
 
-TARN_EXPORT const char* A2iARC_GetLastError() { return t_lastError.empty() ? nullptr : t_lastError.c_str(); }
+TARN_EXPORT const char* A2iARC_GetLastError() { return t_lastError[0] == '\0' ? nullptr : t_lastError; }
 
 }  // extern "C"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tarn/CvnRecoStarLib.h"
+#include "tarn/RecognizerComEdge.h"
 #include "tarn/Exceptions.h"
 #include "tarn/platform/ComObject.h"
 
@@ -19,39 +20,11 @@ HRESULT CreatePageProfile(IUnknown* outer, REFIID iid, void** object);
 HRESULT CreateZoneRecognizer(IUnknown* outer, REFIID iid, void** object);
 HRESULT CreateZoneProfile(IUnknown* outer, REFIID iid, void** object);
 
-// The failure code of an engine-adapter exception.
-inline HRESULT CodeOf(const BaseException& e) {
-  return static_cast<HRESULT>(0x80001000u + static_cast<uint32_t>(e.GetErrorId()));
-}
-
-// Runs one member's body: a BaseException becomes 0x80001000 + its id with
-// its description as error information, std::bad_alloc E_OUTOFMEMORY, any
-// other exception E_FAIL with a description.
-template <typename Body>
-HRESULT Guarded(REFIID iid, const wchar_t* source, Body&& body) noexcept {
-  try {
-    return body();
-  } catch (const BaseException& e) {
-    try {
-      return tarn::com::ReportError(CodeOf(e), e.GetErrorDescription(), iid, source);
-    } catch (...) {
-      return CodeOf(e);
-    }
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return tarn::com::ReportError(E_FAIL, L"An unexpected error occurred.", iid, source);
-  }
-}
-
-// A new BSTR into a checked out pointer.
-inline HRESULT OutString(BSTR* out, const std::wstring& text) {
-  *out = tarn::com::AllocBstr(text);
-  return *out == nullptr ? E_OUTOFMEMORY : S_OK;
-}
-inline VARIANT_BOOL ToVariantBool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
-// Only -1 is true.
-inline bool FromVariantBool(VARIANT_BOOL value) { return value == VARIANT_TRUE; }
+using com_edge::CodeOf;
+using com_edge::FromVariantBool;
+using com_edge::Guarded;
+using com_edge::OutString;
+using com_edge::ToVariantBool;
 
 // The answer of a member of an object that holds no wrapped object (after a
 // refused or null set).

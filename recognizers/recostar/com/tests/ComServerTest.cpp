@@ -14,7 +14,13 @@
 #include "ComSupport.h"
 #include "tarn/CvnRecoStarLib.h"
 #include "tarn/Image.h"
+#include "tarn/CDocPage.h"
+#include "tarn/CDocument.h"
 #include "tarn/XDocChars.h"
+#include "tarn/XDocPage.h"
+#include "tarn/XDocRepresentation.h"
+#include "tarn/XDocWord.h"
+#include "tarn/XDocument.h"
 #include "tarn/platform/Com.h"
 #include "tarn/platform/ComObject.h"
 #include "tarn/platform/Environment.h"
@@ -332,6 +338,129 @@ TEST_F(ComServer, FactoryAnswersOnlyItsClasses) {
   IUnknown* outer = reinterpret_cast<IUnknown*>(0x10);
   EXPECT_EQ(static_cast<IClassFactory*>(factory)->CreateInstance(outer, IID_IDispatch, &object), CLASS_E_NOAGGREGATION);
   static_cast<IClassFactory*>(factory)->Release();
+  EXPECT_EQ(Entry("DllCanUnloadNow")(), S_OK);
+}
+
+// Each of the four classes by ProgID through CoCreateInstance, driven
+// through its vtable and through IDispatch by name; the page road runs a
+// host document through the COM page recognizer over the scripted engine.
+TEST_F(ComServer, AllFourClassesByProgIdAndThePageRoad) {
+  struct Row {
+    const char16_t* progid;
+    const IID* iid;
+    const wchar_t* classname;
+  };
+  for (const Row& r : {Row{u"CvnRecoStar.CvnPageRecognizerRecoStar", &IID_ICvnPageRecognizerRecoStar,
+                           L"RECOG_PAGE_OCR_RECOSTAR"},
+                       Row{u"CvnRecoStar.CvnPageRecogProfileRecoStar", &IID_ICvnPageRecogProfileRecoStar,
+                           L"RECOG_PAGE_OCR_RECOSTAR"},
+                       Row{u"CvnRecoStar.CvnZoneRecognizerRecoStar", &IID_ICvnZoneRecognizerRecoStar,
+                           L"RECOG_ZONE_OCR_RECOSTAR"},
+                       Row{u"CvnRecoStar.CvnZoneRecogProfileRecoStar", &IID_ICvnZoneRecogProfileRecoStar,
+                           L"RECOG_ZONE_OCR_RECOSTAR"}}) {
+    SCOPED_TRACE(tarn::platform::ToUtf8(r.classname));
+    Ref<IDispatch> object;
+    ASSERT_EQ(Create(r.progid, *r.iid, object), S_OK);
+    LPOLESTR name[] = {const_cast<LPOLESTR>(u"CLASSNAME")};
+    DISPID id = 0;
+    ASSERT_EQ(object->GetIDsOfNames(IID_NULL, name, 1, 0, &id), S_OK);
+    EXPECT_EQ(id, 1);
+    VARIANT result;
+    VariantInit(&result);
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    ASSERT_EQ(object->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr), S_OK);
+    ASSERT_EQ(result.vt, VT_BSTR);
+    EXPECT_EQ(FromBstr(result.bstrVal), r.classname);
+    VariantClear(&result);
+    // Every class answers error information for its own interface only.
+    Ref<ISupportErrorInfo> support;
+    ASSERT_EQ(object->QueryInterface(IID_ISupportErrorInfo, support.out()), S_OK);
+    EXPECT_EQ(support->InterfaceSupportsErrorInfo(*r.iid), S_OK);
+    EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_IDispatch), S_FALSE);
+  }
+
+  tarn::testing::RecoStarScript()
+      .Block()
+      .Line()
+      .Word()
+      .Rect('H', 10, 20, 8, 10, 255)
+      .Rect('i', 20, 20, 8, 10, 204)
+      .Install(temp_.File("script.txt"));
+  Ref<ICvnPageRecogProfileRecoStar> profile;
+  ASSERT_EQ(Create(u"CvnRecoStar.CvnPageRecogProfileRecoStar", IID_ICvnPageRecogProfileRecoStar, profile), S_OK);
+  Bstr empty;
+  ASSERT_EQ(profile->put_IPP(empty.b), S_OK);
+  Ref<ICvnPageRecognizer> recognizer;
+  ASSERT_EQ(profile->CreateRecognizer(&recognizer.p), S_OK);
+  Tarn::XDocument* document = Tarn::XDocument::Create();
+  Tarn::Image* image = Tarn::Image::Create();
+  tarn::testing::MakeBlankPage(image, tarn::testing::PageKind::kBitonal, 600, 400, 300, 300);
+  document->GetCDocument()->AddPage()->SetImage(image);
+  image->Release();
+  Ref<IPnxXDocument> pnx;
+  ASSERT_EQ(PnxCreateXDocument(document, &pnx.p), S_OK);
+  ASSERT_EQ(recognizer->Recognize(pnx.p, profile.p, -1), S_OK);
+  ASSERT_EQ(document->GetRepresentationCount(), 1u);
+  Tarn::XDocPage* page = document->GetRepresentation(0)->GetPage(0);
+  ASSERT_EQ(page->GetWordCount(), 1u);
+  EXPECT_EQ(page->GetWord(0)->GetText(), L"Hi");
+  EXPECT_TRUE(page->GetOCRPerformed());
+  // A page beyond the document: nothing recognised, still S_OK.
+  EXPECT_EQ(recognizer->Recognize(pnx.p, profile.p, 3), S_OK);
+  // A profile of the zone kind has no page internal interface.
+  Ref<ICvnZoneRecogProfileRecoStar> zone;
+  ASSERT_EQ(Create(u"CvnRecoStar.CvnZoneRecogProfileRecoStar", IID_ICvnZoneRecogProfileRecoStar, zone), S_OK);
+  SetErrorInfo(0, nullptr);
+  EXPECT_EQ(recognizer->Recognize(pnx.p, reinterpret_cast<ICvnPageRecogProfile*>(zone.p), -1), E_NOINTERFACE);
+  IErrorInfo* info = nullptr;
+  EXPECT_EQ(GetErrorInfo(0, &info), S_FALSE);
+  document->Release();
+}
+
+// An outer object that aggregates a class: it holds the inner unknown, and
+// every interface of the class hands its IUnknown calls to the outer one.
+class Outer : public IUnknown {
+ public:
+  HRESULT QueryInterface(REFIID iid, void** object) override {
+    if (IsEqualIID(iid, IID_IUnknown)) {
+      *object = static_cast<IUnknown*>(this);
+      AddRef();
+      return S_OK;
+    }
+    return inner->QueryInterface(iid, object);
+  }
+  ULONG AddRef() override { return ++count; }
+  ULONG Release() override { return --count; }
+  IUnknown* inner = nullptr;
+  ULONG count = 1;
+};
+
+TEST_F(ComServer, ClassesAggregate) {
+  for (const char16_t* progid :
+       {u"CvnRecoStar.CvnPageRecognizerRecoStar", u"CvnRecoStar.CvnPageRecogProfileRecoStar",
+        u"CvnRecoStar.CvnZoneRecognizerRecoStar", u"CvnRecoStar.CvnZoneRecogProfileRecoStar"}) {
+    SCOPED_TRACE(std::string(progid, progid + std::char_traits<char16_t>::length(progid)));
+    CLSID clsid{};
+    ASSERT_EQ(CLSIDFromProgID(progid, &clsid), S_OK);
+    Outer outer;
+    // Aggregation hands out the inner unknown only.
+    void* refused = reinterpret_cast<void*>(0x1);
+    EXPECT_EQ(CoCreateInstance(clsid, &outer, CLSCTX_INPROC_SERVER, IID_IDispatch, &refused), CLASS_E_NOAGGREGATION);
+    EXPECT_EQ(refused, nullptr);
+    ASSERT_EQ(CoCreateInstance(clsid, &outer, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&outer.inner)),
+              S_OK);
+    IDispatch* dispatch = nullptr;
+    ASSERT_EQ(outer.QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)), S_OK);
+    // The interface's reference went to the outer object.
+    EXPECT_EQ(outer.count, 2u);
+    IUnknown* identity = nullptr;
+    ASSERT_EQ(dispatch->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)), S_OK);
+    EXPECT_EQ(identity, static_cast<IUnknown*>(&outer));
+    identity->Release();
+    dispatch->Release();
+    EXPECT_EQ(outer.count, 1u);
+    EXPECT_EQ(outer.inner->Release(), 0u);
+  }
   EXPECT_EQ(Entry("DllCanUnloadNow")(), S_OK);
 }
 

@@ -1,8 +1,10 @@
 /* A plain C host of the CvnRecoStar2 COM server, as a C or script host on
  * Windows would drive it: it registers the library with tarnregsvr, creates
- * the zone profile by ProgID, sets properties by name through
+ * each of the four classes by ProgID and reads its class name through
+ * IDispatch, creates the zone profile by ProgID, sets properties by name through
  * GetIDsOfNames and Invoke, creates the recognizer with CreateRecognizer
- * and reads a zone through the vtables. Its interface declarations are its
+ * and reads a zone through the vtables; last it unregisters the library and
+ * finds the ProgIDs gone. Its interface declarations are its
  * own (a C client has no C++ classes): a pointer to a vtable of function
  * pointers in COM slot order, `this` first.
  *
@@ -72,6 +74,7 @@ HRESULT VariantClear(VARIANT* value);
 Object* zone_host_image(const char* work_folder);
 
 static const GUID IID_NULL_ = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
+static const GUID IID_IDispatch_ = {0x00020400, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 static const GUID IID_ICvnZoneRecogProfileRecoStar = {
     0x4A5137C1, 0x7637, 0x491E, {0xB1, 0x9C, 0x6E, 0x13, 0x2F, 0x33, 0xDD, 0x41}};
 
@@ -100,6 +103,27 @@ static HRESULT Get(Object* object, const char* name, VARIANT* value) {
   return CALL(object, 6, Invoke_t)(object, IdOf(object, name), &IID_NULL_, 0, 2, &none, value, NULL, NULL);
 }
 
+/* Creates the class by ProgID as IDispatch and compares its class name. */
+static int ClassAnswers(const char* name, const char* classname) {
+  OLECHAR progid[64];
+  OLECHAR expected[64];
+  GUID clsid;
+  Object* object = NULL;
+  VARIANT value;
+  int ok;
+  Widen(name, progid);
+  Widen(classname, expected);
+  if (CLSIDFromProgID(progid, &clsid) != 0) return 0;
+  if (CoCreateInstance(&clsid, NULL, 1, &IID_IDispatch_, (void**)&object) != 0) return 0;
+  memset(&value, 0, sizeof value);
+  ok = Get(object, "Classname", &value) == 0 && value.vt == 8 &&
+       memcmp(value.u.bstrVal, expected, (strlen(classname) + 1) * sizeof(OLECHAR)) == 0;
+  VariantClear(&value);
+  CALL(object, 2, Release_t)(object);
+  printf("%s: %s\n", name, ok ? "created, class name read" : "failed");
+  return ok;
+}
+
 int main(int argc, char** argv) {
   char command[4096];
   GUID clsid;
@@ -116,6 +140,12 @@ int main(int argc, char** argv) {
   setenv("TARN_REGISTRY_FILE", argv[3], 1);
   snprintf(command, sizeof command, "'%s' '%s'", argv[1], argv[2]);
   if (system(command) != 0) return 3;
+
+  if (!ClassAnswers("CvnRecoStar.CvnPageRecognizerRecoStar", "RECOG_PAGE_OCR_RECOSTAR") ||
+      !ClassAnswers("CvnRecoStar.CvnPageRecogProfileRecoStar", "RECOG_PAGE_OCR_RECOSTAR") ||
+      !ClassAnswers("CvnRecoStar.CvnZoneRecognizerRecoStar", "RECOG_ZONE_OCR_RECOSTAR") ||
+      !ClassAnswers("CvnRecoStar.CvnZoneRecogProfileRecoStar", "RECOG_ZONE_OCR_RECOSTAR"))
+    return 12;
 
   Widen("CvnRecoStar.CvnZoneRecogProfileRecoStar", progid);
   if (CLSIDFromProgID(progid, &clsid) != 0) return 4;
@@ -146,5 +176,10 @@ int main(int argc, char** argv) {
   CALL(image, 2, Release_t)(image);
   CALL(recognizer, 2, Release_t)(recognizer);
   CALL(profile, 2, Release_t)(profile);
-  return ok ? 0 : 11;
+  if (!ok) return 11;
+
+  snprintf(command, sizeof command, "'%s' -u '%s'", argv[1], argv[2]);
+  if (system(command) != 0) return 13;
+  if (CLSIDFromProgID(progid, &clsid) == 0) return 14;
+  return 0;
 }

@@ -5,6 +5,7 @@
 // structs; a script or C client finds the same members by name and dispid.
 #pragma once
 
+#include "tarn/CvnRecogInterfaces.h"
 #include "tarn/PnxObjects.h"
 #include "tarn/platform/Com.h"
 
@@ -25,13 +26,8 @@ inline constexpr CLSID CLSID_CvnPageRecogProfileRecoStar = {0x849A2B2C, 0xDACD, 
 inline constexpr CLSID CLSID_CvnZoneRecognizerRecoStar = {0x17ADACE1, 0x5EBA, 0x4EBA, {0xB6, 0x91, 0x90, 0x1D, 0xAB, 0x12, 0x2C, 0xC7}};
 inline constexpr CLSID CLSID_CvnZoneRecogProfileRecoStar = {0xF5269FFE, 0x48A0, 0x4968, {0xB0, 0x0D, 0x0E, 0x47, 0x79, 0x01, 0xE4, 0x4D}};
 
-inline constexpr IID IID_ICvnPageRecognizer = {0x9AC3653F, 0x233B, 0x45DC, {0x90, 0xC2, 0x93, 0xD1, 0x23, 0xB1, 0x50, 0xA3}};
 inline constexpr IID IID_ICvnPageRecognizerRecoStar = {0xA5F2B83B, 0x1C4D, 0x4FC4, {0xB5, 0xFD, 0xAD, 0x9F, 0xA6, 0xAD, 0x5C, 0x7E}};
-inline constexpr IID IID_ICvnPageRecognizerInt = {0x7FCE30BD, 0x2DC2, 0x47D4, {0xB5, 0x41, 0xF6, 0x09, 0x6E, 0x59, 0x5E, 0x4A}};
-inline constexpr IID IID_ICvnRecogProfile = {0xE5F4B606, 0x289B, 0x4EAE, {0x94, 0x61, 0x65, 0xF6, 0x8B, 0xDE, 0xFC, 0xA4}};
-inline constexpr IID IID_ICvnPageRecogProfile = {0x5A855C32, 0x6956, 0x4A2F, {0xB3, 0x72, 0x32, 0xE3, 0xC5, 0xEE, 0x65, 0x1E}};
 inline constexpr IID IID_ICvnPageRecogProfileRecoStar = {0x5CAB0412, 0x2A4A, 0x4780, {0x88, 0x61, 0xC3, 0x97, 0x06, 0xD6, 0x94, 0xFE}};
-inline constexpr IID IID_ICvnPageRecogProfileInt = {0x0A254521, 0x69C7, 0x4B79, {0x91, 0x55, 0xB2, 0xBD, 0xE9, 0xC1, 0x5D, 0x32}};
 inline constexpr IID IID_ICvnZoneRecognizer = {0x6BEC6E54, 0xDED8, 0x4C4D, {0x98, 0xB9, 0x37, 0x99, 0xA4, 0x36, 0x6A, 0x0F}};
 inline constexpr IID IID_ICvnZoneRecognizerRecoStar = {0xA5E57115, 0xA86E, 0x4859, {0xB4, 0xE1, 0xC6, 0x68, 0xF8, 0xB0, 0x6F, 0xFE}};
 inline constexpr IID IID_ICvnZoneRecognizerInt = {0x53FD3A75, 0x4D63, 0x4D94, {0x91, 0x1A, 0x43, 0x0F, 0x56, 0x63, 0x1D, 0x6E}};
@@ -40,8 +36,6 @@ inline constexpr IID IID_ICvnZoneRecogProfileRecoStar = {0x4A5137C1, 0x7637, 0x4
 inline constexpr IID IID_ICvnZoneRecogProfileInt = {0x597019F2, 0xC7E9, 0x4C0E, {0x85, 0x5A, 0x3E, 0x1D, 0xF3, 0x21, 0x34, 0xE9}};
 
 // ---- Enumerations (the values of the engine adapter's) ----------------------------------
-enum CvnRecogType : int32_t { CvnRecogTypePage = 1, CvnRecogTypeZone = 2 };
-enum CvnRecogSubtype : int32_t { CvnRecogSubtypeOcr = 1, CvnRecogSubtypeOmr = 2 };
 enum CvnRecoStarFontType : int32_t {
   CvnRSFT_Unknown = 0, CvnRSFT_Fixed = 1, CvnRSFT_Hand = 2, CvnRSFT_Machine = 3, CvnRSFT_OCRA = 4,
   CvnRSFT_OCRB = 5, CvnRSFT_Farrington = 6, CvnRSFT_CMC7 = 7, CvnRSFT_E13B = 8
@@ -60,21 +54,7 @@ enum CvnRecoStarCountryType : int32_t { None = 0, Country = 1, Language = 2 };
 struct ICvnPageRecogProfile;
 struct ICvnZoneRecogProfile;
 
-struct ICvnPageRecognizer : IDispatch {
-  virtual HRESULT get_Classname(BSTR* value) = 0;                  // 1
-  virtual HRESULT get_Displayname(BSTR* value) = 0;                // 2
-  virtual HRESULT get_Description(BSTR* value) = 0;                // 3
-  virtual HRESULT Init() = 0;                                      // 4
-  virtual HRESULT Deinit() = 0;                                    // 5
-  virtual HRESULT Recognize(IPnxXDocument* document, ICvnPageRecogProfile* profile, LONG page) = 0;  // 6
-  virtual HRESULT GetVersion(BSTR* engine, BSTR* build) = 0;       // 7
-  virtual HRESULT get_IsParallelizable(VARIANT_BOOL* value) = 0;  // 8
-};
 struct ICvnPageRecognizerRecoStar : ICvnPageRecognizer {};
-struct ICvnPageRecognizerInt : IUnknown {
-  virtual HRESULT GetPageRecognizer(Tarn::PageRecognizer** recognizer) = 0;
-  virtual HRESULT SetPageRecognizer(Tarn::PageRecognizer* recognizer) = 0;
-};
 
 struct ICvnZoneRecognizer : IDispatch {
   virtual HRESULT get_Classname(BSTR* value) = 0;    // 1
@@ -96,27 +76,7 @@ struct ICvnZoneRecognizerInt : IUnknown {
 };
 
 // ---- Profiles -------------------------------------------------------------------------------
-struct ICvnRecogProfile : IDispatch {
-  virtual HRESULT get_Classname(BSTR* value) = 0;                 // 1
-  virtual HRESULT get_Displayname(BSTR* value) = 0;               // 2
-  virtual HRESULT get_Description(BSTR* value) = 0;               // 3
-  virtual HRESULT get_Type(CvnRecogType* value) = 0;              // 4
-  virtual HRESULT get_Subtype(CvnRecogSubtype* value) = 0;        // 5
-  virtual HRESULT GetControlInfo(BSTR* dll_name, BSTR* class_name) = 0;  // 7
-  virtual HRESULT get_DataXML(BSTR* value) = 0;                   // 8
-  virtual HRESULT put_DataXML(BSTR value) = 0;
-  virtual HRESULT get_Name(BSTR* value) = 0;                      // 9
-  virtual HRESULT put_Name(BSTR value) = 0;
-  virtual HRESULT get_Id(LONG* value) = 0;                        // 10
-  virtual HRESULT put_Id(LONG value) = 0;
-};
 
-struct ICvnPageRecogProfile : ICvnRecogProfile {
-  virtual HRESULT CreateRecognizer(ICvnPageRecognizer** recognizer) = 0;  // 20
-  virtual HRESULT get_DetectOrientation(VARIANT_BOOL* value) = 0;         // 21
-  virtual HRESULT put_DetectOrientation(VARIANT_BOOL value) = 0;
-  virtual HRESULT GetWordSeparators(BSTR* value) = 0;                     // 22
-};
 
 struct ICvnZoneRecogProfile : ICvnRecogProfile {
   virtual HRESULT CreateRecognizer(ICvnZoneRecognizer** recognizer) = 0;  // 20
@@ -183,13 +143,6 @@ struct ICvnZoneRecogProfileRecoStar : ICvnZoneRecogProfile {
   virtual HRESULT TestCharacterSet(BSTR value, BSTR* error_message, VARIANT_BOOL* result) = 0;   // 131
 };
 
-struct ICvnPageRecogProfileInt : IUnknown {
-  virtual HRESULT GetRecogProfile(Tarn::RecogProfile** profile) = 0;
-  virtual HRESULT SetRecogProfile(Tarn::RecogProfile* profile) = 0;
-  virtual HRESULT GetPageRecogProfile(Tarn::PageRecogProfile** profile) = 0;
-  virtual HRESULT SetPageRecogProfile(Tarn::PageRecogProfile* profile) = 0;
-  virtual HRESULT RegisterFactory() = 0;
-};
 
 struct ICvnZoneRecogProfileInt : IUnknown {
   virtual HRESULT GetRecogProfile(Tarn::RecogProfile** profile) = 0;

@@ -1,0 +1,197 @@
+// The COM object of a page recognizer, shared by the recognizer servers: it
+// wraps one class-interface PageRecognizer (one reference), answers the
+// page recognizer interface, IDispatch by its table, ISupportErrorInfo and
+// the internal interface, and takes the document and the profile out of
+// their COM objects through their internal interfaces to recognise.
+//
+// A server instantiates it with traits:
+//   using Interface = ...;              the class's default interface
+//   static constexpr const IID& kIid;   its id
+//   static constexpr const wchar_t* kSource;  the ProgID for error information
+//   using Wrapped = ...;                the class a set must be
+//   static Tarn::PageRecognizer* Create();     the wrapped recognizer, one reference
+//   static tarn::com::ComModule& Module();
+//   static HRESULT NothingWrapped();    the answer of an object that wraps nothing
+//   static std::wstring FailureText(HRESULT);  the description of a failed Recognize
+//   static constexpr const wchar_t* kForeignText;  the refusal of a foreign set
+#pragma once
+
+#include <string>
+
+#include "tarn/CvnRecogInterfaces.h"
+#include "tarn/Recognizer.h"
+#include "tarn/RecognizerComEdge.h"
+#include "tarn/platform/ComObject.h"
+
+namespace Tarn::com_edge {
+
+template <typename Traits>
+class PageRecognizerComObject : public tarn::com::ComObject,
+                                public Traits::Interface,
+                                public ISupportErrorInfo,
+                                public ICvnPageRecognizerInt {
+ public:
+  using I = typename Traits::Interface;
+  explicit PageRecognizerComObject(IUnknown* outer) : ComObject(outer, Traits::Module()) {}
+  HRESULT Construct() {
+    return Guarded(Traits::kIid, Traits::kSource, [&] {
+      recognizer_ = Traits::Create();
+      return S_OK;
+    });
+  }
+  TARN_COM_UNKNOWN
+  TARN_COM_DISPATCH(kTable, I)
+
+  HRESULT get_Classname(BSTR* value) override {
+    return Text(value, [](PageRecognizer& r) { return r.GetClassname(); });
+  }
+  HRESULT get_Displayname(BSTR* value) override {
+    return Text(value, [](PageRecognizer& r) { return r.GetDisplayname(); });
+  }
+  HRESULT get_Description(BSTR* value) override {
+    return Text(value, [](PageRecognizer& r) { return r.GetDescription(); });
+  }
+  HRESULT Init() override {
+    return With([](PageRecognizer& r) {
+      const int32_t result = r.Init();
+      return result < 0 ? static_cast<HRESULT>(result) : S_OK;
+    });
+  }
+  HRESULT Deinit() override {
+    return With([](PageRecognizer& r) {
+      const int32_t result = r.Deinit();
+      return result < 0 ? static_cast<HRESULT>(result) : S_OK;
+    });
+  }
+  HRESULT GetVersion(BSTR* engine, BSTR* build) override {
+    if (engine == nullptr || build == nullptr) return E_POINTER;
+    return With([&](PageRecognizer& r) {
+      std::wstring e, b;
+      r.GetVersion(e, b);
+      BSTR first = tarn::com::AllocBstr(e);
+      BSTR second = tarn::com::AllocBstr(b);
+      if (first == nullptr || second == nullptr) {
+        SysFreeString(first);
+        SysFreeString(second);
+        return E_OUTOFMEMORY;
+      }
+      *engine = first;
+      *build = second;
+      return S_OK;
+    });
+  }
+  HRESULT get_IsParallelizable(VARIANT_BOOL* value) override {
+    if (value == nullptr) return E_POINTER;
+    return With([&](PageRecognizer& r) {
+      *value = ToVariantBool(r.IsParallelizable());
+      return S_OK;
+    });
+  }
+  HRESULT Recognize(IPnxXDocument* document, ICvnPageRecogProfile* profile, LONG page) override {
+    if (document == nullptr || profile == nullptr) return E_POINTER;
+    if (recognizer_ == nullptr) return Traits::NothingWrapped();
+    struct Held {
+      IUnknown* p = nullptr;
+      ~Held() {
+        if (p != nullptr) p->Release();
+      }
+    } documentInt, profileInt;
+    // Failures of the system's own calls pass through as they came, without
+    // error information.
+    HRESULT result = document->QueryInterface(IID_IPnxXDocumentInt, reinterpret_cast<void**>(&documentInt.p));
+    if (FAILED(result)) return result;
+    XDocument* wrappedDocument = nullptr;
+    result = static_cast<IPnxXDocumentInt*>(documentInt.p)->GetXDocument(&wrappedDocument);
+    if (FAILED(result)) return result;
+    result = profile->QueryInterface(IID_ICvnPageRecogProfileInt, reinterpret_cast<void**>(&profileInt.p));
+    if (FAILED(result)) return result;
+    PageRecogProfile* wrappedProfile = nullptr;
+    result = static_cast<ICvnPageRecogProfileInt*>(profileInt.p)->GetPageRecogProfile(&wrappedProfile);
+    if (FAILED(result)) return result;
+    return Guarded(Traits::kIid, Traits::kSource, [&]() -> HRESULT {
+      const int32_t answered = recognizer_->Recognize(wrappedDocument, wrappedProfile, page);
+      if (answered < 0)
+        return tarn::com::ReportError(answered, Traits::FailureText(answered), Traits::kIid, Traits::kSource);
+      return S_OK;
+    });
+  }
+
+  HRESULT InterfaceSupportsErrorInfo(REFIID iid) override { return IsEqualIID(iid, Traits::kIid) ? S_OK : S_FALSE; }
+
+  HRESULT GetPageRecognizer(PageRecognizer** recognizer) override {
+    if (recognizer == nullptr) return E_POINTER;
+    *recognizer = recognizer_;
+    return S_OK;
+  }
+  HRESULT SetPageRecognizer(PageRecognizer* recognizer) override {
+    return Guarded(Traits::kIid, Traits::kSource, [&] {
+      if (recognizer_ != nullptr) recognizer_->Release();
+      recognizer_ = nullptr;
+      if (recognizer == nullptr) return S_OK;
+      if (dynamic_cast<typename Traits::Wrapped*>(recognizer) == nullptr)
+        return tarn::com::ReportError(E_FAIL, Traits::kForeignText, Traits::kIid, Traits::kSource);
+      recognizer->AddRefCount();
+      recognizer_ = recognizer;
+      return S_OK;
+    });
+  }
+
+ private:
+  ~PageRecognizerComObject() override {
+    if (recognizer_ != nullptr) recognizer_->Release();
+  }
+  void* FindInterface(REFIID iid) override {
+    if (IsEqualIID(iid, Traits::kIid) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, IID_ICvnPageRecognizer))
+      return static_cast<I*>(this);
+    if (IsEqualIID(iid, IID_ISupportErrorInfo)) return static_cast<ISupportErrorInfo*>(this);
+    if (IsEqualIID(iid, IID_ICvnPageRecognizerInt)) return static_cast<ICvnPageRecognizerInt*>(this);
+    return nullptr;
+  }
+  template <typename Body>
+  HRESULT With(Body&& body) {
+    if (recognizer_ == nullptr) return Traits::NothingWrapped();
+    return Guarded(Traits::kIid, Traits::kSource, [&] { return body(*recognizer_); });
+  }
+  template <typename Get>
+  HRESULT Text(BSTR* value, Get&& get) {
+    if (value == nullptr) return E_POINTER;
+    return With([&](PageRecognizer& r) { return OutString(value, get(r)); });
+  }
+
+  using DispCall = tarn::com::DispCall;
+  using ParamKind = tarn::com::ParamKind;
+  static constexpr tarn::com::DispMember kMembers[] = {
+      {1, L"Classname", DISPATCH_PROPERTYGET,
+       [](void* s, const DispCall& c) { return static_cast<I*>(s)->get_Classname(c.template Out<BSTR>(0)); }, 1,
+       {{VT_BSTR, ParamKind::RetVal}}},
+      {2, L"Displayname", DISPATCH_PROPERTYGET,
+       [](void* s, const DispCall& c) { return static_cast<I*>(s)->get_Displayname(c.template Out<BSTR>(0)); }, 1,
+       {{VT_BSTR, ParamKind::RetVal}}},
+      {3, L"Description", DISPATCH_PROPERTYGET,
+       [](void* s, const DispCall& c) { return static_cast<I*>(s)->get_Description(c.template Out<BSTR>(0)); }, 1,
+       {{VT_BSTR, ParamKind::RetVal}}},
+      {4, L"Init", DISPATCH_METHOD, [](void* s, const DispCall&) { return static_cast<I*>(s)->Init(); }, 0, {}},
+      {5, L"Deinit", DISPATCH_METHOD, [](void* s, const DispCall&) { return static_cast<I*>(s)->Deinit(); }, 0, {}},
+      {6, L"Recognize", DISPATCH_METHOD,
+       [](void* s, const DispCall& c) {
+         return static_cast<I*>(s)->Recognize(
+             static_cast<IPnxXDocument*>(static_cast<IDispatch*>(c.Unknown(0))),
+             static_cast<ICvnPageRecogProfile*>(static_cast<IDispatch*>(c.Unknown(1))), c.Long(2));
+       },
+       3, {{VT_DISPATCH, ParamKind::In}, {VT_DISPATCH, ParamKind::In}, {VT_I4, ParamKind::In}}},
+      {7, L"GetVersion", DISPATCH_METHOD,
+       [](void* s, const DispCall& c) {
+         return static_cast<I*>(s)->GetVersion(c.template Out<BSTR>(0), c.template Out<BSTR>(1));
+       },
+       2, {{VT_BSTR, ParamKind::Out}, {VT_BSTR, ParamKind::Out}}},
+      {8, L"IsParallelizable", DISPATCH_PROPERTYGET,
+       [](void* s, const DispCall& c) {
+         return static_cast<I*>(s)->get_IsParallelizable(c.template Out<VARIANT_BOOL>(0));
+       },
+       1, {{VT_BOOL, ParamKind::RetVal}}},
+  };
+  static constexpr tarn::com::DispTable kTable = tarn::com::MakeDispTable(kMembers);
+  PageRecognizer* recognizer_ = nullptr;
+};
+
+}  // namespace Tarn::com_edge

@@ -301,6 +301,8 @@ void RecordInput(const Input& in) {
 
 // Records the objects still open when the library goes.
 struct UnloadRecord {
+  // The engine state is made first, so that it outlives this object.
+  UnloadRecord() { State(); }
   ~UnloadRecord() { Record("unload " + std::to_string(State().OpenObjects())); }
 } g_unloadRecord;
 

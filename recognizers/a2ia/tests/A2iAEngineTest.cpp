@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <tiffio.h>
+
 #include "A2iATestSupport.h"
 #include "tarn/A2iAEngine.h"
 #include "tarn/XDocChars.h"
 #include "tarn/ZoneRecognizerA2iA.h"
 #include "tarn/ZoneRecognizerExceptionA2iA.h"
 #include "tarn/platform/Environment.h"
+#include "tarn/platform/Text.h"
 
 namespace Tarn {
 namespace {
@@ -320,6 +323,55 @@ TEST(A2iAZoneRecognizer, FailureUnloadsTheFieldReaderAndThrows3002) {
   EXPECT_EQ(files.Lines("init").size(), 2u);
   delete recognizer;
   EXPECT_EQ(files.Lines("unload").back(), "unload 0");
+  page->Release();
+}
+
+}  // namespace
+}  // namespace Tarn
+
+namespace Tarn {
+namespace {
+
+// The black pixels of a bitonal TIFF page, read by libtiff itself.
+uint64_t BlackPixelsByLibtiff(const std::string& path, uint32_t& width, uint32_t& height) {
+  TIFF* tiff = TIFFOpen(path.c_str(), "r");
+  if (tiff == nullptr) return 0;
+  uint16_t photometric = PHOTOMETRIC_MINISWHITE;
+  TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+  TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+  TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+  std::vector<uint8_t> row(static_cast<size_t>(TIFFScanlineSize(tiff)));
+  uint64_t black = 0;
+  for (uint32_t y = 0; y < height; ++y) {
+    if (TIFFReadScanline(tiff, row.data(), y, 0) < 0) break;
+    for (uint32_t x = 0; x < width; ++x) {
+      const bool set = (row[x / 8] >> (7 - x % 8)) & 1;
+      black += photometric == PHOTOMETRIC_MINISWHITE ? set : !set;
+    }
+  }
+  TIFFClose(tiff);
+  return black;
+}
+
+TEST(A2iARealWorld, TheCupsTestPageReachesTheEngineWithItsInk) {
+  const std::string path =
+      tarn::platform::ToUtf8(tarn::platform::GetEnv(L"TARN_SOURCE_DIR").value_or(L"")) +
+      "/recognizers/a2ia/tests/data/cups_testpage_300.tif";
+  uint32_t width = 0, height = 0;
+  const uint64_t black = BlackPixelsByLibtiff(path, width, height);
+  ASSERT_GT(black, 10000u);
+  EngineFiles files;
+  const std::string table = files.WriteTable({"A"});
+  Image* page = Image::Create();
+  page->Load(tarn::platform::FromUtf8(path));
+  A2iAFieldReaderEngine engine;
+  Outcome run;
+  Recognize(engine, {page}, table, run);
+  ASSERT_TRUE(run.ok);
+  EXPECT_EQ(files.Lines("image"), std::vector<std::string>{"image 0 " + std::to_string(width) + " " +
+                                                            std::to_string(height) + " " + std::to_string(black)});
+  EXPECT_EQ(files.Lines("input")[0].substr(0, 10), "input 300 ");
+  ExpectAllClosed(engine, files);
   page->Release();
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 
 #include "tarn/Collection.h"
@@ -46,6 +47,14 @@ class TARN_EXPORT A2iAZoneLocZone {
   void SetEnableUpdate(bool on) { m_enableUpdate = on; }
   A2iATable* GetA2iATable() const { return m_table; }
   void SetA2iATable(A2iATable* table);
+  bool GetPerformBR() const { return m_performBR; }
+  void SetPerformBR(bool on) { m_performBR = on; }
+
+  // The record of the definition stream (version 2; version 1 has no Type).
+  // Load assigns directly, without writing through; false for a record
+  // version above 2. A stored page below 0 becomes page 0.
+  void Save(std::ostream* stream) const;
+  bool Load(std::istream* stream);
 
  private:
   explicit A2iAZoneLocZone(A2iATable* table) : m_table(table) {}
@@ -57,6 +66,13 @@ class TARN_EXPORT A2iAZoneLocZone {
   std::wstring m_name;
   int32_t m_pageNr = -1;
   double m_left = 0, m_top = 0, m_width = 0, m_height = 0;
+  bool m_performBR = false;
+  int32_t m_rotation = 0;
+  bool m_abfLeft = false, m_abfTop = false, m_abfRight = false, m_abfBottom = false;
+  int32_t m_groupId = -1;
+  int32_t m_parentId = -1;
+  bool m_overrideResultStrings = false;
+  std::wstring m_resultStringChecked, m_resultStringUnchecked, m_resultStringUnsure;
   A2iATable* m_table = nullptr;
   int32_t m_type = 0;
   bool m_enableUpdate = true;
@@ -70,6 +86,10 @@ class TARN_EXPORT A2iAZoneLocZones : public CollectionEx<A2iAZoneLocZone> {
   void RemoveItemById(int32_t id);
   void RemoveItemByName(const std::wstring& name);
   A2iATable* GetA2iATable() const { return m_table; }
+  // The list: version 1, next id, count, records. Load clears first and
+  // answers false for a list or record version it does not know.
+  void Save(std::ostream* stream) const;
+  bool Load(std::istream* stream);
 
  private:
   explicit A2iAZoneLocZones(A2iATable* table) : m_table(table) {}
@@ -91,6 +111,13 @@ class TARN_EXPORT A2iAZoneLocSubfield {
   void SetClass(int32_t c) { m_class = c; }
   int32_t GetPredefId() const { return m_predefId; }
   void SetPredefId(int32_t id) { m_predefId = id; }
+  int32_t GetResultType() const { return m_resultType; }
+  void SetResultType(int32_t t) { m_resultType = t; }
+  const std::wstring& GetDelimiter() const { return m_delimiter; }
+  void SetDelimiter(const std::wstring& d) { m_delimiter = d; }
+  // Version 2; version 1 has no Class or PredefId.
+  void Save(std::ostream* stream) const;
+  bool Load(std::istream* stream);
 
  private:
   A2iAZoneLocSubfield() = default;
@@ -107,6 +134,8 @@ class TARN_EXPORT A2iAZoneLocSubfield {
 class TARN_EXPORT A2iAZoneLocSubfields : public CollectionEx<A2iAZoneLocSubfield> {
  public:
   static A2iAZoneLocSubfields* Create();
+  void Save(std::ostream* stream) const;
+  bool Load(std::istream* stream);
 
  private:
   A2iAZoneLocSubfields() = default;
@@ -123,6 +152,8 @@ class TARN_EXPORT A2iAZoneLocMapping {
   void SetZoneId(int32_t id) { m_zoneId = id; }
   int32_t GetSubfieldId() const { return m_subfieldId; }
   void SetSubfieldId(int32_t id) { m_subfieldId = id; }
+  void Save(std::ostream* stream) const;
+  bool Load(std::istream* stream);
 
  private:
   A2iAZoneLocMapping() = default;
@@ -136,6 +167,9 @@ class TARN_EXPORT A2iAZoneLocMappings : public Collection<A2iAZoneLocMapping> {
  public:
   static A2iAZoneLocMappings* Create();
   bool ItemExistsBySubfieldId(int32_t id) const;
+  // Version 1, count, records (no next id).
+  void Save(std::ostream* stream) const;
+  bool Load(std::istream* stream);
 
  private:
   A2iAZoneLocMappings() = default;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <filesystem>
 
 #include <tiffio.h>
@@ -371,6 +373,47 @@ TEST(A2iARealWorld, TheCupsTestPageReachesTheEngineWithItsInk) {
   EXPECT_EQ(files.Lines("image"), std::vector<std::string>{"image 0 " + std::to_string(width) + " " +
                                                             std::to_string(height) + " " + std::to_string(black)});
   EXPECT_EQ(files.Lines("input")[0].substr(0, 10), "input 300 ");
+  ExpectAllClosed(engine, files);
+  page->Release();
+}
+
+}  // namespace
+}  // namespace Tarn
+
+namespace Tarn {
+namespace {
+
+// One engine mutex: recognitions from several threads run one after the
+// other, each request's calls together in the engine's record.
+TEST(A2iAConcurrency, RecognitionsOfOneEngineDoNotOverlap) {
+  EngineFiles files;
+  files.WriteScript("field A 5 500 ok\n");
+  const std::string table = files.WriteTable({"A"});
+  Image* page = Page(16, 4, 5);
+  std::vector<std::thread> threads;
+  std::atomic<int> succeeded{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      A2iAFieldReaderEngine engine;
+      for (int i = 0; i < 5; ++i) {
+        Outcome run;
+        Recognize(engine, {page}, table, run);
+        if (run.ok && run.texts == std::vector<std::wstring>{L"ok"}) ++succeeded;
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(succeeded.load(), 20);
+  // Each OpenChannel is followed by its request's calls up to CloseChannel.
+  std::vector<std::string> calls;
+  for (const std::string& c : files.Calls())
+    if (c.rfind("A2iARC_Init", 0) != 0) calls.push_back(c.substr(0, c.find(' ')));
+  ASSERT_EQ(calls.size(), 20u * 11u);
+  for (size_t i = 0; i < calls.size(); i += 11) {
+    EXPECT_EQ(calls[i], "A2iARC_OpenChannel") << i;
+    EXPECT_EQ(calls[i + 10], "A2iARC_CloseChannel") << i;
+  }
+  A2iAFieldReaderEngine engine;
   ExpectAllClosed(engine, files);
   page->Release();
 }

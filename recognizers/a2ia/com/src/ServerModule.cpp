@@ -6,6 +6,7 @@
 #include "internal/Resources.h"
 #include "tarn/CvnA2iALib.h"
 #include "tarn/CvnA2iAServer.h"
+#include "tarn/ZoneRecognizerA2iA.h"
 #include "tarn/platform/Registry.h"
 
 namespace Tarn::a2ia_com {
@@ -92,6 +93,7 @@ using namespace Tarn::a2ia_com;
 BOOL DllMain(HINSTANCE, DWORD reason, LPVOID) {
   try {
     if (reason == DLL_PROCESS_DETACH) {
+      Tarn::ZoneRecognizerA2iA::ReleaseAll();
       Tarn::a2ia_detail::ReleaseEngineWrappers();
       Tarn::ReleaseA2iAResources();
     }

@@ -2,8 +2,9 @@
 // It holds one facade of each A2iA engine and reads fields with the
 // FieldReader: a failed recognition unloads the FieldReader and throws
 // ZoneRecognizerExceptionA2iA 3002 with the engine's text. It has no
-// reference count of its own (AddRefCount and Release do nothing); its
-// destructor unloads both engines.
+// reference count of its own (AddRefCount and Release do nothing): every
+// recognizer lives while the library is loaded and is given back, with its
+// engines unloaded, when the library is unloaded (ReleaseAll).
 #pragma once
 
 #include <string>
@@ -25,8 +26,12 @@ class TARN_EXPORT ZoneRecognizerA2iA {
   void AddRefCount() {}
   void Release() {}
 
+  // Deletes every recognizer made by Create (the library's detach step).
+  static void ReleaseAll();
+
  private:
   ZoneRecognizerA2iA() = default;
+  ZoneRecognizerA2iA* m_next = nullptr;
   A2iACheckReaderEngine m_checkReader;
   A2iAFieldReaderEngine m_fieldReader;
 };

@@ -1,5 +1,7 @@
 #include "tarn/A2iAZoneLocModel.h"
 
+#include <algorithm>
+#include <iterator>
 #include <new>
 
 #include "tarn/A2iATable.h"
@@ -82,6 +84,74 @@ bool A2iAZoneLocMappings::ItemExistsBySubfieldId(int32_t id) const {
   for (unsigned int i = 0; i < GetCount(); ++i)
     if (GetItem(static_cast<int32_t>(i))->GetSubfieldId() == id) return true;
   return false;
+}
+
+}  // namespace Tarn
+
+namespace Tarn {
+namespace {
+
+struct Predefined {
+  int32_t id;
+  const wchar_t* name;
+};
+constexpr Predefined kCheck[] = {
+    {20000, L"CheckAmount"},        {20001, L"CheckCurrency"},
+    {20002, L"CheckDate"},          {20003, L"CheckPayeeName"},
+    {20004, L"CheckNumber"},        {20005, L"CheckCodeline"},
+    {20006, L"CheckMemoline"},      {20007, L"CheckSignature"},
+    {20008, L"CheckLine1_comp"},    {20009, L"CheckLine1_bank"},
+    {20010, L"CheckLine1_agency"},  {20011, L"CheckLine1_dv"},
+    {20012, L"CheckLine1_c1"},      {20013, L"CheckLine1_c1_complementary"},
+    {20014, L"CheckLine1_account"}, {20015, L"CheckLine1_account_complementary"},
+    {20016, L"CheckLine1_c2"},      {20017, L"CheckLine1_serial"},
+    {20018, L"CheckLine1_checkNumber"}, {20019, L"CheckLine1_c3"}};
+constexpr Predefined kDepositTicket[] = {{20100, L"DTAmount"}, {20101, L"DTCurrency"}};
+
+}  // namespace
+
+bool A2iAZoneLocSubfields::ItemExistsByPredefId(int32_t id) const {
+  for (unsigned int i = 0; i < GetCount(); ++i)
+    if (GetItem(static_cast<int32_t>(i))->GetPredefId() == id) return true;
+  return false;
+}
+
+std::wstring A2iAZoneLocSubfields::GetPredefName(int32_t id) {
+  for (const Predefined& p : kCheck)
+    if (p.id == id) return p.name;
+  for (const Predefined& p : kDepositTicket)
+    if (p.id == id) return p.name;
+  return std::wstring();
+}
+
+void A2iAZoneLocSubfields::CreatePredefinedSubfields(int32_t docType, bool remove, A2iAZoneLocMappings* mappings) {
+  if (remove) {
+    for (int32_t i = static_cast<int32_t>(GetCount()) - 1; i >= 0; --i) {
+      A2iAZoneLocSubfield* sub = GetItem(i);
+      if (sub->GetClass() != 1) continue;
+      const int32_t id = sub->GetId();
+      for (int32_t m = mappings == nullptr ? -1 : static_cast<int32_t>(mappings->GetCount()) - 1; m >= 0; --m)
+        if (mappings->GetItem(m)->GetSubfieldId() == id) mappings->RemoveItem(m);
+      RemoveItem(i);
+    }
+  }
+  const Predefined* list = docType == 0 ? kCheck : docType == 2 ? kDepositTicket : nullptr;
+  const size_t count = docType == 0 ? std::size(kCheck) : docType == 2 ? std::size(kDepositTicket) : 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (ItemExistsByPredefId(list[i].id)) continue;
+    A2iAZoneLocSubfield* sub = A2iAZoneLocSubfield::Create();
+    sub->SetId(GetNextId(true));
+    sub->SetClass(1);
+    sub->SetPredefId(list[i].id);
+    sub->SetName(list[i].name);
+    try {
+      InsertItem(static_cast<int32_t>(std::min<size_t>(i, GetCount())), sub);
+    } catch (...) {
+      sub->Release();
+      throw;
+    }
+    sub->Release();
+  }
 }
 
 }  // namespace Tarn

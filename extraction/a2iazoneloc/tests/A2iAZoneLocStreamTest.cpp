@@ -133,3 +133,54 @@ TEST(A2iAZoneLocStream, OlderRecordsAndNewerOnes) {
 
 }  // namespace
 }  // namespace Tarn
+
+namespace Tarn {
+namespace {
+
+TEST(A2iAZoneLocPredefined, ChequeAndDepositTicketSubfields) {
+  A2iAZoneLocSubfields* subs = A2iAZoneLocSubfields::Create();
+  A2iAZoneLocMappings* maps = A2iAZoneLocMappings::Create();
+  // A user sub-field, and one that already carries a cheque id.
+  for (const auto& [name, predef] : {std::pair{L"User", 0}, std::pair{L"MyDate", 20002}}) {
+    A2iAZoneLocSubfield* s = A2iAZoneLocSubfield::Create();
+    s->SetId(subs->GetNextId(true));
+    s->SetName(name);
+    s->SetPredefId(predef);
+    subs->AppendItem(s);
+    s->Release();
+  }
+  subs->CreatePredefinedSubfields(0, false, maps);
+  ASSERT_EQ(subs->GetCount(), 21u);
+  EXPECT_EQ(subs->GetItem(0)->GetName(), L"CheckAmount");
+  EXPECT_EQ(subs->GetItem(0)->GetId(), 2);
+  EXPECT_EQ(subs->GetItem(1)->GetName(), L"CheckCurrency");
+  // 20002 was there already: position 2 is skipped, 20003 goes to 3.
+  EXPECT_EQ(subs->GetItem(2)->GetName(), L"User");
+  EXPECT_EQ(subs->GetItem(3)->GetName(), L"CheckPayeeName");
+  EXPECT_EQ(subs->GetItem(19)->GetName(), L"CheckLine1_c3");
+  EXPECT_EQ(subs->GetItem(19)->GetClass(), 1);
+  EXPECT_EQ(subs->GetItem(20)->GetName(), L"MyDate");
+  // Again: nothing twice.
+  subs->CreatePredefinedSubfields(0, false, maps);
+  EXPECT_EQ(subs->GetCount(), 21u);
+  // A mapping into a predefined sub-field goes with it; the user's stays.
+  for (int32_t target : {subs->GetItemByName(L"CheckAmount")->GetId(), subs->GetItemByName(L"User")->GetId()}) {
+    A2iAZoneLocMapping* m = A2iAZoneLocMapping::Create();
+    m->SetZoneId(0);
+    m->SetSubfieldId(target);
+    maps->AppendItem(m);
+    m->Release();
+  }
+  subs->CreatePredefinedSubfields(2, true, maps);
+  ASSERT_EQ(subs->GetCount(), 4u);
+  EXPECT_EQ(subs->GetItem(0)->GetName(), L"DTAmount");
+  EXPECT_EQ(subs->GetItem(1)->GetName(), L"DTCurrency");
+  ASSERT_EQ(maps->GetCount(), 1u);
+  EXPECT_EQ(maps->GetItem(0)->GetSubfieldId(), subs->GetItemByName(L"User")->GetId());
+  EXPECT_EQ(A2iAZoneLocSubfields::GetPredefName(20015), L"CheckLine1_account_complementary");
+  maps->Release();
+  subs->Release();
+}
+
+}  // namespace
+}  // namespace Tarn

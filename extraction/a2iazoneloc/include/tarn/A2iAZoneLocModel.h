@@ -131,9 +131,20 @@ class TARN_EXPORT A2iAZoneLocSubfield {
   int32_t m_predefId = 0;
 };
 
+class A2iAZoneLocMappings;
+
 class TARN_EXPORT A2iAZoneLocSubfields : public CollectionEx<A2iAZoneLocSubfield> {
  public:
   static A2iAZoneLocSubfields* Create();
+  bool ItemExistsByPredefId(int32_t id) const;
+  // The predefined sub-fields of a document type (0 Check: 20000-20019,
+  // 2 DepositTicket: 20100-20101, others none) gathered at the front in id
+  // order, each added once with a fresh id. With `remove`, the sub-fields of
+  // Class 1 go first, and with them every mapping that fed one, so that no
+  // mapping is left pointing at a sub-field that is gone.
+  void CreatePredefinedSubfields(int32_t docType, bool remove, A2iAZoneLocMappings* mappings);
+  // The name of a predefined id ("CheckAmount" ...), empty for another id.
+  static std::wstring GetPredefName(int32_t id);
   void Save(std::ostream* stream) const;
   bool Load(std::istream* stream);
 

@@ -194,7 +194,9 @@ TEST_F(A2iAComServer, TwoFieldsGiveThreeArraysOfTwo) {
     Tarn::XDocChars* collection = nullptr;
     ASSERT_EQ(inner->GetXDocChars(&collection), S_OK);
     EXPECT_EQ(collection->GetCount(), counts[i]);
-    if (counts[i] == 2) EXPECT_EQ(collection->GetText(), L"ab");
+    if (counts[i] == 2) {
+      EXPECT_EQ(collection->GetText(), L"ab");
+    }
   }
   EXPECT_EQ(recognizer->InterfaceSupportsErrorInfo(IID_ICvnZoneRecognizerA2iA), S_OK);
   EXPECT_EQ(recognizer->InterfaceSupportsErrorInfo(IID_IDispatch), S_FALSE);

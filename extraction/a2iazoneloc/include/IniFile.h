@@ -27,7 +27,9 @@
 #include <sstream>
 #include <string>
 
-class IniFile {
+#include "tarn/platform/Export.h"
+
+class TARN_EXPORT IniFile {
  public:
   struct Record {
     std::wstring Section;

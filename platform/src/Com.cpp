@@ -345,6 +345,9 @@ SAFEARRAY* SafeArrayCreateVector(VARTYPE type, LONG lower_bound, ULONG count) {
   else if (type == VT_BSTR) {
     element = sizeof(BSTR);
     features |= FADF_BSTR;
+  } else if (type == VT_UNKNOWN) {
+    element = sizeof(IUnknown*);
+    features |= FADF_UNKNOWN;
   } else {
     return nullptr;
   }
@@ -384,6 +387,11 @@ HRESULT SafeArrayDestroy(SAFEARRAY* array) {
     BSTR* items = static_cast<BSTR*>(array->pvData);
     for (ULONG i = 0; i < array->rgsabound[0].cElements; ++i) SysFreeString(items[i]);
   }
+  if (array->fFeatures & FADF_UNKNOWN) {
+    IUnknown** items = static_cast<IUnknown**>(array->pvData);
+    for (ULONG i = 0; i < array->rgsabound[0].cElements; ++i)
+      if (items[i] != nullptr) items[i]->Release();
+  }
   std::free(array->pvData);
   std::free(reinterpret_cast<char*>(array) - 16);
   return S_OK;
@@ -422,6 +430,10 @@ HRESULT SafeArrayGetElement(SAFEARRAY* array, const LONG* index, void* value) {
     BSTR copy = source == nullptr ? nullptr : SysAllocStringLen(source, SysStringLen(source));
     if (source != nullptr && copy == nullptr) return E_OUTOFMEMORY;
     *static_cast<BSTR*>(value) = copy;
+  } else if (array->fFeatures & FADF_UNKNOWN) {
+    IUnknown* item = *reinterpret_cast<IUnknown**>(element);
+    if (item != nullptr) item->AddRef();
+    *static_cast<IUnknown**>(value) = item;
   } else {
     std::memcpy(value, element, array->cbElements);
   }
@@ -437,10 +449,40 @@ HRESULT SafeArrayPutElement(SAFEARRAY* array, const LONG* index, void* value) {
     if (source != nullptr && copy == nullptr) return E_OUTOFMEMORY;
     SysFreeString(*reinterpret_cast<BSTR*>(element));
     *reinterpret_cast<BSTR*>(element) = copy;
+  } else if (array->fFeatures & FADF_UNKNOWN) {
+    IUnknown* item = static_cast<IUnknown*>(value);
+    if (item != nullptr) item->AddRef();
+    IUnknown*& slot = *reinterpret_cast<IUnknown**>(element);
+    if (slot != nullptr) slot->Release();
+    slot = item;
   } else {
     if (value == nullptr) return E_INVALIDARG;
     std::memcpy(element, value, array->cbElements);
   }
+  return S_OK;
+}
+
+UINT SafeArrayGetDim(SAFEARRAY* array) { return array == nullptr ? 0 : array->cDims; }
+
+HRESULT SafeArrayLock(SAFEARRAY* array) {
+  if (array == nullptr) return E_INVALIDARG;
+  if (array->cLocks == 0xFFFFu) return E_UNEXPECTED;
+  ++array->cLocks;
+  return S_OK;
+}
+
+HRESULT SafeArrayUnlock(SAFEARRAY* array) {
+  if (array == nullptr) return E_INVALIDARG;
+  if (array->cLocks == 0) return E_UNEXPECTED;
+  --array->cLocks;
+  return S_OK;
+}
+
+HRESULT SafeArrayPtrOfIndex(SAFEARRAY* array, const LONG* index, void** element) {
+  if (element == nullptr) return E_INVALIDARG;
+  char* at = nullptr;
+  if (!ElementAt(array, index, at)) return DISP_E_BADINDEX;
+  *element = at;
   return S_OK;
 }
 

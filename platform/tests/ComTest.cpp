@@ -424,3 +424,40 @@ TEST(ComObjects, AggregationAsksForIUnknown) {
 }
 
 }  // namespace
+
+// An IUnknown array holds one reference per element; a locked array is not
+// destroyed; element addresses lie inside the bounds only.
+TEST(ComSafeArray, UnknownElementsLocksAndAddresses) {
+  struct Counted : IUnknown {
+    ULONG count = 1;
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return ++count; }
+    ULONG Release() override { return --count; }
+  } item;
+  SAFEARRAY* array = SafeArrayCreateVector(VT_UNKNOWN, 0, 2);
+  ASSERT_NE(array, nullptr);
+  EXPECT_EQ(SafeArrayGetDim(array), 1u);
+  EXPECT_EQ(SafeArrayGetDim(nullptr), 0u);
+  VARTYPE type = VT_EMPTY;
+  EXPECT_EQ(SafeArrayGetVartype(array, &type), S_OK);
+  EXPECT_EQ(type, VT_UNKNOWN);
+  for (LONG i = 0; i < 2; ++i) EXPECT_EQ(SafeArrayPutElement(array, &i, &item), S_OK);
+  EXPECT_EQ(item.count, 3u);
+  IUnknown* got = nullptr;
+  LONG first = 0;
+  EXPECT_EQ(SafeArrayGetElement(array, &first, &got), S_OK);
+  EXPECT_EQ(got, &item);
+  EXPECT_EQ(item.count, 4u);
+  got->Release();
+  void* address = nullptr;
+  EXPECT_EQ(SafeArrayPtrOfIndex(array, &first, &address), S_OK);
+  EXPECT_EQ(*static_cast<IUnknown**>(address), &item);
+  LONG outside = 2;
+  EXPECT_EQ(SafeArrayPtrOfIndex(array, &outside, &address), DISP_E_BADINDEX);
+  EXPECT_EQ(SafeArrayLock(array), S_OK);
+  EXPECT_NE(SafeArrayDestroy(array), S_OK);
+  EXPECT_EQ(SafeArrayUnlock(array), S_OK);
+  EXPECT_EQ(SafeArrayUnlock(array), E_UNEXPECTED);
+  EXPECT_EQ(SafeArrayDestroy(array), S_OK);
+  EXPECT_EQ(item.count, 1u);
+}

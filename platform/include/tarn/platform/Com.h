@@ -208,7 +208,10 @@ struct SAFEARRAY {
 };
 #define FADF_BSTR 0x0100u
 #define FADF_HAVEVARTYPE 0x0080u
-// VT_I4, VT_R8 or VT_BSTR; null for another type or a size past 2^28.
+#define FADF_UNKNOWN 0x0200u
+// VT_I4, VT_R8, VT_BSTR or VT_UNKNOWN; null for another type or a size past
+// 2^28. An IUnknown array holds one reference per element: put and get add
+// one, destroy gives them back.
 TARN_C_EXPORT SAFEARRAY* SafeArrayCreateVector(VARTYPE type, LONG lower_bound, ULONG count);
 TARN_C_EXPORT HRESULT SafeArrayDestroy(SAFEARRAY* array);
 TARN_C_EXPORT HRESULT SafeArrayGetVartype(SAFEARRAY* array, VARTYPE* type);
@@ -217,6 +220,12 @@ TARN_C_EXPORT HRESULT SafeArrayGetUBound(SAFEARRAY* array, UINT dimension, LONG*
 // A BSTR element is copied in and out; DISP_E_BADINDEX outside the bounds.
 TARN_C_EXPORT HRESULT SafeArrayGetElement(SAFEARRAY* array, const LONG* index, void* value);
 TARN_C_EXPORT HRESULT SafeArrayPutElement(SAFEARRAY* array, const LONG* index, void* value);
+// The number of dimensions (0 for null); lock counting (a locked array is
+// not destroyed); the address of an element's storage.
+TARN_C_EXPORT UINT SafeArrayGetDim(SAFEARRAY* array);
+TARN_C_EXPORT HRESULT SafeArrayLock(SAFEARRAY* array);
+TARN_C_EXPORT HRESULT SafeArrayUnlock(SAFEARRAY* array);
+TARN_C_EXPORT HRESULT SafeArrayPtrOfIndex(SAFEARRAY* array, const LONG* index, void** element);
 
 // ---- Dispatch ---------------------------------------------------------------
 #define DISPID_UNKNOWN (-1)

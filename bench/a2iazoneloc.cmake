@@ -1,0 +1,15 @@
+# The A2iA document table: reading and writing the text of a 500-zone table
+# beside SimpleIni (linked only into this benchmark when its header is
+# found), adding and removing a zone of 500, Diff of 500 zones.
+find_package(PkgConfig QUIET)
+if(PkgConfig_FOUND)
+  pkg_check_modules(SIMPLEINI QUIET IMPORTED_TARGET simpleini)
+endif()
+tarn_benchmark(A2iAZoneLocBench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/A2iAZoneLocBench.cpp
+  DEPS A2iAZoneLocModel TarnTestBase)
+target_include_directories(A2iAZoneLocBench PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+if(SIMPLEINI_FOUND)
+  target_compile_definitions(A2iAZoneLocBench PRIVATE A2IA_BENCH_SIMPLEINI=1)
+  target_link_libraries(A2iAZoneLocBench PRIVATE PkgConfig::SIMPLEINI)
+endif()

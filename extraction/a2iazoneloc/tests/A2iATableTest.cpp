@@ -1,0 +1,257 @@
+// The A2iA document table: new tables, the country, field sections as zones
+// change, the table file and taking back an edited file.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tarn/A2iATable.h"
+#include "tarn/A2iAZoneLocModel.h"
+#include "tarn/ProjectExceptions.h"
+#include "tarn/platform/Environment.h"
+#include "tarn/platform/Text.h"
+#include "tarn/testing/TempFolder.h"
+
+namespace Tarn {
+namespace {
+
+struct Owner : A2iATableOwner {
+  int changes = 0;
+  void OnDocumentTypeChanged() override { ++changes; }
+};
+
+std::vector<std::wstring> Lines(const std::wstring& text) {
+  std::vector<std::wstring> lines;
+  std::wistringstream in(text);
+  for (std::wstring line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A table with its zones, for the reader given.
+struct Fixture {
+  explicit Fixture(int32_t reader = 1) {
+    table = A2iATable::Create(&owner);
+    table->SetReader(reader, true, nullptr);
+    zones = A2iAZoneLocZones::Create(table);
+    subfields = A2iAZoneLocSubfields::Create();
+    mappings = A2iAZoneLocMappings::Create();
+  }
+  ~Fixture() {
+    mappings->Release();
+    subfields->Release();
+    zones->Release();
+    table->Release();
+  }
+  A2iAZoneLocZone* Add(const std::wstring& name, double left = 10, double top = 20, double width = 30.5,
+                       double height = 5) {
+    A2iAZoneLocZone* zone = A2iAZoneLocZone::Create(nullptr);
+    zone->SetId(zones->GetNextId(true));
+    zone->SetNameDirect(name);
+    zone->SetPageNr(0);
+    zone->SetLeft(left);
+    zone->SetTop(top);
+    zone->SetWidth(width);
+    zone->SetHeight(height);
+    zones->AppendItem(zone);
+    zone->Release();
+    zone->SetA2iATable(table);
+    return zone;
+  }
+  std::wstring Field(int i, const wchar_t* suffix = L"") const {
+    return L"MaskTable.defaultDefinition.doc.documentTypeInfo.Case" + table->GetDocTypeName() + L".custom.fields[" +
+           std::to_wstring(i) + L"]" + suffix;
+  }
+  Owner owner;
+  A2iATable* table;
+  A2iAZoneLocZones* zones;
+  A2iAZoneLocSubfields* subfields;
+  A2iAZoneLocMappings* mappings;
+};
+
+TEST(A2iATable, NewTablesForBothReaders) {
+  tarn::platform::UnsetEnv(L"Zelkor Components Language");
+  Fixture f;
+  EXPECT_EQ(Lines(f.table->GetContent()),
+            (std::vector<std::wstring>{L"[MaskTable]", L"productRelease = 3", L"productVersion = 3.2",
+                                       L"productName = A2iA FieldReader", L"keyType = String", L"",
+                                       L"[MaskTable.defaultDefinition]", L"imageName = <Empty>", L"",
+                                       L"[MaskTable.defaultDefinition.doc]", L"documentType = Custom", L"",
+                                       L"[MaskTable.defaultDefinition.doc.image]", L"resolution_Dpi = 1"}));
+  Fixture check(0);
+  const std::wstring text = check.table->GetContent();
+  EXPECT_NE(text.find(L"productName = A2iA CheckReader"), std::wstring::npos);
+  EXPECT_NE(text.find(L"productVersion = 4.2"), std::wstring::npos);
+  EXPECT_NE(text.find(L"[MaskTable.defaultDefinition.doc.documentTypeInfo.CaseCheck.check]\ncountry = Generic"),
+            std::wstring::npos);
+  EXPECT_EQ(check.table->GetCountry(), L"Generic");
+}
+
+TEST(A2iATable, CountryFromTheEnvironment) {
+  const std::pair<const wchar_t*, const wchar_t*> rows[] = {
+      {L"en-GB", L"UK"}, {L"en-US", L"US"}, {L"fr-FR", L"France"}, {L"zn-HK", L"HK"}, {L"en-AU", L"AU"},
+      {L"en-IE", L"IE"}, {L"en-CA", L"CA"}, {L"pt-BR", L"BR"},     {L"pt-PT", L"PT"}, {L"es-MX", L"MX"},
+      {L"nl-NL", L"NL"}, {L"th-TH", L"TH"}, {L"de-DE", L"DE"},     {L"es-CL", L"CL"}, {L"nl-BE", L"BE"},
+      {L"it-IT", L"IT"}, {L"zh-SG", L"SG"}, {L"ms-MY", L"MY"},     {L"af-ZA", L""},   {L"zh-HK", L"Generic"},
+      {L"EN-GB", L"Generic"}};
+  for (const auto& [language, country] : rows) {
+    tarn::platform::SetEnv(L"Zelkor Components Language", language);
+    Owner owner;
+    A2iATable* table = A2iATable::Create(&owner);
+    EXPECT_EQ(table->GetDefaultCountry(), country) << tarn::platform::ToUtf8(language);
+    table->Release();
+  }
+  tarn::platform::UnsetEnv(L"Zelkor Components Language");
+  Owner owner;
+  A2iATable* table = A2iATable::Create(&owner);
+  EXPECT_EQ(table->GetDefaultCountry(), L"Generic");
+  table->Release();
+}
+
+TEST(A2iATable, ZonesAddRemoveAndRename) {
+  Fixture f;
+  for (int i = 1; i <= 10; ++i) f.Add(L"Z" + std::to_wstring(i));
+  EXPECT_EQ(f.table->GetValue(L"Id", f.Field(3)), L"Z3");
+  EXPECT_EQ(f.table->GetValue(L"x_tl", f.Field(1, L".box")), L"10");
+  EXPECT_EQ(f.table->GetValue(L"x_br", f.Field(1, L".box")), L"40.5");
+  EXPECT_EQ(f.table->GetValue(L"y_br", f.Field(1, L".box")), L"25");
+  EXPECT_EQ(f.table->GetValue(L"unit", f.Field(1, L".box")), L"Millimetres");
+  EXPECT_EQ(f.table->GetValue(L"fieldType", f.Field(1)), L"Word");
+  // Sections of other kinds with brackets keep their names and numbers.
+  f.table->SetValue(L"fileName", L"x.bin", L"MaskTable.persistentData[10]");
+  // Removing field 9 of ten renames field 10 to 9, completely.
+  f.zones->RemoveItemByName(L"Z9");
+  EXPECT_EQ(f.table->GetValue(L"Id", f.Field(9)), L"Z10");
+  EXPECT_EQ(f.table->GetValue(L"x_br", f.Field(9, L".box")), L"40.5");
+  EXPECT_FALSE(f.table->SectionExists(f.Field(10)));
+  EXPECT_FALSE(f.table->SectionExists(f.Field(10, L".box")));
+  EXPECT_EQ(f.table->GetValue(L"fileName", L"MaskTable.persistentData[10]"), L"x.bin");
+  EXPECT_EQ(f.table->GetContent().find(L"]]]"), std::wstring::npos);
+  // Removing the second of three closes the gap.
+  f.zones->RemoveItemByName(L"Z2");
+  EXPECT_EQ(f.table->GetValue(L"Id", f.Field(2)), L"Z3");
+  // A rename keeps the index.
+  f.zones->GetItemByName(L"Z3")->SetName(L"Renamed");
+  EXPECT_EQ(f.table->GetValue(L"Id", f.Field(2)), L"Renamed");
+  bool isNew = true;
+  EXPECT_EQ(f.table->GetIndex(L"Renamed", isNew), 2);
+  EXPECT_FALSE(isNew);
+  // The next index counts every bracketed section.
+  EXPECT_EQ(f.table->GetIndex(L"unknown", isNew), 11);
+  EXPECT_TRUE(isNew);
+  // A rectangle for a name the table does not know writes nothing.
+  EXPECT_FALSE(f.table->SetValues(L"unknown", 1, 2, 3, 4));
+  EXPECT_TRUE(f.table->SetValues(L"Renamed", 1, 2, 3, 4));
+  EXPECT_EQ(f.table->GetValue(L"x_br", f.Field(2, L".box")), L"4");
+}
+
+TEST(A2iATable, NumberTexts) {
+  EXPECT_EQ(A2iATable::DoubleToString(1.0), L"1");
+  EXPECT_EQ(A2iATable::DoubleToString(12.25), L"12.25");
+  EXPECT_EQ(A2iATable::DoubleToString(100.123456), L"100.123");
+  EXPECT_EQ(A2iATable::StringToInt(L"12abc"), 12);
+  EXPECT_EQ(A2iATable::StringToInt(L"abc"), 0);
+  EXPECT_DOUBLE_EQ(A2iATable::StringToDouble(L"30.5mm"), 30.5);
+  EXPECT_EQ(A2iATable::StringToDouble(L"x"), 0.0);
+  EXPECT_EQ(A2iATable::SectionIndex(L"a.fields[12].box"), 12);
+  EXPECT_EQ(A2iATable::SectionIndex(L"MaskTable"), 0);
+  // Text of more bytes than characters would need in other code pages.
+  EXPECT_EQ(A2iATable::TarnToString(L"\u00E9t\u00E9"), std::string("\xE9t\xE9"));
+}
+
+TEST(A2iATable, FlushWritesCrLfAndAFailureIsReported) {
+  tarn::testing::TempFolder folder;
+  Fixture f;
+  f.Add(L"A");
+  f.table->SetFileName(tarn::platform::FromUtf8(folder.File("t.tbl").string()));
+  f.table->Flush();
+  std::ifstream in(folder.File("t.tbl"), std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  EXPECT_EQ(bytes.str().substr(0, 30), "[MaskTable]\r\nproductRelease = ");
+  EXPECT_EQ(f.table->GetFlushedIds(), std::vector<std::wstring>{L"A"});
+  f.table->SetFileName(tarn::platform::FromUtf8(folder.File("missing/dir/t.tbl").string()));
+  try {
+    f.table->Flush();
+    ADD_FAILURE() << "no exception";
+  } catch (const FileIOException& e) {
+    EXPECT_EQ(e.GetErrorId(), 2001);
+  }
+}
+
+TEST(A2iATable, DiffTakesBackAnEditedFile) {
+  tarn::testing::TempFolder folder;
+  Fixture f;
+  A2iAZoneLocZone* a = f.Add(L"A");
+  A2iAZoneLocZone* b = f.Add(L"B");
+  // Two sub-fields: one fed by A only, one fed by A and B.
+  A2iAZoneLocSubfield* only = A2iAZoneLocSubfield::Create();
+  only->SetId(f.subfields->GetNextId(true));
+  only->SetName(L"OnlyA");
+  f.subfields->AppendItem(only);
+  only->Release();
+  A2iAZoneLocSubfield* shared = A2iAZoneLocSubfield::Create();
+  shared->SetId(f.subfields->GetNextId(true));
+  shared->SetName(L"Shared");
+  f.subfields->AppendItem(shared);
+  shared->Release();
+  for (auto [zone, sub] : {std::pair{a->GetId(), 0}, std::pair{a->GetId(), 1}, std::pair{b->GetId(), 1}}) {
+    A2iAZoneLocMapping* m = A2iAZoneLocMapping::Create();
+    m->SetZoneId(zone);
+    m->SetSubfieldId(sub);
+    f.mappings->AppendItem(m);
+    m->Release();
+  }
+  const std::string path = folder.File("t.tbl").string();
+  f.table->SetFileName(tarn::platform::FromUtf8(path));
+  f.table->Flush();
+  const std::wstring before = f.table->GetContent();
+
+  // The file loses field A, moves B, and gains a copy of B's id.
+  std::wstring edited = before;
+  const auto cut = [&](const std::wstring& section) {
+    const size_t at = edited.find(L"[" + section + L"]");
+    const size_t end = edited.find(L"\n[", at + 1);
+    edited.erase(at, end == std::wstring::npos ? std::wstring::npos : end + 1 - at);
+  };
+  cut(f.Field(1));
+  cut(f.Field(1, L".box"));
+  cut(f.Field(1, L".fieldInfo"));
+  edited += L"\n[" + f.Field(7) + L"]\nId = B\nfieldType = Characters\n";
+  std::ofstream(path, std::ios::binary) << tarn::platform::ToUtf8(edited);
+  std::wstring message;
+  ASSERT_TRUE(f.table->Diff(f.zones, f.subfields, f.mappings, message));
+  EXPECT_FALSE(f.zones->ItemExistsByName(L"A"));
+  EXPECT_TRUE(f.zones->ItemExistsByName(L"B"));
+  EXPECT_TRUE(f.zones->ItemExistsByName(L"@@@new<<<.0"));
+  // A's mappings went, with the sub-field only A fed; Shared stays.
+  EXPECT_EQ(f.mappings->GetCount(), 1u);
+  EXPECT_FALSE(f.subfields->ItemExistsByName(L"OnlyA"));
+  EXPECT_TRUE(f.subfields->ItemExistsByName(L"Shared"));
+  EXPECT_EQ(f.table->GetValue(L"charactersType", f.Field(7, L".fieldTypeInfo.CaseCharacters")), L"Digits");
+
+  // An unsupported type: message 105, the previous text back.
+  const std::wstring kept = f.table->GetContent();
+  std::ofstream(path, std::ios::binary) << "[MaskTable.defaultDefinition.doc]\ndocumentType = Check\n";
+  EXPECT_FALSE(f.table->Diff(f.zones, f.subfields, f.mappings, message));
+  EXPECT_EQ(message, L"Not supported A2iA DocumentType: Check. All changes will be discarded.");
+  EXPECT_EQ(f.table->GetContent(), kept);
+  // A text the table cannot read: 307, the previous text back.
+  std::ofstream(path, std::ios::binary) << "[MaskTable]\n[broken\n";
+  try {
+    f.table->Diff(f.zones, f.subfields, f.mappings, message);
+    ADD_FAILURE() << "no exception";
+  } catch (const LocatorException& e) {
+    EXPECT_EQ(e.GetErrorId(), 307);
+  }
+  EXPECT_EQ(f.table->GetContent(), kept);
+  // A flushed id that has no zone any more is skipped.
+  f.table->Flush();
+  f.zones->RemoveItemByName(L"@@@new<<<.0");
+  EXPECT_TRUE(f.table->Diff(f.zones, f.subfields, f.mappings, message));
+  // No file: false, nothing changed.
+  f.table->SetFileName(tarn::platform::FromUtf8(folder.File("none.tbl").string()));
+  EXPECT_FALSE(f.table->Diff(f.zones, f.subfields, f.mappings, message));
+}
+
+}  // namespace
+}  // namespace Tarn

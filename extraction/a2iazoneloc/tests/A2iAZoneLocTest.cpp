@@ -1,0 +1,310 @@
+// The A2iA zone locator as the host sees it: its factory, its texts and
+// Guid, and a definition that saves its table file beside the stream and
+// loads back whole; bad streams and table files refused without losing the
+// definition or table file that was there.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <algorithm>
+#include <functional>
+#include <sstream>
+
+#include "tarn/A2iAZoneLoc.h"
+#include "tarn/A2iAZoneLocFactory.h"
+#include "tarn/Exceptions.h"
+#include "tarn/ExtractionMethodFactoryPlatform.h"
+#include "tarn/LocatorDef.h"
+#include "tarn/Project.h"
+#include "tarn/ProjectExceptions.h"
+#include "tarn/StreamHelper.h"
+#include "tarn/platform/Path.h"
+#include "tarn/testing/TempFolder.h"
+
+namespace Tarn {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A project in a fresh folder and a locator of it.
+struct Fixture {
+  Fixture() : project(Project::Create()), locator(A2iAZoneLoc::Create()) {
+    project->SetProjectPath(tarn::platform::FromNativePath(folder.path().string()));
+    locator->SetProject(project);
+    locator->GetA2iATable()->SetFileName(locator->GetA2iATableFileName());
+  }
+  ~Fixture() {
+    locator->Release();
+    project->Release();
+  }
+  A2iAZoneLocZone* AddZone(const std::wstring& name, double left) {
+    A2iAZoneLocZones* zones = locator->GetZones();
+    A2iAZoneLocZone* zone = A2iAZoneLocZone::Create(nullptr);
+    zone->SetId(zones->GetNextId(true));
+    zone->SetNameDirect(name);
+    zone->SetPageNr(0);
+    zone->SetLeft(left);
+    zone->SetTop(20);
+    zone->SetWidth(30.5);
+    zone->SetHeight(5);
+    zones->AppendItem(zone);
+    zone->Release();
+    zone->SetA2iATable(locator->GetA2iATable());
+    return zone;
+  }
+  void AddSubfieldMappedTo(const std::wstring& name, int32_t zoneId) {
+    A2iAZoneLocSubfield* sub = A2iAZoneLocSubfield::Create();
+    sub->SetId(locator->GetSubfields()->GetNextId(true));
+    sub->SetName(name);
+    sub->SetResultType(1);
+    sub->SetDelimiter(L";");
+    locator->GetSubfields()->AppendItem(sub);
+    A2iAZoneLocMapping* mapping = A2iAZoneLocMapping::Create();
+    mapping->SetZoneId(zoneId);
+    mapping->SetSubfieldId(sub->GetId());
+    locator->GetMappings()->AppendItem(mapping);
+    mapping->Release();
+    sub->Release();
+  }
+  std::string Saved() {
+    std::stringstream stream;
+    EXPECT_TRUE(locator->Save(&stream));
+    return stream.str();
+  }
+  fs::path Native(const std::wstring& path) const { return tarn::platform::ToNativePath(path); }
+  // The files of the locator's data folder.
+  std::vector<std::string> DataFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Native(locator->GetA2iAPathName())))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  tarn::testing::TempFolder folder;
+  Project* project;
+  A2iAZoneLoc* locator;
+};
+
+TEST(A2iAZoneLoc, FactoryRegistersTheMethodByItsName) {
+  RegisterA2iAZoneLoc();
+  ExtractionMethodFactoryPlatform& platform = ExtractionMethodFactoryPlatform::GetFactoryPlatform();
+  const ExtractionMethodFactory* factory = platform.GetFactoryByName(L"A2iAZone");
+  ASSERT_NE(factory, nullptr);
+  ExtractionMethod* method = factory->CreateExtractionMethod();
+  EXPECT_EQ(method->GetName(), L"A2iAZone");
+  EXPECT_EQ(method->GetDisplayName(), L"A2iA Zone Locator");
+  EXPECT_EQ(method->GetDescription(), L"Locates zones on a document.");
+  EXPECT_EQ(factory->GetDisplayName(), L"A2iA Zone Locator");
+  EXPECT_TRUE(method->CanLocate());
+  EXPECT_FALSE(method->CanExtract());
+  EXPECT_TRUE(method->SupportCharacterInfo());
+  method->Release();
+  UnregisterA2iAZoneLoc();
+  EXPECT_EQ(platform.GetFactoryByName(L"A2iAZone"), nullptr);
+}
+
+TEST(A2iAZoneLoc, GuidsAreFreshUpperCaseHexWithoutLeadingZeros) {
+  std::wstring previous;
+  for (int i = 0; i < 50; ++i) {
+    const std::wstring guid = A2iAZoneLoc::NewGuid();
+    EXPECT_NE(guid, previous);
+    EXPECT_EQ(std::count(guid.begin(), guid.end(), L'-'), 4) << guid;
+    EXPECT_EQ(guid.find_first_not_of(L"0123456789ABCDEF-"), std::wstring::npos) << guid;
+    previous = guid;
+  }
+}
+
+TEST(A2iAZoneLoc, DataFolderNamesFollowTheGuid) {
+  Fixture f;
+  f.locator->SetGuid(L"AB-1-2-34-56789A");
+  const std::wstring base = f.project->GetProjectPath() + L"\\Data\\A2iA_AB-1-2-34-56789A\\";
+  EXPECT_EQ(f.locator->GetA2iAPathName(), base);
+  EXPECT_EQ(f.locator->GetA2iATableFileName(), base + L"A2iAZoneLocator.tbl");
+  EXPECT_EQ(f.locator->GetA2iATableSavepointName(), base + L"A2iAZoneLocator.tbl.savepoint");
+  const std::wstring temp = f.locator->GetA2iATableTempName();
+  EXPECT_EQ(temp.rfind(base, 0), 0u);
+  EXPECT_EQ(temp.substr(temp.size() - 4), L".tbl");
+  EXPECT_NE(temp, f.locator->GetA2iATableTempName());
+}
+
+TEST(A2iAZoneLoc, SetupLocatorDefNamesTheSubfieldsInOrder) {
+  Fixture f;
+  A2iAZoneLocZone* zone = f.AddZone(L"Amount", 10);
+  f.AddSubfieldMappedTo(L"First", zone->GetId());
+  f.AddSubfieldMappedTo(L"Second", zone->GetId());
+  LocatorDef* definition = LocatorDef::Create(L"A2iA");
+  f.locator->SetupLocatorDef(definition);
+  ASSERT_EQ(definition->GetSubFieldCount(), 2u);
+  EXPECT_EQ(definition->GetSubFieldName(0), L"First");
+  EXPECT_EQ(definition->GetSubFieldName(1), L"Second");
+  delete definition;
+}
+
+TEST(A2iAZoneLoc, DefinitionAndTableRoundTrip) {
+  Fixture f;
+  f.locator->SetRegType(2);
+  f.locator->SetRegLocalMatch(false);
+  A2iAZoneLocZone* amount = f.AddZone(L"Amount", 10);
+  A2iAZoneLocZone* date = f.AddZone(L"Date", 60.25);
+  f.AddSubfieldMappedTo(L"Total", amount->GetId());
+  f.AddSubfieldMappedTo(L"When", date->GetId());
+  const std::wstring table = f.locator->GetA2iATable()->GetContent();
+  const std::string bytes = f.Saved();
+  // The table file and its savepoint, and nothing else, in the data folder.
+  EXPECT_EQ(f.DataFiles(), (std::vector<std::string>{"A2iAZoneLocator.tbl", "A2iAZoneLocator.tbl.savepoint"}));
+
+  A2iAZoneLoc* loaded = A2iAZoneLoc::Create();
+  loaded->SetProject(f.project);
+  std::istringstream in(bytes);
+  ASSERT_TRUE(loaded->Load(&in));
+  EXPECT_EQ(loaded->GetGuid(), f.locator->GetGuid());
+  EXPECT_EQ(loaded->GetRegType(), 2);
+  EXPECT_FALSE(loaded->GetRegLocalMatch());
+  EXPECT_EQ(loaded->GetReader(), 1);
+  ASSERT_EQ(loaded->GetZones()->GetCount(), 2u);
+  EXPECT_EQ(loaded->GetZones()->GetItem(1)->GetName(), L"Date");
+  EXPECT_DOUBLE_EQ(loaded->GetZones()->GetItem(1)->GetLeft(), 60.25);
+  EXPECT_EQ(loaded->GetZones()->GetItem(1)->GetA2iATable(), loaded->GetA2iATable());
+  EXPECT_EQ(loaded->GetSubfields()->GetCount(), 2u);
+  EXPECT_EQ(loaded->GetMappings()->GetCount(), 2u);
+  EXPECT_EQ(loaded->GetA2iATable()->GetContent(), table);
+  EXPECT_EQ(loaded->GetA2iATable()->GetFileName(), f.locator->GetA2iATableFileName());
+  // Saving the loaded definition again gives the same bytes.
+  std::ostringstream again;
+  ASSERT_TRUE(loaded->Save(&again));
+  EXPECT_EQ(again.str(), bytes);
+  loaded->Release();
+}
+
+TEST(A2iAZoneLoc, LoadRestoresTheTableFromItsSavepoint) {
+  Fixture f;
+  f.AddZone(L"Amount", 10);
+  const std::wstring table = f.locator->GetA2iATable()->GetContent();
+  const std::string bytes = f.Saved();
+  // An edit of the table file that was never saved: the savepoint wins.
+  std::ofstream(f.Native(f.locator->GetA2iATableFileName()), std::ios::binary) << "[broken";
+  std::istringstream in(bytes);
+  ASSERT_TRUE(f.locator->Load(&in));
+  EXPECT_EQ(f.locator->GetA2iATable()->GetContent(), table);
+  EXPECT_FALSE(fs::exists(f.Native(f.locator->GetA2iATableSavepointName())));
+}
+
+TEST(A2iAZoneLoc, DiffTakesBackAnEditedTableFile) {
+  Fixture f;
+  A2iAZoneLocZone* zone = f.AddZone(L"Amount", 10);
+  f.locator->A2iAFlush();
+  A2iATable* table = f.locator->GetA2iATable();
+  // Move the zone in the file's own text and take it back.
+  std::wstring text = table->GetContent();
+  const std::wstring boxKey = L"[MaskTable.defaultDefinition.doc.documentTypeInfo.Case" + table->GetDocTypeName() +
+                              L".custom.fields[1].box]";
+  ASSERT_NE(text.find(boxKey), std::wstring::npos);
+  A2iATable* edited = table->Clone();
+  edited->SetValues(L"Amount", 42, 20, 30.5, 5);
+  std::ofstream(f.Native(f.locator->GetA2iATableFileName()), std::ios::binary)
+      << A2iATable::TarnToString(edited->GetContent());
+  edited->Release();
+  std::wstring message;
+  ASSERT_TRUE(f.locator->A2iADiff(message)) << message;
+  EXPECT_DOUBLE_EQ(zone->GetLeft(), 42);
+}
+
+// A stream whose parts are refused: each throws its code, and the locator
+// keeps the definition it had.
+TEST(A2iAZoneLoc, BadDefinitionsAreRefusedAndKeepTheDefinition) {
+  Fixture f;
+  f.AddZone(L"Amount", 10);
+  const std::string good = f.Saved();
+
+  struct Case {
+    const char* name;
+    int32_t code;
+    std::function<std::string()> make;
+  };
+  const std::vector<Case> cases = {
+      {"zone record of version 3", 305,
+       [&] {
+         std::ostringstream s;
+         StreamHelper::WriteLong(&s, 101);
+         StreamHelper::WriteLong(&s, 1);
+         StreamHelper::WriteBool(&s, true);
+         StreamHelper::WriteString(&s, f.locator->GetGuid());
+         StreamHelper::WriteLong(&s, 1);
+         StreamHelper::WriteLong(&s, 1);  // zone list version
+         StreamHelper::WriteLong(&s, 1);  // next id
+         StreamHelper::WriteLong(&s, 1);  // count
+         StreamHelper::WriteLong(&s, 3);  // record version
+         return s.str();
+       }},
+      {"table file of another Guid missing", 3,
+       [&] {
+         std::ostringstream s;
+         StreamHelper::WriteLong(&s, 101);
+         StreamHelper::WriteLong(&s, 1);
+         StreamHelper::WriteBool(&s, true);
+         StreamHelper::WriteString(&s, L"1-2-3-45-6789AB");
+         return s.str();
+       }},
+  };
+  const std::wstring table = f.locator->GetA2iATable()->GetContent();
+  const std::wstring guid = f.locator->GetGuid();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::istringstream in(c.make());
+    try {
+      f.locator->Load(&in);
+      ADD_FAILURE() << "no exception";
+    } catch (const BaseException& e) {
+      EXPECT_EQ(e.GetErrorId(), c.code);
+    }
+    EXPECT_EQ(f.locator->GetGuid(), guid);
+    EXPECT_EQ(f.locator->GetA2iATable()->GetContent(), table);
+    ASSERT_EQ(f.locator->GetZones()->GetCount(), 1u);
+    EXPECT_EQ(f.locator->GetZones()->GetItem(0)->GetName(), L"Amount");
+  }
+  // The table file on disk is the one saved.
+  std::istringstream in(good);
+  ASSERT_TRUE(f.locator->Load(&in));
+  EXPECT_EQ(f.locator->GetA2iATable()->GetContent(), table);
+}
+
+TEST(A2iAZoneLoc, CorruptTableTextIsReportedAs307) {
+  Fixture f;
+  f.AddZone(L"Amount", 10);
+  const std::string bytes = f.Saved();
+  const std::wstring table = f.locator->GetA2iATable()->GetContent();
+  fs::remove(f.Native(f.locator->GetA2iATableSavepointName()));
+  std::ofstream(f.Native(f.locator->GetA2iATableFileName()), std::ios::binary) << "[never closed\r\nkey\r\n";
+  std::istringstream in(bytes);
+  try {
+    f.locator->Load(&in);
+    ADD_FAILURE() << "no exception";
+  } catch (const LocatorException& e) {
+    EXPECT_EQ(e.GetErrorId(), 307);
+    EXPECT_EQ(e.GetMessageText(), L"Corrupt TBL string.");
+  }
+  EXPECT_EQ(f.locator->GetZones()->GetCount(), 1u);
+  EXPECT_EQ(f.locator->GetA2iATable()->GetContent(), table);
+}
+
+TEST(A2iAZoneLoc, ValidationAndLocateNeedTheReferenceDocument) {
+  Fixture f;
+  std::wstring message;
+  eWarningType level{};
+  EXPECT_FALSE(f.locator->ValidateDefinition(message, level));
+  EXPECT_EQ(message, L"No reference image set.");
+  try {
+    f.locator->Locate(nullptr, nullptr);
+    ADD_FAILURE() << "no exception";
+  } catch (const LocatorException& e) {
+    EXPECT_EQ(e.GetErrorId(), 307);
+    EXPECT_EQ(e.GetMessageText(), L"No reference image set.");
+  }
+  A2iAZoneLoc* alone = A2iAZoneLoc::Create();
+  EXPECT_THROW(alone->CheckXDocRef(), BaseException);
+  alone->Release();
+}
+
+}  // namespace
+}  // namespace Tarn

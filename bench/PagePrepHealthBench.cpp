@@ -7,7 +7,9 @@
 //   HealthAnalysis_Ours   the whole analysis of the page;
 //   BkgMask_Ours          the scanner-background mask of a page with wedges
 //                         and a torn corner on a black backing;
-//   BkgMask_Leptonica     pixRemoveBorderConnComps on that page thresholded.
+//   BkgMask_Leptonica     pixRemoveBorderConnComps on that page thresholded
+//                         (and, as BkgMaskWithThreshold_Leptonica, with the
+//                         thresholding timed as well).
 // The ratios ours / peer are printed after the run.
 #include <benchmark/benchmark.h>
 
@@ -143,6 +145,23 @@ void BkgMask_Leptonica(benchmark::State& state) {
   pixDestroy(&gray);
 }
 BENCHMARK(BkgMask_Leptonica)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The same with the thresholding of the gray page timed too, as the mask
+// builder does its own range test.
+void BkgMaskWithThreshold_Leptonica(benchmark::State& state) {
+  const image_record& page = wedge_page();
+  PIX* gray = pixCreate(page.width, page.height, 8);
+  for (int32_t y = 0; y < page.height; ++y)
+    for (int32_t x = 0; x < page.width; ++x) pixSetPixel(gray, x, y, page.rows[y][x]);
+  for (auto _ : state) {
+    PIX* binary = pixThresholdToBinary(gray, 34);
+    PIX* cleaned = pixRemoveBorderConnComps(binary, 8);
+    pixDestroy(&cleaned);
+    pixDestroy(&binary);
+  }
+  pixDestroy(&gray);
+}
+BENCHMARK(BkgMaskWithThreshold_Leptonica)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 #endif
 
 }  // namespace

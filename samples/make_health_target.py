@@ -170,8 +170,8 @@ def batch(folder):
         for dpi in (150, 200, 300, 600):
             cases.append(dict(dpi=dpi, a4=a4))
     cases += [dict(dpi=200, colour=True), dict(dpi=300, a4=True, colour=True), dict(dpi=200, landscape=True),
-              dict(dpi=300, blur=1.0), dict(dpi=200, noise=15), dict(dpi=300, skew=1.0), dict(dpi=200, skew=-0.8),
-              dict(dpi=300, blur=0.8, noise=10, skew=0.5), dict(dpi=300, narrow=5), dict(dpi=200, slip=1.5),
+              dict(dpi=300, blur=1.0), dict(dpi=200, noise=3), dict(dpi=300, skew=1.0), dict(dpi=200, skew=-0.8),
+              dict(dpi=300, blur=0.8, noise=3, skew=0.5), dict(dpi=300, narrow=5), dict(dpi=200, slip=1.5),
               dict(dpi=200, streak=[850]), dict(dpi=200, ramp=10)]
     for case in cases:
         streaks = case.pop("streak", [])

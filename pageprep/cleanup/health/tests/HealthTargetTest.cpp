@@ -498,15 +498,18 @@ TEST(HealthTarget, RollerSlipStreaksAndLightingLowerTheirScores) {
                                    roller_distance_score(default_health_settings(), r.max_line_distance),
                                    roller_stretch_score(default_health_settings(), r.stretch_spread)}));
   }
-  // One streak column of a letter page at 200 dpi (1700 columns): that
-  // column and the one two to its right count, 2 x 200 x 12 / 1700 = 2.
-  {
+  // Streak columns of a letter page at 200 dpi (1700 columns): each column
+  // and the one two to its right count; one streak gives 2 x 200 x 12 /
+  // 1700 = 2 per 12 inches and Clarity 98.
+  for (const std::vector<int32_t>& streaks : {std::vector<int32_t>{900}, std::vector<int32_t>{400, 900, 1300},
+                                              std::vector<int32_t>{300, 500, 700, 900, 1100, 1300}}) {
     target_options o;
-    o.streak_columns = {900};
+    o.streak_columns = streaks;
     owned_image target(make_health_target(o));
     ASSERT_EQ(target.image.width, 1700);
     const health_results r = analyze(target.image);
-    EXPECT_EQ(r.clarity, 98);
+    const int32_t per_12_inches = static_cast<int32_t>(2 * streaks.size()) * 200 * 12 / 1700;
+    EXPECT_EQ(r.clarity, 100 - per_12_inches) << streaks.size();
     EXPECT_EQ(r.uniformity, 100);
   }
   // A lighting ramp: the smoothed paper level falls across the frame.

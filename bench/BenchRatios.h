@@ -2,7 +2,7 @@
 // table it keeps the CPU time of every benchmark (the median when run with
 // --benchmark_repetitions) and, after the run, prints the ratio ours / peer
 // for every pair named <kernel>_Ours and <kernel>_OpenCV or
-// <kernel>_Leptonica ("ratio <kernel>_Ours vs <peer>: ...").
+// <kernel>_Leptonica or <kernel>_ZBar ("ratio <kernel>_Ours vs <peer>: ...").
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -34,7 +34,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const auto& [name, ours] : times_) {
       const size_t at = name.find("_Ours");
       if (at == std::string::npos) continue;
-      for (const char* peer : {"_OpenCV", "_Leptonica"}) {
+      for (const char* peer : {"_OpenCV", "_Leptonica", "_ZBar"}) {
         std::string other = name;
         other.replace(at, 5, peer);
         const auto it = times_.find(other);

@@ -40,12 +40,6 @@ bool switch_on(int32_t image_bag, const char* key, int32_t preset) {
 
 }  // namespace
 
-namespace CHealth {
-int32_t Rql_ProcessProc(int32_t bag) {
-  return run_pending_module(bag, "CHealth.rql", [](int32_t b) { return switch_on(b, "CHealth.Enable", 0); });
-}
-}  // namespace CHealth
-
 namespace CBlkPage {
 int32_t Rql_ProcessProc(int32_t bag) {
   return run_pending_module(bag, "CBlkPage.rql", [](int32_t b) {
@@ -54,18 +48,6 @@ int32_t Rql_ProcessProc(int32_t bag) {
   });
 }
 }  // namespace CBlkPage
-
-namespace CSBkgDet {
-int32_t Rql_ProcessProc(int32_t bag) {
-  return run_pending_module(bag, "CSBkgDet.rql", [](int32_t b) { return switch_on(b, "CSBkgFil.Enable", 0); });
-}
-}  // namespace CSBkgDet
-
-namespace CSBkgFil {
-int32_t Rql_ProcessProc(int32_t bag) {
-  return run_pending_module(bag, "CSBkgFil.rql", [](int32_t b) { return switch_on(b, "CSBkgFil.Enable", 0); });
-}
-}  // namespace CSBkgFil
 
 namespace CAOrient {
 int32_t Rql_ProcessProc(int32_t bag) {

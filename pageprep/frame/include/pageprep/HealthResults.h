@@ -1,6 +1,7 @@
 // The scanner health-target results as the health analysis leaves them in a
 // side bag, read back into one record for the summary text that the entry
-// point appends to the caller's message buffer.
+// point appends to the caller's message buffer. The health module
+// (pageprep/cleanup/health) writes them and owns the reader.
 #pragma once
 
 #include <cstdint>

@@ -616,10 +616,7 @@ void deskewed_bounds_and_corners(double snap_angle, int32_t width, int32_t heigh
   quad->br = back(right, bottom);
 }
 
-namespace {
-// Offsets, bands, run lengths and multipliers come from settings: bounded by
-// the image before they take part in any index or product.
-page_detect_settings bounded_settings(page_detect_settings s, int32_t w, int32_t h) {
+page_detect_settings bounded_search_settings(page_detect_settings s, int32_t w, int32_t h) {
   constexpr int32_t kMaxFactor = 1 << 16;
   s.offsets.left = std::clamp(s.offsets.left, 0, w);
   s.offsets.right = std::clamp(s.offsets.right, 0, w);
@@ -634,13 +631,12 @@ page_detect_settings bounded_settings(page_detect_settings s, int32_t w, int32_t
   s.min_num_edge_neighbors_white_bkg = std::clamp(s.min_num_edge_neighbors_white_bkg, 0, kMaxFactor);
   return s;
 }
-}  // namespace
 
 int32_t find_page_sides_bitonal(const image_record& image, const page_detect_settings& given, uint8_t background,
                                 page_skew_result* skew, page_quad* quad, page_edge_state* edges) {
   const int32_t w = image.width, h = image.height;
   if (w <= 0 || h <= 0 || image.rows == nullptr) return -4;
-  const page_detect_settings s = bounded_settings(given, w, h);
+  const page_detect_settings s = bounded_search_settings(given, w, h);
   build_bitonal_run_tables(s.bw_black_skip, s.bw_white_skip);
   const bool black = background == 0;
   const uint8_t b = black ? 0 : 255;

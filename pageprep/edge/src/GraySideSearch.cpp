@@ -284,10 +284,14 @@ int32_t round_down4(int32_t v) { return (v / 4) * 4; }
 
 }  // namespace
 
-int32_t find_page_sides(const image_record& image, const page_detect_settings& s, const bkg_channel_stats& stats,
-                        page_skew_result* skew, page_quad* quad, page_edge_state* edges) {
+int32_t find_page_sides(const image_record& image, const page_detect_settings& given,
+                        const bkg_channel_stats& stats, page_skew_result* skew, page_quad* quad,
+                        page_edge_state* edges) {
   const int32_t W = image.width, H = image.height;
   if (W <= 0 || H <= 0 || image.rows == nullptr) return -4;
+  page_detect_settings s = bitonal::bounded_search_settings(given, W, H);
+  s.band_left = std::min(s.band_left, W / 2);
+  s.band_top = std::min(s.band_top, H / 2);
   const bool white = white_background(s, stats);
   const int32_t min_neighbours = white ? s.min_num_edge_neighbors_white_bkg : s.min_num_edge_neighbors_black_bkg;
   int32_t base = white ? s.step_white_bkg : s.step_black_bkg;
@@ -302,8 +306,8 @@ int32_t find_page_sides(const image_record& image, const page_detect_settings& s
     base /= 2;
   }
   base = std::clamp(base, 1, std::max(1, std::min(W, H)));
-  int32_t step = fine ? 2 : std::max(1, 2 * s.step_black_bkg);
-  step = std::clamp(step, 1, std::max(1, std::min(W, H)));
+  const int32_t step = static_cast<int32_t>(
+      std::clamp<int64_t>(fine ? 2 : 2 * int64_t{s.step_black_bkg}, 1, std::max(1, std::min(W, H))));
 
   // Working arrays, the map and the side lists.
   const size_t w = static_cast<size_t>(W), h = static_cast<size_t>(H);

@@ -12,6 +12,7 @@
 #include "pageprep/ContentSkew.h"
 #include "pageprep/CropFallback.h"
 #include "pageprep/EdgeFilter.h"
+#include "pageprep/FillerTrim.h"
 #include "pageprep/FrontBackReconcile.h"
 #include "pageprep/GraySideSearch.h"
 #include "pageprep/GrayConversion.h"
@@ -27,7 +28,6 @@ namespace {
 
 constexpr int32_t kBinarizedImage = 2;
 constexpr const char* kDoneKey = "CSkewDetect.Processing_Done.Bool";
-constexpr double kPi = 3.14159265358979323846;
 
 // Settings offsets and bands are in 1/200 inch; the stages work in pixels.
 page_detect_settings pixel_settings(page_detect_settings s, const image_record& image) {
@@ -159,7 +159,16 @@ int32_t detect_side(const page_detect_settings& raw, image_record* image, page_d
                     page_quad* quad_copy, bool is_front, bool two_sided) {
   const int32_t checked = check_detection_image(*image);
   if (checked != 0) return checked;
-  const page_detect_settings s = pixel_settings(raw, *image);
+  page_detect_settings s = pixel_settings(raw, *image);
+  // Filler is trimmed only for a page that is to be deskewed or cropped: a
+  // page for which neither was asked keeps its size.
+  if (image->bits_per_pixel >= 8 && s.page_already_deskewed_and_cropped == 0 &&
+      (s.auto_deskew == 1 || s.auto_crop == 1)) {
+    const int32_t height = image->height, width = image->width;
+    trim_filler(image, &s);
+    if (image->height <= int64_t{s.offsets.top} + s.offsets.bottom + image->y_dpi) image->height = height;
+    if (image->width <= int64_t{s.offsets.left} + s.offsets.right + image->x_dpi) image->width = width;
+  }
   page_skew_result* skew = &results->skew;
   page_quad* quad = &results->page;
   page_edge_state* edges = &results->edges;

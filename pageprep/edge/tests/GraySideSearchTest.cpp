@@ -9,6 +9,7 @@
 #include "TestImages.h"
 #include "pageprep/AttributeStore.h"
 #include "pageprep/BackgroundStats.h"
+#include "pageprep/FillerTrim.h"
 #include "pageprep/GraySideSearch.h"
 
 namespace {
@@ -248,6 +249,62 @@ TEST(ColourBackground, ThresholdChoiceOfTheErrorLimit) {
   EXPECT_EQ(gray::make_tracer_context(colour.record(), model, s, nullptr, nullptr).error_limit, 77);
   model.channel[1].median = 127;
   EXPECT_EQ(gray::make_tracer_context(colour.record(), model, s, nullptr, nullptr).error_limit, 11);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FillerTrim, TrailingUniformRowsGoAndCutOffsNeedARun) {
+  page_detect_settings s = pixel_defaults();
+  s.correct_height = 1;
+  s.correct_width = 0;
+  s.filler_variability = 0;
+  s.do_cutoffs = 0;
+  TestImage gray(8, 1, 200, 1000, 0, 0, 200, 200);
+  for (int32_t y = 0; y < 1000; ++y) {
+    for (int32_t x = 0; x < 200; ++x) gray.record().rows[y][x] = y >= 960 ? 255 : static_cast<uint8_t>(100 + x % 7);
+  }
+  image_record r = gray.record();
+  trim_filler(&r, &s);
+  EXPECT_EQ(r.height, 960);
+  EXPECT_EQ(r.width, 200);  // correct_width 0 removes no column
+
+  // One dark pixel stops the uniform-row test but not the cut-off test,
+  // which needs three adjacent pixels below the bright cut-off.
+  gray.record().rows[980][50] = 0;
+  r = gray.record();
+  trim_filler(&r, &s);
+  EXPECT_EQ(r.height, 981);
+  s.do_cutoffs = 1;
+  r = gray.record();
+  trim_filler(&r, &s);
+  EXPECT_EQ(r.height, 960);
+
+  // Bottom rows that vary (so the uniform-row test keeps them): bright ones
+  // are filler under the cut-offs, saturated red ones, whose blue and green
+  // lie below their cut-offs, are content (the dark-row test, which would
+  // take them for their green 0, is set aside).
+  s.color_dark_green_cutoff = 0;
+  for (const bool red : {false, true}) {
+    TestImage colour(24, 3, 200, 100, 0, 0, 200, 200);
+    for (int32_t y = 0; y < 100; ++y) {
+      for (int32_t x = 0; x < 200; ++x) {
+        uint8_t* p = colour.record().rows[y] + 3 * x;
+        const uint8_t wobble = static_cast<uint8_t>(x % 2 ? 5 : 0);
+        if (y < 80) {
+          p[0] = p[1] = p[2] = static_cast<uint8_t>(120 + wobble);
+        } else if (red) {
+          p[0] = wobble, p[1] = 0, p[2] = 255;
+        } else {
+          p[0] = p[1] = p[2] = static_cast<uint8_t>(250 + wobble);
+        }
+      }
+    }
+    r = colour.record();
+    trim_filler(&r, &s);
+    EXPECT_EQ(r.height, red ? 100 : 80) << red;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,206 @@
+// Page detection with deskew and crop of gray and colour A4 pages at 300 dpi:
+// a text page turned by 1.5 degrees on a dark scanner background with noise.
+// Ours: the page detection module, then the deskew module, run on the page
+// in the attribute store as the pipeline runs them. Beside it Leptonica's
+// pixDeskew at 8 and 32 bpp, and an OpenCV pipeline (Otsu threshold,
+// findContours, minAreaRect, warpAffine, crop) on the 8-bit page. The
+// content skew estimate alone is set beside Leptonica's
+// pixFindSkewSweepAndSearch on the binarized page.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+
+#include "BenchRatios.h"
+#include "pageprep/AttributeStore.h"
+#include "pageprep/ContentSkew.h"
+#include "pageprep/Deskew.h"
+#include "pageprep/ImageRecord.h"
+#include "pageprep/PageDetectRecords.h"
+#include "pageprep/PageDetection.h"
+#include "pageprep/Pipeline.h"
+
+#if PAGEPREP_BENCH_LEPTONICA
+#include <leptonica/allheaders.h>
+#endif
+#if PAGEPREP_BENCH_OPENCV
+#include <opencv2/imgproc.hpp>
+#endif
+
+namespace {
+
+constexpr int32_t kWidth = 2700, kHeight = 3700, kPageW = 2480, kPageH = 3508, kDpi = 300;
+constexpr double kAngle = 1.5;
+
+image_record make_page(int32_t bits) {
+  image_record p;
+  init_image_record(&p);
+  const int32_t spp = bits / 8;
+  alloc_image(&p, bits, spp, kWidth, kHeight, kDpi, kDpi, 0, 1);
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> noise(-4, 4);
+  const double t = kAngle * M_PI / 180.0, c = std::cos(t), s = std::sin(t);
+  for (int32_t y = 0; y < kHeight; ++y) {
+    for (int32_t x = 0; x < kWidth; ++x) {
+      const double dx = x - kWidth / 2.0, dy = y - kHeight / 2.0;
+      const double u = dx * c + dy * s + kPageW / 2.0, v = -dx * s + dy * c + kPageH / 2.0;
+      const bool page = u >= 0 && u < kPageW && v >= 0 && v < kPageH;
+      bool ink = false;
+      if (page && u > 200 && u < kPageW - 200 && v > 250 && v < kPageH - 250) {
+        ink = static_cast<int32_t>(v) % 50 < 24 && static_cast<int32_t>(u) % 31 < 22;
+      }
+      const int level = page ? (ink ? 30 : 235) : 45;
+      for (int32_t k = 0; k < spp; ++k) {
+        const int tint = spp == 1 ? 0 : (page ? (k == 2 ? 8 : 0) : (k == 0 ? 6 : 0));
+        p.rows[y][static_cast<int64_t>(x) * spp + k] = static_cast<uint8_t>(std::clamp(level + tint + noise(rng), 0, 255));
+      }
+    }
+  }
+  return p;
+}
+
+const image_record& gray_page() {
+  static image_record r = make_page(8);
+  return r;
+}
+const image_record& colour_page() {
+  static image_record r = make_page(24);
+  return r;
+}
+
+// Detection and deskew with crop of the page through the two modules.
+void detect_and_deskew(const image_record& page) {
+  clear_attribute_store();
+  put_attribute_int(kJobBag, kFrontCurrentKey, kAttributeValue, 1);
+  put_attribute_int(kJobBag, "CSkwDet.PageDetection.Bool", kAttributeValue, 1);
+  put_attribute_int(kJobBag, "auto_deskew", kAttributeValue, 1);
+  put_attribute_int(kJobBag, "auto_deskew_edges", kAttributeValue, 1);
+  put_attribute_int(kJobBag, "auto_crop", kAttributeValue, 1);
+  image_record copy;
+  init_image_record(&copy);
+  clone_image(page, &copy);
+  put_image_attribute(kFrontImageBag, kImageKey, &copy);
+  CSkwDet::Rql_ProcessProc(kJobBag);
+  CSkwCorr::Rql_ProcessProc(kJobBag);
+}
+
+void BM_DeskewCropGray_Ours(benchmark::State& state) {
+  for (auto _ : state) detect_and_deskew(gray_page());
+  clear_attribute_store();
+}
+BENCHMARK(BM_DeskewCropGray_Ours)->Unit(benchmark::kMillisecond);
+
+void BM_DeskewCropColour_Ours(benchmark::State& state) {
+  for (auto _ : state) detect_and_deskew(colour_page());
+  clear_attribute_store();
+}
+BENCHMARK(BM_DeskewCropColour_Ours)->Unit(benchmark::kMillisecond);
+
+void BM_ContentSkew_Ours(benchmark::State& state) {
+  const image_record& page = gray_page();
+  page_quad quad{};
+  page_skew_result skew{};
+  init_page_detect_results(page, &skew, &quad);
+  for (auto _ : state) {
+    estimate_content_skew(page, 48, quad, &skew);
+    benchmark::DoNotOptimize(skew.alt_angle);
+  }
+}
+BENCHMARK(BM_ContentSkew_Ours)->Unit(benchmark::kMillisecond);
+
+#if PAGEPREP_BENCH_LEPTONICA
+PIX* pix_of(const image_record& r) {
+  const int32_t spp = r.samples_per_pixel;
+  PIX* pix = pixCreate(r.width, r.height, spp == 1 ? 8 : 32);
+  for (int32_t y = 0; y < r.height; ++y) {
+    l_uint32* line = pixGetData(pix) + static_cast<size_t>(y) * pixGetWpl(pix);
+    for (int32_t x = 0; x < r.width; ++x) {
+      const uint8_t* p = r.rows[y] + static_cast<int64_t>(x) * spp;
+      if (spp == 1) {
+        SET_DATA_BYTE(line, x, p[0]);
+      } else {
+        composeRGBPixel(p[2], p[1], p[0], line + x);
+      }
+    }
+  }
+  return pix;
+}
+
+void BM_DeskewCropGray_Leptonica(benchmark::State& state) {
+  PIX* pix = pix_of(gray_page());
+  for (auto _ : state) {
+    PIX* out = pixDeskew(pix, 0);
+    benchmark::DoNotOptimize(out);
+    pixDestroy(&out);
+  }
+  pixDestroy(&pix);
+}
+BENCHMARK(BM_DeskewCropGray_Leptonica)->Unit(benchmark::kMillisecond);
+
+void BM_DeskewCropColour_Leptonica(benchmark::State& state) {
+  PIX* pix = pix_of(colour_page());
+  for (auto _ : state) {
+    PIX* out = pixDeskew(pix, 0);
+    benchmark::DoNotOptimize(out);
+    pixDestroy(&out);
+  }
+  pixDestroy(&pix);
+}
+BENCHMARK(BM_DeskewCropColour_Leptonica)->Unit(benchmark::kMillisecond);
+
+void BM_ContentSkew_Leptonica(benchmark::State& state) {
+  PIX* gray = pix_of(gray_page());
+  PIX* bitonal = pixThresholdToBinary(gray, 128);
+  for (auto _ : state) {
+    l_float32 angle = 0, conf = 0, end = 0;
+    pixFindSkewSweepAndSearch(bitonal, &angle, &conf, 4, 2, 7.0f, 1.0f, 0.01f);
+    benchmark::DoNotOptimize(angle + end);
+  }
+  pixDestroy(&bitonal);
+  pixDestroy(&gray);
+}
+BENCHMARK(BM_ContentSkew_Leptonica)->Unit(benchmark::kMillisecond);
+#endif
+
+#if PAGEPREP_BENCH_OPENCV
+void BM_DeskewCropGray_OpenCV(benchmark::State& state) {
+  const image_record& page = gray_page();
+  cv::Mat src(page.height, page.width, CV_8UC1);
+  for (int32_t y = 0; y < page.height; ++y) std::memcpy(src.ptr(y), page.rows[y], page.width);
+  for (auto _ : state) {
+    cv::Mat mask;
+    cv::threshold(src, mask, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+    std::vector<std::vector<cv::Point>> contours;
+    cv::findContours(mask, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    size_t biggest = 0;
+    for (size_t i = 1; i < contours.size(); ++i) {
+      if (cv::contourArea(contours[i]) > cv::contourArea(contours[biggest])) biggest = i;
+    }
+    const cv::RotatedRect box = cv::minAreaRect(contours[biggest]);
+    double angle = box.angle;
+    cv::Size2f size = box.size;
+    if (angle > 45) angle -= 90, std::swap(size.width, size.height);
+    const cv::Mat turn = cv::getRotationMatrix2D(box.center, angle, 1.0);
+    cv::Mat straight;
+    cv::warpAffine(src, straight, turn, src.size(), cv::INTER_LINEAR);
+    cv::Mat cropped;
+    cv::getRectSubPix(straight, size, box.center, cropped);
+    benchmark::DoNotOptimize(cropped.data);
+  }
+}
+BENCHMARK(BM_DeskewCropGray_OpenCV)->Unit(benchmark::kMillisecond);
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  gray_page();
+  colour_page();
+  pageprep_bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}

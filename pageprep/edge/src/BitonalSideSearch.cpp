@@ -1,5 +1,6 @@
 // The page's sides on a 1-bit image; see BitonalSideSearch.h.
 #include "pageprep/BitonalSideSearch.h"
+#include "pageprep/SmallTabs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -760,6 +761,10 @@ int32_t find_page_sides_bitonal(const image_record& image, const page_detect_set
   mark_points_beyond_rect(edges, best);
   remove_isolated_edge_points(min_neighbours, w, h, edges, step);
   drop_outside_points_on_streaks(edges, best, s.lms_outside_margin);
+  if (s.Remove_Small_Tabs == 1) {
+    remove_small_tabs(*quad, best, edges, s.offsets.left, s.offsets.top, w - s.offsets.right - 1,
+                      h - s.offsets.bottom - 1, *skew, static_cast<double>(s.thr_crop_crop / 3));
+  }
   deskewed_bounds_and_corners(s.passthrough_angle, w, h, *edges, nullptr, skew, quad);
   edges->step = step;
   release();

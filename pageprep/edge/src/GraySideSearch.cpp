@@ -1,5 +1,6 @@
 // The side search on gray and colour images; see GraySideSearch.h.
 #include "pageprep/GraySideSearch.h"
+#include "pageprep/SmallTabs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -452,6 +453,10 @@ int32_t find_page_sides(const image_record& image, const page_detect_settings& g
   bitonal::mark_points_beyond_rect(edges, best);
   bitonal::remove_isolated_edge_points(min_neighbours, W, H, edges, pass_step);
   bitonal::drop_outside_points_on_streaks(edges, best, s.lms_outside_margin);
+  if (s.Remove_Small_Tabs == 1) {
+    remove_small_tabs(*quad, best, edges, s.offsets.left, s.offsets.top, W - s.offsets.right - 1,
+                      H - s.offsets.bottom - 1, *skew, static_cast<double>(s.thr_crop_crop / 3));
+  }
   bitonal::deskewed_bounds_and_corners(s.passthrough_angle, W, H, *edges, nullptr, skew, quad);
   edges->step = pass_step;
   return 0;

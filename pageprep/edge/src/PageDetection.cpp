@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "pageprep/AdaptiveThreshold.h"
@@ -22,6 +23,7 @@
 #include "pageprep/PageBackground.h"
 #include "pageprep/Pipeline.h"
 #include "pageprep/SideGeometry.h"
+#include "pageprep/StreakColumns.h"
 #include "pageprep/Timing.h"
 
 namespace {
@@ -150,8 +152,20 @@ int32_t search_gray_or_colour(const image_record& work, const page_detect_settin
   bkg_channel_stats stats{};
   compute_bkg_stats(work, is_difference, s, &stats);
   if (is_difference == 0) results->scanner_bkg.is_black = gray::white_background(s, stats) ? 0 : 1;
-  const int32_t r = gray::find_page_sides(work, s, stats, &results->skew, &results->page, &results->edges);
-  return r;
+  page_edge_state* edges = &results->edges;
+  const size_t columns = static_cast<size_t>(work.width);
+  for (int32_t** array : {&edges->streak_columns, &edges->top_streak_columns, &edges->bottom_streak_columns}) {
+    std::free(*array);
+    *array = static_cast<int32_t*>(std::calloc(columns, sizeof(int32_t)));
+    if (*array == nullptr) return -1;
+  }
+  edges->column_count = work.width;
+  const int32_t r = find_streak_columns(work, s.offsets.left, s.offsets.right, s.offsets.top, s.offsets.bottom,
+                                        s.num_lines_check_streaks, s.thr_streak_color_edge, s.max_streak_width,
+                                        stats, edges->streak_columns, edges->top_streak_columns,
+                                        edges->bottom_streak_columns);
+  if (r < 0) return r;
+  return gray::find_page_sides(work, s, stats, &results->skew, &results->page, &results->edges);
 }
 
 // Edge search of one side: fills skew, page and edges.

@@ -18,6 +18,7 @@
 #include "pageprep/ImageRecord.h"
 #include "pageprep/PageDetectRecords.h"
 #include "pageprep/SideGeometry.h"
+#include "pageprep/SmallTabs.h"
 
 namespace {
 
@@ -442,6 +443,39 @@ TEST(LineSides, HorizontalAndVerticalLines) {
   EXPECT_EQ(point_side_of_vertical_line(10, 0, 10, 100, 15, 50), 1);
   EXPECT_EQ(point_side_of_vertical_line(10, 0, 10, 100, 5, 50), 0);
   EXPECT_EQ(side_of_line({5, 5}, {0, 0}, {10, 0}), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// A page of 600 x 800 pixels at step 4 with a tab on its right side.
+TEST(SmallTabs, ThinTabLayersAreHiddenAndShortSidesKept) {
+  Edges edges;
+  edges.e.step = 4;
+  for (int y = 100; y <= 900; y += 4) edges.add(0, 100, y), edges.add(1, 700, y);
+  for (int x = 100; x <= 700; x += 4) edges.add(2, x, 100), edges.add(3, x, 900);
+  // The tab: two points 40 pixels right of the side.
+  edges.e.right.points[50].x = 740;
+  edges.e.right.points[51].x = 740;
+  rect_fit rect{};
+  rect.left = 100, rect.right = 700, rect.top = 100, rect.bottom = 900;
+  page_quad quad = rect_quad(100, 100, 700, 900);
+  page_skew_result skew = fresh_skew(800, 1000);
+  remove_small_tabs(quad, rect, &edges.e, 0, 0, 799, 999, skew, 6.0);
+  EXPECT_LT(edges.e.right.points[50].tag, -100);
+  EXPECT_LT(edges.e.right.points[51].tag, -100);
+  EXPECT_EQ(edges.e.right.points[52].tag, 11);
+  for (int i = 0; i < edges.e.left.count; ++i) ASSERT_EQ(edges.e.left.points[i].tag, 11);
+  for (int i = 0; i < edges.e.top.count; ++i) ASSERT_EQ(edges.e.top.points[i].tag, 11) << i;
+
+  // A very short side: every layer holds 100 %, nothing is peeled.
+  Edges shortside;
+  shortside.e.step = 4;
+  shortside.add(0, 100, 100), shortside.add(0, 90, 104), shortside.add(1, 700, 100), shortside.add(1, 700, 104);
+  page_quad flat = rect_quad(100, 100, 700, 108);
+  remove_small_tabs(flat, rect, &shortside.e, 0, 0, 799, 999, skew, 6.0);
+  EXPECT_EQ(shortside.e.left.points[1].tag, 11);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "pageprep/BackgroundStats.h"
 #include "pageprep/FillerTrim.h"
 #include "pageprep/GraySideSearch.h"
+#include "pageprep/StreakColumns.h"
 
 namespace {
 
@@ -305,6 +306,50 @@ TEST(FillerTrim, TrailingUniformRowsGoAndCutOffsNeedARun) {
     trim_filler(&r, &s);
     EXPECT_EQ(r.height, red ? 100 : 80) << red;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A white background (level 240) with dark columns at the given places
+// along the given rows.
+TEST(StreakColumns, NarrowUniformDarkBandsAreStreaks) {
+  struct Case {
+    int32_t from, width, first_row, last_row;
+    bool top, bottom, both;
+  } cases[] = {
+      {100, 2, 0, 299, true, true, true},      // a streak the whole height
+      {100, 2, 0, 50, true, false, false},     // in the top band only
+      {100, 20, 0, 299, false, false, false},  // wider than max_streak_width
+  };
+  for (const Case& c : cases) {
+    TestImage image(8, 1, 200, 300, 0, 0, 200, 200);
+    for (int32_t y = 0; y < 300; ++y) {
+      for (int32_t x = 0; x < 200; ++x) {
+        image.record().rows[y][x] = (x >= c.from && x < c.from + c.width && y >= c.first_row && y <= c.last_row) ? 180 : 240;
+      }
+    }
+    bkg_channel_stats stats{};
+    set_bkg_stats_constant(&stats, 240);
+    std::vector<int32_t> both(200, 7), top(200, 0), bottom(200, 0);
+    ASSERT_EQ(find_streak_columns(image.record(), 0, 0, 0, 0, 10, 16, 13, stats, both.data(), top.data(), bottom.data()), 0);
+    // The three-column average marks a neighbour on each side as well;
+    // spreading adds two more on each side.
+    for (int32_t x = 94; x < 108; ++x) {
+      const bool inside = x >= 97 && x <= 104;
+      EXPECT_EQ(top[x] == 1, c.top && inside) << c.width << " " << x;
+      EXPECT_EQ(bottom[x] == 1, c.bottom && inside) << c.width << " " << x;
+      EXPECT_EQ(both[x] == 1, c.both && inside) << c.width << " " << x;
+    }
+  }
+}
+
+TEST(StreakColumns, ASingleMarkVanishesWhenSpread) {
+  std::vector<int32_t> mask(20, 0), scratch(20, 0);
+  mask[10] = 1;
+  spread_streak_marks(0, 20, 20, scratch.data(), mask.data());
+  for (int32_t v : mask) EXPECT_EQ(v, 0);
 }
 
 }  // namespace

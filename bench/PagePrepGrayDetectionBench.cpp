@@ -8,7 +8,9 @@
 // pixFindSkewSweepAndSearch on the binarized page.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <random>
 
@@ -33,14 +35,14 @@ namespace {
 constexpr int32_t kWidth = 2700, kHeight = 3700, kPageW = 2480, kPageH = 3508, kDpi = 300;
 constexpr double kAngle = 1.5;
 
-image_record make_page(int32_t bits) {
+image_record make_page(int32_t bits, double angle = kAngle) {
   image_record p;
   init_image_record(&p);
   const int32_t spp = bits / 8;
   alloc_image(&p, bits, spp, kWidth, kHeight, kDpi, kDpi, 0, 1);
   std::mt19937 rng(7);
   std::uniform_int_distribution<int> noise(-4, 4);
-  const double t = kAngle * M_PI / 180.0, c = std::cos(t), s = std::sin(t);
+  const double t = angle * M_PI / 180.0, c = std::cos(t), s = std::sin(t);
   for (int32_t y = 0; y < kHeight; ++y) {
     for (int32_t x = 0; x < kWidth; ++x) {
       const double dx = x - kWidth / 2.0, dy = y - kHeight / 2.0;
@@ -192,10 +194,56 @@ void BM_DeskewCropGray_OpenCV(benchmark::State& state) {
 BENCHMARK(BM_DeskewCropGray_OpenCV)->Unit(benchmark::kMillisecond);
 #endif
 
+// Accuracy beside the timings: the angle errors against the known angle of
+// our edge detection and content estimate, and of Leptonica's pixFindSkew
+// and pixFindSkewSweepAndSearch on the binarized page.
+void print_accuracy() {
+  double worst_edges = 0, worst_content = 0, worst_find = 0, worst_sweep = 0;
+  for (const double angle : {-2.5, -0.8, 0.3, 1.2, 2.9}) {
+    image_record page = make_page(8, angle);
+    clear_attribute_store();
+    put_attribute_int(kJobBag, "auto_deskew", kAttributeValue, 1);
+    put_attribute_int(kJobBag, "auto_crop", kAttributeValue, 1);
+    page_detect_settings s{};
+    load_page_detect_settings(kJobBag, 8, 1, &s);
+    page_detect_results results{};
+    init_page_edge_lists(&results.edges);
+    run_page_detection(0, s, &page, &results, s, nullptr, nullptr);
+    worst_edges = std::max(worst_edges, std::fabs(results.skew.angle - angle));
+    page_quad quad{};
+    page_skew_result skew{};
+    init_page_detect_results(page, &skew, &quad);
+    estimate_content_skew(page, 48, quad, &skew);
+    worst_content = std::max(worst_content, std::fabs(skew.alt_angle - angle));
+    free_page_edge_lists(&results.edges);
+#if PAGEPREP_BENCH_LEPTONICA
+    PIX* gray = pix_of(page);
+    PIX* bitonal = pixThresholdToBinary(gray, 128);
+    l_float32 a = 0, conf = 0;
+    // Leptonica's angle turns the page the other way.
+    if (pixFindSkew(bitonal, &a, &conf) == 0) worst_find = std::max(worst_find, std::fabs(-a - angle));
+    if (pixFindSkewSweepAndSearch(bitonal, &a, &conf, 4, 2, 7.0f, 1.0f, 0.01f) == 0) {
+      worst_sweep = std::max(worst_sweep, std::fabs(-a - angle));
+    }
+    pixDestroy(&bitonal);
+    pixDestroy(&gray);
+#endif
+    free_image_record(&page);
+  }
+  clear_attribute_store();
+  std::printf("angle error, worst of 5 angles (-2.5 .. 2.9 degrees): edges %.3f, content %.3f", worst_edges,
+              worst_content);
+#if PAGEPREP_BENCH_LEPTONICA
+  std::printf(", Leptonica pixFindSkew %.3f, pixFindSkewSweepAndSearch %.3f", worst_find, worst_sweep);
+#endif
+  std::printf("\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  print_accuracy();
   gray_page();
   colour_page();
   pageprep_bench::RatioReporter reporter;

@@ -244,8 +244,6 @@ void trace_column_edges(const tracer_context& t, const rect_fit& prev, const pag
   }
 }
 
-namespace {
-
 // The share of the bilinear grid over the model's corners that shows page
 // content (levels outside the background's range).
 bool content_inside(const image_record& image, const page_quad& q, const bkg_channel_stats& stats) {
@@ -279,6 +277,44 @@ bool model_fits_page(const rect_fit& m, const image_record& image) {
   const double c = 1.0 / std::sqrt(1.0 + m.slope * m.slope);
   return (m.bottom - m.top) * c >= 2.0 * image.y_dpi && (m.right - m.left) * c >= 2.0 * image.x_dpi;
 }
+
+void preserve_page_corners(const page_quad& q, int32_t width, int32_t height, page_edge_state* edges) {
+  const double right = width - 1.0, bottom = height - 1.0;
+  // x on the line a-b at row y, and y at column x.
+  auto x_at = [](const quad_point& a, const quad_point& b, double y) {
+    return a.y == b.y ? a.x : a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y);
+  };
+  auto y_at = [](const quad_point& a, const quad_point& b, double x) {
+    return a.x == b.x ? a.y : a.y + (x - a.x) * (b.y - a.y) / (b.x - a.x);
+  };
+  struct Corner {
+    const quad_point& p;
+    const quad_point& along_y;  // the neighbour across the top or bottom side
+    const quad_point& along_x;  // the neighbour across the left or right side
+    bool left, top;
+  };
+  const Corner corners[4] = {{q.tl, q.bl, q.tr, true, true},
+                             {q.tr, q.br, q.tl, false, true},
+                             {q.bl, q.tl, q.br, true, false},
+                             {q.br, q.tr, q.bl, false, false}};
+  for (const Corner& c : corners) {
+    const bool x_out = c.left ? c.p.x < 0 : c.p.x >= width;
+    const bool y_out = c.top ? c.p.y < 0 : c.p.y >= height;
+    if (!x_out && !y_out) {
+      bitonal::add_general_point(edges, c.p.x, c.p.y);
+    } else if (x_out) {
+      const double bx = c.left ? 0.0 : right;
+      bitonal::add_general_point(edges, bx, y_at(c.p, c.along_y, bx));
+      bitonal::add_general_point(edges, bx, y_at(c.p, c.along_x, bx));
+    } else {
+      const double by = c.top ? 0.0 : bottom;
+      bitonal::add_general_point(edges, x_at(c.p, c.along_y, by), by);
+      bitonal::add_general_point(edges, x_at(c.p, c.along_x, by), by);
+    }
+  }
+}
+
+namespace {
 
 int32_t round_up4(int32_t v) { return ((v + 3) / 4) * 4; }
 int32_t round_down4(int32_t v) { return (v / 4) * 4; }
@@ -458,6 +494,7 @@ int32_t find_page_sides(const image_record& image, const page_detect_settings& g
                       H - s.offsets.bottom - 1, *skew, static_cast<double>(s.thr_crop_crop / 3));
   }
   bitonal::deskewed_bounds_and_corners(s.passthrough_angle, W, H, *edges, nullptr, skew, quad);
+  if (preserve == 1) preserve_page_corners(*quad, W, H, edges);
   edges->step = pass_step;
   return 0;
 }

@@ -3,6 +3,7 @@
 // tracers on small synthetic scans.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -350,6 +351,58 @@ TEST(StreakColumns, ASingleMarkVanishesWhenSpread) {
   mask[10] = 1;
   spread_streak_marks(0, 20, 20, scratch.data(), mask.data());
   for (int32_t v : mask) EXPECT_EQ(v, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GrayModelChecks, SlopeSizeAndContent) {
+  TestImage image(8, 1, 402, 402, 0, 0, 100, 100);
+  struct Case {
+    double slope, width, height;
+    bool fits;
+  } cases[] = {{1.0, 400, 400, true}, {1.01, 400, 400, false}, {0.0, 199, 300, false}, {0.0, 200, 200, true}};
+  for (const Case& c : cases) {
+    rect_fit m{};
+    m.slope = c.slope;
+    const double scale = std::sqrt(1 + c.slope * c.slope);  // sides measured across the turned frame
+    m.left = 0, m.right = c.width * scale, m.top = 0, m.bottom = c.height * scale;
+    EXPECT_EQ(gray::model_fits_page(m, image.record()), c.fits) << c.slope << " " << c.width;
+  }
+  rect_fit empty{};
+  empty.left = -100000.0, empty.right = 300, empty.bottom = 300;
+  EXPECT_FALSE(gray::model_fits_page(empty, image.record()));
+
+  bkg_channel_stats stats{};
+  set_bkg_stats_constant(&stats, 120);
+  for (bkg_channel& ch : stats.channel) ch.low_min = 100, ch.high_max = 140;
+  page_quad q{};
+  q.lms_tl = {0, 0}, q.lms_tr = {400, 0}, q.lms_bl = {0, 400}, q.lms_br = {400, 400};
+  for (const int32_t content : {198, 199}) {
+    for (int32_t y = 0; y < 402; ++y) std::memset(image.record().rows[y], 120, 402);
+    int32_t painted = 0;
+    for (int j = 1; j <= 19 && painted < content; ++j) {
+      for (int i = 1; i <= 19 && painted < content; ++i, ++painted) image.record().rows[20 * j][20 * i] = 0;
+    }
+    EXPECT_EQ(gray::content_inside(image.record(), q, stats), content == 199) << content;
+  }
+}
+
+TEST(GrayModelChecks, CornersOutsideTheImageBecomeBorderCrossings) {
+  page_edge_state edges{};
+  page_quad q{};
+  q.tl = {-5, 20}, q.tr = {395, 10}, q.bl = {5, 420}, q.br = {405, 410};
+  gray::preserve_page_corners(q, 400, 500, &edges);
+  // TL: two points at x = 0, on TL-BL and on TL-TR.
+  ASSERT_GE(edges.general_count, 2);
+  EXPECT_DOUBLE_EQ(edges.general_points[0].x, 0.0);
+  EXPECT_NEAR(edges.general_points[0].y, 20 + 5 * 400.0 / 10.0, 1e-9);
+  EXPECT_DOUBLE_EQ(edges.general_points[1].x, 0.0);
+  EXPECT_NEAR(edges.general_points[1].y, 20 - 5 * 10.0 / 400.0, 1e-9);
+  EXPECT_EQ(edges.general_points[0].tag, 2);
+  // TR and BL inside: one point each; BR beyond the right side: two.
+  EXPECT_EQ(edges.general_count, 2 + 1 + 1 + 2);
 }
 
 }  // namespace

@@ -63,6 +63,15 @@ void trace_column_edges(const tracer_context& t, const rect_fit& prev_fit, const
                         int32_t y_last, int32_t y_top_start, int32_t y_bottom_start, int32_t x, int32_t* top_edge,
                         int32_t* bottom_edge);
 
+// The checks of a fitted model: no empty side, |slope| <= 1, at least two
+// inches each way; and whether more than 55 % of the 19 x 19 interior grid
+// over the model's corners (quad's LMS corners) shows content.
+bool model_fits_page(const rect_fit& model, const image_record& image);
+bool content_inside(const image_record& image, const page_quad& quad, const bkg_channel_stats& stats);
+// Adds the page corners to the general point list (tag 2); a corner outside
+// the image is replaced by the two points where its sides cross the border.
+void preserve_page_corners(const page_quad& quad, int32_t width, int32_t height, page_edge_state* edges);
+
 // The whole search; 0 (also when no page is found), or -1 without memory.
 int32_t find_page_sides(const image_record& working, const page_detect_settings& settings,
                         const bkg_channel_stats& stats, page_skew_result* skew, page_quad* quad,

@@ -1,5 +1,7 @@
 // The side search on gray and colour images; see GraySideSearch.h.
 #include "pageprep/GraySideSearch.h"
+#include "pageprep/ShadowRemoval.h"
+#include "pageprep/SideGeometry.h"
 #include "pageprep/SmallTabs.h"
 
 #include <algorithm>
@@ -496,6 +498,13 @@ int32_t find_page_sides(const image_record& image, const page_detect_settings& g
   bitonal::deskewed_bounds_and_corners(s.passthrough_angle, W, H, *edges, nullptr, skew, quad);
   if (preserve == 1) preserve_page_corners(*quad, W, H, edges);
   edges->step = pass_step;
+  if (s.Remove_Shadows == 1) {
+    const int32_t r = remove_shadows(s, image, stats, *quad, edges);
+    if (r < 0) return r;
+    fit_sides_at_angle(s.lms_tube_width, s.min_page_rect_support, -1, s.lms_outside_margin, s.passthrough_angle, W, H,
+                       skew->angle, skew, edges, quad);
+    bitonal::deskewed_bounds_and_corners(s.passthrough_angle, W, H, *edges, nullptr, skew, quad);
+  }
   return 0;
 }
 

@@ -17,6 +17,8 @@
 #include "pageprep/FrontBackReconcile.h"
 #include "pageprep/ImageRecord.h"
 #include "pageprep/PageDetectRecords.h"
+#include "pageprep/PageDetection.h"
+#include "pageprep/ShadowRemoval.h"
 #include "pageprep/SideGeometry.h"
 #include "pageprep/SmallTabs.h"
 
@@ -476,6 +478,58 @@ TEST(SmallTabs, ThinTabLayersAreHiddenAndShortSidesKept) {
   page_quad flat = rect_quad(100, 100, 700, 108);
   remove_small_tabs(flat, rect, &shortside.e, 0, 0, 799, 999, skew, 6.0);
   EXPECT_EQ(shortside.e.left.points[1].tag, 11);
+}
+
+}  // namespace
+
+namespace {
+
+// A page turned by 1 degree on a dark background with a soft shadow along
+// its left side (rising from the background level towards the paper); with
+// shadow removal (mode 3: the walk is not cut short) the left edge moves in
+// to the paper.
+TEST(ShadowRemoval, ShadowBandMovesTheLeftEdgeInwards) {
+  constexpr int32_t W = 1400, H = 1800, kShadow = 24;
+  pageprep::testing::TestImage image(8, 1, W, H, 0, 0xA5, 200, 200);
+  const double t = 1.0 * M_PI / 180.0, c = std::cos(t), s = std::sin(t);
+  for (int32_t y = 0; y < H; ++y) {
+    for (int32_t x = 0; x < W; ++x) {
+      const double dx = x + 0.5 - W / 2.0, dy = y + 0.5 - H / 2.0;
+      const double u = dx * c + dy * s, v = -dx * s + dy * c;
+      const bool page = std::fabs(u) <= 560 && std::fabs(v) <= 760;
+      const bool shadow = !page && u < -560 && u >= -560 - kShadow && std::fabs(v) <= 760;
+      const double rise = (u + 560 + kShadow) / kShadow;  // 0 at the outer border, 1 at the paper
+      image.record().rows[y][x] = page     ? 230
+                                  : shadow ? static_cast<uint8_t>(60 + 80 * rise)
+                                           : static_cast<uint8_t>(40 + (x * 7 + y * 3) % 5);
+    }
+  }
+  double widths[2] = {};
+  for (const int32_t remove : {0, 1}) {
+    page_detect_settings st = default_settings();
+    st.auto_deskew = st.auto_crop = 1;
+    st.Remove_Shadows = remove;
+    st.Remove_Shadows_Left = remove * 3;
+    page_detect_results results{};
+    init_page_edge_lists(&results.edges);
+    image_record record = image.record();
+    ASSERT_EQ(run_page_detection(0, st, &record, &results, st, nullptr, nullptr), 0);
+    EXPECT_NEAR(results.skew.angle, 1.0, 0.05) << remove;
+    widths[remove] = results.skew.rot_width;
+    free_page_edge_lists(&results.edges);
+  }
+  EXPECT_NEAR(widths[0], 1120 + kShadow, 6);
+  EXPECT_NEAR(widths[1], 1120, 6);
+}
+
+TEST(ShadowRemoval, JumpLimitAndBandClamp) {
+  EXPECT_EQ(shadow_jump_limit(16, 250), 16);
+  EXPECT_EQ(shadow_jump_limit(16, 200), 32);
+  fit_point p{};
+  p.x = 5, p.y = 500;
+  clamp_point_to_band(&p, 0.0, 0.0, 10, 90, 20, 400);
+  EXPECT_DOUBLE_EQ(p.x, 10);
+  EXPECT_DOUBLE_EQ(p.y, 400);
 }
 
 }  // namespace

@@ -16,7 +16,9 @@
 // the edge points and fits the four sides with one slope (the rectangle fit
 // of the bitonal search), checks the model (no empty side, |slope| <= 1, at
 // least two inches each way, page content inside), then drops the points
-// beyond it and computes the deskewed box and the corners.
+// beyond it (and small tabs, when asked) and computes the deskewed box and
+// the corners; with Remove_Shadows it moves shadowed sides in to the paper
+// and places the sides again at the angle found.
 //
 // Choices of this implementation:
 // - A model that fails the content test at a coarse pass starts one further

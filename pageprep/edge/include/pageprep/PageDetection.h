@@ -13,8 +13,8 @@
 // image border instead. Last come the scanner background around the page
 // and the paper colour.
 //
-// Not done here: filler trimming, streak columns, shadow removal, the
-// tetragon stretch and small-tab removal.
+// Not done here: the tetragon stretch of the gray and colour search and its
+// diagnostics pictures; the bitonal streak detectors.
 #pragma once
 
 #include <cstdint>

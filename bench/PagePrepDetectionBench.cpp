@@ -11,13 +11,12 @@
 #include <random>
 
 #include "BenchRatios.h"
+#include "PagePrepDeskewCrop.h"
 #include "pageprep/AttributeStore.h"
 #include "pageprep/ImageRecord.h"
 #include "pageprep/PageDetectRecords.h"
 #include "pageprep/PageDetectSettings.h"
 #include "pageprep/PageDetection.h"
-#include "pageprep/Deskew.h"
-#include "pageprep/Pipeline.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -132,24 +131,6 @@ double cpu_seconds_children() {
   return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-void deskew_and_crop_bitonal() {
-  const image_record& page = bitonal_page();
-  clear_attribute_store();
-  put_attribute_int(kJobBag, kFrontCurrentKey, kAttributeValue, 1);
-  put_attribute_int(kJobBag, "CSkwDet.PageDetection.Bool", kAttributeValue, 1);
-  put_attribute_int(kJobBag, "auto_deskew", kAttributeValue, 1);
-  put_attribute_int(kJobBag, "auto_deskew_edges", kAttributeValue, 1);
-  put_attribute_int(kJobBag, "auto_crop", kAttributeValue, 1);
-  image_record copy;
-  init_image_record(&copy);
-  clone_image(page, &copy);
-  put_image_attribute(kFrontImageBag, kImageKey, &copy);
-  put_attribute_int(kFrontImageBag, kInvertedBitonalKey, kAttributeValue, 1);
-  CSkwDet::Rql_ProcessProc(kJobBag);
-  CSkwCorr::Rql_ProcessProc(kJobBag);
-  clear_attribute_store();
-}
-
 void print_unpaper_ratio() {
   if (std::system("command -v unpaper > /dev/null 2>&1") != 0) {
     std::printf("unpaper not found: no unpaper ratio\n");
@@ -172,7 +153,7 @@ void print_unpaper_ratio() {
   std::vector<double> ours, theirs;
   for (int run = 0; run < 3; ++run) {
     double t0 = cpu_seconds_self();
-    deskew_and_crop_bitonal();
+    pageprep_bench::deskew_and_crop(bitonal_page());
     ours.push_back(cpu_seconds_self() - t0);
     t0 = cpu_seconds_children();
     const int rc = std::system(("unpaper --overwrite -q " + in + " " + out + " > /dev/null 2>&1").c_str());

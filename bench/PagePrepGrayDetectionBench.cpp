@@ -15,6 +15,7 @@
 #include <random>
 
 #include "BenchRatios.h"
+#include "PagePrepDeskewCrop.h"
 #include "pageprep/AttributeStore.h"
 #include "pageprep/ContentSkew.h"
 #include "pageprep/Deskew.h"
@@ -71,30 +72,14 @@ const image_record& colour_page() {
   return r;
 }
 
-// Detection and deskew with crop of the page through the two modules.
-void detect_and_deskew(const image_record& page) {
-  clear_attribute_store();
-  put_attribute_int(kJobBag, kFrontCurrentKey, kAttributeValue, 1);
-  put_attribute_int(kJobBag, "CSkwDet.PageDetection.Bool", kAttributeValue, 1);
-  put_attribute_int(kJobBag, "auto_deskew", kAttributeValue, 1);
-  put_attribute_int(kJobBag, "auto_deskew_edges", kAttributeValue, 1);
-  put_attribute_int(kJobBag, "auto_crop", kAttributeValue, 1);
-  image_record copy;
-  init_image_record(&copy);
-  clone_image(page, &copy);
-  put_image_attribute(kFrontImageBag, kImageKey, &copy);
-  CSkwDet::Rql_ProcessProc(kJobBag);
-  CSkwCorr::Rql_ProcessProc(kJobBag);
-}
-
 void BM_DeskewCropGray_Ours(benchmark::State& state) {
-  for (auto _ : state) detect_and_deskew(gray_page());
+  for (auto _ : state) pageprep_bench::deskew_and_crop(gray_page());
   clear_attribute_store();
 }
 BENCHMARK(BM_DeskewCropGray_Ours)->Unit(benchmark::kMillisecond);
 
 void BM_DeskewCropColour_Ours(benchmark::State& state) {
-  for (auto _ : state) detect_and_deskew(colour_page());
+  for (auto _ : state) pageprep_bench::deskew_and_crop(colour_page());
   clear_attribute_store();
 }
 BENCHMARK(BM_DeskewCropColour_Ours)->Unit(benchmark::kMillisecond);

@@ -10,6 +10,7 @@
 #include "pageprep/AttributeStore.h"
 #include "pageprep/BackgroundStats.h"
 #include "pageprep/BitonalSideSearch.h"
+#include "pageprep/BitonalStreaks.h"
 #include "pageprep/ContentSkew.h"
 #include "pageprep/CropFallback.h"
 #include "pageprep/EdgeFilter.h"
@@ -133,6 +134,38 @@ void apply_band_fallback(const image_record& image, int32_t band_left, int32_t b
   edges->step = 1;
 }
 
+// Streak columns of a 1-bit working image: the line candidates confirmed
+// against the scan (when it is gray or colour) mark their column and its
+// two neighbours. On a white background the dark lines count; on a black
+// one only light lines inside dark bands would, which this search does not
+// find.
+int32_t mark_bitonal_streaks(const image_record& bitonal, const image_record& scan, const page_detect_settings& s,
+                             uint8_t background, page_edge_state* edges) {
+  const size_t columns = static_cast<size_t>(bitonal.width);
+  for (int32_t** array : {&edges->streak_columns, &edges->top_streak_columns, &edges->bottom_streak_columns}) {
+    std::free(*array);
+    *array = static_cast<int32_t*>(std::calloc(columns, sizeof(int32_t)));
+    if (*array == nullptr) return -1;
+  }
+  edges->column_count = bitonal.width;
+  constexpr int32_t kCapacity = 100;
+  streak_entry entries[kCapacity];
+  int32_t count = 0;
+  find_streak_candidates(bitonal, 3, s.perc_packed_height_for_streak, kCapacity, entries, &count);
+  if (scan.bits_per_pixel >= 8) {
+    drop_edge_streaks(scan, bitonal, s.thr_streak_color_edge, s.thr_streak_conf_percent, entries, &count);
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t x = entries[i].position;
+    const bool counts = background > 128 ? entries[i].type != 0 : entries[i].type == 0;
+    if (!counts || x <= 1 || x >= bitonal.width - 1) continue;
+    for (int32_t k = x - 1; k <= x + 1; ++k) edges->streak_columns[k] = 1;
+  }
+  std::copy(edges->streak_columns, edges->streak_columns + columns, edges->top_streak_columns);
+  std::copy(edges->streak_columns, edges->streak_columns + columns, edges->bottom_streak_columns);
+  return 0;
+}
+
 // The scanner background before the search, from the threshold settings.
 void init_scanner_background(const page_detect_settings& s, const image_record& image, scanner_bkg_info* info) {
   *info = scanner_bkg_info{};
@@ -212,7 +245,8 @@ int32_t detect_side(const page_detect_settings& raw, image_record* image, page_d
     if (bitonal || s.use_image == kBinarizedImage) {
       const uint8_t background = bitonal_frame_background(search);
       results->scanner_bkg.is_black = background == 0 ? 1 : 0;
-      r = bitonal::find_page_sides_bitonal(search, s, background, skew, quad, edges);
+      r = mark_bitonal_streaks(search, *image, s, background, edges);
+      if (r >= 0) r = bitonal::find_page_sides_bitonal(search, s, background, skew, quad, edges);
       searched = true;
     } else if (s.use_image == 1) {
       r = neighbour_difference_filter(*image, s.org_dark_bkg_threshold, s.org_bright_bkg_threshold, &work);

@@ -13,8 +13,11 @@
 // image border instead. Last come the scanner background around the page
 // and the paper colour.
 //
+// A 1-bit working image has its streak columns (thin dark lines through the
+// whole page on a white background) masked before the search.
+//
 // Not done here: the tetragon stretch of the gray and colour search and its
-// diagnostics pictures; the bitonal streak detectors.
+// diagnostics pictures.
 #pragma once
 
 #include <cstdint>

@@ -1,10 +1,12 @@
 // Fuzzes the side search on gray and colour images (with the corner
-// background model it starts from) and the content skew estimate, on small
+// background model it starts from, the streak columns, and shadow and small
+// tab removal switched by the input) and the content skew estimate, on small
 // fuzz-made 8- and 24-bit images with fuzz settings and a fuzz
 // quadrilateral. Input: width and height bytes, a depth byte, 24 bytes of
 // settings, then the pixels (repeated when the input runs short).
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "pageprep/BackgroundStats.h"
@@ -12,6 +14,7 @@
 #include "pageprep/GraySideSearch.h"
 #include "pageprep/ImageRecord.h"
 #include "pageprep/PageDetectRecords.h"
+#include "pageprep/StreakColumns.h"
 
 namespace {
 
@@ -55,6 +58,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.min_num_lms_edges = data[25] / 4;
   s.min_num_edge_neighbors_black_bkg = s.min_num_edge_neighbors_white_bkg = data[26] % 12;
   s.auto_deskew_content = data[26] >> 7;
+  // Shadows (all four sides, mode from the input), small tabs and streaks.
+  s.Remove_Shadows = (data[19] >> 1) & 1;
+  s.Remove_Shadows_Left = s.Remove_Shadows_Right = s.Remove_Shadows_Top = s.Remove_Shadows_Bottom =
+      s.Remove_Shadows * (1 + (data[19] >> 2) % 3);
+  s.Shadow_Diff = data[24] % 64;
+  s.Shadow_Step = 1 + (data[19] >> 4) % 4;
+  s.Shadow_Dist = data[12] % 80;
+  s.Shadow_Min_Edge_Perc = data[14] % 50;
+  s.Shadow_Min_Side_Count = data[15] % 8;
+  s.Remove_Small_Tabs = (data[19] >> 6) & 1;
+  s.thr_crop_crop = data[16] % 40;
+  s.lms_tube_width = 1 + data[17] % 16;
   s.medium_page_perimeter = 300;
   s.large_page_perimeter = 600;
   s.lms_outside_margin = 2.0;
@@ -78,6 +93,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   init_page_detect_results(image, &skew, &quad);
   page_edge_state edges{};
   init_page_edge_lists(&edges);
+  edges.column_count = width;
+  edges.streak_columns = static_cast<int32_t*>(std::calloc(width, sizeof(int32_t)));
+  edges.top_streak_columns = static_cast<int32_t*>(std::calloc(width, sizeof(int32_t)));
+  edges.bottom_streak_columns = static_cast<int32_t*>(std::calloc(width, sizeof(int32_t)));
+  if (edges.streak_columns && edges.top_streak_columns && edges.bottom_streak_columns) {
+    find_streak_columns(image, bounded.offsets.left, bounded.offsets.right, bounded.offsets.top,
+                        bounded.offsets.bottom, 1 + data[13] % 16, data[21] % 40, data[22] % 20, stats,
+                        edges.streak_columns, edges.top_streak_columns, edges.bottom_streak_columns);
+  }
   gray::find_page_sides(image, s, stats, &skew, &quad, &edges);
   estimate_content_skew(image, data[20] / 4, quad, &skew);
   free_page_edge_lists(&edges);

@@ -1,12 +1,13 @@
-// Fuzzes the bitonal side search on small fuzz-made 1-bit images with
-// fuzz offsets, bands, run lengths, steps and fit limits. Input: width and
-// height bytes, a background byte, 16 bytes of settings, then the pixels
-// (rows repeat when the input runs short).
+// Fuzzes the bitonal streak candidates and the bitonal side search on small
+// fuzz-made 1-bit images with fuzz offsets, bands, run lengths, steps and
+// fit limits. Input: width and height bytes, a background byte, 16 bytes of
+// settings, then the pixels (rows repeat when the input runs short).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "pageprep/BitonalSideSearch.h"
+#include "pageprep/BitonalStreaks.h"
 #include "pageprep/ImageRecord.h"
 #include "pageprep/PageDetectRecords.h"
 
@@ -52,6 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int32_t y = 0; y < height; ++y) {
     for (int64_t b = 0; b < row_bytes; ++b) image.rows[y][b] = pixels[k++ % count];
   }
+  // The streak candidates of the same page first, as the detection runs them.
+  streak_entry entries[100];
+  int32_t streaks = 0;
+  find_streak_candidates(image, 3, data[16] % 101, 1 + data[16] % 100, entries, &streaks);
   page_skew_result skew{};
   page_quad quad{};
   page_edge_state edges{};

@@ -1,5 +1,6 @@
 // The page's sides on a 1-bit image; see BitonalSideSearch.h.
 #include "pageprep/BitonalSideSearch.h"
+#include "pageprep/SmallTabs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -616,10 +617,7 @@ void deskewed_bounds_and_corners(double snap_angle, int32_t width, int32_t heigh
   quad->br = back(right, bottom);
 }
 
-namespace {
-// Offsets, bands, run lengths and multipliers come from settings: bounded by
-// the image before they take part in any index or product.
-page_detect_settings bounded_settings(page_detect_settings s, int32_t w, int32_t h) {
+page_detect_settings bounded_search_settings(page_detect_settings s, int32_t w, int32_t h) {
   constexpr int32_t kMaxFactor = 1 << 16;
   s.offsets.left = std::clamp(s.offsets.left, 0, w);
   s.offsets.right = std::clamp(s.offsets.right, 0, w);
@@ -634,13 +632,12 @@ page_detect_settings bounded_settings(page_detect_settings s, int32_t w, int32_t
   s.min_num_edge_neighbors_white_bkg = std::clamp(s.min_num_edge_neighbors_white_bkg, 0, kMaxFactor);
   return s;
 }
-}  // namespace
 
 int32_t find_page_sides_bitonal(const image_record& image, const page_detect_settings& given, uint8_t background,
                                 page_skew_result* skew, page_quad* quad, page_edge_state* edges) {
   const int32_t w = image.width, h = image.height;
   if (w <= 0 || h <= 0 || image.rows == nullptr) return -4;
-  const page_detect_settings s = bounded_settings(given, w, h);
+  const page_detect_settings s = bounded_search_settings(given, w, h);
   build_bitonal_run_tables(s.bw_black_skip, s.bw_white_skip);
   const bool black = background == 0;
   const uint8_t b = black ? 0 : 255;
@@ -764,6 +761,10 @@ int32_t find_page_sides_bitonal(const image_record& image, const page_detect_set
   mark_points_beyond_rect(edges, best);
   remove_isolated_edge_points(min_neighbours, w, h, edges, step);
   drop_outside_points_on_streaks(edges, best, s.lms_outside_margin);
+  if (s.Remove_Small_Tabs == 1) {
+    remove_small_tabs(*quad, best, edges, s.offsets.left, s.offsets.top, w - s.offsets.right - 1,
+                      h - s.offsets.bottom - 1, *skew, static_cast<double>(s.thr_crop_crop / 3));
+  }
   deskewed_bounds_and_corners(s.passthrough_angle, w, h, *edges, nullptr, skew, quad);
   edges->step = step;
   release();

@@ -3,23 +3,34 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "pageprep/AdaptiveThreshold.h"
 #include "pageprep/AttributeStore.h"
+#include "pageprep/BackgroundStats.h"
 #include "pageprep/BitonalSideSearch.h"
+#include "pageprep/BitonalStreaks.h"
+#include "pageprep/ContentSkew.h"
+#include "pageprep/CropFallback.h"
+#include "pageprep/EdgeFilter.h"
+#include "pageprep/FillerTrim.h"
+#include "pageprep/FrontBackReconcile.h"
+#include "pageprep/GraySideSearch.h"
 #include "pageprep/GrayConversion.h"
 #include "pageprep/ImageRecord.h"
 #include "pageprep/PageDetectRecords.h"
 #include "pageprep/PageDetectSettings.h"
+#include "pageprep/PageBackground.h"
 #include "pageprep/Pipeline.h"
+#include "pageprep/SideGeometry.h"
+#include "pageprep/StreakColumns.h"
 #include "pageprep/Timing.h"
 
 namespace {
 
 constexpr int32_t kBinarizedImage = 2;
 constexpr const char* kDoneKey = "CSkewDetect.Processing_Done.Bool";
-constexpr double kPi = 3.14159265358979323846;
 
 // Settings offsets and bands are in 1/200 inch; the stages work in pixels.
 page_detect_settings pixel_settings(page_detect_settings s, const image_record& image) {
@@ -93,64 +104,134 @@ void add_general_corners(const image_record& image, page_edge_state* edges) {
   bitonal::add_general_point(edges, right, bottom);
 }
 
-// Crop confidences of the four sides: the share of the side's traced points
-// that lie on it (Part of the edge result the border crop trusts).
-void compute_crop_confidences(const page_quad& quad, const page_edge_state& edges, int32_t left, int32_t top,
-                              int32_t right, int32_t bottom, page_skew_result* skew, double limit) {
-  const int32_t step = std::max(edges.step, 1);
-  int32_t* out[4] = {&skew->crop_confidence_left, &skew->crop_confidence_right, &skew->crop_confidence_top,
-                     &skew->crop_confidence_bottom};
-  const edge_point_list* lists[4] = {&edges.left, &edges.right, &edges.top, &edges.bottom};
-  if (skew->valid == 1) {
-    const double t = skew->angle * kPi / 180.0, c = std::cos(t), s = std::sin(t);
-    for (int side = 0; side < 4; ++side) {
-      const bool vertical = side < 2;
-      const quad_point& a = side == 0 ? quad.tl : side == 1 ? quad.tr : side == 2 ? quad.tl : quad.bl;
-      const quad_point& b = side == 0 ? quad.bl : side == 1 ? quad.br : side == 2 ? quad.tr : quad.br;
-      const double d = vertical ? (a.x * c + a.y * s + b.x * c + b.y * s) / 2 : (a.x * s - a.y * c + b.x * s - b.y * c) / 2;
-      const double from = vertical ? std::clamp(a.y, double(top), double(bottom)) : std::clamp(a.x, double(left), double(right));
-      const double to = vertical ? std::clamp(b.y, double(top), double(bottom)) : std::clamp(b.x, double(left), double(right));
-      int32_t hits = 0, border_misses = 0;
-      for (int32_t i = 0; i < lists[side]->count; ++i) {
-        const fit_point& p = lists[side]->points[i];
-        const double along = vertical ? p.y : p.x;
-        if (along < (vertical ? a.y : a.x) || along > (vertical ? b.y : b.x)) continue;
-        const double dist = vertical ? std::fabs(p.x * c + p.y * s - d) : std::fabs(p.x * s - p.y * c - d);
-        if (p.tag >= 0 && dist < limit) {
-          ++hits;
-        } else if (p.tag == 2) {
-          ++border_misses;
-        }
-      }
-      const int64_t expected = static_cast<int64_t>(to - from) / step - 1 - border_misses;
-      *out[side] = expected < 3 ? 100 : static_cast<int32_t>(std::min<int64_t>(100, hits * int64_t{100} / expected));
-    }
-  } else {
-    for (int side = 0; side < 4; ++side) {
-      const int32_t extent = side < 2 ? bottom - top : right - left;
-      *out[side] = crop_confidence_from_extent(lists[side]->count, extent, step);
-    }
+// Nothing trusted on this side: the page is the image less the filler
+// bands at the left and top.
+void apply_band_fallback(const image_record& image, int32_t band_left, int32_t band_top, page_skew_result* skew,
+                         page_quad* quad, page_edge_state* edges) {
+  const int32_t W = image.width, H = image.height;
+  skew->angle = skew->page_angle = skew->alt_angle = 0.0;
+  skew->max_index = -1;
+  skew->deskew_type = 2;
+  skew->shift_x = -band_left;
+  skew->shift_y = -band_top;
+  skew->rot_width = W - band_left;
+  skew->rot_height = H - band_top;
+  skew->confidence = skew->page_confidence = skew->alt_confidence = skew->crop_confidence = 0;
+  skew->crop_confidence_left = skew->crop_confidence_right = skew->crop_confidence_top = 0;
+  skew->crop_confidence_bottom = skew->support = 0;
+  quad->tl = quad->lms_tl = {double(band_left), double(band_top)};
+  quad->tr = quad->lms_tr = {W - 1.0, double(band_top)};
+  quad->bl = quad->lms_bl = {double(band_left), H - 1.0};
+  quad->br = quad->lms_br = {W - 1.0, H - 1.0};
+  quad->found = 0;
+  edges->left.count = edges->right.count = edges->top.count = edges->bottom.count = 0;
+  edges->general_count = 0;
+  bitonal::add_general_point(edges, quad->tl.x, quad->tl.y);
+  bitonal::add_general_point(edges, quad->tr.x, quad->tr.y);
+  bitonal::add_general_point(edges, quad->bl.x, quad->bl.y);
+  bitonal::add_general_point(edges, quad->br.x, quad->br.y);
+  edges->best_group = -1;
+  edges->step = 1;
+}
+
+// Streak columns of a 1-bit working image: the line candidates confirmed
+// against the scan (when it is gray or colour) mark their column and its
+// two neighbours. On a white background the dark lines count; on a black
+// one only light lines inside dark bands would, which this search does not
+// find.
+int32_t mark_bitonal_streaks(const image_record& bitonal, const image_record& scan, const page_detect_settings& s,
+                             uint8_t background, page_edge_state* edges) {
+  const size_t columns = static_cast<size_t>(bitonal.width);
+  for (int32_t** array : {&edges->streak_columns, &edges->top_streak_columns, &edges->bottom_streak_columns}) {
+    std::free(*array);
+    *array = static_cast<int32_t*>(std::calloc(columns, sizeof(int32_t)));
+    if (*array == nullptr) return -1;
   }
-  skew->crop_confidence = std::min({skew->crop_confidence_left, skew->crop_confidence_right,
-                                    skew->crop_confidence_top, skew->crop_confidence_bottom});
+  edges->column_count = bitonal.width;
+  constexpr int32_t kCapacity = 100;
+  streak_entry entries[kCapacity];
+  int32_t count = 0;
+  find_streak_candidates(bitonal, 3, s.perc_packed_height_for_streak, kCapacity, entries, &count);
+  if (scan.bits_per_pixel >= 8) {
+    drop_edge_streaks(scan, bitonal, s.thr_streak_color_edge, s.thr_streak_conf_percent, entries, &count);
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t x = entries[i].position;
+    const bool counts = background > 128 ? entries[i].type != 0 : entries[i].type == 0;
+    if (!counts || x <= 1 || x >= bitonal.width - 1) continue;
+    for (int32_t k = x - 1; k <= x + 1; ++k) edges->streak_columns[k] = 1;
+  }
+  std::copy(edges->streak_columns, edges->streak_columns + columns, edges->top_streak_columns);
+  std::copy(edges->streak_columns, edges->streak_columns + columns, edges->bottom_streak_columns);
+  return 0;
+}
+
+// The scanner background before the search, from the threshold settings.
+void init_scanner_background(const page_detect_settings& s, const image_record& image, scanner_bkg_info* info) {
+  *info = scanner_bkg_info{};
+  info->bitdepth = image.bits_per_pixel;
+  for (int c = 0; c < 3; ++c) {
+    info->min[c] = s.org_dark_bkg_threshold[c];
+    info->max[c] = s.org_bright_bkg_threshold[c];
+    info->median[c] = static_cast<uint8_t>((info->min[c] + info->max[c]) / 2);
+  }
+  if (info->max[0] < 128 && info->max[1] < 128 && info->max[2] < 128) info->is_black = 1;
+}
+
+// The search on a gray or colour working image (the scan itself, or its
+// neighbour-difference image) against the background of its corners.
+int32_t search_gray_or_colour(const image_record& work, const page_detect_settings& s, int32_t is_difference,
+                              page_detect_results* results) {
+  bkg_channel_stats stats{};
+  compute_bkg_stats(work, is_difference, s, &stats);
+  if (is_difference == 0) results->scanner_bkg.is_black = gray::white_background(s, stats) ? 0 : 1;
+  page_edge_state* edges = &results->edges;
+  const size_t columns = static_cast<size_t>(work.width);
+  for (int32_t** array : {&edges->streak_columns, &edges->top_streak_columns, &edges->bottom_streak_columns}) {
+    std::free(*array);
+    *array = static_cast<int32_t*>(std::calloc(columns, sizeof(int32_t)));
+    if (*array == nullptr) return -1;
+  }
+  edges->column_count = work.width;
+  const int32_t r = find_streak_columns(work, s.offsets.left, s.offsets.right, s.offsets.top, s.offsets.bottom,
+                                        s.num_lines_check_streaks, s.thr_streak_color_edge, s.max_streak_width,
+                                        stats, edges->streak_columns, edges->top_streak_columns,
+                                        edges->bottom_streak_columns);
+  if (r < 0) return r;
+  return gray::find_page_sides(work, s, stats, &results->skew, &results->page, &results->edges);
 }
 
 // Edge search of one side: fills skew, page and edges.
-int32_t detect_side(const page_detect_settings& raw, image_record* image, page_detect_results* results) {
+int32_t detect_side(const page_detect_settings& raw, image_record* image, page_detect_results* results,
+                    page_quad* quad_copy, bool is_front, bool two_sided) {
   const int32_t checked = check_detection_image(*image);
   if (checked != 0) return checked;
-  const page_detect_settings s = pixel_settings(raw, *image);
+  page_detect_settings s = pixel_settings(raw, *image);
+  // Filler is trimmed only for a page that is to be deskewed or cropped: a
+  // page for which neither was asked keeps its size.
+  if (image->bits_per_pixel >= 8 && s.page_already_deskewed_and_cropped == 0 &&
+      (s.auto_deskew == 1 || s.auto_crop == 1)) {
+    const int32_t height = image->height, width = image->width;
+    trim_filler(image, &s);
+    if (image->height <= int64_t{s.offsets.top} + s.offsets.bottom + image->y_dpi) image->height = height;
+    if (image->width <= int64_t{s.offsets.left} + s.offsets.right + image->x_dpi) image->width = width;
+  }
   page_skew_result* skew = &results->skew;
   page_quad* quad = &results->page;
   page_edge_state* edges = &results->edges;
   free_page_edge_lists(edges);
   init_page_detect_results(*image, skew, quad);
   edges->best_group = -1;
+  init_scanner_background(s, *image, &results->scanner_bkg);
+  *quad_copy = *quad;
+  // On a duplex sheet a side the settings distrust takes the other's result.
+  const bool distrusted = two_sided && (is_front ? s.trust_front_side == 0 && s.trust_back_side == 1
+                                                 : s.trust_back_side == 0 && s.trust_front_side == 1);
   skew->valid = s.page_already_deskewed_and_cropped == 1 ? 1 : 0;
   const bool too_small = image->height < s.offsets.top + s.offsets.bottom + image->y_dpi ||
                          image->width < s.offsets.left + s.offsets.right + image->x_dpi;
   bool searched = false;
-  if (s.page_already_deskewed_and_cropped == 0 && !too_small) {
+  if (s.page_already_deskewed_and_cropped == 0 && !too_small && !distrusted) {
     image_record work;
     init_image_record(&work);
     const bool bitonal = image->bits_per_pixel == 1;
@@ -164,7 +245,15 @@ int32_t detect_side(const page_detect_settings& raw, image_record* image, page_d
     if (bitonal || s.use_image == kBinarizedImage) {
       const uint8_t background = bitonal_frame_background(search);
       results->scanner_bkg.is_black = background == 0 ? 1 : 0;
-      r = bitonal::find_page_sides_bitonal(search, s, background, skew, quad, edges);
+      r = mark_bitonal_streaks(search, *image, s, background, edges);
+      if (r >= 0) r = bitonal::find_page_sides_bitonal(search, s, background, skew, quad, edges);
+      searched = true;
+    } else if (s.use_image == 1) {
+      r = neighbour_difference_filter(*image, s.org_dark_bkg_threshold, s.org_bright_bkg_threshold, &work);
+      if (r >= 0) r = search_gray_or_colour(work, s, 1, results);
+      searched = true;
+    } else {
+      r = search_gray_or_colour(*image, s, 0, results);
       searched = true;
     }
     free_image_record(&work);
@@ -173,40 +262,88 @@ int32_t detect_side(const page_detect_settings& raw, image_record* image, page_d
   if (!searched) add_general_corners(*image, edges);
   if (searched) {
     skew->valid = 1;
+    *quad_copy = *quad;
     if (skew->rot_height < image->y_dpi || skew->rot_width < image->x_dpi || quad->found == 0 ||
         skew->confidence < s.min_ok_skew_confidence) {
       drop_edge_result(skew, quad);
-      bitonal::deskewed_bounds_and_corners(s.passthrough_angle, image->width, image->height, *edges, nullptr, skew,
-                                           quad);
+      quad_from_angle(s.passthrough_angle, image->width, image->height, *edges, nullptr, skew, quad);
     }
   } else {
     skew->confidence = 0;
   }
-  compute_crop_confidences(*quad, *edges, s.offsets.left, s.offsets.top, image->width - s.offsets.right - 1,
-                           image->height - s.offsets.bottom - 1, skew, s.thr_crop_crop);
+  compute_crop_confidences(*quad, kAllSides, *edges, nullptr, s.offsets.left, s.offsets.top,
+                           image->width - s.offsets.right - 1, image->height - s.offsets.bottom - 1, skew,
+                           s.thr_crop_crop);
   skew->page_confidence = skew->confidence;
   skew->page_angle = skew->angle;
+  // The angle from the page content, where the edges gave none or are not
+  // to be used.
+  bool content_usable = false;
+  if (!too_small && s.auto_deskew_content == 1 && !(s.auto_deskew_edges != 0 && skew->valid != 0)) {
+    const int32_t r = estimate_content_skew(*image, s.thr_alt_edge, *quad, skew);
+    if (r < 0) return r;
+    if (skew->alt_confidence >= s.min_ok_alt_angle_confidence) {
+      content_usable = true;
+      if (skew->valid == 0 ||
+          (skew->valid == 1 && std::fabs(skew->alt_angle - skew->page_angle) < s.max_alt_to_page_angle_diff)) {
+        skew->confidence = skew->alt_confidence;
+        skew->angle = skew->alt_angle;
+      }
+    }
+  }
+  if (skew->valid == 0 && !content_usable && skew->crop_confidence_left < s.min_ok_crop_confidence_left &&
+      skew->crop_confidence_right < s.min_ok_crop_confidence_right &&
+      skew->crop_confidence_top < s.min_ok_crop_confidence_top &&
+      skew->crop_confidence_bottom < s.min_ok_crop_confidence_bottom) {
+    apply_band_fallback(*image, s.band_left, s.band_top, skew, quad, edges);
+  }
   results->width_no_filler = image->width;
   results->height_no_filler = image->height;
   return 0;
 }
 
-// The rotation to apply and the box that deskew and crop use: the page's
-// points when cropping, else the whole image.
-void apply_final_rotation(const page_detect_settings& s, const image_record& image, double rotation,
-                          page_detect_results* results) {
-  page_skew_result* skew = &results->skew;
+// The rotation to apply; the corners of use_page follow from it.
+void apply_final_rotation(const image_record& image, const page_detect_settings& s, double rotation,
+                          page_edge_state* edges, const page_edge_state* other_edges, page_skew_result* skew,
+                          page_quad* use_page) {
   skew->angle = rotation;
+  quad_from_angle(s.passthrough_angle, image.width, image.height, *edges, other_edges, skew, use_page);
+}
+
+// Stages 3 and 4 of one side: final rotation, then the crop fallback.
+void finish_rotation(const page_detect_settings& s, const image_record& image, double detected,
+                     page_detect_results* results, const page_edge_state* other_edges) {
+  const double rotation = (s.auto_deskew == 1 ? detected : 0.0) + s.requested_rotation;
   results->use_page = results->page;
-  if (s.auto_crop == 1 && results->page.found == 1) {
-    bitonal::deskewed_bounds_and_corners(s.passthrough_angle, image.width, image.height, results->edges, nullptr, skew,
-                                         &results->use_page);
-  } else {
-    page_edge_state corners{};
-    add_general_corners(image, &corners);
-    bitonal::deskewed_bounds_and_corners(s.passthrough_angle, image.width, image.height, corners, nullptr, skew,
-                                         &results->use_page);
+  apply_final_rotation(image, s, rotation, &results->edges, other_edges, &results->skew, &results->use_page);
+  apply_crop_confidence_fallback(s, image, &results->skew, &results->edges, other_edges, &results->use_page,
+                                 image.height, image.width);
+}
+
+// Stage 6 of one side: the scanner background around the page and the page
+// colour, from the quadrilateral as the side search left it.
+int32_t measure_background(const image_record& image, const page_quad& q, page_detect_results* results) {
+  scanner_background_sample sample{};
+  int32_t r = measure_scanner_background(image, q, 24, scanner_background_step(image, q), &sample);
+  if (r < 0) return r;
+  const int64_t w0 = static_cast<int64_t>(q.tr.x - q.tl.x), hp = static_cast<int64_t>(q.bl.y - q.tl.y);
+  int32_t step = 1;
+  if (w0 - 48 >= 0 && hp - 48 >= 0) {
+    step = std::max<int32_t>(1, static_cast<int32_t>(std::sqrt(static_cast<double>((w0 - 48) * (hp - 48) / 2000))));
   }
+  // The paper colour estimate knows 1-, 8- and 24-bit pages; a 32-bit page
+  // keeps the colour it had rather than failing the whole detection.
+  if (image.bits_per_pixel == 1 || image.bits_per_pixel == 8 || image.bits_per_pixel == 24) {
+    r = estimate_page_background_color(image, q, 24, step, 32, results->page_color);
+    if (r != 0) return r;
+  }
+  update_scanner_background(image, sample, &results->scanner_bkg);
+  return 0;
+}
+
+// Stage 8 of one side.
+void finish_corners(const image_record& image, page_detect_results* results) {
+  page_skew_result* skew = &results->skew;
   if (skew->angle == 0.0) skew->deskew_type = 0;
   if (skew->angle == 0.0 && skew->shift_x == 0.0 && skew->shift_y == 0.0 && skew->rot_width == image.width &&
       skew->rot_height == image.height) {
@@ -237,16 +374,26 @@ int32_t crop_confidence_from_extent(int32_t supporting, int32_t extent, int32_t 
 int32_t run_page_detection(int32_t two_sided, page_detect_settings settings_1, image_record* image_1,
                            page_detect_results* results_1, page_detect_settings settings_2, image_record* image_2,
                            page_detect_results* results_2) {
-  int32_t r = detect_side(settings_1, image_1, results_1);
-  if (r < 0) return r;
   const bool both = two_sided == 1 && image_2 != nullptr && results_2 != nullptr;
-  if (both && (r = detect_side(settings_2, image_2, results_2)) < 0) return r;
-  const double detected_1 = settings_1.auto_deskew == 1 ? results_1->skew.angle : 0.0;
-  apply_final_rotation(settings_1, *image_1, detected_1 + settings_1.requested_rotation, results_1);
+  page_quad copy_1{}, copy_2{};
+  int32_t r = detect_side(settings_1, image_1, results_1, &copy_1, true, both);
+  if (r < 0) return r;
   if (both) {
-    const double detected_2 = settings_2.auto_deskew == 1 ? results_2->skew.page_angle : 0.0;
-    apply_final_rotation(settings_2, *image_2, detected_2 + settings_2.requested_rotation, results_2);
+    if ((r = detect_side(settings_2, image_2, results_2, &copy_2, false, true)) < 0) return r;
+    const int32_t black_1 = settings_1.use_image != 1 && results_1->scanner_bkg.is_black == 1 ? 1 : 0;
+    const int32_t black_2 = settings_2.use_image != 1 && results_2->scanner_bkg.is_black == 1 ? 1 : 0;
+    int32_t changes_1 = 0, changes_2 = 0;
+    r = reconcile_front_back(settings_1, 1, *image_1, black_1, &results_1->edges, &results_1->skew, &results_1->page,
+                             *image_2, black_2, &results_2->edges, &results_2->skew, &results_2->page, &changes_1,
+                             &changes_2);
+    if (r < 0) return r;
   }
+  finish_rotation(settings_1, *image_1, results_1->skew.angle, results_1, both ? &results_2->edges : nullptr);
+  if (both) finish_rotation(settings_2, *image_2, results_2->skew.page_angle, results_2, &results_1->edges);
+  if ((r = measure_background(*image_1, copy_1, results_1)) != 0) return r;
+  if (both && (r = measure_background(*image_2, copy_2, results_2)) != 0) return r;
+  finish_corners(*image_1, results_1);
+  if (both) finish_corners(*image_2, results_2);
   return 0;
 }
 

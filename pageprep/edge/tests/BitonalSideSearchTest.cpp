@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pageprep/BitonalSideSearch.h"
+#include "pageprep/BitonalStreaks.h"
 #include "pageprep/ImageRecord.h"
 #include "pageprep/PageDetectRecords.h"
 #include "TestImages.h"
@@ -254,6 +255,70 @@ TEST(TurnedPage, BlankPageFindsNothing) {
   EXPECT_EQ(skew.rot_height, 300);
   free_page_edge_lists(&edges);
   free_image_record(&blank);
+}
+
+}  // namespace
+
+namespace {
+
+// A white 1-bit page, 200 dpi, with black lines drawn down column x over
+// the rows [from, to).
+struct StreakPage {
+  pageprep::testing::TestImage image{1, 1, 700, 1000, 0, 0, 200, 200};
+  StreakPage() {
+    for (int32_t y = 0; y < 1000; ++y) {
+      for (int32_t x = 0; x < 700; ++x) pageprep::testing::set_pixel_bit(image.record(), x, y, true);
+    }
+  }
+  void line(int32_t x, int32_t from, int32_t to) {
+    for (int32_t y = from; y < to; ++y) pageprep::testing::set_pixel_bit(image.record(), x, y, false);
+  }
+};
+
+TEST(BitonalStreaks, AThinLineDownThePageIsOneStreak) {
+  StreakPage page;
+  page.line(500, 0, 1000);
+  streak_entry entries[100];
+  int32_t count = 0;
+  ASSERT_EQ(find_streak_candidates(page.image.record(), 3, 10, 100, entries, &count), 0);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(entries[0].position, 500);
+  EXPECT_EQ(entries[0].type, 1);
+  EXPECT_EQ(entries[0].score, 28);
+
+  StreakPage margins;  // only in the top and bottom quarter inch
+  margins.line(300, 0, 50);
+  margins.line(300, 950, 1000);
+  ASSERT_EQ(find_streak_candidates(margins.image.record(), 3, 10, 100, entries, &count), 0);
+  EXPECT_EQ(count, 0);
+}
+
+TEST(BitonalStreaks, NeighboursMergeAndEdgesBetweenColoursAreDropped) {
+  streak_entry e[3] = {{40, 0, 20}, {41, 2, 20}, {90, 1, 28}};
+  int32_t count = 3;
+  merge_streak_entries(e, &count);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(e[0].position, 40);
+  EXPECT_EQ(e[0].type, 0);
+  streak_entry f[2] = {{40, 0, 20}, {41, 1, 10}};
+  count = 2;
+  merge_streak_entries(f, &count);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(f[0].type, 1);
+
+  // A dark line between a dark and a light area is an edge, not a streak.
+  StreakPage page;
+  page.line(300, 0, 1000);
+  pageprep::testing::TestImage gray(8, 1, 700, 1000, 0, 0, 200, 200);
+  for (const bool split : {false, true}) {
+    for (int32_t y = 0; y < 1000; ++y) {
+      for (int32_t x = 0; x < 700; ++x) gray.record().rows[y][x] = (split && x < 300) ? 60 : 220;
+    }
+    streak_entry line[1] = {{300, 1, 28}};
+    count = 1;
+    drop_edge_streaks(gray.record(), page.image.record(), 16, 10, line, &count);
+    EXPECT_EQ(count, split ? 0 : 1) << split;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // crop window of less than one step rates 0.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -35,6 +36,36 @@ image_record turned_page(double degrees, int32_t bits) {
         pageprep::testing::set_pixel_bit(r, x, y, page);
       } else {
         r.rows[y][x] = page ? 235 : 40;
+      }
+    }
+  }
+  return r;
+}
+
+// A light page with a few dark text lines turned by `degrees` on a noisy
+// dark scanner background, 8-bit gray or 24-bit colour, 200 dpi.
+constexpr int32_t kScanW = 2 * kWidth, kScanH = 2 * kHeight, kScanPageW = 2 * kPageW, kScanPageH = 2 * kPageH;
+image_record turned_scan(double degrees, int32_t bits) {
+  constexpr int32_t kWidth = kScanW, kHeight = kScanH, kPageW = kScanPageW, kPageH = kScanPageH;
+  image_record r;
+  init_image_record(&r);
+  EXPECT_EQ(alloc_image(&r, bits, bits / 8, kWidth, kHeight, 200, 200, 0, 1), 0);
+  const double t = degrees * M_PI / 180.0, c = std::cos(t), s = std::sin(t);
+  uint32_t noise = 12345;
+  for (int32_t y = 0; y < kHeight; ++y) {
+    for (int32_t x = 0; x < kWidth; ++x) {
+      const double dx = x + 0.5 - kWidth / 2.0, dy = y + 0.5 - kHeight / 2.0;
+      const double u = dx * c + dy * s, v = -dx * s + dy * c;
+      const bool page = std::fabs(u) <= kPageW / 2.0 && std::fabs(v) <= kPageH / 2.0;
+      const bool text = page && std::fabs(u) < kPageW / 2.0 - 60 && std::fmod(v + kPageH, 40.0) < 4.0 &&
+                        std::fabs(v) < kPageH / 2.0 - 60;
+      noise = noise * 1103515245u + 12345u;
+      const int32_t n = static_cast<int32_t>((noise >> 16) % 9) - 4;
+      const uint8_t level = static_cast<uint8_t>(page ? (text ? 30 : 232 + n / 2) : 38 + n);
+      for (int32_t k = 0; k < bits / 8; ++k) {
+        // Colour pages: a warm paper on a bluish-gray background.
+        const int32_t tint = bits == 8 ? 0 : page ? (k == 0 ? -12 : k == 2 ? 6 : 0) : (k == 0 ? 6 : 0);
+        r.rows[y][static_cast<int64_t>(x) * (bits / 8) + k] = static_cast<uint8_t>(std::clamp(level + tint, 0, 255));
       }
     }
   }
@@ -76,6 +107,26 @@ TEST_F(PageDetectionTest, FindsTheTurnedPageOnBitonalAndBinarizedScans) {
     EXPECT_NEAR(stored_int(kFrontSideBag, "CSkwDet.RotHeight.Int"), kPageH, slack) << bits;
     EXPECT_GT(stored_int(kFrontSideBag, "CSkwDet.CropConfidence.Int"), 50) << bits;
     EXPECT_EQ(stored_int(kFrontImageBag, "CSkewDetect.Processing_Done.Bool"), 1);
+    free_image_record(&page);
+  }
+}
+
+TEST_F(PageDetectionTest, FindsTheTurnedPageOnGrayAndColourScansWithDefaultSettings) {
+  struct Case {
+    int32_t bits;
+    double degrees;
+  };
+  for (const Case c : {Case{8, 1.2}, Case{8, -2.5}, Case{8, 0.6}, Case{8, 0.3}, Case{24, 0.6}, Case{24, 1.2}, Case{24, -1.7}}) {
+    clear_attribute_store();
+    set_side(true);
+    enable(true, true);
+    image_record page = turned_scan(c.degrees, c.bits);
+    store(kFrontImageBag, page);
+    ASSERT_EQ(CSkwDet::Rql_ProcessProc(kJobBag), 0);
+    EXPECT_NEAR(stored_double(kFrontSideBag, "CSkwDet.Angle.Double"), c.degrees, 0.05) << c.bits << " " << c.degrees;
+    EXPECT_NEAR(stored_int(kFrontSideBag, "CSkwDet.RotWidth.Int"), kScanPageW, 4) << c.bits << " " << c.degrees;
+    EXPECT_NEAR(stored_int(kFrontSideBag, "CSkwDet.RotHeight.Int"), kScanPageH, 4) << c.bits << " " << c.degrees;
+    EXPECT_GT(stored_int(kFrontSideBag, "CSkwDet.Confidence.Int"), 50) << c.bits << " " << c.degrees;
     free_image_record(&page);
   }
 }

@@ -84,6 +84,10 @@ void deskewed_bounds_and_corners(double snap_angle, int32_t width, int32_t heigh
 // (40 points) drops further points.
 void add_general_point(page_edge_state* edges, double x, double y);
 
+// Offsets, bands, run lengths and multipliers come from settings: bounded by
+// the image before they take part in any index or product.
+page_detect_settings bounded_search_settings(page_detect_settings s, int32_t w, int32_t h);
+
 // The whole search on a 1-bit image; 0, or -1 when its arrays cannot be had.
 int32_t find_page_sides_bitonal(const image_record& image, const page_detect_settings& settings,
                                 uint8_t background, page_skew_result* skew, page_quad* quad,

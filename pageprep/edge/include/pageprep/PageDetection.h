@@ -1,14 +1,23 @@
 // The detection driver that the page detection module CSkwDet runs once per
 // sheet, for one side or for both sides together, and the module entry.
 //
-// Per side: the working image is the scan itself when it is 1-bit, or its
-// bitonal form when "CSkewDetect.use_image" is 2; on it the bitonal side
-// search finds the page rectangle and its angle. The final rotation is the
-// detected angle (with auto_deskew) plus the requested rotation; the box
-// that deskew and crop use holds the page's edge points when auto_crop is
-// set, else the whole image. The search on the gray or colour page itself
-// is not here yet: such a side reports no page (found 0, angle 0,
-// confidence 0), so that it is only turned by a requested rotation.
+// Per side the page is searched on the scan itself: a 1-bit scan by the
+// bitonal side search, a gray or colour scan by the gray/colour side search
+// against the background model of its corners ("CSkewDetect.use_image" 0,
+// the default), on its neighbour-difference image (1) or on its bitonal
+// form (2). With "auto_deskew_content" the page content gives the angle
+// where the edges gave none. A duplex sheet is detected in one call and
+// its two findings reconciled. The final rotation is the detected angle
+// (with auto_deskew) plus the requested rotation; sides found with too
+// little confidence, or all of them when auto_crop is off, are cut at the
+// image border instead. Last come the scanner background around the page
+// and the paper colour.
+//
+// A 1-bit working image has its streak columns (thin dark lines through the
+// whole page on a white background) masked before the search.
+//
+// Not done here: the tetragon stretch of the gray and colour search and its
+// diagnostics pictures.
 #pragma once
 
 #include <cstdint>

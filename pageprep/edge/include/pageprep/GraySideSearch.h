@@ -1,0 +1,82 @@
+// The page's four sides on a gray (8-bit) or colour (24/32-bit) working
+// image against the scanner background modelled from the image corners.
+//
+// Row and column tracers walk inwards from the offset margins and report the
+// first position whose 3 x 7 window does not look like the background
+// (is_background_pixel), refined to the outermost pixel of that run; they
+// handle a page that touches the image side, skip streak columns, stop half
+// an inch short of the opposite side and, from the second pass on, keep to
+// the region of the rectangle found before. In the confirmed mode (the
+// default, single_bkg_check 0) an edge needs the pixel 16 further inside to
+// be page as well, so a thin line on the background is no edge. The row
+// tracer marks what it found to be background in the known-background map,
+// which later tests read.
+//
+// find_page_sides runs coarse-to-fine passes over rows and columns, collects
+// the edge points and fits the four sides with one slope (the rectangle fit
+// of the bitonal search), checks the model (no empty side, |slope| <= 1, at
+// least two inches each way, page content inside), then drops the points
+// beyond it (and small tabs, when asked) and computes the deskewed box and
+// the corners; with Remove_Shadows it moves shadowed sides in to the paper
+// and places the sides again at the angle found.
+//
+// Choices of this implementation:
+// - A model that fails the content test at a coarse pass starts one further
+//   pass at the base step from the region of the model with each side moved
+//   an inch inwards; that pass's result is used.
+// - The corner-mask points stay as the settings hold them (the four reserved
+//   words; nothing fills them by default, so no mask applies).
+// - The picture is not stretched onto a regularised quadrilateral and no
+//   diagnostics pictures are written: the input image is never changed.
+#pragma once
+
+#include <cstdint>
+
+#include "pageprep/BackgroundStats.h"
+#include "pageprep/BitonalSideSearch.h"
+#include "pageprep/image_record.h"
+#include "pageprep/page_detect_results.h"
+#include "pageprep/page_detect_settings.h"
+
+namespace gray {
+
+// The per-call state the tracers share: the model, the chosen limits and
+// the known-background map (row pointers, width x height bytes).
+struct tracer_context {
+  const image_record* image;
+  const bkg_channel_stats* stats;
+  const page_detect_settings* settings;  // offsets and bands in pixels
+  const int32_t* streak_columns;         // may be null
+  uint8_t** known_map;                   // may be null
+  uint8_t bright_limit;
+  int32_t error_limit;
+  bool confirmed;
+};
+
+// Background colour and error limit chosen from the threshold group.
+bool white_background(const page_detect_settings& s, const bkg_channel_stats& stats);
+tracer_context make_tracer_context(const image_record& image, const bkg_channel_stats& stats,
+                                   const page_detect_settings& s, const int32_t* streak_columns,
+                                   uint8_t** known_map);
+
+void trace_row_edges(const tracer_context& t, const rect_fit& prev_fit, const page_quad& region, int32_t y,
+                     int32_t* left_edge, int32_t* right_edge);
+void trace_column_edges(const tracer_context& t, const rect_fit& prev_fit, const page_quad& region, int32_t y_first,
+                        int32_t y_last, int32_t y_top_start, int32_t y_bottom_start, int32_t x, int32_t* top_edge,
+                        int32_t* bottom_edge);
+
+// The checks of a fitted model: no empty side, |slope| <= 1, at least two
+// inches each way; and whether more than 55 % of the 19 x 19 interior grid
+// over the model's corners (quad's LMS corners) shows content.
+bool model_fits_page(const rect_fit& model, const image_record& image);
+bool content_inside(const image_record& image, const page_quad& quad, const bkg_channel_stats& stats);
+// Adds the page corners to the general point list (tag 2); a corner outside
+// the image is replaced by the two points where its sides cross the border.
+void preserve_page_corners(const page_quad& quad, int32_t width, int32_t height, page_edge_state* edges);
+
+// The whole search; 0 (also when no page is found), or -1 without memory.
+int32_t find_page_sides(const image_record& working, const page_detect_settings& settings,
+                        const bkg_channel_stats& stats, page_skew_result* skew, page_quad* quad,
+                        page_edge_state* edges);
+
+}  // namespace gray

@@ -1,0 +1,261 @@
+// The content skew estimate; see ContentSkew.h.
+#include "pageprep/ContentSkew.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "pageprep/LineFit.h"
+#include "pageprep/NumericGeometry.h"
+
+namespace {
+
+constexpr double kPi = 3.141592654;
+constexpr int32_t kRange = 200;             // candidates -200 .. 200 (tenths of a degree)
+constexpr int32_t kTable = 2 * kRange + 1;  // 401
+
+// Events of one band in order; the first and last of each kind are left out.
+struct BandEvents {
+  std::vector<int32_t> vertical;    // half-columns
+  std::vector<int32_t> horizontal;  // positions
+  void record(int32_t band, content_event_lists* v, content_event_lists* h) const {
+    for (size_t i = 1; i + 1 < vertical.size(); ++i) v->add(vertical[i], band);
+    for (size_t i = 1; i + 1 < horizontal.size(); ++i) h->add(band, horizontal[i]);
+  }
+  void clear() {
+    vertical.clear();
+    horizontal.clear();
+  }
+};
+
+int32_t init_lists(content_event_lists* l, int32_t lists, int32_t capacity) {
+  l->list_count = std::max(0, lists);
+  l->capacity = std::max(0, capacity);
+  try {
+    l->entries.assign(static_cast<size_t>(l->list_count) * static_cast<size_t>(l->capacity), 0);
+    l->counts.assign(static_cast<size_t>(l->list_count), 0);
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  return 0;
+}
+
+int64_t total(const content_event_lists& l) {
+  int64_t n = 0;
+  for (int32_t c : l.counts) n += c;
+  return n;
+}
+
+// The shrunk quadrilateral, its angle and the band rows; calls scan_band(y,
+// xl, xr) for each band to scan.
+template <typename ScanBand>
+double for_each_band(const image_record& image, const page_quad& quad, int32_t x_max, ScanBand scan_band) {
+  const int32_t W = image.width, H = image.height;
+  const double m = image.x_dpi * 98 / 300;
+  page_quad q = quad;
+  shrink_quad(m, &q);
+  const double a0 = std::atan2(q.tr.y - q.tl.y, q.tr.x - q.tl.x) * 180.0 / kPi;
+  const double start = std::max(m, std::min(q.tl.y, q.tr.y));
+  const double stop = std::min(H - m, std::max(q.bl.y, q.br.y));
+  if (!std::isfinite(start) || !std::isfinite(stop)) return std::isfinite(a0) ? a0 : 0.0;
+  for (int32_t y = static_cast<int32_t>(start); y < static_cast<int32_t>(stop) && y + 3 < H; y += 4) {
+    if (y < 0) continue;
+    int32_t xl = 0, xr = 0;
+    quad_row_span(y, q, &xl, &xr);
+    if (xl > W || xr < 0) continue;
+    xl = std::clamp(xl, 0, x_max);
+    xr = std::clamp(xr, 0, x_max);
+    if (xl < xr - 2 * m) scan_band(y, xl, xr);
+  }
+  return std::isfinite(a0) ? a0 : 0.0;
+}
+
+int32_t estimate_gray(const image_record& image, int32_t threshold, const page_quad& quad, double* angle,
+                      int32_t* confidence) {
+  const int32_t W = image.width, H = image.height;
+  content_event_lists vertical, horizontal;
+  if (init_lists(&vertical, W / 4, H / 4) < 0 || init_lists(&horizontal, H / 4, W / 4) < 0) return -1;
+  const bool gray = image.bits_per_pixel == 8;
+  const int32_t channels = gray ? 1 : 3;
+  const int32_t stride = gray ? 1 : std::max(3, image.samples_per_pixel);
+  const int32_t T = 16 * threshold;
+  // Sums of the previous band per half-column and channel; -1 is none.
+  std::vector<int32_t> previous;
+  try {
+    previous.assign(static_cast<size_t>(W / 4 + 2) * 3, -1);
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  BandEvents events;
+  const double a0 = for_each_band(image, quad, std::max(0, W - 8), [&](int32_t y, int32_t xl, int32_t xr) {
+    events.clear();
+    int32_t prev_right[3] = {-1, -1, -1};
+    const int32_t last_block = image.samples_per_pixel == 4 ? xr / 8 - 1 : xr / 8;
+    for (int32_t b = xl / 8; b <= last_block; ++b) {
+      int32_t left[3] = {}, right[3] = {};
+      for (int32_t r = 0; r < 4; ++r) {
+        const uint8_t* row = image.rows[y + r];
+        for (int32_t k = 0; k < 4; ++k) {
+          const uint8_t* pl = row + static_cast<int64_t>(8 * b + k) * stride;
+          const uint8_t* pr = row + static_cast<int64_t>(8 * b + 4 + k) * stride;
+          for (int32_t c = 0; c < channels; ++c) left[c] += pl[c], right[c] += pr[c];
+        }
+      }
+      bool v0 = false, h0 = false, v1 = false, h1 = false;
+      for (int32_t c = 0; c < channels; ++c) {
+        const int32_t pl = previous[static_cast<size_t>(2 * b) * 3 + c];
+        const int32_t pr = previous[static_cast<size_t>(2 * b + 1) * 3 + c];
+        if (pl >= 0 && left[c] - pl > T) v0 = true;
+        if (prev_right[c] >= 0 && left[c] - prev_right[c] > T) h0 = true;
+        if (pr >= 0 && right[c] - pr > T) v1 = true;
+        if (right[c] - left[c] > T) h1 = true;
+      }
+      if (v0) events.vertical.push_back(2 * b);
+      if (h0) events.horizontal.push_back(2 * b);
+      if (v1) events.vertical.push_back(2 * b + 1);
+      if (h1) events.horizontal.push_back(2 * b + 1);
+      for (int32_t c = 0; c < channels; ++c) {
+        previous[static_cast<size_t>(2 * b) * 3 + c] = left[c];
+        previous[static_cast<size_t>(2 * b + 1) * 3 + c] = right[c];
+        prev_right[c] = right[c];
+      }
+    }
+    events.record(y / 4, &vertical, &horizontal);
+  });
+  if (total(vertical) >= 100 || total(horizontal) >= 100) {
+    search_content_angle(a0, vertical, horizontal, angle, confidence);
+  } else {
+    *angle = a0;
+    *confidence = 0;
+  }
+  return 0;
+}
+
+int32_t estimate_bitonal(const image_record& image, const page_quad& quad, double* angle, int32_t* confidence) {
+  const int32_t W = image.width, H = image.height;
+  content_event_lists vertical, horizontal;
+  if (init_lists(&vertical, W / 4, H / 4) < 0 || init_lists(&horizontal, H / 4, W / 4) < 0) return -1;
+  std::vector<int32_t> previous;
+  try {
+    previous.assign(static_cast<size_t>(W / 4 + 2), 0);
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  const int64_t row_bytes = (int64_t{W} + 7) / 8;
+  BandEvents events;
+  const double a0 = for_each_band(image, quad, std::max(0, W - 1), [&](int32_t y, int32_t xl, int32_t xr) {
+    events.clear();
+    int32_t prev_right = 0;
+    for (int32_t b = xl / 8; b <= xr / 8 && b < row_bytes; ++b) {
+      int32_t L = 0, R = 0;
+      for (int32_t r = 0; r < 4; ++r) {
+        const uint8_t v = image.rows[y + r][b];
+        L += 4 - __builtin_popcount(v >> 4);
+        R += 4 - __builtin_popcount(v & 15);
+      }
+      if (previous[2 * b] > 4 && L < 5) events.vertical.push_back(2 * b);
+      if (prev_right > 4 && L < 5) events.horizontal.push_back(2 * b);
+      if (previous[2 * b + 1] > 4 && R < 5) events.vertical.push_back(2 * b + 1);
+      if (L > 4 && R < 5) events.horizontal.push_back(2 * b + 1);
+      previous[2 * b] = L;
+      previous[2 * b + 1] = R;
+      prev_right = R;
+    }
+    events.record(y / 4, &vertical, &horizontal);
+  });
+  if (total(vertical) >= 100 || total(horizontal) >= 100) {
+    search_content_angle(a0, vertical, horizontal, angle, confidence);
+  } else {
+    *angle = a0;
+    *confidence = 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int64_t projection_score(double slope, const content_event_lists& lists, std::vector<int64_t>* scratch) {
+  if (!(std::fabs(slope) < 1.0)) return 0;
+  const int32_t n = lists.list_count, capacity = lists.capacity;
+  scratch->assign(static_cast<size_t>(2) * (n + capacity) + 1, 0);
+  for (int32_t i = 0; i < n; ++i) {
+    const double raw = i * slope;
+    const int64_t shift = static_cast<int64_t>(slope > 0 ? raw + 0.5 : raw - 0.5);
+    const int32_t* e = lists.entries.data() + static_cast<size_t>(i) * capacity;
+    for (int32_t k = 0; k < lists.counts[i]; ++k) {
+      const int64_t bin = e[k] + shift + n;
+      if (bin >= 0 && bin < static_cast<int64_t>(scratch->size())) ++(*scratch)[static_cast<size_t>(bin)];
+    }
+  }
+  int64_t score = 0;
+  for (int64_t v : *scratch) score += v * v;
+  return score;
+}
+
+void search_content_angle(double a0, const content_event_lists& vertical, const content_event_lists& horizontal,
+                          double* angle, int32_t* confidence) {
+  std::vector<int64_t> scratch;
+  auto score = [&](int32_t k) {
+    const double t = (k / 10.0 - a0) * kPi / 180.0;
+    return projection_score(std::tan(t), vertical, &scratch) + projection_score(std::tan(-t), horizontal, &scratch);
+  };
+  std::vector<int64_t> table(kTable, -1);
+  const int32_t k_lo = std::max(-kRange, static_cast<int32_t>(10 * (a0 - 44)));
+  const int32_t k_hi = std::min(kRange, static_cast<int32_t>(10 * (a0 + 44)));
+  for (int32_t k = k_lo; k <= k_hi; k += 5) table[k + kRange] = score(k);
+  int32_t i1 = 0;
+  for (int32_t i = 1; i < kTable; ++i) {
+    if (table[i] > table[i1]) i1 = i;
+  }
+  int32_t i2 = i1 == 0 ? 5 : 0;
+  for (int32_t i = 0; i < kTable; ++i) {
+    if (i != i1 && table[i] > table[i2]) i2 = i;
+  }
+  const int32_t fine_lo = std::max(k_lo, std::min(i1, i2) - 205), fine_hi = std::min(k_hi, std::max(i1, i2) - 195);
+  for (int32_t k = fine_lo; k <= fine_hi; ++k) {
+    if (table[k + kRange] < 0) table[k + kRange] = score(k);
+  }
+  int32_t b = std::clamp(fine_lo, -kRange, kRange) + kRange;
+  for (int32_t k = fine_lo; k <= fine_hi; ++k) {
+    if (table[k + kRange] > table[b]) b = k + kRange;
+  }
+  const int32_t kb = b - kRange;
+  const double y0 = static_cast<double>(table[b]);
+  // The neighbours outside the range are computed, not stored.
+  const double ym = kb == k_lo || b == 0 ? static_cast<double>(score(kb - 1)) : static_cast<double>(table[b - 1]);
+  const double yp = kb == k_hi || b == kTable - 1 ? static_cast<double>(score(kb + 1)) : static_cast<double>(table[b + 1]);
+  const double den = ym - 2 * y0 + yp;
+  const double p = den != 0.0 ? kb + (ym - yp) * 0.5 / den : kb;
+  *angle = std::isfinite(p) ? a0 - p / 10.0 : a0 - kb / 10.0;
+  if (y0 <= 0) {
+    *confidence = 0;
+    return;
+  }
+  int64_t secondary = *std::min_element(table.begin(), table.end());
+  if (b < 390) {
+    int32_t i = b + 10;
+    while (i < kTable && !(table[i] > table[i - 1])) ++i;
+    for (; i < kTable; ++i) secondary = std::max(secondary, table[i]);
+  }
+  if (b > 10) {
+    int32_t i = b - 10;
+    while (i >= 0 && !(table[i] > table[i + 1])) --i;
+    for (; i >= 0; --i) secondary = std::max(secondary, table[i]);
+  }
+  *confidence = static_cast<int32_t>(std::min(100.0, 150.0 * (y0 - static_cast<double>(secondary)) / y0));
+}
+
+int32_t estimate_content_skew(const image_record& image, int32_t thr_alt_edge, const page_quad& quad,
+                              page_skew_result* skew) {
+  skew->alt_angle = skew->angle;
+  skew->alt_confidence = 0;
+  double angle = 0.0;
+  int32_t confidence = 0;
+  const int32_t r = image.bits_per_pixel > 1 ? estimate_gray(image, thr_alt_edge, quad, &angle, &confidence)
+                                             : estimate_bitonal(image, quad, &angle, &confidence);
+  if (r == 0) {
+    skew->alt_angle = angle;
+    skew->alt_confidence = confidence;
+  }
+  return r;
+}

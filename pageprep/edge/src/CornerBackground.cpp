@@ -1,0 +1,248 @@
+// The background model from the image corners; see BackgroundStats.h.
+//
+// The corner windows are tested for population, spread and the threshold
+// range, and corners that differ from the others in median or spread are
+// dropped as outliers (page, content or shadow in that corner). The cross-
+// corner vote that could bring a dropped corner back is not run: a dropped
+// corner stays dropped.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "pageprep/BackgroundStats.h"
+
+namespace {
+
+struct Corner {
+  int32_t count_a = 0, count_b = 0;
+  int32_t hist_a[3][256] = {};
+  int32_t hist_b[3][256] = {};
+  int32_t median[3] = {}, spread[3] = {};
+};
+
+struct Window {
+  int32_t row0, col0;  // top-left pixel of the n x n window
+};
+
+void accumulate(const image_record& image, int32_t max_gray_diff, int32_t row, int32_t column, Corner* c) {
+  if (image.bits_per_pixel == 1) {
+    if ((image.rows[row][column >> 3] >> (7 - (column & 7))) & 1) {
+      ++c->hist_a[0][255], ++c->count_a;
+    } else {
+      ++c->hist_b[0][0], ++c->count_b;
+    }
+    return;
+  }
+  if (image.bits_per_pixel == 8) {
+    ++c->hist_a[0][image.rows[row][column]], ++c->count_a;
+    return;
+  }
+  const int32_t spp = image.samples_per_pixel == 3 ? 3 : 4;
+  const uint8_t* p = image.rows[row] + static_cast<int64_t>(column) * spp;
+  const int32_t b = p[0], g = p[1], r = p[2], d = max_gray_diff;
+  if (std::abs(b - g) < d && std::abs(b - r) < 2 * d && std::abs(g - r) < 2 * d) {
+    ++c->hist_a[0][b], ++c->hist_a[1][g], ++c->hist_a[2][r], ++c->count_a;
+  }
+}
+
+void find_worst_pair(const int32_t flags[4], const int32_t differences[4][4][3], int32_t channels, int32_t* worst,
+                     int32_t* pi, int32_t* pj) {
+  *worst = -1;
+  *pi = *pj = -1;
+  for (int i = 0; i < 4; ++i) {
+    for (int j = i + 1; j < 4; ++j) {
+      if (flags[i] != 1 || flags[j] != 1) continue;
+      for (int c = 0; c < channels; ++c) {
+        if (differences[i][j][c] > *worst) *worst = differences[i][j][c], *pi = i, *pj = j;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int32_t corner_window_size(int32_t samples) {
+  if (samples <= 12) return 8;
+  int32_t n = 9;
+  while ((n - 6) * (n - 2) < samples && n < 4096) ++n;
+  return n;
+}
+
+void merge_window_stats(const image_record& image, int32_t row, int32_t column, bkg_channel_stats* stats) {
+  const bool gray = image.bits_per_pixel == 8;
+  const int32_t spp = gray ? 1 : image.samples_per_pixel == 3 ? 3 : 4;
+  const int64_t at = static_cast<int64_t>(column - 3) * spp;
+  bkg_channel_stats w{};
+  measure_window_stats(image.rows[row - 1] + at, image.rows[row] + at, image.rows[row + 1] + at, spp, &w);
+  for (int c = 0; c < (gray ? 1 : 3); ++c) {
+    const bkg_channel& v = w.channel[c];
+    bkg_channel& m = stats->channel[c];
+    m.median_min = std::min(m.median_min, v.median), m.median_max = std::max(m.median_max, v.median);
+    m.low_min = std::min(m.low_min, v.low), m.low_max = std::max(m.low_max, v.low);
+    m.high_min = std::min(m.high_min, v.high), m.high_max = std::max(m.high_max, v.high);
+    m.spread_min = std::min(m.spread_min, v.spread), m.spread_max = std::max(m.spread_max, v.spread);
+  }
+}
+
+void drop_outlier_corners(int32_t flags[4], const int32_t spreads[4][3], const int32_t differences[4][4][3],
+                          int32_t channels, int32_t limit, int32_t* usable) {
+  while (*usable > 1) {
+    int32_t worst = 0, i = 0, j = 0;
+    find_worst_pair(flags, differences, channels, &worst, &i, &j);
+    if (i < 0 || worst <= limit) return;
+    --*usable;
+    int32_t drop = j;
+    if (*usable >= 2) {
+      // Remove the corner whose absence leaves the smaller worst difference.
+      int32_t without_i = 0, without_j = 0, a = 0, b = 0;
+      flags[i] = 0;
+      find_worst_pair(flags, differences, channels, &without_i, &a, &b);
+      flags[i] = 1;
+      flags[j] = 0;
+      find_worst_pair(flags, differences, channels, &without_j, &a, &b);
+      flags[j] = 1;
+      drop = without_i < without_j ? i : j;
+    } else {
+      int32_t si = 0, sj = 0;
+      for (int c = 0; c < channels; ++c) si += std::abs(spreads[i][c]), sj += std::abs(spreads[j][c]);
+      drop = si > sj ? i : j;
+    }
+    flags[drop] = 0;
+  }
+}
+
+void compute_bkg_stats(const image_record& image, int32_t is_difference_image, const page_detect_settings& s,
+                       bkg_channel_stats* stats) {
+  const bool diff = is_difference_image != 0;
+  const int32_t T = diff ? s.white_bkg_threshold_diff_image : s.white_bkg_threshold;
+  const uint8_t* dark = diff ? s.dark_bkg_threshold : s.org_dark_bkg_threshold;
+  const uint8_t* bright = diff ? s.bright_bkg_threshold : s.org_bright_bkg_threshold;
+  const int32_t W = image.width, H = image.height;
+  const int32_t n = corner_window_size(s.stats_bkg_corner_samples);
+  const int32_t channels = std::max(1, image.bits_per_pixel / 8);
+  const int32_t hist_channels = std::min(channels, 3);
+  const int32_t left = s.offsets.left, top = s.offsets.top;
+  const int32_t right_edge = W - s.offsets.right, bottom_edge = H - s.offsets.bottom;
+  const Window windows[4] = {{top, left}, {top, right_edge - n}, {bottom_edge - n, left}, {bottom_edge - n, right_edge - n}};
+  auto corner_fits = [&](const Window& w) {
+    return w.row0 >= 0 && w.col0 >= 0 && w.row0 + n <= H && w.col0 + n <= W;
+  };
+
+  auto* corners = new (std::nothrow) Corner[4];
+  if (corners == nullptr) {
+    set_bkg_stats_from_thresholds(stats, dark, bright);
+    return;
+  }
+  int32_t flags[4] = {1, 1, 1, 1};
+  for (int k = 0; k < 4; ++k) {
+    if (!corner_fits(windows[k])) {
+      flags[k] = -1;
+      continue;
+    }
+    for (int32_t y = windows[k].row0; y < windows[k].row0 + n; ++y) {
+      for (int32_t x = windows[k].col0; x < windows[k].col0 + n; ++x) accumulate(image, s.max_bkg_gray_diff, y, x, &corners[k]);
+    }
+    Corner& c = corners[k];
+    const bool use_a = c.count_a > c.count_b;
+    for (int ch = 0; ch < hist_channels; ++ch) {
+      histogram_median_spread(use_a ? c.count_a : c.count_b, use_a ? c.hist_a[ch] : c.hist_b[ch], &c.median[ch],
+                              &c.spread[ch]);
+    }
+  }
+  // Population and spread, with a second chance at the looser spread.
+  int32_t first[4];
+  std::memcpy(first, flags, sizeof first);
+  for (const int32_t sigma : {s.max_corner_sigma1, s.max_corner_sigma2}) {
+    std::memcpy(flags, first, sizeof flags);
+    for (int k = 0; k < 4; ++k) {
+      if (flags[k] != 1) continue;
+      const Corner& c = corners[k];
+      bool reject = std::max(c.count_a, c.count_b) <= s.min_corner_perc * n * n / 100;
+      for (int ch = 0; ch < hist_channels; ++ch) reject = reject || c.spread[ch] > sigma;
+      if (reject) flags[k] = -1;
+    }
+    if (flags[0] == 1 || flags[1] == 1 || flags[2] == 1 || flags[3] == 1) break;
+  }
+  for (int k = 0; k < 4; ++k) {
+    if (flags[k] != 1) continue;
+    for (int ch = 0; ch < hist_channels; ++ch) {
+      if (corners[k].median[ch] < dark[ch] || corners[k].median[ch] > bright[ch]) flags[k] = -1;
+    }
+  }
+  int32_t count_a = 0, count_b = 0;
+  for (int k = 0; k < 4; ++k) count_a += corners[k].count_a, count_b += corners[k].count_b;
+  int32_t usable = 0;
+  for (int k = 0; k < 4; ++k) usable += flags[k] == 1 ? 1 : 0;
+  if (usable > 0) {
+    int32_t medians[4][4][3] = {}, spreads[4][4][3] = {}, own_spread[4][3] = {};
+    for (int i = 0; i < 4; ++i) {
+      for (int ch = 0; ch < hist_channels; ++ch) own_spread[i][ch] = corners[i].spread[ch];
+      for (int j = 0; j < 4; ++j) {
+        for (int ch = 0; ch < hist_channels; ++ch) {
+          medians[i][j][ch] = std::abs(corners[i].median[ch] - corners[j].median[ch]);
+          spreads[i][j][ch] = std::abs(corners[i].spread[ch] - corners[j].spread[ch]);
+        }
+      }
+    }
+    drop_outlier_corners(flags, own_spread, medians, hist_channels, s.max_median_diff, &usable);
+    drop_outlier_corners(flags, own_spread, spreads, hist_channels, s.max_sigma_diff, &usable);
+  }
+  if (usable == 0) {
+    if (diff) {
+      set_bkg_stats_constant(stats, 255);
+    } else if (T != 128) {
+      set_bkg_stats_from_thresholds(stats, dark, bright);
+    } else {
+      set_bkg_stats_constant(stats, count_a > count_b ? 255 : 0);
+    }
+    delete[] corners;
+    return;
+  }
+  // The histograms of the usable corners together.
+  Corner* sum = new (std::nothrow) Corner;
+  if (sum == nullptr) {
+    set_bkg_stats_from_thresholds(stats, dark, bright);
+    delete[] corners;
+    return;
+  }
+  for (int k = 0; k < 4; ++k) {
+    if (flags[k] != 1) continue;
+    sum->count_a += corners[k].count_a, sum->count_b += corners[k].count_b;
+    for (int ch = 0; ch < 3; ++ch) {
+      for (int v = 0; v < 256; ++v) sum->hist_a[ch][v] += corners[k].hist_a[ch][v], sum->hist_b[ch][v] += corners[k].hist_b[ch][v];
+    }
+  }
+  const bool use_a = sum->count_a >= sum->count_b;
+  for (int ch = 0; ch < 3; ++ch) {
+    stats->channel[ch].hist_spread = 0;
+    if (ch < hist_channels) {
+      histogram_median_spread(use_a ? sum->count_a : sum->count_b, use_a ? sum->hist_a[ch] : sum->hist_b[ch],
+                              &stats->channel[ch].median, &stats->channel[ch].hist_spread);
+    }
+  }
+  if (image.bits_per_pixel < 24) {
+    for (int ch = 1; ch < 3; ++ch) {
+      stats->channel[ch].median = stats->channel[0].median;
+      stats->channel[ch].hist_spread = stats->channel[0].hist_spread;
+    }
+  }
+  delete sum;
+  delete[] corners;
+  if (image.bits_per_pixel == 1) return;
+  reset_bkg_stats(stats);
+  for (int k = 0; k < 4; ++k) {
+    if (flags[k] != 1) continue;
+    const int32_t r0 = windows[k].row0, c0 = windows[k].col0;
+    for (int32_t y = r0 + 1; y <= r0 + n - 2; ++y) {
+      for (int32_t x = c0 + 3; x <= c0 + n - 4; ++x) merge_window_stats(image, y, x, stats);
+    }
+  }
+  if (image.bits_per_pixel == 8) {
+    for (int ch = 1; ch < 3; ++ch) {
+      const int32_t median = stats->channel[ch].median, hs = stats->channel[ch].hist_spread;
+      stats->channel[ch] = stats->channel[0];
+      stats->channel[ch].median = median;
+      stats->channel[ch].hist_spread = hs;
+    }
+  }
+}

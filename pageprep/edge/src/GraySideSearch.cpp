@@ -1,0 +1,511 @@
+// The side search on gray and colour images; see GraySideSearch.h.
+#include "pageprep/GraySideSearch.h"
+#include "pageprep/ShadowRemoval.h"
+#include "pageprep/SideGeometry.h"
+#include "pageprep/SmallTabs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "pageprep/LineFit.h"
+#include "pageprep/PageGeometryTypes.h"
+
+namespace gray {
+namespace {
+
+constexpr int32_t kFirstGroup = 11, kLastGroup = 19;
+constexpr double kSentinel = 100000.0;
+
+bool streak(const tracer_context& t, int32_t x) {
+  return t.streak_columns != nullptr && x >= 0 && x < t.image->width && t.streak_columns[x] != 0;
+}
+
+// The background test; a window reaching outside the image counts as
+// background (no edge there).
+int32_t test(const tracer_context& t, int32_t x, int32_t y, bool with_map = true) {
+  if (x < 3 || x > t.image->width - 4 || y < 1 || y > t.image->height - 2) return 1;
+  return is_background_pixel(*t.image, y, x, t.bright_limit, t.error_limit, *t.stats, with_map ? t.known_map : nullptr);
+}
+
+int32_t scan_forward(const tracer_context& t, int32_t y, int32_t x0, int32_t x1) {
+  int32_t x = x0;
+  for (; x < x1; x += 4) {
+    if (test(t, x, y, false) == 0) return x;
+  }
+  return x;
+}
+
+int32_t scan_backward(const tracer_context& t, int32_t y, int32_t x0, int32_t x1) {
+  int32_t x = x0;
+  for (; x > x1; x -= 4) {
+    if (test(t, x, y, false) == 0) return x;
+  }
+  return x;
+}
+
+void mark(const tracer_context& t, int32_t y, int32_t from, int32_t count) {
+  if (t.known_map == nullptr || count <= 0) return;
+  from = std::clamp(from, 0, t.image->width);
+  count = std::min(count, t.image->width - from);
+  if (count > 0) std::memset(t.known_map[y] + from, 255, static_cast<size_t>(count));
+}
+
+bool region_usable(double lo, double hi, double limit) {
+  return lo < hi && lo != -kSentinel && lo != 0.0 && hi != kSentinel && hi != limit;
+}
+
+}  // namespace
+
+bool white_background(const page_detect_settings& s, const bkg_channel_stats& stats) {
+  const int32_t T = s.use_image == 1 ? s.white_bkg_threshold_diff_image : s.white_bkg_threshold;
+  return T > 128 || (T == 128 && stats.channel[1].median >= 128);
+}
+
+tracer_context make_tracer_context(const image_record& image, const bkg_channel_stats& stats,
+                                   const page_detect_settings& s, const int32_t* streak_columns,
+                                   uint8_t** known_map) {
+  tracer_context t{};
+  t.image = &image;
+  t.stats = &stats;
+  t.settings = &s;
+  t.streak_columns = streak_columns;
+  t.known_map = known_map;
+  t.bright_limit = s.bright_window;
+  const bool white = white_background(s, stats);
+  if (image.bits_per_pixel == 8) {
+    t.error_limit = white ? s.gray_stats_error_sum_thr_white_bkg : s.gray_stats_error_sum_thr_black_bkg;
+  } else {
+    t.error_limit = white ? s.color_stats_error_sum_thr_white_bkg : s.color_stats_error_sum_thr_black_bkg;
+  }
+  t.confirmed = s.single_bkg_check != 1;
+  return t;
+}
+
+void trace_row_edges(const tracer_context& t, const rect_fit& prev, const page_quad& region, int32_t y,
+                     int32_t* left_edge, int32_t* right_edge) {
+  const page_detect_settings& s = *t.settings;
+  const int32_t W = t.image->width, H = t.image->height, half = t.image->x_dpi / 2;
+  if (y < s.band_top + 1 || y > H - 2 || left_edge[y] != -1) return;
+  left_edge[y] = -2;
+  const int32_t ol = s.offsets.left, orr = s.offsets.right, bl = s.band_left;
+  int32_t XL = std::max(ol + 3, W - orr - half - 3);
+  int32_t XR = std::min(W - orr - 4, ol + half + 3);
+  const int32_t XS = W - orr - 4;
+  if (region_usable(prev.left, prev.right, W)) {
+    int32_t sl = 0, sr = 0;
+    quad_row_span(y, region, &sl, &sr);
+    if (sl != kEmptyLeft && sr != kEmptyRight) {
+      XL = std::min(XL, std::max(sl, 0));
+      XR = std::max(XR, std::min(W - 1, sr));
+    }
+  }
+  const int32_t gap = t.confirmed ? 16 : 0;
+  // Left side.
+  const bool touching_left =
+      t.confirmed ? !streak(t, ol + 3) && !streak(t, ol + 19) && test(t, ol + 3, y, false) == 0 &&
+                        test(t, ol + 19, y, false) == 0
+                  : !streak(t, ol + 3) && test(t, ol + 3, y) == 0;
+  if (touching_left) {
+    int32_t x = ol + 2;
+    while (x >= bl + 3 && test(t, x, y, !t.confirmed) == 0) --x;
+    left_edge[y] = std::max(x, bl + 2) + 1;
+  } else {
+    const int32_t limit = XL - gap;
+    int32_t x = ol + 7;
+    while (x < limit && left_edge[y] < 0) {
+      if (streak(t, x)) {
+        x += 4;
+        continue;
+      }
+      const int32_t xp = scan_forward(t, y, x, limit);
+      const bool accept = !streak(t, xp) && xp < limit &&
+                          (!t.confirmed || (!streak(t, xp + 16) && test(t, xp + 16, y) == 0));
+      if (accept) {
+        left_edge[y] = xp;
+        for (int32_t k = 1; k <= xp - bl - 3; ++k) {
+          if (test(t, xp - k, y) == 1) break;
+          left_edge[y] = xp - k;
+        }
+      }
+      x = xp + 4;
+    }
+    if (left_edge[y] > 0) {
+      mark(t, y, 0, left_edge[y] - 1);
+      XR = std::max(XR, std::min(W - 1, left_edge[y]));
+    } else if (x >= limit) {
+      mark(t, y, 0, std::max(XL - 1, 0));
+      XR = std::max(XR, std::min(W - 1, x));
+    }
+  }
+  // Right side.
+  const bool touching_right = t.confirmed ? !streak(t, XS) && !streak(t, XS - 16) && test(t, XS, y) == 0 &&
+                                                test(t, XS - 16, y) == 0
+                                          : !streak(t, XS) && test(t, XS, y) == 0;
+  if (touching_right) {
+    int32_t x = XS + 1;
+    while (x < W - 3 && test(t, x, y) == 0) ++x;
+    right_edge[y] = x - 1;
+    return;
+  }
+  const int32_t limit = XR + gap;
+  int32_t x = XS - 4;
+  while ((t.confirmed ? x >= limit : x > limit) && right_edge[y] < 0) {
+    if (streak(t, x)) {
+      x -= 4;
+      continue;
+    }
+    const int32_t xp = scan_backward(t, y, x, limit);
+    const bool accept = !streak(t, xp) && xp > limit &&
+                        (!t.confirmed || (!streak(t, xp - 16) && test(t, xp - 16, y) == 0));
+    if (accept) {
+      right_edge[y] = xp;
+      for (int32_t k = 1; k < W - xp - 3; ++k) {
+        if (test(t, xp + k, y) == 1) break;
+        right_edge[y] = xp + k;
+      }
+    }
+    x = xp - 4;
+  }
+  if (right_edge[y] > 0 && right_edge[y] < W - 1) {
+    mark(t, y, right_edge[y] + 1, W - right_edge[y] - 1);
+  } else if (x <= limit) {
+    mark(t, y, XR + 1, std::max(W - XR - 1, 0));
+  }
+}
+
+void trace_column_edges(const tracer_context& t, const rect_fit& prev, const page_quad& region, int32_t y_first,
+                        int32_t y_last, int32_t y_top_start, int32_t y_bottom_start, int32_t x, int32_t* top_edge,
+                        int32_t* bottom_edge) {
+  const page_detect_settings& s = *t.settings;
+  const int32_t W = t.image->width, H = t.image->height, half = t.image->x_dpi / 2;
+  if (x < s.band_left + 3 || x > W - 4 || top_edge[x] != -1) return;
+  top_edge[x] = -2;
+  if (streak(t, x)) return;
+  int32_t YT = std::max(y_first, y_bottom_start - half);
+  int32_t YB = std::min(y_last, y_top_start + half);
+  if (region_usable(prev.top, prev.bottom, H)) {
+    int32_t st = 0, sb = 0;
+    quad_column_span(x, region, &st, &sb);
+    if (st != kEmptyLeft && sb != kEmptyRight) {
+      YT = std::min(YT, std::max(st, 0));
+      YB = std::max(YB, std::min(H, sb));
+    }
+  }
+  const int32_t gap = t.confirmed ? 16 : 0;
+  // Top edge.
+  const bool touching_top = test(t, x, y_first) == 0 && (!t.confirmed || test(t, x, y_first + 16) == 0);
+  if (touching_top) {
+    int32_t y = y_first - 1;
+    while (y >= s.band_top + 1 && test(t, x, y) == 0) --y;
+    top_edge[x] = std::max(y, s.band_top) + 1;
+  } else {
+    int32_t y = y_top_start;
+    while (y <= YT - gap && top_edge[x] < 0) {
+      if (test(t, x, y) == 1 || (t.confirmed && test(t, x, y + 16) == 1)) {
+        y += 2;
+        continue;
+      }
+      const int32_t lowest = (!t.confirmed && y == y_top_start) ? y_first : y - 2;
+      for (int32_t r = y - 1; r >= lowest; --r) {
+        if (test(t, x, r) == 1) {
+          top_edge[x] = r + 1;
+          break;
+        }
+      }
+      y += 2;
+    }
+    YB = std::max(YB, y);
+  }
+  // Bottom edge.
+  const bool touching_bottom = test(t, x, y_last) == 0 && (!t.confirmed || test(t, x, y_last - 16) == 0);
+  if (touching_bottom) {
+    int32_t y = y_last + 1;
+    while (y < H - 1 && test(t, x, y) == 0) ++y;
+    bottom_edge[x] = y - 1;
+    return;
+  }
+  if (y_bottom_start < YB + gap) return;
+  int32_t y = y_bottom_start;
+  while (y >= YB + gap && bottom_edge[x] < 0) {
+    if (test(t, x, y) == 1 || (t.confirmed && test(t, x, y - 16) == 1)) {
+      y -= 2;
+      continue;
+    }
+    const int32_t highest = (!t.confirmed && y == y_bottom_start) ? y_last : y + 2;
+    for (int32_t r = y + 1; r <= highest; ++r) {
+      if (test(t, x, r) == 1) {
+        bottom_edge[x] = r - 1;
+        break;
+      }
+    }
+    y -= 2;
+  }
+}
+
+// The share of the bilinear grid over the model's corners that shows page
+// content (levels outside the background's range).
+bool content_inside(const image_record& image, const page_quad& q, const bkg_channel_stats& stats) {
+  const int32_t channels = std::clamp(image.bits_per_pixel / 8, 1, 3);
+  const int32_t bpp = image.bits_per_pixel == 8 ? 1 : std::max(1, image.samples_per_pixel);
+  int32_t counted = 0, content = 0;
+  for (int i = 1; i <= 19; ++i) {
+    for (int j = 1; j <= 19; ++j) {
+      const double u = i / 20.0, v = j / 20.0;
+      const double x = (1 - v) * ((1 - u) * q.lms_tl.x + u * q.lms_tr.x) + v * ((1 - u) * q.lms_bl.x + u * q.lms_br.x);
+      const double y = (1 - v) * ((1 - u) * q.lms_tl.y + u * q.lms_tr.y) + v * ((1 - u) * q.lms_bl.y + u * q.lms_br.y);
+      if (!std::isfinite(x) || !std::isfinite(y)) continue;
+      const int32_t xi = static_cast<int32_t>(x), yi = static_cast<int32_t>(y);
+      if (!(xi > 0 && xi < image.width - 1 && yi > 0 && yi < image.height - 1)) continue;
+      ++counted;
+      const uint8_t* p = image.rows[yi] + static_cast<int64_t>(xi) * bpp;
+      for (int c = 0; c < channels; ++c) {
+        if (p[c] < stats.channel[c].low_min - 8 || p[c] > stats.channel[c].high_max + 8) {
+          ++content;
+          break;
+        }
+      }
+    }
+  }
+  return content > counted * 55 / 100;
+}
+
+bool model_fits_page(const rect_fit& m, const image_record& image) {
+  if (m.left == -kSentinel || m.right == kSentinel || m.top == -kSentinel || m.bottom == kSentinel) return false;
+  if (std::fabs(m.slope) > 1.0) return false;
+  const double c = 1.0 / std::sqrt(1.0 + m.slope * m.slope);
+  return (m.bottom - m.top) * c >= 2.0 * image.y_dpi && (m.right - m.left) * c >= 2.0 * image.x_dpi;
+}
+
+void preserve_page_corners(const page_quad& q, int32_t width, int32_t height, page_edge_state* edges) {
+  const double right = width - 1.0, bottom = height - 1.0;
+  // x on the line a-b at row y, and y at column x.
+  auto x_at = [](const quad_point& a, const quad_point& b, double y) {
+    return a.y == b.y ? a.x : a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y);
+  };
+  auto y_at = [](const quad_point& a, const quad_point& b, double x) {
+    return a.x == b.x ? a.y : a.y + (x - a.x) * (b.y - a.y) / (b.x - a.x);
+  };
+  struct Corner {
+    const quad_point& p;
+    const quad_point& along_y;  // the neighbour across the top or bottom side
+    const quad_point& along_x;  // the neighbour across the left or right side
+    bool left, top;
+  };
+  const Corner corners[4] = {{q.tl, q.bl, q.tr, true, true},
+                             {q.tr, q.br, q.tl, false, true},
+                             {q.bl, q.tl, q.br, true, false},
+                             {q.br, q.tr, q.bl, false, false}};
+  for (const Corner& c : corners) {
+    const bool x_out = c.left ? c.p.x < 0 : c.p.x >= width;
+    const bool y_out = c.top ? c.p.y < 0 : c.p.y >= height;
+    if (!x_out && !y_out) {
+      bitonal::add_general_point(edges, c.p.x, c.p.y);
+    } else if (x_out) {
+      const double bx = c.left ? 0.0 : right;
+      bitonal::add_general_point(edges, bx, y_at(c.p, c.along_y, bx));
+      bitonal::add_general_point(edges, bx, y_at(c.p, c.along_x, bx));
+    } else {
+      const double by = c.top ? 0.0 : bottom;
+      bitonal::add_general_point(edges, x_at(c.p, c.along_y, by), by);
+      bitonal::add_general_point(edges, x_at(c.p, c.along_x, by), by);
+    }
+  }
+}
+
+namespace {
+
+int32_t round_up4(int32_t v) { return ((v + 3) / 4) * 4; }
+int32_t round_down4(int32_t v) { return (v / 4) * 4; }
+
+}  // namespace
+
+int32_t find_page_sides(const image_record& image, const page_detect_settings& given,
+                        const bkg_channel_stats& stats, page_skew_result* skew, page_quad* quad,
+                        page_edge_state* edges) {
+  const int32_t W = image.width, H = image.height;
+  if (W <= 0 || H <= 0 || image.rows == nullptr) return -4;
+  page_detect_settings s = bitonal::bounded_search_settings(given, W, H);
+  s.band_left = std::min(s.band_left, W / 2);
+  s.band_top = std::min(s.band_top, H / 2);
+  const bool white = white_background(s, stats);
+  const int32_t min_neighbours = white ? s.min_num_edge_neighbors_white_bkg : s.min_num_edge_neighbors_black_bkg;
+  int32_t base = white ? s.step_white_bkg : s.step_black_bkg;
+  const bool wants_content = s.auto_deskew_content == 1 || s.requested_rotation != 0.0;
+  const int32_t preserve = wants_content ? (white ? s.preserve_page_corners_white : s.preserve_page_corners_black) : 0;
+  const bool fine = wants_content && preserve == 0;
+  if (fine) base = std::min(s.step_black_bkg, s.step_white_bkg);
+  const int64_t perimeter = int64_t{W} + H;
+  if (perimeter < s.medium_page_perimeter) {
+    base /= 4;
+  } else if (perimeter < s.large_page_perimeter) {
+    base /= 2;
+  }
+  base = std::clamp(base, 1, std::max(1, std::min(W, H)));
+  const int32_t step = static_cast<int32_t>(
+      std::clamp<int64_t>(fine ? 2 : 2 * int64_t{s.step_black_bkg}, 1, std::max(1, std::min(W, H))));
+
+  // Working arrays, the map and the side lists.
+  const size_t w = static_cast<size_t>(W), h = static_cast<size_t>(H);
+  std::vector<int32_t> left_edge, right_edge, top_edge, bottom_edge;
+  std::vector<uint8_t> map_pixels;
+  std::vector<uint8_t*> map_rows;
+  try {
+    left_edge.resize(h);
+    right_edge.resize(h);
+    top_edge.resize(w);
+    bottom_edge.resize(w);
+    map_pixels.assign(w * h, 0);
+    map_rows.resize(h);
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  for (size_t y = 0; y < h; ++y) map_rows[y] = map_pixels.data() + y * w;
+  fit_point* lists[4] = {static_cast<fit_point*>(std::malloc(sizeof(fit_point) * h)),
+                         static_cast<fit_point*>(std::malloc(sizeof(fit_point) * h)),
+                         static_cast<fit_point*>(std::malloc(sizeof(fit_point) * w)),
+                         static_cast<fit_point*>(std::malloc(sizeof(fit_point) * w))};
+  if (!lists[0] || !lists[1] || !lists[2] || !lists[3]) {
+    for (fit_point* l : lists) std::free(l);
+    return -1;
+  }
+  edge_point_list* sides[4] = {&edges->left, &edges->right, &edges->top, &edges->bottom};
+  for (int k = 0; k < 4; ++k) {
+    std::free(sides[k]->points);
+    sides[k]->points = lists[k];
+    sides[k]->count = 0;
+  }
+  const int32_t* streaks = edges->column_count >= W ? edges->streak_columns : nullptr;
+  const tracer_context t = make_tracer_context(image, stats, s, streaks, map_rows.data());
+
+  const int32_t first_row = round_up4(s.offsets.top + 1);
+  const int32_t last_row = round_down4(H - s.offsets.bottom - 2);
+  const int32_t quota = s.min_num_lms_edges / 4;
+  const int32_t y_first = s.offsets.top + 1, y_last = H - s.offsets.bottom - 2;
+  page_quad region{};
+  region.tl = region.tr = region.bl = region.br = {static_cast<double>(W / 2), static_cast<double>(H / 2)};
+  rect_fit current{};
+  rect_fit best{};
+  bool found = false, further_pass = false;
+  int32_t best_group = -1, pass_step = step;
+
+  for (int32_t s_step = step;;) {
+    pass_step = s_step;
+    std::fill(left_edge.begin(), left_edge.end(), -1);
+    std::fill(right_edge.begin(), right_edge.end(), -1);
+    std::fill(top_edge.begin(), top_edge.end(), -1);
+    std::fill(bottom_edge.begin(), bottom_edge.end(), -1);
+    for (edge_point_list* l : sides) l->count = 0;
+    int32_t L = INT32_MAX, R = -1;
+    for (int32_t y = first_row; y <= last_row; y += s_step) {
+      trace_row_edges(t, current, region, y, left_edge.data(), right_edge.data());
+      if (left_edge[y] >= 0) L = std::min(L, left_edge[y]);
+      if (right_edge[y] > 0 && right_edge[y] < W) R = std::max(R, right_edge[y]);
+    }
+    const int32_t half_step = s_step / 2;
+    if (L == INT32_MAX || R < 0) {
+      L = R = 0;
+    } else {
+      L = std::max(((L - half_step) / s_step) * s_step, ((s.offsets.left + s_step + 2) / s_step) * s_step);
+      R = std::min(((W - s.offsets.right - 4) / s_step) * s_step, ((R + half_step) / s_step) * s_step);
+    }
+    bitonal::collect_row_edge_points(s, first_row + s_step, last_row - s_step, s_step, W - 2, L, R, left_edge.data(),
+                                     right_edge.data(), H, edges);
+    if (edges->left.count + edges->right.count < quota && s_step > base) {
+      s_step = base;
+      continue;
+    }
+    int32_t T = INT32_MAX, B = -1;
+    for (int32_t x = L; x <= R && R > 0; x += s_step) {
+      trace_column_edges(t, current, region, y_first, y_last, round_up4(y_first), round_down4(y_last), x,
+                         top_edge.data(), bottom_edge.data());
+      if (top_edge[x] >= 0) T = std::min(T, top_edge[x]);
+      if (bottom_edge[x] > 0 && bottom_edge[x] <= H - 1) B = std::max(B, bottom_edge[x]);
+    }
+    if (T == INT32_MAX || B < 0) {
+      T = B = 0;
+    } else {
+      T = std::max(0, ((T - half_step) / s_step) * s_step);
+      B = std::min(((B + half_step) / s_step) * s_step, ((H - 1) / s_step) * s_step);
+    }
+    bitonal::collect_column_edge_points(s, L + s_step, R - s_step, s_step, H - 2, T, B, top_edge.data(),
+                                        bottom_edge.data(), W, edges);
+    found = false;
+    best = rect_fit{};
+    best.support = -1;
+    best_group = -1;
+    for (int32_t k = kFirstGroup; k <= kLastGroup; ++k) {
+      rect_fit candidate{};
+      const int32_t p = bitonal::fit_page_rect(s.min_page_rect_support, k, edges, &candidate);
+      if (p > s.page_rect_conf) {
+        found = true;
+        if (candidate.support > best.support) best = candidate, best_group = k;
+      }
+    }
+    if (!found || best.support < s.min_num_lms_edges) break;
+    current = best;
+    if (!model_fits_page(best, image)) {
+      if (s_step > base) {
+        s_step = std::max(base, s_step / 2);
+        continue;
+      }
+      break;
+    }
+    bitonal::rect_fit_corners(best, quad);
+    if (content_inside(image, *quad, stats) || s_step <= base || further_pass) break;
+    // No content inside the model: one further pass at the base step from
+    // the model with each side moved an inch inwards.
+    rect_fit inner = best;
+    const double inch = image.x_dpi * std::sqrt(1.0 + best.slope * best.slope);
+    inner.left += inch, inner.right -= inch, inner.top += inch, inner.bottom -= inch;
+    page_quad from{};
+    bitonal::rect_fit_corners(inner, &from);
+    region.tl = from.lms_tl, region.tr = from.lms_tr, region.bl = from.lms_bl, region.br = from.lms_br;
+    further_pass = true;
+    s_step = base;
+  }
+
+  quad->found = 0;
+  skew->angle = skew->shift_x = skew->shift_y = 0.0;
+  skew->rot_width = W;
+  skew->rot_height = H;
+  if (found && best.support >= s.min_num_lms_edges) {
+    quad->found = 1;
+    edges->best_group = skew->max_index = best_group;
+    skew->angle = std::atan(best.slope) * 57.29577950560105;
+    skew->support = best.support;
+    bitonal::relabel_points_near_rect(edges, best);
+    skew->confidence = bitonal::rect_fit_confidence(*edges, pass_step, &best);
+    bitonal::rect_fit_corners(best, quad);
+  } else {
+    edges->best_group = skew->max_index = -1;
+    skew->support = 0;
+    skew->confidence = 0;
+    best = rect_fit{};
+    best.right = W;
+    best.bottom = H;
+  }
+  bitonal::mark_points_beyond_rect(edges, best);
+  bitonal::remove_isolated_edge_points(min_neighbours, W, H, edges, pass_step);
+  bitonal::drop_outside_points_on_streaks(edges, best, s.lms_outside_margin);
+  if (s.Remove_Small_Tabs == 1) {
+    remove_small_tabs(*quad, best, edges, s.offsets.left, s.offsets.top, W - s.offsets.right - 1,
+                      H - s.offsets.bottom - 1, *skew, static_cast<double>(s.thr_crop_crop / 3));
+  }
+  bitonal::deskewed_bounds_and_corners(s.passthrough_angle, W, H, *edges, nullptr, skew, quad);
+  if (preserve == 1) preserve_page_corners(*quad, W, H, edges);
+  edges->step = pass_step;
+  if (s.Remove_Shadows == 1) {
+    const int32_t r = remove_shadows(s, image, stats, *quad, edges);
+    if (r < 0) return r;
+    fit_sides_at_angle(s.lms_tube_width, s.min_page_rect_support, -1, s.lms_outside_margin, s.passthrough_angle, W, H,
+                       skew->angle, skew, edges, quad);
+    bitonal::deskewed_bounds_and_corners(s.passthrough_angle, W, H, *edges, nullptr, skew, quad);
+  }
+  return 0;
+}
+
+}  // namespace gray

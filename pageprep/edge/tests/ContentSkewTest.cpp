@@ -1,0 +1,112 @@
+// The content skew estimate: text lines on a page give their angle on gray,
+// colour and bitonal pages, a blank page keeps the quadrilateral's angle with
+// confidence 0, the search keeps to its range and never answers NaN.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "TestImages.h"
+#include "pageprep/ContentSkew.h"
+#include "pageprep/PageDetectRecords.h"
+
+namespace {
+
+using pageprep::testing::TestImage;
+
+constexpr int32_t kW = 1200, kH = 1500;
+
+// A white page with dark text-like strokes along lines at `degrees` (y
+// growing with x for a positive angle), 150 dpi.
+void draw_lines(TestImage* image, double degrees, bool blank) {
+  image_record& r = image->record();
+  const double t = std::tan(degrees * M_PI / 180.0);
+  const int32_t channels = r.bits_per_pixel == 1 ? 1 : r.bits_per_pixel / 8;
+  for (int32_t y = 0; y < kH; ++y) {
+    for (int32_t x = 0; x < kW; ++x) {
+      const double v = y - x * t;
+      const double along = std::fmod(x + 1000.0, 37.0);
+      const bool ink = !blank && std::fmod(v + 4000.0, 45.0) < 9.0 && along > 4.0 && v > 150 && v < kH - 250 &&
+                       x > 150 && x < kW - 150;
+      if (r.bits_per_pixel == 1) {
+        pageprep::testing::set_pixel_bit(r, x, y, !ink);
+      } else {
+        for (int32_t k = 0; k < channels; ++k) pageprep::testing::set_sample(r, x, y, k, ink ? 20 : 235);
+      }
+    }
+  }
+}
+
+page_skew_result run(TestImage* image, double degrees, bool blank = false) {
+  draw_lines(image, degrees, blank);
+  page_skew_result skew{};
+  page_quad quad{};
+  init_page_detect_results(image->record(), &skew, &quad);
+  skew.angle = 0.25;  // the edge result, kept when there is no content
+  EXPECT_EQ(estimate_content_skew(image->record(), 48, quad, &skew), 0);
+  return skew;
+}
+
+TEST(ContentSkew, TextLinesGiveTheirAngleOnEveryDepth) {
+  struct Case {
+    int32_t bits;
+    double degrees;
+  };
+  for (const Case c : {Case{8, 2.0}, Case{8, -0.7}, Case{24, -1.5}, Case{24, 3.0}, Case{1, 1.2}}) {
+    TestImage image(c.bits, c.bits == 24 ? 3 : 1, kW, kH, 0, 0, 150, 150);
+    const page_skew_result skew = run(&image, c.degrees);
+    EXPECT_NEAR(skew.alt_angle, c.degrees, 0.15) << c.bits << " " << c.degrees;
+    EXPECT_GT(skew.alt_confidence, 30) << c.bits << " " << c.degrees;
+  }
+}
+
+TEST(ContentSkew, BlankPageKeepsTheQuadrilateralsAngle) {
+  TestImage image(8, 1, kW, kH, 0, 0, 150, 150);
+  const page_skew_result skew = run(&image, 0.0, true);
+  EXPECT_DOUBLE_EQ(skew.alt_angle, 0.0);  // the upright quadrilateral's own angle
+  EXPECT_EQ(skew.alt_confidence, 0);
+}
+
+content_event_lists lists(int32_t n, int32_t capacity) {
+  content_event_lists l;
+  l.list_count = n;
+  l.capacity = capacity;
+  l.entries.assign(static_cast<size_t>(n) * capacity, 0);
+  l.counts.assign(n, 0);
+  return l;
+}
+
+TEST(ContentSkew, ProjectionScoresSquaredBinsWithinFortyFiveDegrees) {
+  content_event_lists l = lists(3, 4);
+  l.add(0, 1);
+  l.add(0, 1);
+  l.add(0, 2);
+  std::vector<int64_t> scratch;
+  EXPECT_EQ(projection_score(0.0, l, &scratch), 2 * 2 + 1);
+  EXPECT_EQ(projection_score(1.0, l, &scratch), 0);
+  EXPECT_EQ(projection_score(-1.5, l, &scratch), 0);
+  // Entries one further per list line up under slope -1/2 rounded.
+  content_event_lists tilted = lists(4, 8);
+  for (int i = 0; i < 4; ++i) tilted.add(i, 2 + i);
+  EXPECT_EQ(projection_score(-0.99, tilted, &scratch), 16);
+}
+
+TEST(ContentSkew, SearchStaysInItsRangeAndAnswersANumber) {
+  // Horizontal lines of events seen from a quadrilateral at 30 degrees: the
+  // candidates reach from 10 to 44 degrees only.
+  content_event_lists vertical = lists(100, 100), horizontal = lists(100, 100);
+  for (int c = 0; c < 100; ++c) {
+    for (int band = 10; band < 100; band += 20) vertical.add(c, band);
+  }
+  double angle = 0;
+  int32_t confidence = 0;
+  search_content_angle(30.0, vertical, horizontal, &angle, &confidence);
+  EXPECT_GE(angle, 10.0 - 0.1);
+  EXPECT_LE(angle, 44.0);
+  // No events at all: every score is 0, the parabola is flat.
+  content_event_lists none_v = lists(10, 10), none_h = lists(10, 10);
+  search_content_angle(-20.0, none_v, none_h, &angle, &confidence);
+  EXPECT_TRUE(std::isfinite(angle));
+  EXPECT_EQ(confidence, 0);
+}
+
+}  // namespace

@@ -1,0 +1,408 @@
+// The gray and colour side search pieces: the window statistics and the
+// background test, the corner background model, and the row and column
+// tracers on small synthetic scans.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "TestImages.h"
+#include "pageprep/AttributeStore.h"
+#include "pageprep/BackgroundStats.h"
+#include "pageprep/FillerTrim.h"
+#include "pageprep/GraySideSearch.h"
+#include "pageprep/StreakColumns.h"
+
+namespace {
+
+using pageprep::testing::TestImage;
+
+page_detect_settings pixel_defaults() {
+  clear_attribute_store();
+  page_detect_settings s{};
+  EXPECT_EQ(load_page_detect_settings(kJobBag, 8, 1, &s), 0);
+  s.offsets = {0, 0, 0, 0};
+  s.band_left = s.band_top = 0;
+  return s;
+}
+
+// A dark background (level 40, +-2 noise) with a light page from x0 on.
+void dark_background_page(TestImage* image, int32_t page_from_x, int32_t page_level = 230) {
+  image_record& r = image->record();
+  for (int32_t y = 0; y < r.height; ++y) {
+    for (int32_t x = 0; x < r.width; ++x) r.rows[y][x] = x >= page_from_x ? page_level : 38 + (x * 7 + y * 3) % 5;
+  }
+}
+
+TEST(BackgroundTest, WindowStatisticsDropTheDarkestAndBrightestColumn) {
+  uint8_t rows[3][7];
+  for (auto& row : rows) std::memset(row, 100, 7);
+  for (auto& row : rows) row[3] = 0;  // a thin dark line through the middle column
+  rows[1][5] = 255;                   // and a bright speck
+  bkg_channel_stats w{};
+  measure_window_stats(rows[0], rows[1], rows[2], 1, &w);
+  EXPECT_EQ(w.channel[0].median, 100);
+  EXPECT_EQ(w.channel[0].low, 100);
+  EXPECT_EQ(w.channel[0].high, 100);
+  EXPECT_EQ(w.channel[0].spread, 0);
+}
+
+TEST(BackgroundTest, PaperBrighterAndSmootherThanTheBackgroundIsNoBackground) {
+  TestImage image(8, 1, 16, 8, 0, 0, 200, 200);
+  for (int32_t y = 0; y < 8; ++y) std::memset(image.record().rows[y], 255, 16);
+  bkg_channel_stats model{};
+  set_bkg_stats_constant(&model, 255);
+  model.channel[0].spread_min = 2;
+  model.channel[0].spread_max = 10;
+  EXPECT_EQ(is_background_pixel(image.record(), 3, 8, 250, 1000, model, nullptr), 0);
+  model.channel[0].spread_min = 0;
+  EXPECT_EQ(is_background_pixel(image.record(), 3, 8, 250, 1000, model, nullptr), 1);
+  // The known-background map answers first.
+  std::vector<uint8_t> map(16 * 8, 255);
+  std::vector<uint8_t*> rows(8);
+  for (int y = 0; y < 8; ++y) rows[y] = map.data() + y * 16;
+  model.channel[0].spread_min = 2;
+  EXPECT_EQ(is_background_pixel(image.record(), 3, 8, 250, 0, model, rows.data()), 1);
+}
+
+TEST(CornerBackground, WindowSizesAndTheModelOfFourEqualCorners) {
+  for (const auto& [samples, n] : {std::pair{12, 8}, {32, 10}, {45, 11}}) EXPECT_EQ(corner_window_size(samples), n);
+  TestImage image(8, 1, 300, 200, 0, 0, 200, 200);
+  dark_background_page(&image, 1000);  // background only
+  bkg_channel_stats stats{};
+  compute_bkg_stats(image.record(), 0, pixel_defaults(), &stats);
+  EXPECT_EQ(stats.channel[0].median, 40);
+  EXPECT_GE(stats.channel[0].median_min, 38);
+  EXPECT_LE(stats.channel[0].median_max, 42);
+  EXPECT_LE(stats.channel[0].spread_max, 4);
+  EXPECT_EQ(stats.channel[1].median, 40);
+}
+
+TEST(CornerBackground, APageCornerIsDroppedAsAnOutlier) {
+  TestImage image(8, 1, 300, 200, 0, 0, 200, 200);
+  dark_background_page(&image, 1000);
+  // The page covers the bottom-right corner.
+  for (int32_t y = 150; y < 200; ++y) {
+    for (int32_t x = 250; x < 300; ++x) image.record().rows[y][x] = 120;
+  }
+  bkg_channel_stats stats{};
+  compute_bkg_stats(image.record(), 0, pixel_defaults(), &stats);
+  EXPECT_EQ(stats.channel[0].median, 40);
+  EXPECT_LE(stats.channel[0].median_max, 42);
+}
+
+TEST(CornerBackground, NoUsableCornerFallsBackToTheThresholds) {
+  TestImage image(8, 1, 300, 200, 0, 0, 200, 200);
+  dark_background_page(&image, 0, 200);  // page everywhere, above the bright threshold
+  page_detect_settings s = pixel_defaults();
+  s.white_bkg_threshold = 100;
+  s.org_dark_bkg_threshold[0] = 0;
+  s.org_bright_bkg_threshold[0] = 90;
+  bkg_channel_stats stats{};
+  compute_bkg_stats(image.record(), 0, s, &stats);
+  EXPECT_EQ(stats.channel[0].median, 45);
+  EXPECT_EQ(stats.channel[0].low_min, 0);
+  EXPECT_EQ(stats.channel[0].high_max, 90);
+}
+
+// The row tracer on one row of a 400-pixel-wide image.
+class RowTracer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    s = pixel_defaults();
+    set_bkg_stats_constant(&model, 40);
+    for (bkg_channel& c : model.channel) {
+      c.median_min = c.low_min = c.high_min = 35;
+      c.median_max = c.low_max = c.high_max = 45;
+      c.spread_max = 6;
+    }
+    map.assign(400 * 20, 0);
+    map_rows.resize(20);
+    for (int y = 0; y < 20; ++y) map_rows[y] = map.data() + y * 400;
+    left.assign(20, -1);
+    right.assign(20, -1);
+  }
+  void trace(TestImage& image, int32_t y = 10, const int32_t* streaks = nullptr, page_quad region = {},
+             rect_fit prev = {}) {
+    const gray::tracer_context t = gray::make_tracer_context(image.record(), model, s, streaks, map_rows.data());
+    gray::trace_row_edges(t, prev, region, y, left.data(), right.data());
+  }
+  page_detect_settings s{};
+  bkg_channel_stats model{};
+  std::vector<uint8_t> map;
+  std::vector<uint8_t*> map_rows;
+  std::vector<int32_t> left, right;
+};
+
+TEST_F(RowTracer, FindsThePageEdgesAndMarksTheBackground) {
+  for (const bool confirmed : {false, true}) {
+    SetUp();
+    s.single_bkg_check = confirmed ? 0 : 1;
+    TestImage image(8, 1, 400, 20, 0, 0, 200, 200);
+    dark_background_page(&image, 57);
+    for (int32_t y = 0; y < 20; ++y) {
+      for (int32_t x = 330; x < 400; ++x) image.record().rows[y][x] = 40;
+    }
+    trace(image);
+    // The first window that reaches the page: its brightest column is
+    // dropped, the second one decides.
+    EXPECT_EQ(left[10], 55) << confirmed;
+    EXPECT_EQ(right[10], 331) << confirmed;
+    EXPECT_EQ(map_rows[10][53], 255);
+    EXPECT_EQ(map_rows[10][54], 0);
+    EXPECT_EQ(map_rows[10][331], 0);
+    EXPECT_EQ(map_rows[10][332], 255);
+  }
+}
+
+TEST_F(RowTracer, TouchingPageAndBackgroundOnlyRows) {
+  TestImage page(8, 1, 400, 20, 0, 0, 200, 200);
+  dark_background_page(&page, 0);
+  trace(page);
+  EXPECT_EQ(left[10], 3);  // no background down to band_left + 3
+  EXPECT_EQ(right[10], 396);
+
+  SetUp();
+  TestImage empty(8, 1, 400, 20, 0, 0, 200, 200);
+  dark_background_page(&empty, 1000);
+  s.single_bkg_check = 1;
+  trace(empty);
+  EXPECT_EQ(left[10], -2);
+  EXPECT_EQ(right[10], -1);
+  const int32_t XL = std::max(3, 400 - 100 - 3);  // half an inch short of the right side
+  EXPECT_EQ(map_rows[10][XL - 2], 255);
+}
+
+TEST_F(RowTracer, ConfirmedModeSkipsAThinLineAndStreakColumnsAreNoEdge) {
+  TestImage image(8, 1, 400, 20, 0, 0, 200, 200);
+  dark_background_page(&image, 200);
+  for (int32_t y = 0; y < 20; ++y) {
+    for (int32_t x = 60; x < 70; ++x) image.record().rows[y][x] = 230;  // a 10-pixel line
+  }
+  s.single_bkg_check = 0;
+  trace(image);
+  EXPECT_EQ(left[10], 198);
+  SetUp();
+  s.single_bkg_check = 1;
+  trace(image);
+  EXPECT_EQ(left[10], 58);
+  // The line's columns as streaks: the single check passes over them.
+  SetUp();
+  s.single_bkg_check = 1;
+  std::vector<int32_t> streaks(400, 0);
+  for (int32_t x = 56; x < 72; ++x) streaks[x] = 1;
+  trace(image, 10, streaks.data());
+  EXPECT_EQ(left[10], 198);
+}
+
+TEST_F(RowTracer, StartRegionLeftOfTheImageStopsTheLeftScan) {
+  TestImage image(8, 1, 400, 20, 0, 0, 200, 200);
+  dark_background_page(&image, 150);
+  rect_fit prev{};
+  prev.left = 5.0;
+  prev.right = 300.0;
+  page_quad region{};
+  region.tl = {-20, -100};
+  region.bl = {-20, 100};
+  region.tr = {300, -100};
+  region.br = {300, 100};
+  s.single_bkg_check = 1;
+  trace(image, 10, nullptr, region, prev);
+  EXPECT_LT(left[10], 0);
+  EXPECT_EQ(map_rows[10][0], 0);  // nothing marked on the left
+}
+
+TEST(ColumnTracer, TopAndBottomEdgesAndStreakColumns) {
+  page_detect_settings s = pixel_defaults();
+  s.single_bkg_check = 1;
+  bkg_channel_stats model{};
+  set_bkg_stats_constant(&model, 40);
+  for (bkg_channel& c : model.channel) {
+    c.median_min = c.low_min = c.high_min = 35;
+    c.median_max = c.low_max = c.high_max = 45;
+    c.spread_max = 6;
+  }
+  TestImage image(8, 1, 60, 400, 0, 0, 200, 200);
+  for (int32_t y = 0; y < 400; ++y) {
+    for (int32_t x = 0; x < 60; ++x) image.record().rows[y][x] = (y >= 61 && y < 333) ? 230 : 40;
+  }
+  std::vector<int32_t> top(60, -1), bottom(60, -1), streaks(60, 0);
+  streaks[40] = 1;
+  const gray::tracer_context t = gray::make_tracer_context(image.record(), model, s, streaks.data(), nullptr);
+  const int32_t y_first = 1, y_last = 397;
+  for (const int32_t x : {30, 40}) {
+    gray::trace_column_edges(t, rect_fit{}, page_quad{}, y_first, y_last, 4, 396, x, top.data(), bottom.data());
+  }
+  EXPECT_EQ(top[30], 60);  // the 3-row window reaches the page a row early
+  EXPECT_EQ(bottom[30], 333);
+  EXPECT_EQ(top[40], -2);
+  EXPECT_EQ(bottom[40], -1);
+}
+
+TEST(ColourBackground, ThresholdChoiceOfTheErrorLimit) {
+  page_detect_settings s = pixel_defaults();
+  s.white_bkg_threshold = 128;
+  s.color_stats_error_sum_thr_white_bkg = 77;
+  s.color_stats_error_sum_thr_black_bkg = 11;
+  bkg_channel_stats model{};
+  model.channel[1].median = 130;
+  TestImage colour(24, 3, 16, 16, 0, 0, 200, 200);
+  EXPECT_EQ(gray::make_tracer_context(colour.record(), model, s, nullptr, nullptr).error_limit, 77);
+  model.channel[1].median = 127;
+  EXPECT_EQ(gray::make_tracer_context(colour.record(), model, s, nullptr, nullptr).error_limit, 11);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FillerTrim, TrailingUniformRowsGoAndCutOffsNeedARun) {
+  page_detect_settings s = pixel_defaults();
+  s.correct_height = 1;
+  s.correct_width = 0;
+  s.filler_variability = 0;
+  s.do_cutoffs = 0;
+  TestImage gray(8, 1, 200, 1000, 0, 0, 200, 200);
+  for (int32_t y = 0; y < 1000; ++y) {
+    for (int32_t x = 0; x < 200; ++x) gray.record().rows[y][x] = y >= 960 ? 255 : static_cast<uint8_t>(100 + x % 7);
+  }
+  image_record r = gray.record();
+  trim_filler(&r, &s);
+  EXPECT_EQ(r.height, 960);
+  EXPECT_EQ(r.width, 200);  // correct_width 0 removes no column
+
+  // One dark pixel stops the uniform-row test but not the cut-off test,
+  // which needs three adjacent pixels below the bright cut-off.
+  gray.record().rows[980][50] = 0;
+  r = gray.record();
+  trim_filler(&r, &s);
+  EXPECT_EQ(r.height, 981);
+  s.do_cutoffs = 1;
+  r = gray.record();
+  trim_filler(&r, &s);
+  EXPECT_EQ(r.height, 960);
+
+  // Bottom rows that vary (so the uniform-row test keeps them): bright ones
+  // are filler under the cut-offs, saturated red ones, whose blue and green
+  // lie below their cut-offs, are content (the dark-row test, which would
+  // take them for their green 0, is set aside).
+  s.color_dark_green_cutoff = 0;
+  for (const bool red : {false, true}) {
+    TestImage colour(24, 3, 200, 100, 0, 0, 200, 200);
+    for (int32_t y = 0; y < 100; ++y) {
+      for (int32_t x = 0; x < 200; ++x) {
+        uint8_t* p = colour.record().rows[y] + 3 * x;
+        const uint8_t wobble = static_cast<uint8_t>(x % 2 ? 5 : 0);
+        if (y < 80) {
+          p[0] = p[1] = p[2] = static_cast<uint8_t>(120 + wobble);
+        } else if (red) {
+          p[0] = wobble, p[1] = 0, p[2] = 255;
+        } else {
+          p[0] = p[1] = p[2] = static_cast<uint8_t>(250 + wobble);
+        }
+      }
+    }
+    r = colour.record();
+    trim_filler(&r, &s);
+    EXPECT_EQ(r.height, red ? 100 : 80) << red;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A white background (level 240) with dark columns at the given places
+// along the given rows.
+TEST(StreakColumns, NarrowUniformDarkBandsAreStreaks) {
+  struct Case {
+    int32_t from, width, first_row, last_row;
+    bool top, bottom, both;
+  } cases[] = {
+      {100, 2, 0, 299, true, true, true},      // a streak the whole height
+      {100, 2, 0, 50, true, false, false},     // in the top band only
+      {100, 20, 0, 299, false, false, false},  // wider than max_streak_width
+  };
+  for (const Case& c : cases) {
+    TestImage image(8, 1, 200, 300, 0, 0, 200, 200);
+    for (int32_t y = 0; y < 300; ++y) {
+      for (int32_t x = 0; x < 200; ++x) {
+        image.record().rows[y][x] = (x >= c.from && x < c.from + c.width && y >= c.first_row && y <= c.last_row) ? 180 : 240;
+      }
+    }
+    bkg_channel_stats stats{};
+    set_bkg_stats_constant(&stats, 240);
+    std::vector<int32_t> both(200, 7), top(200, 0), bottom(200, 0);
+    ASSERT_EQ(find_streak_columns(image.record(), 0, 0, 0, 0, 10, 16, 13, stats, both.data(), top.data(), bottom.data()), 0);
+    // The three-column average marks a neighbour on each side as well;
+    // spreading adds two more on each side.
+    for (int32_t x = 94; x < 108; ++x) {
+      const bool inside = x >= 97 && x <= 104;
+      EXPECT_EQ(top[x] == 1, c.top && inside) << c.width << " " << x;
+      EXPECT_EQ(bottom[x] == 1, c.bottom && inside) << c.width << " " << x;
+      EXPECT_EQ(both[x] == 1, c.both && inside) << c.width << " " << x;
+    }
+  }
+}
+
+TEST(StreakColumns, ASingleMarkVanishesWhenSpread) {
+  std::vector<int32_t> mask(20, 0), scratch(20, 0);
+  mask[10] = 1;
+  spread_streak_marks(0, 20, 20, scratch.data(), mask.data());
+  for (int32_t v : mask) EXPECT_EQ(v, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GrayModelChecks, SlopeSizeAndContent) {
+  TestImage image(8, 1, 402, 402, 0, 0, 100, 100);
+  struct Case {
+    double slope, width, height;
+    bool fits;
+  } cases[] = {{1.0, 400, 400, true}, {1.01, 400, 400, false}, {0.0, 199, 300, false}, {0.0, 200, 200, true}};
+  for (const Case& c : cases) {
+    rect_fit m{};
+    m.slope = c.slope;
+    const double scale = std::sqrt(1 + c.slope * c.slope);  // sides measured across the turned frame
+    m.left = 0, m.right = c.width * scale, m.top = 0, m.bottom = c.height * scale;
+    EXPECT_EQ(gray::model_fits_page(m, image.record()), c.fits) << c.slope << " " << c.width;
+  }
+  rect_fit empty{};
+  empty.left = -100000.0, empty.right = 300, empty.bottom = 300;
+  EXPECT_FALSE(gray::model_fits_page(empty, image.record()));
+
+  bkg_channel_stats stats{};
+  set_bkg_stats_constant(&stats, 120);
+  for (bkg_channel& ch : stats.channel) ch.low_min = 100, ch.high_max = 140;
+  page_quad q{};
+  q.lms_tl = {0, 0}, q.lms_tr = {400, 0}, q.lms_bl = {0, 400}, q.lms_br = {400, 400};
+  for (const int32_t content : {198, 199}) {
+    for (int32_t y = 0; y < 402; ++y) std::memset(image.record().rows[y], 120, 402);
+    int32_t painted = 0;
+    for (int j = 1; j <= 19 && painted < content; ++j) {
+      for (int i = 1; i <= 19 && painted < content; ++i, ++painted) image.record().rows[20 * j][20 * i] = 0;
+    }
+    EXPECT_EQ(gray::content_inside(image.record(), q, stats), content == 199) << content;
+  }
+}
+
+TEST(GrayModelChecks, CornersOutsideTheImageBecomeBorderCrossings) {
+  page_edge_state edges{};
+  page_quad q{};
+  q.tl = {-5, 20}, q.tr = {395, 10}, q.bl = {5, 420}, q.br = {405, 410};
+  gray::preserve_page_corners(q, 400, 500, &edges);
+  // TL: two points at x = 0, on TL-BL and on TL-TR.
+  ASSERT_GE(edges.general_count, 2);
+  EXPECT_DOUBLE_EQ(edges.general_points[0].x, 0.0);
+  EXPECT_NEAR(edges.general_points[0].y, 20 + 5 * 400.0 / 10.0, 1e-9);
+  EXPECT_DOUBLE_EQ(edges.general_points[1].x, 0.0);
+  EXPECT_NEAR(edges.general_points[1].y, 20 - 5 * 10.0 / 400.0, 1e-9);
+  EXPECT_EQ(edges.general_points[0].tag, 2);
+  // TR and BL inside: one point each; BR beyond the right side: two.
+  EXPECT_EQ(edges.general_count, 2 + 1 + 1 + 2);
+}
+
+}  // namespace

@@ -127,10 +127,10 @@ void AdvZoneLoc::LocateInternal(XDocument* document, LocatorDef* locatorDef, Adv
   // 2. The result field, cleared.
   XDocField* field = nullptr;
   if (locatorDef != nullptr) {
-    field = document->GetLocatorByName(locatorDef->GetName());
-    if (field == nullptr)
+    if (!document->LocatorExists(locatorDef->GetName()))
       throw LocatorException(kLocatorGroupError, L"The document has no result field for the locator \"" +
                                                      locatorDef->GetName() + L"\".");
+    field = document->GetLocatorByName(locatorDef->GetName());
     InitXDocLocField(field);
   }
 

@@ -255,3 +255,55 @@ TEST_F(ZoneLocTool, PlaceShowsWhereTheZonesLanded) {
   EXPECT_EQ(single.out.rfind("First\t", 0), 0u);
   EXPECT_EQ(single.out.find("Second"), std::string::npos);
 }
+
+namespace {
+
+// locate on the README's sample project: the PDF text of the name and date
+// zones, the marked box of the group, the unmapped sub-field and the
+// registration confidences, in that order; -o keeps the anchors and the
+// result field in the saved document.
+TEST_F(ZoneLocTool, LocateReadsTheSampleProject) {
+  const fs::path folder = temp.path() / "sample";
+  ASSERT_EQ(std::system((std::string(ZONELOC_SAMPLE) + " " + Quoted(folder)).c_str()), 0);
+  const ToolRun run = Tool("locate " + Quoted(folder / "project") + " Form " + Quoted(folder / "filled.xdc") +
+                           " -o " + Quoted(folder / "located.xdc"));
+  ASSERT_EQ(run.code, 0) << run.err;
+  std::istringstream lines(run.out);
+  std::string line;
+  std::vector<std::vector<std::string>> rows;
+  while (std::getline(lines, line)) {
+    std::vector<std::string> cells;
+    std::istringstream split(line);
+    std::string cell;
+    while (std::getline(split, cell, '\t')) cells.push_back(cell);
+    if (!line.empty() && line.back() == '\t') cells.push_back("");
+    rows.push_back(cells);
+  }
+  ASSERT_EQ(rows.size(), 6u) << run.out;
+  const struct {
+    const char* name;
+    const char* confidence;
+    const char* text;
+  } expected[] = {{"Name", "1.0000", "Ada Lovelace"},
+                  {"Date", "1.0000", "12/05"},
+                  {"Choice", "1.0000", "Y"},
+                  {"Remarks", "0.0000", ""},
+                  {"__RegistrationConfidence_0", "1.0000", nullptr},
+                  {"__RegistrationConfidence_1", "1.0000", "100.00% (None)"}};
+  for (size_t i = 0; i < rows.size(); ++i) {
+    ASSERT_EQ(rows[i].size(), 8u) << i;
+    EXPECT_EQ(rows[i][0], expected[i].name);
+    EXPECT_EQ(rows[i][6], expected[i].confidence) << expected[i].name;
+    if (expected[i].text != nullptr) EXPECT_EQ(rows[i][7], expected[i].text);
+  }
+  EXPECT_NE(rows[4][7].find("(Layout)"), std::string::npos);
+  // The name box (14, 70) mm at 200 dpi, moved about 3 mm right and 2 mm
+  // down by the scan and placed by the black square's anchor.
+  EXPECT_NEAR(std::stoi(rows[0][2]), 110 + 24, 6);
+  EXPECT_NEAR(std::stoi(rows[0][3]), 551 + 16, 6);
+  const std::string saved = ReadFile(folder / "located.xdc");
+  EXPECT_NE(saved.find("Square"), std::string::npos);
+  EXPECT_NE(saved.find("Lovelace"), std::string::npos);
+}
+
+}  // namespace

@@ -307,3 +307,72 @@ TEST_F(ZoneLocTool, LocateReadsTheSampleProject) {
 }
 
 }  // namespace
+
+namespace {
+
+// place on a real form: cups-filters' form_english.pdf rendered bitonal at
+// 200 dpi is the reference; a copy shifted 5 mm right and 3 mm up, turned by
+// 0.3 degrees and speckled puts the zones on the form's fields within 2 px.
+TEST_F(ZoneLocTool, PlaceLandsZonesOnTheRenderedCupsForm) {
+  const char* pdf = "/usr/share/cups/data/form_english.pdf";
+  if (!fs::exists(pdf) || std::system("command -v pdftoppm >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "form_english.pdf or pdftoppm missing";
+  const fs::path stem = temp.path() / "form";
+  ASSERT_EQ(std::system(("pdftoppm -mono -png -r 200 -singlefile '" + std::string(pdf) + "' '" + stem.string() + "'").c_str()), 0);
+  tarn::testing::ImageRef reference;
+  reference->Load(advzoneloc_test::SystemPath(stem.string() + ".png"));
+  if (!reference->IsBinary()) reference->BinarizeWithNivra();
+  ASSERT_TRUE(reference->IsBinary());
+  const fs::path folder = temp.path() / "P";
+  const std::wstring system = advzoneloc_test::SystemPath(folder.string());
+  const double zones[][4] = {{20, 60, 80, 8}, {110, 60, 80, 8}, {20, 120, 170, 10}, {120, 250, 70, 20}};
+  {
+    Project* project = advzoneloc_test::MakeProjectWithReference(system, {reference.get()});
+    LocatorDef* def = LocatorDef::Create(L"Zones");
+    AdvZoneLoc* locator = AdvZoneLoc::Create();
+    locator->SetProject(project);
+    locator->SetLocatorDef(def);
+    locator->SetRegLocalImage(false);
+    for (int i = 0; i < 4; ++i) {
+      AdvZoneLocZone* zone = advzoneloc_test::AddZone(locator, L"Field" + std::to_wstring(i), -2);
+      zone->SetPageNr(0);
+      zone->SetLeft(zones[i][0]);
+      zone->SetTop(zones[i][1]);
+      zone->SetWidth(zones[i][2]);
+      zone->SetHeight(zones[i][3]);
+      AdvZoneLocMapping* mapping = AdvZoneLocMapping::Create();
+      mapping->SetZoneId(zone->GetId());
+      locator->GetMappings()->AppendItem(mapping);
+      mapping->Release();
+    }
+    def->SetLocatorMethod(locator, L"AdvZone");
+    locator->Release();
+    project->GetRootClass()->AddLocator(def);
+    project->Save(system);
+    project->Release();
+  }
+  const advzoneloc_test::PageTransform transform{5, -3, 0.3, 300};
+  tarn::testing::ImageRef shifted;
+  advzoneloc_test::TransformPage(reference.get(), shifted.get(), transform);
+  const fs::path page = temp.path() / "copy.tif";
+  shifted->Save(advzoneloc_test::SystemPath(page.string()));
+  const ToolRun run = Tool("place " + Quoted(folder) + " Zones " + Quoted(page));
+  ASSERT_EQ(run.code, 0) << run.err;
+  std::istringstream lines(run.out);
+  for (int i = 0; i < 4; ++i) {
+    std::string name;
+    int32_t left, top, width, height;
+    lines >> name >> left >> top >> width >> height;
+    double ex, ey;
+    transform.MapPoint(reference.get(), std::round(zones[i][0] / 25.4 * 200), std::round(zones[i][1] / 25.4 * 200),
+                       &ex, &ey);
+    EXPECT_NEAR(left, ex, 2) << name << "\n" << run.out;
+    EXPECT_NEAR(top, ey, 2) << name;
+  }
+  std::string word, mode;
+  int page0 = -1;
+  lines >> word >> page0 >> mode;
+  EXPECT_EQ(mode, "1") << run.out;
+}
+
+}  // namespace

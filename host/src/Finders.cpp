@@ -25,7 +25,13 @@ T* CreateFinder() {
   return finder;
 }
 
-int32_t Px(double mm, double resolution) { return int32_t(std::lround(mm / 25.4 * resolution)); }
+// Millimetres to pixels, kept within +-2^30 whatever the settings hold.
+int32_t Px(double mm, double resolution) {
+  const double v = mm / 25.4 * resolution;
+  if (!(v > -1073741824.0)) return -1073741824;  // also NaN
+  if (v > 1073741824.0) return 1073741824;
+  return int32_t(std::lround(v));
+}
 
 bool Searchable(const Image* image) {
   return image != nullptr && image->IsBinary() && image->GetImageWidth() > 0 && image->GetImageHeight() > 0;
@@ -157,10 +163,10 @@ MatchResult* SolidBlackBoxFinder::Match(Image* search, int32_t, int32_t, int32_t
   const double xRes = search->GetXResolution() > 0 ? search->GetXResolution() : 300.0;
   const double yRes = search->GetYResolution() > 0 ? search->GetYResolution() : 300.0;
   const int32_t w = int32_t(search->GetImageWidth()), h = int32_t(search->GetImageHeight());
-  const int32_t minW = minWidth_ > 0 ? Px(minWidth_, xRes) : anchorWidth / 2;
-  const int32_t maxW = maxWidth_ > 0 ? Px(maxWidth_, xRes) : (anchorWidth > 0 ? anchorWidth * 3 / 2 : w);
-  const int32_t minH = minHeight_ > 0 ? Px(minHeight_, yRes) : anchorHeight / 2;
-  const int32_t maxH = maxHeight_ > 0 ? Px(maxHeight_, yRes) : (anchorHeight > 0 ? anchorHeight * 3 / 2 : h);
+  const int64_t minW = minWidth_ > 0 ? Px(minWidth_, xRes) : anchorWidth / 2;
+  const int64_t maxW = maxWidth_ > 0 ? Px(maxWidth_, xRes) : (anchorWidth > 0 ? int64_t(anchorWidth) * 3 / 2 : w);
+  const int64_t minH = minHeight_ > 0 ? Px(minHeight_, yRes) : anchorHeight / 2;
+  const int64_t maxH = maxHeight_ > 0 ? Px(maxHeight_, yRes) : (anchorHeight > 0 ? int64_t(anchorHeight) * 3 / 2 : h);
   const double expectX = anchorLeft + anchorWidth / 2.0, expectY = anchorTop + anchorHeight / 2.0;
 
   // Labels every 8-connected region once (an explicit stack, no recursion).

@@ -53,7 +53,12 @@ T* Lookup(const std::map<int32_t, T*>& map, int32_t id) {
   return found != map.end() ? found->second : nullptr;
 }
 
-int32_t PagePixels(double mm, double resolution) { return MillimetresToPixels(mm, resolution); }
+// Anchor geometry in pixels, bounded to +-2^24 (far beyond any page) so that
+// the sums the finders are given cannot overflow, whatever a definition holds.
+int32_t PagePixels(double mm, double resolution) {
+  return std::clamp(MillimetresToPixels(mm, resolution), -(1 << 24), 1 << 24);
+}
+int32_t Bounded(int32_t v) { return std::clamp(v, -(1 << 24), 1 << 24); }
 
 }  // namespace
 
@@ -130,8 +135,8 @@ MatchResult* AdvZoneLoc::GetAnchorMatchResult(AdvZoneLocAnchorZone* anchor, XDoc
   if (pageImage == nullptr) return nullptr;
   const double xRes = pageImage->GetXResolution(), yRes = pageImage->GetYResolution();
   const int32_t pageWidth = int32_t(pageImage->GetImageWidth()), pageHeight = int32_t(pageImage->GetImageHeight());
-  const int32_t mappedLeft = anchor->GetMappedLeft(pageWidth, xRes);
-  const int32_t mappedTop = anchor->GetMappedTop(pageHeight, yRes);
+  const int32_t mappedLeft = Bounded(anchor->GetMappedLeft(pageWidth, xRes));
+  const int32_t mappedTop = Bounded(anchor->GetMappedTop(pageHeight, yRes));
   const int32_t width = PagePixels(anchor->GetWidth(), xRes), height = PagePixels(anchor->GetHeight(), yRes);
   if (width <= 0 || height <= 0 || width > pageWidth * 2 + 64 || height > pageHeight * 2 + 64) return nullptr;
 
@@ -197,7 +202,7 @@ AnchorPixels Pixels(AdvZoneLocAnchorZone* a, Image* search, int32_t pageWidth, i
           PagePixels(a->GetAnchorWidth(), x),  PagePixels(a->GetAnchorHeight(), y),
           PagePixels(a->GetAnchorCenterX(), x), PagePixels(a->GetAnchorCenterY(), y),
           PagePixels(a->GetLeft(), x),         PagePixels(a->GetTop(), y),
-          a->GetMappedLeft(pageWidth, x),      a->GetMappedTop(pageHeight, y)};
+          Bounded(a->GetMappedLeft(pageWidth, x)), Bounded(a->GetMappedTop(pageHeight, y))};
 }
 
 }  // namespace

@@ -17,6 +17,9 @@
 #include "tarn/XDocRepresentation.h"
 #include "tarn/XDocument.h"
 #include "tarn/testing/Pages.h"
+#include "tarn/testing/TempFolder.h"
+#include "tarn/testing/TestPlugins.h"
+#include "tarn/RecogProfiles.h"
 
 using namespace Tarn;
 using advzoneloc_test::LocatorRef;
@@ -366,6 +369,50 @@ TEST(Anchors, SaveXDocAnchorsTwice) {
   EXPECT_EQ(missing->GetAnchorXShift(), 0);
   EXPECT_EQ(missing->GetAnchorConfidence(), 0.0);
   EXPECT_EQ(missing->GetWidth(), 400);
+}
+
+}  // namespace
+
+namespace {
+
+// Re-finding a text anchor on the reference sample moves its anchor
+// rectangle to where the keyword was read; the test recognizer reads the
+// whole search area (its text: the number of black pixels), so the keyword
+// is found at the area's centre.
+TEST(Anchors, InvalidateAnchorZoneMovesTheTextAnchor) {
+  advzoneloc_test::Registrations registrations;
+  tarn::testing::TempFolder temp;
+  ImageRef page;
+  Blank(page.get());
+  FillRect(page.get(), 300, 300, 10, 10, 1);  // 100 black pixels in the area
+  Held<Project> project{advzoneloc_test::MakeProjectWithReference(advzoneloc_test::SystemPath(temp.path().string()),
+                                                                  {page.get()})};
+  RecogProfile* profile = Tarn::testing::TestZoneProfile::Create(0);
+  profile->SetId(4);
+  project->GetRecogProfiles()->AppendItem(profile);
+  profile->Release();
+  LocatorRef locator;
+  locator->SetProject(project.object);
+  AdvZoneLocAnchorZone* text = AddAnchor(locator.locator, L"Label", 50, 250, 250, 200);
+  text->SetRecogProfileId(4);
+  text->SetKeyword(L"100");
+  text->SetAnchorWidth(Mm(40));
+  text->SetAnchorHeight(Mm(20));
+  AdvZoneLocAnchorZone* box = AddAnchor(locator.locator, L"Box", 12, 250, 250, 200);
+  EXPECT_FALSE(locator->InvalidateAnchorZone(77));
+  EXPECT_FALSE(locator->InvalidateAnchorZone(box->GetId()));
+  text->SetInvalid();
+  EXPECT_FALSE(locator->InvalidateAnchorZone(text->GetId()));
+  text->ResetInvalid();
+  text->SetKeyword(L"999");
+  EXPECT_FALSE(locator->InvalidateAnchorZone(text->GetId()));
+  EXPECT_EQ(text->GetAnchorLeft(), 0.0);
+  text->SetKeyword(L"100");
+  ASSERT_TRUE(locator->InvalidateAnchorZone(text->GetId()));
+  EXPECT_NEAR(text->GetAnchorLeft(), Mm(100 - 20), 1e-9);
+  EXPECT_NEAR(text->GetAnchorTop(), Mm(100 - 10), 1e-9);
+  EXPECT_NEAR(text->GetAnchorWidth(), Mm(40), 1e-9);
+  EXPECT_NE(locator->GetTextFinder(text->GetId()), nullptr);
 }
 
 }  // namespace

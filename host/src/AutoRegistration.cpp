@@ -110,11 +110,11 @@ bool RefitAffine(const std::vector<AutoRegistration::Region>& regions, Affine& m
   return true;
 }
 
-// Least-squares similarity (turn, scale and shift) of the regions within
+// Least-squares rigid fit (turn and shift) of the regions within
 // `tolerance` of `model`: fewer degrees of freedom than the affine fit, so
-// that blocks crowded in a part of the page cannot tilt the corners far
-// from them. False with fewer than 3 such regions.
-bool RefitSimilarity(const std::vector<AutoRegistration::Region>& regions, Affine& model, double tolerance) {
+// that blocks crowded in a part of the page cannot tilt or stretch the
+// corners far from them. False with fewer than 3 such regions.
+bool RefitRigid(const std::vector<AutoRegistration::Region>& regions, Affine& model, double tolerance) {
   double mx = 0, my = 0, nx = 0, ny = 0;
   int count = 0;
   for (const auto& r : regions)
@@ -136,7 +136,10 @@ bool RefitSimilarity(const std::vector<AutoRegistration::Region>& regions, Affin
     norm += px * px + py * py;
   }
   if (norm < 1e-9) return false;
-  const double a = sxx / norm, d = sxy / norm;  // s cos, s sin
+  // The turn only: a scanned page keeps its size, and a scale estimated
+  // from blocks crowded in one part of the page would stretch the rest.
+  const double angle = std::atan2(sxy, sxx);
+  const double a = std::cos(angle), d = std::sin(angle);
   model.a = a;
   model.b = -d;
   model.d = d;
@@ -330,7 +333,7 @@ MatchResult* AutoRegistration::MatchLayout(Image* image, double* confidence) {
     for (const Region& r : regions_) tight += Agrees(best, r, kTightPixels) ? 1 : 0;
     if (tight < 6) break;
     Affine refined = best;
-    if (!RefitSimilarity(regions_, refined, kTightPixels)) break;
+    if (!RefitRigid(regions_, refined, kTightPixels)) break;
     best = refined;
   }
   // Guided pass, for the confidence (the fit stays that of the blocks that

@@ -19,8 +19,8 @@
 //     too) is compared pixel by pixel within +-kGuidedPixels of where the
 //     fit puts it and takes the best place there when that fits about as
 //     well as its own (the fit itself is made before, from the regions
-//     that agree on their own, last as a least-squares similarity - turn,
-//     scale and shift - of those within kTightPixels of it);
+//     that agree on their own, last as a least-squares rigid fit - turn
+//     and shift - of those within kTightPixels of it);
 //     the confidence is the share of the regions found that then agree with
 //     the fit (within 3 pixels). Fewer than 3 regions found: not measurable.
 //   - Lines (mode 2): LinesDetection::DetectLines on both pages; each

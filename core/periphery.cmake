@@ -29,6 +29,7 @@ target_sources(TarnCore PRIVATE
   ${CMAKE_SOURCE_DIR}/host/src/internal/WideCase.cpp
   ${CMAKE_SOURCE_DIR}/host/src/BitonalMatch.cpp
   ${CMAKE_SOURCE_DIR}/host/src/AutoRegistration.cpp
+  ${CMAKE_SOURCE_DIR}/host/src/Finders.cpp
   ${CMAKE_SOURCE_DIR}/host/src/BorderFit.cpp)
 
 set(TARN_PERIPHERY_TESTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/periphery)

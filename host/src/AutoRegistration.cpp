@@ -40,9 +40,9 @@ struct Affine {
   double Y(double x, double y) const { return d * x + e * y + f; }
 };
 
-bool Agrees(const Affine& m, const AutoRegistration::Region& r) {
+bool Agrees(const Affine& m, const AutoRegistration::Region& r, double tolerance = AutoRegistration::kAgreePixels) {
   const double ex = m.X(r.x, r.y) - (r.x + r.shiftX), ey = m.Y(r.x, r.y) - (r.y + r.shiftY);
-  return std::abs(ex) <= AutoRegistration::kAgreePixels && std::abs(ey) <= AutoRegistration::kAgreePixels;
+  return std::abs(ex) <= tolerance && std::abs(ey) <= tolerance;
 }
 
 // Solves the 3 x 3 system (normal equations) by Gaussian elimination;
@@ -66,13 +66,14 @@ bool Solve3(double m[3][4], double out[3]) {
 
 // Least-squares affine fit of the regions that agree with `model`; false
 // when the points do not span a plane (the model then stays).
-bool RefitAffine(const std::vector<AutoRegistration::Region>& regions, Affine& model) {
+bool RefitAffine(const std::vector<AutoRegistration::Region>& regions, Affine& model,
+                 double tolerance = AutoRegistration::kAgreePixels) {
   double n[3][3] = {}, bx[3] = {}, by[3] = {};
   int count = 0;
   // Centre the coordinates for a well-conditioned system.
   double mx = 0, my = 0;
   for (const auto& r : regions)
-    if (Agrees(model, r)) {
+    if (Agrees(model, r, tolerance)) {
       mx += r.x;
       my += r.y;
       ++count;
@@ -81,7 +82,7 @@ bool RefitAffine(const std::vector<AutoRegistration::Region>& regions, Affine& m
   mx /= count;
   my /= count;
   for (const auto& r : regions) {
-    if (!Agrees(model, r)) continue;
+    if (!Agrees(model, r, tolerance)) continue;
     const double v[3] = {r.x - mx, r.y - my, 1.0};
     for (int i = 0; i < 3; ++i) {
       for (int j = 0; j < 3; ++j) n[i][j] += v[i] * v[j];
@@ -106,6 +107,45 @@ bool RefitAffine(const std::vector<AutoRegistration::Region>& regions, Affine& m
   model.d = sy[0];
   model.e = sy[1];
   model.f = sy[2] - sy[0] * mx - sy[1] * my;
+  return true;
+}
+
+// Least-squares rigid fit (turn and shift) of the regions within
+// `tolerance` of `model`: fewer degrees of freedom than the affine fit, so
+// that blocks crowded in a part of the page cannot tilt or stretch the
+// corners far from them. False with fewer than 3 such regions.
+bool RefitRigid(const std::vector<AutoRegistration::Region>& regions, Affine& model, double tolerance) {
+  double mx = 0, my = 0, nx = 0, ny = 0;
+  int count = 0;
+  for (const auto& r : regions)
+    if (Agrees(model, r, tolerance)) {
+      mx += r.x;
+      my += r.y;
+      nx += r.x + r.shiftX;
+      ny += r.y + r.shiftY;
+      ++count;
+    }
+  if (count < 3) return false;
+  mx /= count, my /= count, nx /= count, ny /= count;
+  double sxx = 0, sxy = 0, norm = 0;
+  for (const auto& r : regions) {
+    if (!Agrees(model, r, tolerance)) continue;
+    const double px = r.x - mx, py = r.y - my, qx = r.x + r.shiftX - nx, qy = r.y + r.shiftY - ny;
+    sxx += px * qx + py * qy;
+    sxy += px * qy - py * qx;
+    norm += px * px + py * py;
+  }
+  if (norm < 1e-9) return false;
+  // The turn only: a scanned page keeps its size, and a scale estimated
+  // from blocks crowded in one part of the page would stretch the rest.
+  const double angle = std::atan2(sxy, sxx);
+  const double a = std::cos(angle), d = std::sin(angle);
+  model.a = a;
+  model.b = -d;
+  model.d = d;
+  model.e = a;
+  model.c = nx - (a * mx - d * my);
+  model.f = ny - (d * mx + a * my);
   return true;
 }
 
@@ -284,23 +324,48 @@ MatchResult* AutoRegistration::MatchLayout(Image* image, double* confidence) {
     if (!RefitAffine(regions_, refined)) break;
     best = refined;
   }
-  // Guided pass: a block whose own best position disagrees (a repeated
-  // pattern such as a line of text can fit elsewhere as well) is matched
-  // again close to where the fit puts it; it agrees when it fits there.
-  const int32_t guided = 2 * kAgreePixels;
+  // Tight pass: blocks that agree only roughly (a fine dot or hatch pattern
+  // can lock a block one or two pixels off its true place) would pull the
+  // fit; the fit is made again from the blocks within kTightPixels of it,
+  // when enough of them spread over the page.
+  for (int round = 0; round < 2; ++round) {
+    size_t tight = 0;
+    for (const Region& r : regions_) tight += Agrees(best, r, kTightPixels) ? 1 : 0;
+    if (tight < 6) break;
+    Affine refined = best;
+    if (!RefitRigid(regions_, refined, kTightPixels)) break;
+    best = refined;
+  }
+  // Guided pass, for the confidence (the fit stays that of the blocks that
+  // found their own place): a block whose own best position disagrees (a
+  // repeated pattern such as a line of text or a row of table rules fits
+  // elsewhere as well) is compared pixel by pixel at the fitted place and
+  // up to kGuidedPixels around it; it takes the best of those places, and so
+  // agrees, when that fits about as well as its own best position did.
   for (Region& r : regions_) {
     if (Agrees(best, r)) continue;
     const int32_t gx = Round(best.X(r.x, r.y)) - r.x, gy = Round(best.Y(r.x, r.y)) - r.y;
-    const BitonalWindowMatch m =
-        matcher.MatchWindow(r.x - blockW / 2, r.y - blockH / 2, blockW, blockH, gx, gy, guided, guided);
-    if (m.measured && m.agreement >= kBlockMinAgreement) {
-      r.shiftX = m.shiftX;
-      r.shiftY = m.shiftY;
-      r.agreement = m.agreement;
+    double bestAgreement = -1.0;
+    int32_t bx = gx, by = gy;
+    for (int32_t dy = -kGuidedPixels; dy <= kGuidedPixels; ++dy)
+      for (int32_t dx = -kGuidedPixels; dx <= kGuidedPixels; ++dx) {
+        int64_t refInk = 0, docInk = 0, differing = 0;
+        matcher.CountDifference(r.x - blockW / 2, r.y - blockH / 2, blockW, blockH, gx + dx, gy + dy, &refInk,
+                                &docInk, &differing);
+        if (refInk + docInk == 0) continue;
+        const double agreement = 1.0 - double(differing) / double(refInk + docInk);
+        if (agreement > bestAgreement) {
+          bestAgreement = agreement;
+          bx = gx + dx;
+          by = gy + dy;
+        }
+      }
+    if (bestAgreement >= kBlockMinAgreement && bestAgreement >= r.agreement - kGuidedSlack) {
+      r.shiftX = bx;
+      r.shiftY = by;
+      r.agreement = bestAgreement;
     }
   }
-  Affine refined = best;
-  if (RefitAffine(regions_, refined)) best = refined;
   size_t agree = 0;
   for (const Region& r : regions_) agree += Agrees(best, r) ? 1 : 0;
   *confidence = double(agree) / double(regions_.size());

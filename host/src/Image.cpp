@@ -404,10 +404,23 @@ void Image::EraseRect(int32_t left, int32_t top, int32_t width, int32_t height) 
   if (!data_) return;
   Rect r = Clip({left, top, width, height}, width_, height_);
   if (r.width == 0) return;
+  const bool binary = IsBinary();
+  // Bitonal rows: the partial bytes at both ends are masked, the whole bytes
+  // between them cleared at once.
+  const uint32_t first = uint32_t(r.left), last = uint32_t(r.left + r.width - 1);
+  const uint32_t firstByte = first >> 3, lastByte = last >> 3;
+  const unsigned char headKeep = static_cast<unsigned char>(~(0xFFu >> (first & 7)));
+  const unsigned char tailKeep = static_cast<unsigned char>(0xFFu >> ((last & 7) + 1));
   for (int32_t y = r.top; y < r.top + r.height; ++y) {
     unsigned char* row = GetRow(uint32_t(y));
-    if (IsBinary()) {
-      for (int32_t x = r.left; x < r.left + r.width; ++x) PutBit(row, uint32_t(x), false);
+    if (binary) {
+      if (firstByte == lastByte) {
+        row[firstByte] &= static_cast<unsigned char>(headKeep | tailKeep);
+      } else {
+        row[firstByte] &= headKeep;
+        if (lastByte > firstByte + 1) std::memset(row + firstByte + 1, 0, lastByte - firstByte - 1);
+        row[lastByte] &= tailKeep;
+      }
     } else {
       std::memset(row + size_t(r.left) * samplesPerPixel_, kWhiteGray, size_t(r.width) * samplesPerPixel_);
     }
@@ -458,7 +471,33 @@ void Image::RotateImage(eRotationInfo rotation) {
   detail::Raster r;
   detail::AllocateRaster(r, w, h, bitsPerSample_, samplesPerPixel_, photometric_, 0);
   size_t bpp = samplesPerPixel_;
-  for (uint32_t y = 0; y < h; ++y) {
+  if (IsBinary()) {
+    // Only the black pixels move: each source byte that holds ink puts its
+    // set bits at their turned places (the new raster starts white).
+    for (uint32_t sy = 0; sy < height_; ++sy) {
+      const unsigned char* s = GetRow(sy);
+      for (uint32_t byte = 0; byte < byteWidth_; ++byte) {
+        if (s[byte] == 0) continue;
+        for (uint32_t bit = 0; bit < 8; ++bit) {
+          const uint32_t sx = byte * 8 + bit;
+          if (sx >= width_ || !((s[byte] >> (7 - bit)) & 1)) continue;
+          uint32_t x, y;
+          if (rotation == RI_Right90) {
+            x = height_ - 1 - sy;
+            y = sx;
+          } else if (rotation == RI_Left90) {
+            x = sy;
+            y = width_ - 1 - sx;
+          } else {
+            x = width_ - 1 - sx;
+            y = height_ - 1 - sy;
+          }
+          PutBit(r.pixels.get() + size_t(y) * r.byteWidth, x, true);
+        }
+      }
+    }
+  }
+  for (uint32_t y = 0; y < h && !IsBinary(); ++y) {
     unsigned char* t = r.pixels.get() + size_t(y) * r.byteWidth;
     for (uint32_t x = 0; x < w; ++x) {
       uint32_t sx, sy;
@@ -472,12 +511,7 @@ void Image::RotateImage(eRotationInfo rotation) {
         sx = width_ - 1 - x;
         sy = height_ - 1 - y;
       }
-      const unsigned char* s = GetRow(sy);
-      if (IsBinary()) {
-        if (GetBit(s, sx)) PutBit(t, x, true);
-      } else {
-        std::memcpy(t + x * bpp, s + sx * bpp, bpp);
-      }
+      std::memcpy(t + x * bpp, GetRow(sy) + sx * bpp, bpp);
     }
   }
   float xr = quarter ? yResolution_ : xResolution_, yr = quarter ? xResolution_ : yResolution_;

@@ -36,21 +36,21 @@ int32_t MatchResult::Release() {
   return count;
 }
 
-void MatchResult::AddMatchRegion(int32_t x, int32_t y, double shiftX, double shiftY, double scaleX,
-                                 double scaleY, double weight) {
-  m_regions.push_back({x, y, RoundToLong(shiftX), RoundToLong(shiftY), scaleX, scaleY, weight});
+void MatchResult::AddMatchRegion(int32_t x, int32_t y, double shiftX, double shiftY, double score,
+                                 double weightX, double weightY) {
+  m_regions.push_back({x, y, RoundToLong(shiftX), RoundToLong(shiftY), score, weightX, weightY});
 }
 
 void MatchResult::GetMatchRegion(unsigned int index, int32_t* x, int32_t* y, int32_t* shiftX, int32_t* shiftY,
-                                 double* scaleX, double* scaleY, double* weight) const {
+                                 double* score, double* weightX, double* weightY) const {
   const Region& r = detail::ElementAt(m_regions, index);
   *x = r.x;
   *y = r.y;
   *shiftX = r.shiftX;
   *shiftY = r.shiftY;
-  *scaleX = r.scaleX;
-  *scaleY = r.scaleY;
-  *weight = r.weight;
+  *score = r.score;
+  *weightX = r.weightX;
+  *weightY = r.weightY;
 }
 
 int32_t MatchResult::GetShiftX() const {
@@ -80,8 +80,8 @@ void MatchResult::ProjectCoordinates(int32_t* x, int32_t* y) const {
         best = &r;
       }
     }
-    *x = RoundToLong(best->x + best->shiftX + best->scaleX * (px - best->x));
-    *y = RoundToLong(best->y + best->shiftY + best->scaleY * (py - best->y));
+    *x = RoundToLong(px + best->shiftX);
+    *y = RoundToLong(py + best->shiftY);
     return;
   }
   if (m_globalCorrection) {

@@ -27,6 +27,14 @@
 //       <zone>.unturned.tif and <zone>.tif into FOLDER (characters that may
 //       not stand in a file name become "_").
 //
+//   zoneloc locate PROJECT LOCATOR DOCUMENT... [--class A/B] [-o FILE.xdc]
+//       runs the locator on the document (given a result field for the
+//       locator when it has none, as the host does before extraction) and
+//       prints one line per sub-field of the result's alternative, in order:
+//       NAME<TAB>PAGE<TAB>LEFT<TAB>TOP<TAB>WIDTH<TAB>HEIGHT<TAB>CONFIDENCE<TAB>TEXT
+//       (confidence with four decimals; line breaks in the text shown as
+//       "\n"). -o saves the document with its representations and fields.
+//
 // PROJECT is the project folder or its project file; --class names a class
 // by the path of its names below the root class (default: the root class).
 // The plug-in and the FR, OMR and RecoStar profile factories are registered
@@ -48,6 +56,9 @@
 #include "tarn/CDocument.h"
 #include "tarn/Image.h"
 #include "tarn/MatchResult.h"
+#include "tarn/XDocField.h"
+#include "tarn/XDocFieldAlternative.h"
+#include "tarn/XDocSubField.h"
 #include "tarn/XDocument.h"
 #include "tarn/ClassNode.h"
 #include "tarn/Exceptions.h"
@@ -90,7 +101,8 @@ int Usage() {
       "usage: zoneloc show PROJECT LOCATOR [--class A/B]\n"
       "       zoneloc export PROJECT LOCATOR FILE [--samples FOLDER] [--class A/B]\n"
       "       zoneloc import PROJECT LOCATOR FILE [--samples FOLDER] [--class A/B]\n"
-      "       zoneloc place PROJECT LOCATOR DOCUMENT... [--class A/B] [--zone NAME] [-o FOLDER]\n",
+      "       zoneloc place PROJECT LOCATOR DOCUMENT... [--class A/B] [--zone NAME] [-o FOLDER]\n"
+      "       zoneloc locate PROJECT LOCATOR DOCUMENT... [--class A/B] [-o FILE.xdc]\n",
       stderr);
   return kUsage;
 }
@@ -115,8 +127,9 @@ bool Parse(int argc, char** argv, Arguments& arguments) {
   }
   if (positional.empty()) return false;
   arguments.command = positional[0];
-  if (arguments.command == "place") {
+  if (arguments.command == "place" || arguments.command == "locate") {
     if (positional.size() < 4 || !arguments.samples.empty()) return false;
+    if (arguments.command == "locate" && !arguments.zone.empty()) return false;
     arguments.project = tarn::platform::FromNativePath(positional[1]);
     arguments.locator = tarn::platform::FromUtf8(positional[2]);
     for (size_t i = 3; i < positional.size(); ++i)
@@ -250,18 +263,24 @@ std::wstring SafeName(const std::wstring& name) {
   return safe;
 }
 
+// The document of the command line: one .xdc file, or page images made
+// into a new document.
+void LoadDocument(XDocument* document, const Arguments& arguments) {
+  if (arguments.documents.size() == 1 && EndsWith(arguments.documents[0], L".xdc")) {
+    document->Load(arguments.documents[0]);
+    return;
+  }
+  for (const std::wstring& path : arguments.documents) {
+    if (EndsWith(path, L".xdc")) throw Failure{L"A document file stands alone: " + path};
+    document->GetCDocument()->AddImageFile(path);
+  }
+}
+
 int Place(Project* project, ClassNode* node, const Arguments& arguments) {
   AdvZoneLoc* locator = ExistingLocator(node, arguments.locator);
   if (locator == nullptr) throw Failure{L"No locator \"" + arguments.locator + L"\" in the class."};
   Held<XDocument> document{XDocument::Create()};
-  if (arguments.documents.size() == 1 && EndsWith(arguments.documents[0], L".xdc")) {
-    document.object->Load(arguments.documents[0]);
-  } else {
-    for (const std::wstring& path : arguments.documents) {
-      if (EndsWith(path, L".xdc")) throw Failure{L"A document file stands alone: " + path};
-      document.object->GetCDocument()->AddImageFile(path);
-    }
-  }
+  LoadDocument(document.object, arguments);
   AdvZoneLocZones* zones = locator->GetZones();
   AdvZoneLocZone* only = nullptr;
   if (!arguments.zone.empty()) {
@@ -323,6 +342,51 @@ int Place(Project* project, ClassNode* node, const Arguments& arguments) {
   return 0;
 }
 
+// A sub-field's text on one line: line breaks become "\n".
+std::string OneLine(const std::wstring& text) {
+  std::wstring shown;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') continue;
+    if (text[i] == L'\r' || text[i] == L'\n') {
+      shown += L"\\n";
+      continue;
+    }
+    shown += text[i];
+  }
+  return tarn::platform::ToUtf8(shown);
+}
+
+int Locate(ClassNode* node, const Arguments& arguments) {
+  LocatorDef* def = node->GetLocator(arguments.locator);
+  AdvZoneLoc* locator = ExistingLocator(node, arguments.locator);
+  if (locator == nullptr || def == nullptr) throw Failure{L"No locator \"" + arguments.locator + L"\" in the class."};
+  Held<XDocument> document{XDocument::Create()};
+  LoadDocument(document.object, arguments);
+  if (!document.object->LocatorExists(def->GetName())) {
+    Held<XDocField> field{XDocField::Create()};
+    field.object->SetName(def->GetName());
+    document.object->AddLocator(field.object);
+  }
+  locator->Locate(document.object, def);
+  XDocField* field = document.object->GetLocatorByName(def->GetName());
+  std::string lines;
+  if (field->GetAlternativeCount() > 0) {
+    XDocFieldAlternative* alternative = field->GetAlternative(0);
+    for (unsigned i = 0; i < alternative->GetSubFieldCount(); ++i) {
+      XDocSubField* sub = alternative->GetSubField(i);
+      char confidence[32];
+      std::snprintf(confidence, sizeof confidence, "%.4f", sub->GetConfidence());
+      lines += tarn::platform::ToUtf8(sub->GetName());
+      for (int32_t v : {sub->GetPageNr(), sub->GetLeft(), sub->GetTop(), sub->GetWidth(), sub->GetHeight()})
+        lines += "\t" + std::to_string(v);
+      lines += std::string("\t") + confidence + "\t" + OneLine(sub->GetText()) + "\n";
+    }
+  }
+  if (!arguments.output.empty()) document.object->Save(arguments.output);
+  std::fwrite(lines.data(), 1, lines.size(), stdout);
+  return 0;
+}
+
 int Run(const Arguments& arguments) {
   RegisterPlugins();
   Project* project = Project::Create();
@@ -337,6 +401,8 @@ int Run(const Arguments& arguments) {
       result = Export(node, arguments);
     } else if (arguments.command == "place") {
       result = Place(project, node, arguments);
+    } else if (arguments.command == "locate") {
+      result = Locate(node, arguments);
     } else {
       result = Import(project, node, arguments);
     }

@@ -15,11 +15,14 @@
 //     turn and shift; the proposal most regions follow within 3 pixels
 //     wins, then a least-squares affine fit on those regions) gives the
 //     global shift, skew and stretch. A region that disagrees (a repeated
-//     pattern such as a line of text fits elsewhere too) is matched again
-//     within +-6 pixels of where the fit puts it and the fit is repeated;
-//     the confidence is the share of the regions found that then agree
-//     with the fit (within 3 pixels). Fewer than
-//     3 regions found: not measurable.
+//     pattern such as a line of text or a row of table rules fits elsewhere
+//     too) is compared pixel by pixel within +-kGuidedPixels of where the
+//     fit puts it and takes the best place there when that fits about as
+//     well as its own (the fit itself is made before, from the regions
+//     that agree on their own, last as a least-squares rigid fit - turn
+//     and shift - of those within kTightPixels of it);
+//     the confidence is the share of the regions found that then agree with
+//     the fit (within 3 pixels). Fewer than 3 regions found: not measurable.
 //   - Lines (mode 2): LinesDetection::DetectLines on both pages; each
 //     reference line is paired with the document line of the same direction
 //     and length (within 20%) whose offset falls within the range; the most
@@ -96,6 +99,14 @@ class TARN_EXPORT AutoRegistration {
   static constexpr double kLayoutStepMM = 15.0;
   static constexpr double kBlockMinAgreement = 0.5;
   static constexpr int32_t kAgreePixels = 3;
+  // The final layout fit uses only the blocks within this many pixels of the
+  // rough fit (when at least six are).
+  static constexpr double kTightPixels = 1.5;
+  // The guided pass compares a disagreeing block within this many pixels of
+  // the fitted place and takes that place when its agreement is at least
+  // the block's own best agreement less kGuidedSlack.
+  static constexpr int32_t kGuidedPixels = 2;
+  static constexpr double kGuidedSlack = 0.1;
   static constexpr double kLocalMarginMM = 2.0;
   static constexpr double kLocalMinAgreement = 0.6;
 

@@ -4,12 +4,13 @@
 // Projection model (ProjectCoordinates maps a point of the reference page
 // onto the document page, in place):
 //   - With match regions: each region is a reference point (x, y) with a
-//     shift (dx, dy) and a scale (sx, sy) (the first two of the three
-//     floating-point values given to AddMatchRegion; the third is a weight,
-//     kept and reported but not used). The point takes the transform of the
-//     nearest region (Euclidean distance to the region's point; on a tie the
-//     region added first):  x' = x0 + dx + sx * (x - x0),
-//     y' = y0 + dy + sy * (y - y0), rounded half away from zero.
+//     shift (dx, dy), rounded to whole pixels when added. The point takes the
+//     shift of the nearest region (Euclidean distance to the region's point;
+//     on a tie the region added first): x' = x + dx, y' = y + dy. The three
+//     floating-point values of a region are a score (an anchor finder's or a
+//     re-match's measure of how well the region was found; the manual
+//     anchors average it into a match confidence) and two weights; they are
+//     kept and reported but do not take part in the projection.
 //   - Without regions, with a global correction: x' = s0 * x + k0 * y + shiftX,
 //     y' = k1 * x + s1 * y + shiftY (s0, s1 the first two stretch values,
 //     k0, k1 the skew values; the last two stretch values are kept only),
@@ -57,11 +58,11 @@ class TARN_EXPORT MatchResult {
   }
 
   unsigned int GetMatchRegionCount() const { return static_cast<unsigned int>(m_regions.size()); }
-  void AddMatchRegion(int32_t x, int32_t y, double shiftX, double shiftY, double scaleX, double scaleY,
-                      double weight);
+  void AddMatchRegion(int32_t x, int32_t y, double shiftX, double shiftY, double score, double weightX,
+                      double weightY);
   // Throws CollectionException 1001 for an index outside the regions.
   void GetMatchRegion(unsigned int index, int32_t* x, int32_t* y, int32_t* shiftX, int32_t* shiftY,
-                      double* scaleX, double* scaleY, double* weight) const;
+                      double* score, double* weightX, double* weightY) const;
 
   void SetGlobalCorrectionAvailable(bool available) { m_globalCorrection = available; }
   void SetGlobalCorrectionSkew(double skewX, double skewY) {
@@ -108,7 +109,7 @@ class TARN_EXPORT MatchResult {
  private:
   struct Region {
     int32_t x, y, shiftX, shiftY;
-    double scaleX, scaleY, weight;
+    double score, weightX, weightY;
   };
 
   double m_matchConfidence = 0.0;

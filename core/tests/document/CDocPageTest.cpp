@@ -160,13 +160,13 @@ TEST(MatchResult, APointTakesTheNearestRegionsShift) {
   MatchResult* m = MatchResult::Create();
   m->AddMatchRegion(100, 100, 5, -3, 1.0, 1.0, 1.0);
   m->AddMatchRegion(1000, 100, -20, 8, 1.0, 1.0, 1.0);
-  m->AddMatchRegion(500, 900, 2, 2, 2.0, 0.5, 1.0);  // with a scale
+  m->AddMatchRegion(500, 900, 2, 2, 0.25, 0.5, 0.75);  // a score and two weights
   struct Case {
     int32_t x, y, ex, ey;
   } cases[] = {
       {120, 90, 125, 87},   // nearest the first
       {990, 140, 970, 148},  // nearest the second
-      {550, 880, 602, 892},  // third: 500 + 2 + 2 * 50, 900 + 2 + 0.5 * -20
+      {550, 880, 552, 882},  // third: its shift only; the score and weights do not move the point
       {550, 100, 555, 97},  // equally far from the first two: the first added wins
   };
   for (const Case& c : cases) {
@@ -181,6 +181,10 @@ TEST(MatchResult, APointTakesTheNearestRegionsShift) {
   EXPECT_EQ(rx, 1000);
   EXPECT_EQ(sx, -20);
   EXPECT_EQ(sy, 8);
+  m->GetMatchRegion(2, &rx, &ry, &sx, &sy, &a, &b, &w);
+  EXPECT_EQ(a, 0.25);
+  EXPECT_EQ(b, 0.5);
+  EXPECT_EQ(w, 0.75);
   EXPECT_THROW(m->GetMatchRegion(3, &rx, &ry, &sx, &sy, &a, &b, &w), CollectionException);
   m->Release();
 }

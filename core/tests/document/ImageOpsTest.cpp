@@ -253,3 +253,53 @@ TEST(ImageOps, AlignedBitonalCopiesKeepTheBitsAround) {
 }
 
 }  // namespace
+
+namespace {
+
+// A bitonal image of pseudo-random ink, 37 x 23 (rows end in a partial byte).
+void Speckled(Image* image) {
+  tarn::testing::MakeBlankPage(image, tarn::testing::PageKind::kBitonal, 37, 23, 300, 300);
+  uint32_t state = 99;
+  for (int32_t y = 0; y < 23; ++y)
+    for (int32_t x = 0; x < 37; ++x) {
+      state = state * 1103515245u + 12345u;
+      if ((state >> 16) & 1) image->SetPixel(x, y, 1);
+    }
+}
+
+// Erasing whole and partial bytes clears exactly the rectangle's pixels.
+TEST(BitonalOps, EraseRectClearsExactlyItsPixels) {
+  for (int32_t left : {0, 1, 7, 8, 9, 15, 30}) {
+    for (int32_t width : {1, 2, 6, 7, 8, 9, 17, 40}) {
+      ImageRef image, before;
+      Speckled(image.get());
+      Speckled(before.get());
+      image->EraseRect(left, 3, width, 5);
+      for (int32_t y = 0; y < 23; ++y)
+        for (int32_t x = 0; x < 37; ++x) {
+          const bool inside = x >= left && x < left + width && y >= 3 && y < 8;
+          ASSERT_EQ(image->GetPixel(x, y), inside ? 0 : before->GetPixel(x, y)) << left << " " << width << " " << x;
+        }
+    }
+  }
+}
+
+// Each turn of a bitonal image puts every pixel where the turn takes it.
+TEST(BitonalOps, QuarterAndHalfTurnsMoveEveryPixel) {
+  for (auto rotation : {Tarn::RI_Right90, Tarn::RI_Left90, Tarn::RI_180}) {
+    ImageRef image, source;
+    Speckled(image.get());
+    Speckled(source.get());
+    image->RotateImage(rotation);
+    const bool quarter = rotation != Tarn::RI_180;
+    ASSERT_EQ(image->GetImageWidth(), quarter ? 23u : 37u);
+    for (int32_t sy = 0; sy < 23; ++sy)
+      for (int32_t sx = 0; sx < 37; ++sx) {
+        const int32_t x = rotation == Tarn::RI_Right90 ? 22 - sy : rotation == Tarn::RI_Left90 ? sy : 36 - sx;
+        const int32_t y = rotation == Tarn::RI_Right90 ? sx : rotation == Tarn::RI_Left90 ? 36 - sx : 22 - sy;
+        ASSERT_EQ(image->GetPixel(x, y), source->GetPixel(sx, sy)) << rotation << " " << sx << "," << sy;
+      }
+  }
+}
+
+}  // namespace

@@ -164,9 +164,11 @@ void AdvZoneLoc::ReleaseRunState() {
   m_zoneRecognizing = nullptr;
   if (m_cachedSourceImage != nullptr) m_cachedSourceImage->Release();
   m_cachedSourceImage = nullptr;
-  for (auto& entry : m_manualAnchoringResults)
+  for (auto& entry : m_sourceImages)
     if (entry.second != nullptr) entry.second->Release();
-  m_manualAnchoringResults.clear();
+  m_sourceImages.clear();
+  ClearManualAnchoringResults();
+  ClearFinderMaps();
   ClearImageCaches();
   BRARRelease();
   m_failedAnchors.clear();

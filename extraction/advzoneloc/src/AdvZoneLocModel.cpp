@@ -2,6 +2,7 @@
 // AdvZoneLocModel.h). The tables below give, per record, the version that
 // first holds a field and what an older record leaves in it.
 #include "tarn/AdvZoneLocModel.h"
+#include "tarn/AdvZoneLocUnits.h"
 
 #include <cmath>
 #include <new>
@@ -32,14 +33,6 @@ bool ReadRecordVersion(std::istream* stream, int32_t current, int32_t& version) 
   if (version < 1) version = 1;
   return true;
 }
-
-// Millimetres to pixels at a resolution in dpi, rounded half away from zero.
-int32_t MillimetresToPixels(double millimetres, double resolution) {
-  const double pixels = millimetres / 25.4 * resolution;
-  return static_cast<int32_t>(pixels >= 0.0 ? pixels + 0.5 : pixels - 0.5);
-}
-
-double PixelsToMillimetres(int32_t pixels, double resolution) { return pixels / resolution * 25.4; }
 
 }  // namespace
 

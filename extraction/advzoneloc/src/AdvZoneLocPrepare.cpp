@@ -104,11 +104,6 @@ void AdvZoneLoc::BorderFitMargins(int32_t placedWidth, int32_t placedHeight, int
   *vertical = int32_t(placedHeight / 2.0);
 }
 
-MatchResult* AdvZoneLoc::GetManualAnchoringMatchResult(int32_t /*zoneId*/, bool& failed) {
-  failed = false;
-  return nullptr;
-}
-
 void AdvZoneLoc::PrepareZone(AdvZoneLocZone* zone, int32_t referencePage, int32_t documentPage, int32_t slot,
                              bool formDefFound, XDocument* document, Image* pageImage, Image* zoneImage,
                              XDocZone* storedPlacement, FormDef* formDef, AutoRegistration* registration,

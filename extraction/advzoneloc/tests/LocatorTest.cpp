@@ -61,7 +61,7 @@ TEST(Locator, MethodAnswers) {
     locator->Locate(nullptr, nullptr);
     FAIL();
   } catch (const BaseException& e) {
-    EXPECT_EQ(e.GetErrorId(), 17);
+    EXPECT_EQ(e.GetErrorId(), 1);  // no document
   }
   try {
     AdvZoneLoc::ThrowException(static_cast<int32_t>(0x80004005u));

@@ -255,3 +255,124 @@ TEST_F(ZoneLocTool, PlaceShowsWhereTheZonesLanded) {
   EXPECT_EQ(single.out.rfind("First\t", 0), 0u);
   EXPECT_EQ(single.out.find("Second"), std::string::npos);
 }
+
+namespace {
+
+// locate on the README's sample project: the PDF text of the name and date
+// zones, the marked box of the group, the unmapped sub-field and the
+// registration confidences, in that order; -o keeps the anchors and the
+// result field in the saved document.
+TEST_F(ZoneLocTool, LocateReadsTheSampleProject) {
+  const fs::path folder = temp.path() / "sample";
+  ASSERT_EQ(std::system((std::string(ZONELOC_SAMPLE) + " " + Quoted(folder)).c_str()), 0);
+  const ToolRun run = Tool("locate " + Quoted(folder / "project") + " Form " + Quoted(folder / "filled.xdc") +
+                           " -o " + Quoted(folder / "located.xdc"));
+  ASSERT_EQ(run.code, 0) << run.err;
+  std::istringstream lines(run.out);
+  std::string line;
+  std::vector<std::vector<std::string>> rows;
+  while (std::getline(lines, line)) {
+    std::vector<std::string> cells;
+    std::istringstream split(line);
+    std::string cell;
+    while (std::getline(split, cell, '\t')) cells.push_back(cell);
+    if (!line.empty() && line.back() == '\t') cells.push_back("");
+    rows.push_back(cells);
+  }
+  ASSERT_EQ(rows.size(), 6u) << run.out;
+  const struct {
+    const char* name;
+    const char* confidence;
+    const char* text;
+  } expected[] = {{"Name", "1.0000", "Ada Lovelace"},
+                  {"Date", "1.0000", "12/05"},
+                  {"Choice", "1.0000", "Y"},
+                  {"Remarks", "0.0000", ""},
+                  {"__RegistrationConfidence_0", "1.0000", nullptr},
+                  {"__RegistrationConfidence_1", "1.0000", "100.00% (None)"}};
+  for (size_t i = 0; i < rows.size(); ++i) {
+    ASSERT_EQ(rows[i].size(), 8u) << i;
+    EXPECT_EQ(rows[i][0], expected[i].name);
+    EXPECT_EQ(rows[i][6], expected[i].confidence) << expected[i].name;
+    if (expected[i].text != nullptr) EXPECT_EQ(rows[i][7], expected[i].text);
+  }
+  EXPECT_NE(rows[4][7].find("(Layout)"), std::string::npos);
+  // The name box (14, 70) mm at 200 dpi, moved about 3 mm right and 2 mm
+  // down by the scan and placed by the black square's anchor.
+  EXPECT_NEAR(std::stoi(rows[0][2]), 110 + 24, 6);
+  EXPECT_NEAR(std::stoi(rows[0][3]), 551 + 16, 6);
+  const std::string saved = ReadFile(folder / "located.xdc");
+  EXPECT_NE(saved.find("Square"), std::string::npos);
+  EXPECT_NE(saved.find("Lovelace"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// place on a real form: cups-filters' form_english.pdf rendered bitonal at
+// 200 dpi is the reference; a copy shifted 5 mm right and 3 mm up, turned by
+// 0.3 degrees and speckled puts the zones on the form's fields within 2 px.
+TEST_F(ZoneLocTool, PlaceLandsZonesOnTheRenderedCupsForm) {
+  const char* pdf = "/usr/share/cups/data/form_english.pdf";
+  if (!fs::exists(pdf) || std::system("command -v pdftoppm >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "form_english.pdf or pdftoppm missing";
+  const fs::path stem = temp.path() / "form";
+  ASSERT_EQ(std::system(("pdftoppm -mono -png -r 200 -singlefile '" + std::string(pdf) + "' '" + stem.string() + "'").c_str()), 0);
+  tarn::testing::ImageRef reference;
+  reference->Load(advzoneloc_test::SystemPath(stem.string() + ".png"));
+  if (!reference->IsBinary()) reference->BinarizeWithNivra();
+  ASSERT_TRUE(reference->IsBinary());
+  const fs::path folder = temp.path() / "P";
+  const std::wstring system = advzoneloc_test::SystemPath(folder.string());
+  const double zones[][4] = {{20, 60, 80, 8}, {110, 60, 80, 8}, {20, 120, 170, 10}, {120, 250, 70, 20}};
+  {
+    Project* project = advzoneloc_test::MakeProjectWithReference(system, {reference.get()});
+    LocatorDef* def = LocatorDef::Create(L"Zones");
+    AdvZoneLoc* locator = AdvZoneLoc::Create();
+    locator->SetProject(project);
+    locator->SetLocatorDef(def);
+    locator->SetRegLocalImage(false);
+    for (int i = 0; i < 4; ++i) {
+      AdvZoneLocZone* zone = advzoneloc_test::AddZone(locator, L"Field" + std::to_wstring(i), -2);
+      zone->SetPageNr(0);
+      zone->SetLeft(zones[i][0]);
+      zone->SetTop(zones[i][1]);
+      zone->SetWidth(zones[i][2]);
+      zone->SetHeight(zones[i][3]);
+      AdvZoneLocMapping* mapping = AdvZoneLocMapping::Create();
+      mapping->SetZoneId(zone->GetId());
+      locator->GetMappings()->AppendItem(mapping);
+      mapping->Release();
+    }
+    def->SetLocatorMethod(locator, L"AdvZone");
+    locator->Release();
+    project->GetRootClass()->AddLocator(def);
+    project->Save(system);
+    project->Release();
+  }
+  const advzoneloc_test::PageTransform transform{5, -3, 0.3, 300};
+  tarn::testing::ImageRef shifted;
+  advzoneloc_test::TransformPage(reference.get(), shifted.get(), transform);
+  const fs::path page = temp.path() / "copy.tif";
+  shifted->Save(advzoneloc_test::SystemPath(page.string()));
+  const ToolRun run = Tool("place " + Quoted(folder) + " Zones " + Quoted(page));
+  ASSERT_EQ(run.code, 0) << run.err;
+  std::istringstream lines(run.out);
+  for (int i = 0; i < 4; ++i) {
+    std::string name;
+    int32_t left, top, width, height;
+    lines >> name >> left >> top >> width >> height;
+    double ex, ey;
+    transform.MapPoint(reference.get(), std::round(zones[i][0] / 25.4 * 200), std::round(zones[i][1] / 25.4 * 200),
+                       &ex, &ey);
+    EXPECT_NEAR(left, ex, 2) << name << "\n" << run.out;
+    EXPECT_NEAR(top, ey, 2) << name;
+  }
+  std::string word, mode;
+  int page0 = -1;
+  lines >> word >> page0 >> mode;
+  EXPECT_EQ(mode, "1") << run.out;
+}
+
+}  // namespace

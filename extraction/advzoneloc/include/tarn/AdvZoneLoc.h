@@ -42,23 +42,39 @@
 // nothing and Export and Import refuse the sample copy with FileIOException
 // 2002.
 //
-// Placing: every run (the definition editor's tests) loads the reference
-// sample, builds per page (on first use) the form definition and automatic
-// registration and one match result, places each zone (a placement stored
-// in the document, the registration with an optional local re-match, or
-// the defined position) and prepares its image: form preprocessing, a
-// cut-out with the border-fit margins, cleanup, border fit, blank-out,
-// clamping to the page and turning (AdvZoneLocPrepare.cpp). Recognising the
-// zones and writing the result field are not built yet: Locate and a test
-// run without option 1 throw BaseException 17 once the zones are placed.
+// Locating: every run loads the reference sample, searches the manual
+// anchors of the definition on the document (the host's finders,
+// tarn/Finders.h) and merges the anchors mapped to each zone into the
+// zone's anchoring result, then builds per page (on first use) the form
+// definition and automatic registration and one match result, places each
+// zone (a placement stored in the document, the manual anchors, the
+// registration with an optional local re-match, or the defined position)
+// and prepares its image: form preprocessing, a cut-out with the border-fit
+// margins, cleanup, border fit, blank-out, clamping to the page and turning
+// (AdvZoneLocPrepare.cpp). The zone is then read through the host's zone
+// recognition with its profile, or from the document's "PDFTEXT"
+// representation, and the result fills the mapped sub-fields (best or
+// appended, AdvZoneLocResults.cpp); the run checks the local re-matches,
+// invalidates the sub-fields of zones whose anchors failed, and closes the
+// result field's one alternative with one registration-confidence sub-field
+// per page slot. The anchors found are recorded in the document's
+// "AdvZoneLoc" representation (AdvZoneLocAnchors.cpp).
 // Mended on the way: the cut-out is clamped to the page on every side (a
 // zone wholly outside the page gets size 0 and no image); the public match
 // lookup for page -1 uses the last table slot; the per-page tables are
 // released (and their entries reset) also when a load or a match throws;
 // a blank-out region of a zone defined 0 wide or high is not scaled (and
 // not erased); a Rotation outside 0-3 reports the placed size as the image
-// size.
-//
+// size; every blob anchor reads the reference page it names (one source
+// image per page, not the first one loaded); a zone anchoring result
+// without a region has confidence 0.0; the run's references (the
+// representation, the alternative, the sub-fields of the map, the
+// per-anchor results) are released on every way out; a document without
+// the locator's result field gives LocatorException 1; a later test result
+// replaces (and releases) the earlier one; the PDF text character is placed
+// relative to the zone and not moved like the padded OCR characters; a PDF
+// zone whose words are all blanked out reports confidence 0.0; member images
+// are copied into a group image clipped to it.
 // Cache image types: 0 the page image, 1 the zone image before it is
 // turned, 2 the final zone image.
 #pragma once
@@ -94,6 +110,11 @@ class XDocZone;
 class CDocument;
 class AdvZoneLocZone;
 class XDocSubField;
+class XDocChars;
+class XDocField;
+class XDocFieldAlternative;
+class AdvZoneLocAnchorZone;
+class RecogProfile;
 
 // A zone's placed rectangle in pixels of a document page.
 
@@ -181,6 +202,11 @@ class TARN_EXPORT AdvZoneLoc : public ExtractionMethod {
   // Whether the reference sample file exists. BaseException 1 without project.
   bool CheckXDocRef();
 
+  // Definition editor: locates one zone and answers its text and
+  // confidence ("" and 0.0 when its manual anchors failed); the document's
+  // fields stay untouched. The image is not used.
+  void TestSingleZone(XDocument* document, Image* image, AdvZoneLocZone* zone, std::wstring& text,
+                      double& confidence, std::wstring* diagnosticText, TestOptions options);
   // Definition editor: places (and with keepImages caches the images of)
   // every mapped zone and every group zone; options 1 (+2).
   void TestRegistration(XDocument* document, bool keepImages);
@@ -269,12 +295,8 @@ class TARN_EXPORT AdvZoneLoc : public ExtractionMethod {
   // Locate road (AdvZoneLocLocate.cpp).
   void LocateInternal(XDocument* document, LocatorDef* locatorDef, AdvZoneLocZone* testZone, std::wstring* text,
                       double* confidence, std::wstring* diagnosticText, TestOptions options);
-  void LocateZone(AdvZoneLocZone* zone, XDocument* reference, XDocument* document, int32_t referencePageCount,
-                  int32_t documentPageCount, CDocument* imageDocument, XDocRepresentation* representation,
-                  std::map<int32_t, SLocalRegInfo>* localRegInfo, int32_t maxShiftX, int32_t maxShiftY,
-                  TestOptions options);
-  XDocRepresentation* GetRepresentation(XDocument* document);
   Image* PageImage(CDocument* imageDocument, int32_t page);
+  void InitXDocLocField(XDocField* field);
 
  public:
   // Reference road (AdvZoneLocRegistration.cpp); public for the tests of
@@ -309,8 +331,95 @@ class TARN_EXPORT AdvZoneLoc : public ExtractionMethod {
   static void BorderFitMargins(int32_t placedWidth, int32_t placedHeight, int32_t* horizontal, int32_t* vertical);
   void AddToImageCache(int32_t zoneId, int32_t type, Image* image);
   void ClearImageCaches();
-  // The manual anchors come with the recognition road: no result yet.
+
+  // The run's maps: sub-field id -> sub-field (one reference held), sub-field
+  // id -> number of zone results merged, zone id -> local registration entry.
+  using SubFieldMap = std::map<int32_t, XDocSubField*>;
+  using ResultCountMap = std::map<int32_t, int32_t>;
+  using LocalRegMap = std::map<int32_t, SLocalRegInfo>;
+
+  // The road of one zone (AdvZoneLocLocate.cpp).
+  void LocateZone(AdvZoneLocZone* zone, XDocument* reference, XDocument* document, int32_t referencePageCount,
+                  int32_t documentPageCount, CDocument* imageDocument, XDocRepresentation* representation,
+                  SubFieldMap& subFields, ResultCountMap& resultCounts, bool test, std::wstring* diagnosticText,
+                  LocalRegMap* localRegInfo, int32_t maxShiftX, int32_t maxShiftY, TestOptions options);
+  // The document's "AdvZoneLoc" representation with a reference for the
+  // caller, added to the document when it has none.
+  XDocRepresentation* GetRepresentation(XDocument* document);
+  // The words of the document's "PDFTEXT" representation inside the zone
+  // (page pixels); true when a word lies in it. The one character made is
+  // placed relative to the zone.
+  bool GetTextFromPDFRepresentation(XDocument* document, int32_t page, int32_t left, int32_t top, int32_t width,
+                                    int32_t height, std::wstring& text, double& confidence, XDocChars* characters);
+  // The ids of the sub-fields that no mapping names, in list order.
+  void GetUnmappedSubfields(std::vector<int32_t>& ids);
+  // Replaces a check-box answer ("1", "0", "~") by the zone's or the
+  // profile's texts.
+  static std::wstring MapCheckBoxText(const std::wstring& text, AdvZoneLocZone* zone, RecogProfile* profile);
+
+  // Results into sub-fields (AdvZoneLocResults.cpp).
+  void SaveResultToMappedSubfields(AdvZoneLocZone* zone, int32_t page, int32_t left, int32_t top, int32_t width,
+                                   int32_t height, const std::wstring& text, double confidence, XDocChars* characters,
+                                   SubFieldMap& subFields, ResultCountMap& resultCounts, bool test);
+  void SaveEmptyResultToMappedSubfields(AdvZoneLocZone* zone, SubFieldMap& subFields, ResultCountMap& resultCounts,
+                                        bool test);
+  void AdjustConfidence(double& confidence, AutoRegistration* registration, MatchResult* match,
+                        XDocZone* storedPlacement);
+  void AdjustConfidence(std::vector<double>& confidences, AutoRegistration* registration, MatchResult* match,
+                        XDocZone* storedPlacement);
+  void CorrectSubfield(SubFieldMap& subFields, int32_t zoneId, SLocalRegInfo* entry);
+  void MakeSubfieldsInvalid(SubFieldMap& subFields, int32_t zoneId, SLocalRegInfo* entry, int32_t messageId);
+  // The local re-registration check of every page (RegLocalImage).
+  void CheckLocalRegistration(SubFieldMap& subFields, LocalRegMap& localRegInfo, int32_t documentPageCount,
+                              int32_t maxShiftX, int32_t maxShiftY);
+  // One "__RegistrationConfidence_<i>" sub-field per page slot.
+  void AppendRegistrationConfidence(XDocFieldAlternative* alternative, int32_t documentPageCount);
+  // Releases the map's references and empties it.
+  static void ReleaseSubFields(SubFieldMap& subFields);
+  // The text of a group from its members' (mapped) texts: joined with "|",
+  // or the one text that is not empty; the confidence is the members' mean
+  // (0.0 without members).
+  static void JoinGroupTexts(const std::vector<std::wstring>& texts, const std::vector<double>& confidences,
+                             std::wstring& text, double& confidence);
+  // Puts a page slot's registration and match into the per-page tables
+  // (after BRARInit; a reference is taken on each), as the registration
+  // road leaves them; for the table tests of the confidence sub-fields.
+  void SetPageRegistration(int32_t slot, AutoRegistration* registration, MatchResult* match);
+
+  // Manual anchors (AdvZoneLocAnchors.cpp).
+  void LocateManualAnchors(XDocument* reference, XDocument* document, int32_t zoneId);
+  MatchResult* GetAnchorMatchResult(AdvZoneLocAnchorZone* anchorZone, XDocument* reference, XDocument* document);
+  MatchResult* GetLinePatternMatchResult(AdvZoneLocAnchorZone* anchorZone, Image* searchImage, int32_t pageWidth,
+                                         int32_t pageHeight);
+  MatchResult* GetSolidBlackBoxMatchResult(AdvZoneLocAnchorZone* anchorZone, Image* searchImage, int32_t pageWidth,
+                                           int32_t pageHeight);
+  MatchResult* GetTextMatchResult(AdvZoneLocAnchorZone* anchorZone, Image* searchImage, int32_t pageWidth,
+                                  int32_t pageHeight);
+  MatchResult* GetBlobMatchResult(AdvZoneLocAnchorZone* anchorZone, Image* searchImage, Image* referenceImage,
+                                  int32_t pageWidth, int32_t pageHeight);
+  void AggregateManualAnchoringResults(int32_t zoneId, std::map<int32_t, MatchResult*>& anchorResults);
+  // The zone's anchoring result (no reference added) or null; `failed` is
+  // ExistsFailedAnchors(zoneId).
   MatchResult* GetManualAnchoringMatchResult(int32_t zoneId, bool& failed);
+  bool ExistsFailedAnchors(int32_t zoneId) const;
+  const std::vector<int32_t>& GetFailedAnchors() const { return m_failedAnchors; }
+  void InvalidateFailedManualAnchors(SubFieldMap& subFields, LocalRegMap& localRegInfo);
+  void ClearManualAnchoringResults();
+  void ClearFinderMaps();
+  // Records every anchor zone of the definition on its page of the
+  // document's "AdvZoneLoc" representation.
+  void SaveXDocAnchors(XDocument* reference, XDocument* document, std::map<int32_t, MatchResult*>& anchorResults);
+  // The finders of the last run for the definition editor (no reference
+  // added), or null.
+  LinePatternFinder* GetPatternFinder(int32_t anchorZoneId);
+  SolidBlackBoxFinder* GetBoxFinder(int32_t anchorZoneId);
+  BlobFinder* GetBlobFinder(int32_t anchorZoneId);
+  TextFinder* GetTextFinder(int32_t anchorZoneId);
+  // Re-finds a text anchor on the reference sample and moves its anchor
+  // rectangle to where the keyword is; false (nothing changed) for an id
+  // without anchor zone, another type, an invalid anchor zone, a keyword not
+  // found or a result without a region.
+  bool InvalidateAnchorZone(int32_t anchorZoneId);
 
  private:
 
@@ -342,6 +451,9 @@ class TARN_EXPORT AdvZoneLoc : public ExtractionMethod {
   std::map<int32_t, MatchResult*> m_manualAnchoringResults;
   std::vector<int32_t> m_failedAnchors;
   Image* m_cachedSourceImage = nullptr;
+  // The reference pages loaded for blob anchors in this run, by page index
+  // (m_cachedSourceImage is the first of them).
+  std::map<int32_t, Image*> m_sourceImages;
   std::map<int32_t, LinePatternFinder*> m_linePatternFinders;
   std::map<int32_t, SolidBlackBoxFinder*> m_solidBlackBoxFinders;
   std::map<int32_t, BlobFinder*> m_blobFinders;

@@ -202,15 +202,20 @@ std::string item(const std::string& key, const std::string& value) {
   return "_LoadSettingsFile_<PropertyName=\"" + key + "\" Value=\"" + value + "\">";
 }
 
+// Background statistics and page colour as the page detection stores them.
+// The detection itself is switched off: its results would replace these
+// (the backing wedges are thinner than the band it samples, so it finds no
+// backing on these pages), and the detection is not what is tested here.
 std::string statistics_items(int32_t num) {
-  std::string text = item("CSkewDetect.Scanner_Bkg_Num.Int", std::to_string(num)) +
+  std::string text = item("CSkwDet.PageDetection.Bool", "0") +
+                     item("CSkewDetect.Scanner_Bkg_Num.Int", std::to_string(num)) +
                      item("CSkewDetect.Scanner_Bkg_Bitdepth.Int", "8");
   for (const char* channel : {"Blue", "Green", "Red"}) {
     text += item(std::string("CSkewDetect.") + channel + ".Min.Byte", "10");
     text += item(std::string("CSkewDetect.") + channel + ".Median.Byte", "17");
     text += item(std::string("CSkewDetect.") + channel + ".Max.Byte", "25");
   }
-  for (const char* channel : {"Blue", "Green", "Red"})
+  for (const char* channel : {"Blue", "Green", "Red", "Gray"})
     text += item(std::string("CSkewDetect.Page_") + channel + ".Byte", std::to_string(kPaper));
   return text;
 }

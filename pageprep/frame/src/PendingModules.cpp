@@ -46,15 +46,6 @@ int32_t Rql_ProcessProc(int32_t bag) {
 }
 }  // namespace CHealth
 
-namespace CBlkPage {
-int32_t Rql_ProcessProc(int32_t bag) {
-  return run_pending_module(bag, "CBlkPage.rql", [](int32_t b) {
-    return switch_on(b, "Nivra.Blank.Page.Deletion.Enable", 0) ||
-           switch_on(b, "Nivra.Blank.Page.Detect.Only", 0);
-  });
-}
-}  // namespace CBlkPage
-
 namespace CSBkgDet {
 int32_t Rql_ProcessProc(int32_t bag) {
   return run_pending_module(bag, "CSBkgDet.rql", [](int32_t b) { return switch_on(b, "CSBkgFil.Enable", 0); });

@@ -7,6 +7,10 @@
 #include <new>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "pageprep/BitonalUtils.h"
 #include "pageprep/BlankPages.h"
 #include "pageprep/Components.h"
@@ -132,6 +136,25 @@ central_counts count_central_window(const image_record& image, const blank_page_
     for (int32_t k = c0 / 8; k <= c1 / 8; ++k) c.black += black[image.rows[y][k]];
   c.total = int64_t{c1 / 8 - c0 / 8 + 1} * (r1 - r0 + 1) * 8;
   return c;
+}
+
+// The first x from `x` to `last` whose grey lies outside low .. high, or
+// last + 1; sixteen pixels at a time where the processor allows.
+int32_t skip_grey_background(const uint8_t* row, int32_t x, int32_t last, int32_t low, int32_t high) {
+  if (low > high) return x;
+#if defined(__SSE2__)
+  const __m128i lo = _mm_set1_epi8(static_cast<char>(low));
+  const __m128i span = _mm_set1_epi8(static_cast<char>(high - low));
+  while (x + 15 <= last) {
+    const __m128i v = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), lo);
+    // Within the range exactly when max(v - low, span) is the span.
+    const __m128i inside = _mm_cmpeq_epi8(_mm_max_epu8(v, span), span);
+    if (_mm_movemask_epi8(inside) != 0xFFFF) break;
+    x += 16;
+  }
+#endif
+  while (x <= last && row[x] >= low && row[x] <= high) ++x;
+  return x;
 }
 
 }  // namespace
@@ -334,8 +357,21 @@ int32_t test_color_side_blank(image_record* image, page_quad quad, const blank_p
   if (s.holes == 1) paint_holes(image, hole_count, holes, bg[2], bg[1], bg[0]);
   const int32_t channels = image->bits_per_pixel == 8 ? 1 : 3;
   const int32_t stride = image->bits_per_pixel / 8;
-  int32_t bg_cells[3];
-  for (int32_t k = 0; k < 3; ++k) bg_cells[k] = bg[k] >> 3;
+  // Per channel and level: 1 when the level is within the background
+  // tolerance, so that a pixel is tested by one lookup per channel.
+  uint8_t near_bg[3][256];
+  for (int32_t k = 0; k < 3; ++k)
+    for (int32_t v = 0; v < 256; ++v) near_bg[k][v] = std::abs((v >> 3) - (bg[k] >> 3)) < s.colour_edge ? 1 : 0;
+  // On grey pages the background levels form one range.
+  int32_t grey_low = 256, grey_high = -1;
+  for (int32_t v = 0; v < 256; ++v)
+    if (near_bg[0][v]) {
+      grey_low = std::min(grey_low, v);
+      grey_high = v;
+    }
+  auto background = [&](const uint8_t* p) {
+    return channels == 1 ? near_bg[0][p[0]] != 0 : (near_bg[0][p[0]] & near_bg[1][p[1]] & near_bg[2][p[2]]) != 0;
+  };
   const corner_points corners = corners_of(area.quad);
   const int32_t radius = image->x_dpi;
   const int32_t g = lim.least_run;
@@ -344,20 +380,27 @@ int32_t test_color_side_blank(image_record* image, page_quad quad, const blank_p
     if (!area_row_span(*image, area, y, &xl, &xr)) continue;
     const uint8_t* row = image->rows[y];
     int32_t q = 0;
-    for (int32_t x = xl; x <= xr; ++x) {
+    for (int32_t x = xl; x <= xr;) {
       const uint8_t* p = row + static_cast<size_t>(x) * stride;
-      bool background = true;
-      for (int32_t k = 0; k < channels && background; ++k)
-        background = std::abs((p[k] >> 3) - bg_cells[k]) < s.colour_edge;
-      if (!background) {
-        if (!near_corner(s, corners, y, x, radius)) {
-          if (grids.add_content(y, x, lim.content, 1)) return 0;
-          ++q;
+      if (background(p)) {
+        if (q >= g) {
+          if (grids.add_edge(y, x, lim.edges, 1)) return 0;
+          q = 0;
         }
-      } else if (q >= g) {
-        if (grids.add_edge(y, x, lim.edges, 1)) return 0;
-        q = 0;
+        // Further background pixels change nothing until the next content.
+        if (channels == 1) {
+          x = skip_grey_background(row, x + 1, xr, grey_low, grey_high);
+        } else {
+          for (++x; x <= xr && background(row + static_cast<size_t>(x) * stride); ++x) {
+          }
+        }
+        continue;
       }
+      if (!near_corner(s, corners, y, x, radius)) {
+        if (grids.add_content(y, x, lim.content, 1)) return 0;
+        ++q;
+      }
+      ++x;
     }
   }
   *verdict = 1;

@@ -210,6 +210,20 @@ int32_t match_side_blocks(image_record sm, image_record wm, const blank_page_set
   const int32_t block_columns = bw / f, block_rows = bh / f;
   const int32_t vy = vertical_range / f, vx = std::max(0, look_distance / f);
   int32_t kept = 0;
+  // Dark flags (0 or 1) of both maps for the counting search.
+  std::vector<uint8_t> sdark, wdark;
+  if (block_columns >= 1 && block_rows >= 1) {
+    try {
+      sdark.resize(static_cast<size_t>(sm.width) * sm.height);
+      wdark.resize(static_cast<size_t>(wm.width) * wm.height);
+    } catch (const std::bad_alloc&) {
+      return -1;
+    }
+    for (int32_t y = 0; y < sm.height; ++y)
+      for (int32_t x = 0; x < sm.width; ++x) sdark[static_cast<size_t>(y) * sm.width + x] = sm.rows[y][x] < kDarkBelow;
+    for (int32_t y = 0; y < wm.height; ++y)
+      for (int32_t x = 0; x < wm.width; ++x) wdark[static_cast<size_t>(y) * wm.width + x] = wm.rows[y][x] < kDarkBelow;
+  }
   if (block_columns >= 1 && block_rows >= 1) {
     const int32_t y_end = sm.height - (bh + vertical_range) / f;
     const int32_t x_begin = (t->xs0 + bw) / f, x_end = (t->xs1 - 2 * bw) / f;
@@ -226,15 +240,38 @@ int32_t match_side_blocks(image_record sm, image_record wm, const blank_page_set
         const int32_t px = static_cast<int32_t>(guess) + t->offset / f;
         if (px < vy || px >= px_end) continue;
         int32_t best = -999999, best_dx = 0, best_dy = 0;
+        // Whole block inside both maps: the score from counts of dark
+        // pixels, +1 for equal, -1 for a dark source over light, 0 else,
+        // is N - 2 (dark s) - (dark w) + 3 (both dark).
+        const bool inside = x >= 0 && x + block_columns <= sm.width && y + block_rows <= sm.height &&
+                            px - vx >= 0 && px + vx + block_columns <= wm.width && y - vy >= 0 &&
+                            y + vy + block_rows <= wm.height;
+        int32_t source_dark = 0;
+        if (inside)
+          for (int32_t i = 0; i < block_rows; ++i)
+            for (int32_t j = 0; j < block_columns; ++j) source_dark += sdark[static_cast<size_t>(y + i) * sm.width + x + j];
         for (int32_t dy = -vy; dy <= vy; ++dy) {
           for (int32_t dx = -vx; dx <= vx; ++dx) {
             int32_t score = 0;
-            for (int32_t i = 0; i < block_rows; ++i) {
-              for (int32_t j = 0; j < block_columns; ++j) {
-                const bool sd = map_value(sm, x + j, y + i) < kDarkBelow;
-                const bool wd = map_value(wm, px + dx + j, y + i + dy) < kDarkBelow;
-                if (sd == wd) ++score;
-                else if (sd) --score;
+            if (inside) {
+              int32_t both = 0, wdark_count = 0;
+              for (int32_t i = 0; i < block_rows; ++i) {
+                const uint8_t* sp = sdark.data() + static_cast<size_t>(y + i) * sm.width + x;
+                const uint8_t* wp = wdark.data() + static_cast<size_t>(y + i + dy) * wm.width + px + dx;
+                for (int32_t j = 0; j < block_columns; ++j) {
+                  both += sp[j] & wp[j];
+                  wdark_count += wp[j];
+                }
+              }
+              score = block_columns * block_rows - 2 * source_dark - wdark_count + 3 * both;
+            } else {
+              for (int32_t i = 0; i < block_rows; ++i) {
+                for (int32_t j = 0; j < block_columns; ++j) {
+                  const bool sd = map_value(sm, x + j, y + i) < kDarkBelow;
+                  const bool wd = map_value(wm, px + dx + j, y + i + dy) < kDarkBelow;
+                  if (sd == wd) ++score;
+                  else if (sd) --score;
+                }
               }
             }
             if (score > best) {

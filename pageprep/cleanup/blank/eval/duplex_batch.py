@@ -213,7 +213,8 @@ def main():
                 fpath = os.path.join(work, name + "_f.png")
                 bpath = os.path.join(work, name + "_b.png")
                 write(on_scanner(rng, front, dpi, angle), fpath, fmt, dpi)
-                write(on_scanner(rng, back, dpi, -angle + rng.uniform(-0.3, 0.3)), bpath, fmt, dpi)
+                # A duplex scanner sees the back of the sheet turned the other way.
+                write(on_scanner(rng, back, dpi, -angle), bpath, fmt, dpi)
                 out = os.path.join(work, name + "_out")
                 run = subprocess.run([TOOL, "-o", out, "--ops", OPS, "--back", bpath, fpath],
                                      capture_output=True, text=True)

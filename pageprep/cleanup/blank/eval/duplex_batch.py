@@ -4,9 +4,10 @@
 Fronts: installed documentation text set with DejaVu and Liberation fonts,
 and pages of the LaTeX base documentation rendered with pdftoppm. Backs:
   blank      paper with texture and specks, some with punch holes
-  bleed      the front mirrored and faded to 10 .. 40 % of its contrast,
-             shifted by up to 2 mm, turned by up to 0.5 degree, stretched
-             by up to 1 %, on textured paper
+  bleed      the front mirrored and faded to 10 .. 40 % of its contrast, on
+             textured paper; the back scan is shifted by up to 2 mm across
+             and 0.5 mm along the feed, turned by up to 0.5 degree and
+             stretched by up to 1 % against the front
   line       one line of text of its own (over faint show-through)
   stamp      a rectangular stamp with text
   signature  a pen stroke
@@ -149,11 +150,10 @@ def make_back(rng, kind, front, dpi):
     paper = textured_paper(rng, front.shape)
     mm = dpi / 25.4
     if kind in ("bleed", "line", "stamp", "signature", "pagenum"):
+        # The show-through lies under the front's print on the same paper;
+        # the back scan as a whole is moved against the front (on_scanner).
         contrast = rng.uniform(0.10, 0.40) if kind == "bleed" else rng.uniform(0.05, 0.15)
-        mirrored = front[:, ::-1]
-        moved = warp(mirrored, rng.uniform(-0.5, 0.5), rng.uniform(-2, 2) * mm, rng.uniform(-2, 2) * mm,
-                     1 + rng.uniform(-0.01, 0.01))
-        paper = paper - contrast * (PAPER - moved)
+        paper = paper - contrast * (PAPER - front[:, ::-1])
     if kind != "bleed" and kind != "blank":
         paper = stamp_text(rng, paper, dpi, kind)
     if kind == "blank" and rng.random() < 0.5:
@@ -161,15 +161,18 @@ def make_back(rng, kind, front, dpi):
     return paper, (contrast if kind == "bleed" else 0)
 
 
-def on_scanner(rng, page, dpi, angle):
+def on_scanner(rng, page, dpi, angle, dx=0, dy=0, stretch=1.0):
     h, w = page.shape
     pad = int(0.25 * dpi)
     window = Image.new("L", (w + 2 * pad, h + 2 * pad), BACKGROUND)
     sheet = Image.fromarray(np.clip(page, 0, 255).astype(np.uint8))
+    if stretch != 1.0:
+        sheet = sheet.resize((int(round(w * stretch)), h), Image.BILINEAR)
     mask = Image.new("L", sheet.size, 255)
     sheet = sheet.rotate(angle, resample=Image.BILINEAR, expand=True, fillcolor=BACKGROUND)
     mask = mask.rotate(angle, resample=Image.NEAREST, expand=True, fillcolor=0)
-    window.paste(sheet, ((window.width - sheet.width) // 2, (window.height - sheet.height) // 2), mask)
+    window.paste(sheet, ((window.width - sheet.width) // 2 + int(dx), (window.height - sheet.height) // 2 + int(dy)),
+                 mask)
     return window
 
 
@@ -213,8 +216,12 @@ def main():
                 fpath = os.path.join(work, name + "_f.png")
                 bpath = os.path.join(work, name + "_b.png")
                 write(on_scanner(rng, front, dpi, angle), fpath, fmt, dpi)
-                # A duplex scanner sees the back of the sheet turned the other way.
-                write(on_scanner(rng, back, dpi, -angle), bpath, fmt, dpi)
+                # A duplex scanner sees the back of the sheet turned the other
+                # way; its back scan may be off by up to 0.5 degree, 2 mm
+                # across, 0.5 mm along the feed and 1 % in width.
+                mm = dpi / 25.4
+                write(on_scanner(rng, back, dpi, -angle + rng.uniform(-0.5, 0.5), rng.uniform(-2, 2) * mm,
+                                 rng.uniform(-0.5, 0.5) * mm, 1 + rng.uniform(-0.01, 0.01)), bpath, fmt, dpi)
                 out = os.path.join(work, name + "_out")
                 run = subprocess.run([TOOL, "-o", out, "--ops", OPS, "--back", bpath, fpath],
                                      capture_output=True, text=True)

@@ -18,6 +18,14 @@ correction.
 
     python3 samples/make_sample_page.py --back [OUTPUT]    (default samples/sample_page_back.png)
     python3 samples/make_sample_page.py --fax OUTPUT
+
+--blank-back makes a back that carries nothing (paper with a faint texture,
+a few specks and the punch holes), --bleed-back one that carries only the
+front's print shining through the paper, mirrored and at 30 % of its
+contrast; the blank-page detection drops both.
+
+    python3 samples/make_sample_page.py --blank-back OUTPUT
+    python3 samples/make_sample_page.py --bleed-back OUTPUT
 """
 
 import bisect
@@ -79,10 +87,18 @@ def in_hole(u, v, back=False):
     return False
 
 
-def render(back=False):
+SHOW_THROUGH = 0.3
+
+
+def render(back=False, kind=None):
+    """kind: None (the back's own note), "blank" or "bleed" (backs only)."""
     rng = random.Random(20261228 if back else 20261227)
     lines = word_lines(rng, back)
+    if kind is not None:
+        lines = word_lines(random.Random(20261227)) if kind == "bleed" else []
     starts = [top for top, _ in lines]
+    texture = random.Random(20261229)
+    faded = int(PAPER - SHOW_THROUGH * (PAPER - INK))
     angle = -ANGLE_DEGREES if back else ANGLE_DEGREES
     c, s = math.cos(math.radians(angle)), math.sin(math.radians(angle))
     cx, cy = WIDTH / 2.0, HEIGHT / 2.0
@@ -95,7 +111,13 @@ def render(back=False):
             u = c * dx + s * dy + PAGE_W / 2.0
             v = -s * dx + c * dy + PAGE_H / 2.0
             if 0 <= u < PAGE_W and 0 <= v < PAGE_H and not in_hole(u, v, back):
-                row[x] = INK if is_ink(int(u), int(v), lines, starts, back) else PAPER
+                if kind is None:
+                    row[x] = INK if is_ink(int(u), int(v), lines, starts, back) else PAPER
+                elif kind == "bleed" and is_ink(PAGE_W - 1 - int(u), int(v), lines, starts):
+                    row[x] = faded  # the front seen through the sheet, mirrored
+                else:
+                    speck = texture.random() < 0.00005
+                    row[x] = INK if speck else PAPER - 3 + texture.randrange(0, 7)
             else:
                 row[x] = BACKGROUND
         rows.append(bytes(row))
@@ -136,7 +158,9 @@ def main():
     back = "--back" in args
     fax = "--fax" in args
     bitonal = "--bitonal" in args
-    args = [a for a in args if a not in ("--back", "--fax", "--bitonal")]
+    kind = "blank" if "--blank-back" in args else ("bleed" if "--bleed-back" in args else None)
+    back = back or kind is not None
+    args = [a for a in args if a not in ("--back", "--fax", "--bitonal", "--blank-back", "--bleed-back")]
     name = "sample_page_back.png" if back else "sample_page.png"
     if bitonal:
         name = name.replace(".png", "_bitonal.png")
@@ -145,7 +169,7 @@ def main():
     folder = os.path.dirname(path)
     if folder:
         os.makedirs(folder, exist_ok=True)
-    rows = render(back)
+    rows = render(back, kind)
     if bitonal:
         write_png(path, threshold_rows(rows), DPI, 1)
     elif fax:

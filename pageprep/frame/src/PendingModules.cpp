@@ -40,15 +40,6 @@ bool switch_on(int32_t image_bag, const char* key, int32_t preset) {
 
 }  // namespace
 
-namespace CBlkPage {
-int32_t Rql_ProcessProc(int32_t bag) {
-  return run_pending_module(bag, "CBlkPage.rql", [](int32_t b) {
-    return switch_on(b, "Nivra.Blank.Page.Deletion.Enable", 0) ||
-           switch_on(b, "Nivra.Blank.Page.Detect.Only", 0);
-  });
-}
-}  // namespace CBlkPage
-
 namespace CAOrient {
 int32_t Rql_ProcessProc(int32_t bag) {
   return run_pending_module(bag, "CAOrient.rql",

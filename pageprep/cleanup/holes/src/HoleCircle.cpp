@@ -188,6 +188,27 @@ void measure_hole_confidence(punch_hole_record* h, const image_record& image, co
   h->confidence = static_cast<int32_t>(100 * score_hole_confidence(inner, ring, static_cast<int32_t>(r), s.Margin, s.Margin_Coe));
 }
 
+int32_t dark_corner_percent(const image_record& image, const punch_hole_record& h) {
+  // The blob's box with its inscribed ellipse grown by a tenth: outside it
+  // lie the box's corners, paper beside a round hole, dark in a square.
+  const int64_t x0 = std::max(h.x0, 0), x1 = std::min(h.x1, image.width - 1);
+  const int64_t y0 = std::max(h.y0, 0), y1 = std::min(h.y1, image.height - 1);
+  if (x1 - x0 < 3 || y1 - y0 < 3) return 0;
+  const int64_t w = x1 - x0 + 1, hgt = y1 - y0 + 1;
+  int64_t dark = 0, seen = 0;
+  for (int64_t y = y0; y <= y1; ++y) {
+    const int64_t v = 2 * (y - y0) + 1 - hgt;  // twice the offset from the centre
+    for (int64_t x = x0; x <= x1; ++x) {
+      const int64_t u = 2 * (x - x0) + 1 - w;
+      // (u / w)^2 + (v / h)^2 > 1.21, in integers.
+      if (100 * (u * u * hgt * hgt + v * v * w * w) <= 121 * w * w * hgt * hgt) continue;
+      ++seen;
+      dark += white_at(image, static_cast<int32_t>(x), static_cast<int32_t>(y)) ? 0 : 1;
+    }
+  }
+  return seen > 0 ? static_cast<int32_t>((100 * dark) / seen) : 0;
+}
+
 void fit_hole_circle(const image_record& image, const punch_hole_settings& s, punch_hole_record* h,
                      const int32_t* excluded) {
   const int32_t d = h->size;

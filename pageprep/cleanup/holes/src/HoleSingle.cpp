@@ -210,6 +210,10 @@ void evaluate_hole_regions(const image_record& image, const punch_hole_settings&
     if (d < rh * s.Comp_Hole_Perc * 8 / 100 || d < rw * s.Comp_Hole_Perc * 8 / 100) continue;
     if (centre_in_search_band(h.cx, h.cy, b, c) != 1) continue;
     h.type = h.confidence > s.Min_Hole_Conf ? 1 : 0;
+    // A solid square (a logo, a printed box) fits a circle well enough to
+    // pass the confidence, but its corners stay dark beyond the circle; a
+    // round hole leaves them as paper.
+    if (h.type == 1 && dark_corner_percent(image, h) > kSquareCornerPercent) h.type = 0;
     if (*count + 1 < limit) ++*count;
   }
 }

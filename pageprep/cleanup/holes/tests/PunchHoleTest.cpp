@@ -374,6 +374,40 @@ TEST(PunchHolePage, DarkMarksThatAreNoHolesAreLeft) {
   for (int32_t i = 0; i < count; ++i) EXPECT_NE(records[i].type, 1) << records[i].cx << "," << records[i].cy;
 }
 
+TEST(PunchHolePage, HoleSizedSquaresAreNoHolesWhereDiscsAre) {
+  // Solid squares of 5 and 6 mm where a filing punch would put its holes
+  // fit a circle well enough for the confidence; their dark corners beyond
+  // the circle tell them from holes. The same places punched are found.
+  struct Case {
+    int32_t bits, dpi;
+    double mm;
+  };
+  for (const Case& c : {Case{8, 300, 5}, Case{8, 300, 6}, Case{24, 300, 6}, Case{1, 300, 6}, Case{8, 200, 6},
+                        Case{8, 600, 5}}) {
+    for (const bool square : {true, false}) {
+      PunchedPage p(c.bits, c.dpi, c.mm, square ? std::vector<std::pair<double, double>>{}
+                                                : std::vector<std::pair<double, double>>{{12, 40}, {12, 120}});
+      const double px = c.dpi / 25.4, half = c.mm / 2 * px;
+      if (square)
+        for (const double cy : {40 * px, 120 * px})
+          for (int32_t y = static_cast<int32_t>(cy - half); y <= static_cast<int32_t>(cy + half); ++y)
+            for (int32_t x = static_cast<int32_t>(12 * px - half); x <= static_cast<int32_t>(12 * px + half); ++x)
+              p.page.set(x, y, c.bits == 1 ? 0 : 15);
+      uint8_t background[3] = {0, 0, 0};
+      uint8_t threshold = 0;
+      punch_hole_record records[kMaxHoles];
+      int32_t count = 0;
+      ASSERT_EQ(detect_side_holes(p.page.r, whole_image_quad(p.page.r), punch_hole_settings{}, background,
+                                  &threshold, records, &count, kMaxHoles),
+                0);
+      int32_t holes = 0;
+      for (int32_t i = 0; i < count; ++i) holes += records[i].type == 1;
+      EXPECT_EQ(holes, square ? 0 : 2) << c.bits << " bits, " << c.dpi << " dpi, " << c.mm << " mm, "
+                                       << (square ? "squares" : "discs");
+    }
+  }
+}
+
 TEST(PunchHolePage, CombColumnWithATornHoleIsOneColumn) {
   // Twenty square holes of 48 pixels at a pitch of 100 along the left edge
   // (one torn away), and along the top edge of a second page: with ten

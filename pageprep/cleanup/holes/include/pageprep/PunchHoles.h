@@ -143,6 +143,13 @@ void fit_hole_circle(const image_record& image, const punch_hole_settings& setti
 void measure_hole_confidence(punch_hole_record* record, const image_record& image,
                              const punch_hole_settings& settings, const int32_t* excluded);
 double score_hole_confidence(int64_t inner_white, int64_t ring_white, int32_t r, int32_t margin, int32_t margin_coe);
+// The dark share (percent) of the working image in the corners of a hole's
+// box, outside its inscribed ellipse grown by a tenth: about 0 for a round
+// hole on paper, 30 to 45 for a solid square (its box reaches a few pixels
+// beyond it).
+int32_t dark_corner_percent(const image_record& image, const punch_hole_record& record);
+// Single holes darker than this in those corners are squares, not holes.
+inline constexpr int32_t kSquareCornerPercent = 28;
 
 // --- column refinement -------------------------------------------------------------
 

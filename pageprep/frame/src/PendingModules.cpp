@@ -66,11 +66,3 @@ int32_t Rql_ProcessProc(int32_t bag) {
   return run_pending_module(bag, "CSBkgFil.rql", [](int32_t b) { return switch_on(b, "CSBkgFil.Enable", 0); });
 }
 }  // namespace CSBkgFil
-
-namespace CAOrient {
-int32_t Rql_ProcessProc(int32_t bag) {
-  return run_pending_module(bag, "CAOrient.rql",
-                            [](int32_t b) { return switch_on(b, "DetectOrientation.Enable", 0); });
-}
-}  // namespace CAOrient
-

@@ -56,9 +56,16 @@ int32_t load_slot(int32_t slot, const uint8_t* blob, size_t size, int32_t user_v
 }  // namespace
 
 network_model_table& orientation_model_table() {
-  // Constant-initialised (all zero); lives for the process like the models.
-  static network_model_table table{};
-  return table;
+  // Constant-initialised (all zero). The models stay for the life of the
+  // process; when the library is unloaded its own slots are given back.
+  struct holder {
+    network_model_table table{};
+    ~holder() {
+      for (auto& slot : table.slots) ne::free_network_model(slot);
+    }
+  };
+  static holder models;
+  return models.table;
 }
 
 int32_t load_builtin_models() {

@@ -16,6 +16,8 @@
 #include "pageprep/OrientationModule.h"
 #include "pageprep/PagePrepKit.h"
 #include "pageprep/QuarterTurn.h"
+#include "pageprep/RunLists.h"
+#include "pageprep/TextComponents.h"
 
 namespace {
 
@@ -200,6 +202,38 @@ TEST_F(OrientationPages, UserModelsThroughTheSettings) {
   EXPECT_EQ(run(ops(kFolder + "/no_such_model.blob"), in.record), -95) << messages;
   EXPECT_EQ(run(ops(ORIENTATION_LATIN_BLOB), in.record), 0) << messages;
   EXPECT_TRUE(same_pixels(front_out, page300.record));
+}
+
+// The bitonal conversion's text measure marks text components of the page
+// in the mask and stops at Min_Acceptance_Count of them.
+TEST_F(OrientationPages, TextMeasureStopsAtTheAcceptanceCount) {
+  run_lists runs;
+  init_run_lists(&runs);
+  ASSERT_EQ(build_run_lists(page300.record, &runs), 0);
+  component_list components;
+  init_component_list(&components);
+  ASSERT_EQ(label_components(page300.record, INT32_MAX, 1, runs.black.count, runs.black.runs, runs.black.row_index, 1,
+                             &components.black),
+            0);
+  for (int32_t wanted : {8, 3}) {
+    orientation_settings s = default_orientation_settings();
+    s.Min_Acceptance_Count = wanted;
+    Page mask;
+    ASSERT_EQ(create_image_like(page300.record, &mask.record, 1, 0), 0);
+    int32_t count = -1;
+    ASSERT_EQ(measure_text_components(page300.record, s, components, &count, &mask.record), 0);
+    EXPECT_EQ(count, wanted);
+    int64_t marked = 0;
+    for (int32_t y = 0; y < mask.record.height; ++y)
+      for (int32_t i = 0; i < page300.record.width / 8; ++i) {
+        const uint8_t m = mask.record.rows[y][i];
+        marked += m != 0xFF;
+        ASSERT_EQ(static_cast<uint8_t>(~m & page300.record.rows[y][i]), 0) << "mask ink on white paper";
+      }
+    EXPECT_GT(marked, 0);
+  }
+  free_component_list(&components);
+  free_run_lists(&runs);
 }
 
 }  // namespace

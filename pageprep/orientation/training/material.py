@@ -23,7 +23,10 @@ WESTERN_TRAIN = [TT / "dejavu/DejaVuSans.ttf", TT / "dejavu/DejaVuSans-Bold.ttf"
                  TT / "dejavu/DejaVuSerif.ttf", TT / "dejavu/DejaVuSerif-Bold.ttf", TT / "dejavu/DejaVuSansMono.ttf",
                  TT / "dejavu/DejaVuSansCondensed.ttf", TT / "liberation2/LiberationSans-Regular.ttf",
                  TT / "liberation2/LiberationSans-Bold.ttf", TT / "liberation2/LiberationMono-Regular.ttf",
-                 TT / "liberation2/LiberationSans-Italic.ttf"]
+                 TT / "liberation2/LiberationSans-Italic.ttf", TT / "dejavu/DejaVuSerif-Italic.ttf",
+                 TT / "dejavu/DejaVuSerif-BoldItalic.ttf", TT / "dejavu/DejaVuSans-BoldOblique.ttf",
+                 TT / "dejavu/DejaVuSansCondensed-Oblique.ttf", TT / "liberation2/LiberationMono-Italic.ttf",
+                 TT / "liberation2/LiberationSans-BoldItalic.ttf", TT / "dejavu/DejaVuSansCondensed-Bold.ttf"]
 WESTERN_HELD = [TT / "liberation2/LiberationSerif-Regular.ttf", TT / "liberation2/LiberationSerif-Bold.ttf",
                 TT / "liberation2/LiberationSerif-Italic.ttf", TT / "dejavu/DejaVuSerifCondensed.ttf",
                 TT / "dejavu/DejaVuSerifCondensed-Italic.ttf"]

@@ -1,6 +1,8 @@
 """Makes the seven built-in orientation models.
 
-    /usr/bin/python3 pageprep/orientation/training/train.py build/bin/orientation_tool
+    /usr/bin/python3 pageprep/orientation/training/train.py build/bin/orientation_tool [--out DIR]
+
+(--out writes the blobs and the report to DIR instead of models/ and here.)
 
 Pages of every script (material.py) are rendered at 150-600 dpi and cut into
 patches by the stage's own filters and renderer (orientation_tool patches),
@@ -43,6 +45,8 @@ RECORDS = netblobs.classifier_records(SHIFT_B)
 LOCAL_LIMIT, HIDDEN_LIMIT = 8000, 6000
 TRAIN_DPIS = (150, 200, 300, 400, 600)
 PAGES_PER_SCRIPT, HELD_PAGES_PER_SCRIPT = 14, 4
+# Arabic words are joined letters: fewer components pass the filters a page.
+EXTRA_PAGES = {"arabic": 30, "latin": 12, "cyrillic": 4, "greek": 4}
 PATCHES_PER_PAGE = 700
 
 
@@ -65,7 +69,7 @@ def collect(tool, workdir, held, seed):
     for script in material.SCRIPTS:
         fonts = material.fonts(script, held)
         parts = []
-        for p in range(HELD_PAGES_PER_SCRIPT if held else PAGES_PER_SCRIPT):
+        for p in range(HELD_PAGES_PER_SCRIPT if held else PAGES_PER_SCRIPT + EXTRA_PAGES.get(script, 0)):
             dpi = (200, 300)[p % 2] if held else TRAIN_DPIS[p % len(TRAIN_DPIS)]
             ink = material.render_page(script, fonts[p % len(fonts)], dpi, rng, held)
             parts.append(cut(tool, ink, dpi, workdir, "%s%d" % (script, p), rng))
@@ -128,7 +132,7 @@ def feature_filters(fields, labels):
 
 # --- classifiers --------------------------------------------------------------
 
-def train_classifier(f, labels, seed, epochs=5):
+def train_classifier(f, labels, seed, epochs=6):
     """f: n x 144 features; labels 0-3, or -1 for foreign text (all targets 0)."""
     rng = np.random.default_rng(seed)
     rms_feature = float(np.sqrt((f.astype(np.float64) ** 2).mean())) + 1.0
@@ -228,6 +232,9 @@ COMPLEX_MODELS = {"chinese_japanese", "korean"}
 
 def main():
     tool = Path(sys.argv[1]).resolve()
+    global MODELS
+    if "--out" in sys.argv:
+        MODELS = Path(sys.argv[sys.argv.index("--out") + 1]).resolve()
     started = time.time()
     with tempfile.TemporaryDirectory() as tmp:
         train = collect(tool, Path(tmp), False, 1901)
@@ -255,7 +262,7 @@ def main():
                 continue
             o_keep = np.ones(len(train[other][0]), bool) if script in COMPLEX_MODELS else train[other][1] == 0
             fo = feats[other][o_keep]
-            foreign.append(fo[rng.permutation(len(fo))[:len(own_f) // 8]])
+            foreign.append(fo[rng.permutation(len(fo))[:len(own_f) // 4]])
         foreign = np.concatenate(foreign)
         f = np.concatenate([own_f, foreign])
         lab = np.concatenate([own_l, -np.ones(len(foreign), np.int64)])
@@ -270,7 +277,7 @@ def main():
             script, len(f), len(hl), fi[0], ff[0], fi[1], ff[1], fi[2], ff[2]))
         print(report[-1], "%.0f s" % (time.time() - started), flush=True)
     report += ["", "run time: %.0f s" % (time.time() - started)]
-    (HERE / "report.md").write_text("\n".join(report) + "\n")
+    (MODELS / "report.md" if "--out" in sys.argv else HERE / "report.md").write_text("\n".join(report) + "\n")
 
 
 if __name__ == "__main__":

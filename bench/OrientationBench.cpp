@@ -15,6 +15,7 @@
 #include <string>
 
 #include "BenchRatios.h"
+#include "PbmPage.h"
 #include "pageprep/ImageRecord.h"
 #include "pageprep/OrientationModels.h"
 #include "pageprep/PagePrepKit.h"
@@ -40,29 +41,13 @@ const image_record& page() {
       const std::string command = std::string("/usr/bin/python3 ") + ORIENTATION_PAGE_SCRIPT + " " + kFolder + " --a4";
       if (std::system(command.c_str()) != 0) std::abort();
     }
-    std::ifstream in(kUpright, std::ios::binary);
-    std::string magic;
-    int32_t w = 0, h = 0;
-    in >> magic >> w >> h;
-    in.get();
     image_record upright;
-    init_image_record(&upright);
-    alloc_image(&upright, 1, 1, w, h, 300, 300, 0, 1);
-    const size_t row = static_cast<size_t>(w + 7) / 8;
-    std::string bytes(row, '\0');
-    for (int32_t y = 0; y < h; ++y) {
-      in.read(bytes.data(), static_cast<std::streamsize>(row));
-      for (size_t i = 0; i < row; ++i) upright.rows[y][i] = static_cast<uint8_t>(~bytes[i]);
-    }
+    if (!orientation_tool::read_pbm(kUpright, 300, &upright)) std::abort();
     image_record out;
     init_image_record(&out);
     rotate_image_quarter_turns(upright, &out, 3);
     free_image_record(&upright);
-    std::ofstream pbm(kTurned, std::ios::binary);
-    pbm << "P4\n" << out.width << " " << out.height << "\n";
-    const size_t out_row = static_cast<size_t>(out.width + 7) / 8;
-    for (int32_t y = 0; y < out.height; ++y)
-      for (size_t i = 0; i < out_row; ++i) pbm.put(static_cast<char>(~out.rows[y][i]));
+    orientation_tool::write_pbm(kTurned, out);
     return out;
   }();
   return turned;

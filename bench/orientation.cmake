@@ -8,3 +8,4 @@ pageprep_bench_peers(OrientationBench)
 target_compile_definitions(OrientationBench PRIVATE
   ORIENTATION_BENCH_FOLDER="${CMAKE_BINARY_DIR}/orientation_bench"
   ORIENTATION_PAGE_SCRIPT="${CMAKE_SOURCE_DIR}/pageprep/orientation/training/make_test_pages.py")
+target_include_directories(OrientationBench PRIVATE ${CMAKE_SOURCE_DIR}/tools/orientation)

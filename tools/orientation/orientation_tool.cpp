@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "PbmPage.h"
 #include "pageprep/Components.h"
 #include "pageprep/ImageRecord.h"
 #include "pageprep/OrientationModels.h"
@@ -33,24 +34,7 @@
 
 namespace {
 
-bool read_pbm(const std::string& path, int32_t dpi, image_record* image) {
-  std::ifstream in(path, std::ios::binary);
-  std::string magic;
-  int32_t w = 0, h = 0;
-  in >> magic >> w >> h;
-  in.get();
-  if (!in || magic != "P4" || w <= 0 || h <= 0 || w > 30000 || h > 30000) return false;
-  init_image_record(image);
-  if (alloc_image(image, 1, 1, w, h, dpi, dpi, 0, 1) < 0) return false;
-  const size_t row = static_cast<size_t>(w + 7) / 8;
-  std::vector<char> bytes(row);
-  for (int32_t y = 0; y < h; ++y) {
-    in.read(bytes.data(), static_cast<std::streamsize>(row));
-    if (!in) return false;
-    for (size_t i = 0; i < row; ++i) image->rows[y][i] = static_cast<uint8_t>(~bytes[i]);
-  }
-  return true;
-}
+using orientation_tool::read_pbm;
 
 int patches(int32_t dpi, bool invert, const std::string& in_path, const std::string& out_path) {
   image_record page;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "PbmPage.h"
 #include "pageprep/AttributeStore.h"
 #include "pageprep/ImageRecord.h"
 #include "pageprep/OrientationModule.h"
@@ -23,23 +24,7 @@ namespace {
 
 const std::string kFolder = ORIENTATION_TEST_FOLDER;
 
-bool read_pbm(const std::string& path, int32_t dpi, image_record* image) {
-  std::ifstream in(path, std::ios::binary);
-  std::string magic;
-  int32_t w = 0, h = 0;
-  in >> magic >> w >> h;
-  in.get();
-  if (!in || magic != "P4" || w <= 0 || h <= 0) return false;
-  init_image_record(image);
-  if (alloc_image(image, 1, 1, w, h, dpi, dpi, 0, 1) < 0) return false;
-  const size_t row = static_cast<size_t>(w + 7) / 8;
-  std::string bytes(row, '\0');
-  for (int32_t y = 0; y < h; ++y) {
-    in.read(bytes.data(), static_cast<std::streamsize>(row));
-    for (size_t i = 0; i < row; ++i) image->rows[y][i] = static_cast<uint8_t>(~bytes[i]);
-  }
-  return static_cast<bool>(in);
-}
+using orientation_tool::read_pbm;
 
 bool same_pixels(const image_record& a, const image_record& b) {
   if (a.width != b.width || a.height != b.height || a.bits_per_pixel != b.bits_per_pixel) return false;

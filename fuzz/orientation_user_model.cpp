@@ -27,8 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (table.in_use[kSlot]) __builtin_trap();  // a refused model must leave the slot out of use
     return 0;
   }
-  // Sizes in a loaded model are legal but may be huge; evaluate sane ones.
-  if (table.slots[kSlot].header[tarn::netengine::kUnitCount] <= (1 << 16)) {
+  {
     image_record page;
     init_image_record(&page);
     if (alloc_image(&page, 1, 1, 64, 64, 200, 200, 0, 1) == 0) {

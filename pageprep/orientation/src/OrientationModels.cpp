@@ -21,7 +21,8 @@ constexpr int32_t kBuiltinUserValue[kBuiltinModelCount] = {0, 0, 1, 1, 0, 0, 0};
 // four orientation scores out, each layer's full-mode product of at least
 // four terms (fan-in plus the bias).
 bool is_orientation_classifier(const ne::network_model_slot& slot) {
-  if (slot.header[ne::kInputCount] != kFeatureInputs || slot.header[ne::kOutputCount] != kOrientationOutputs)
+  if (slot.header[ne::kInputCount] != kFeatureInputs || slot.header[ne::kOutputCount] != kOrientationOutputs ||
+      slot.header[ne::kUnitCount] > kMaxModelUnits)
     return false;
   for (int32_t i = 0; i < slot.record_count; ++i)
     if (slot.records[i].fan_in + 1 < 4) return false;

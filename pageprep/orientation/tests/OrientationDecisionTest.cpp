@@ -15,6 +15,8 @@
 
 namespace {
 
+double activation_of(int32_t s) { return tarn::netengine::activation(s) / 4096.0; }
+
 // A 1-bit image of the given size, white, with the rectangles given in black.
 struct BitImage {
   image_record record;
@@ -181,27 +183,52 @@ TEST(OrientationScores, ScoreQuadShiftsByJ) {
   EXPECT_DOUBLE_EQ(v[0], 0.1);
 }
 
-TEST(OrientationScores, LatinAloneEvaluatesNoModelForAComplexComponent) {
+// A classifier that ignores its input: one layer, bias weights 1 (bias 256,
+// shift 8 + 0 - 8), so every score is activation(256) / 4096.
+std::vector<uint8_t> constant_classifier() {
+  std::vector<uint8_t> b;
+  auto word = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  for (uint32_t v : {580u, 144u, 16u, 3u, 3u, 4u, 4u, 1u, 1u, 148u, 144u}) word(v);
+  word(5);
+  for (char c : {'U', 'R', 'D', 'L', '\0'}) b.push_back(static_cast<uint8_t>(c));
+  word(1);
+  for (uint32_t v : {0u, 144u, 1u, 144u, 144u, 144u, 4u, 0u, 0u, 8u}) word(v);
+  for (int n = 0; n < 4; ++n)
+    for (int k = 0; k < 145; ++k) {
+      b.push_back(k == 0 ? 1 : 0);
+      b.push_back(0);
+    }
+  return b;
+}
+
+// Only models that judge complex script are evaluated on a complex
+// component: with a simple-script model alone nothing is evaluated.
+TEST(OrientationScores, SimpleScriptModelsAreNotEvaluatedOnComplexComponents) {
   ASSERT_EQ(load_builtin_models(), 0);
+  const std::vector<uint8_t> blob = constant_classifier();
+  ASSERT_EQ(load_user_model_blob(blob.data(), blob.size(), 11, 0), 0);
+  ASSERT_EQ(load_user_model_blob(blob.data(), blob.size(), 12, 1), 0);
   orientation_settings s = default_orientation_settings();
-  s.enabled_models = 1u;  // Latin
+  s.enabled_models = 1u << 10;  // User3, simple script only
   BitImage page(100, 100);
   page.black(10, 10, 40, 40);
-  page.black(20, 20, 30, 30);
   uint8_t field[kFieldSize * kFieldSize];
   render_component_patch(page.record, 10, 10, 40, 40, field);
   orientation_buffers buffers;
   ASSERT_EQ(allocate_orientation_buffers(page.record, &buffers), 0);
+  const double expected = activation_of(256);
   double scores[kVoteRows][4];
   ASSERT_EQ(score_component_patch(field, s, 1, scores, buffers), 0);
   for (const auto& row : scores)
     for (double v : row) EXPECT_EQ(v, 0.0);
   ASSERT_EQ(score_component_patch(field, s, 0, scores, buffers), 0);
-  EXPECT_GT(scores[1][0] + scores[1][1] + scores[1][2] + scores[1][3], 0.0);
-  // Chinese_Japanese judges complex components as well.
-  s.enabled_models = 2u;
+  for (double v : scores[11]) EXPECT_DOUBLE_EQ(v, expected);
+  // User4 also judges complex components.
+  s.enabled_models = 1u << 11;
   ASSERT_EQ(score_component_patch(field, s, 1, scores, buffers), 0);
-  EXPECT_GT(scores[2][0] + scores[2][1] + scores[2][2] + scores[2][3], 0.0);
+  for (double v : scores[12]) EXPECT_DOUBLE_EQ(v, expected);
   free_orientation_buffers(&buffers);
 }
 
@@ -252,8 +279,11 @@ TEST(OrientationUserModels, LoadOnceAndRefuseMalformedFiles) {
   // label count, 5 label bytes and the record count).
   bad_shift[11 * 4 + 4 + 5 + 4 + 9 * 4] = 40;
   const std::string shifted = write("user_shift.blob", bad_shift.data(), bad_shift.size());
+  std::vector<uint8_t> huge(latin.data, latin.data + latin.size);
+  huge[9 * 4 + 2] = 0x10;  // header word 9 (units): 1 << 20 and more
+  const std::string huge_work = write("user_huge.blob", huge.data(), huge.size());
 
-  for (const std::string& path : {cut, wrong_kind, shifted, dir + "missing.blob", dir}) {
+  for (const std::string& path : {cut, wrong_kind, shifted, huge_work, dir + "missing.blob", dir}) {
     EXPECT_EQ(load_user_model_file(path.c_str(), 10, 0), kModelUnreadable) << path;
     EXPECT_EQ(orientation_model_table().in_use[10], 0) << path;
   }

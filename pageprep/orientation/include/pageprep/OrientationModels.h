@@ -12,7 +12,8 @@
 //
 // User model files are outside input: besides the engine's checks of every
 // count and layer record, a file must describe a classifier the orientation
-// stage can run (144 inputs, 4 outputs, every layer with at least 3 inputs);
+// stage can run (144 inputs, 4 outputs, at most kMaxModelUnits units, every
+// layer with at least 3 inputs);
 // anything else is refused with -4 and the slot stays out of use.
 #pragma once
 
@@ -25,6 +26,9 @@ inline constexpr int32_t kOrientationModelSlots = 17;
 inline constexpr int32_t kBuiltinModelCount = 7;
 inline constexpr int32_t kFeatureInputs = 144;
 inline constexpr int32_t kOrientationOutputs = 4;
+// Largest work array a model may ask for (the built-ins use 408 units); it
+// bounds what one classification allocates for a user model.
+inline constexpr int32_t kMaxModelUnits = 1 << 16;
 // Largest user model file read (a generous bound over the 20 kB built-ins).
 inline constexpr int64_t kMaxUserModelBytes = 16 * 1024 * 1024;
 

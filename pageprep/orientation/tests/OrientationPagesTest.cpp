@@ -173,6 +173,7 @@ TEST_F(OrientationPages, FrameWritesKeysAndDoneFlags) {
   put_attribute_int(kJobBag, "DetectOrientation.HW.Complete", kAttributeValue, 1);
   ASSERT_EQ(CAOrient::Rql_ProcessProc(kJobBag), 0);
   EXPECT_EQ(job_int("DetectOrientation.Found.Front"), -1);
+  clear_attribute_store();
 }
 
 // A user model that cannot be read fails the page with the mapped code of

@@ -12,6 +12,9 @@
 //       the seven blobs of DIR replace the built-in ones; --user enables
 //       FILE as User1; --only SLOT enables one script slot alone) and
 //       prints "file orientation confidence slot v0 v1 v2 v3".
+//   orientation_tool scores --only SLOT IN.bin OUT.bin
+//       The built-in model SLOT's scores of every record of a patches file
+//       as the stage computes them: four doubles per record.
 //
 // PBM files are P4 (a set bit is ink); pages are held as the library holds
 // them (a set bit white).
@@ -98,6 +101,30 @@ bool replace_models(const std::string& folder) {
   return true;
 }
 
+// Scores of every patch record of a patches file by one slot, as the stage
+// computes them (two averaged evaluations): four doubles per record.
+int scores(int32_t slot, const std::string& in_path, const std::string& out_path) {
+  if (load_builtin_models() != 0) return 1;
+  std::ifstream in(in_path, std::ios::binary);
+  std::ofstream out(out_path, std::ios::binary);
+  image_record page;
+  init_image_record(&page);
+  alloc_image(&page, 1, 1, 8, 8, 200, 200, 0, 1);
+  orientation_buffers buffers;
+  if (allocate_orientation_buffers(page, &buffers) != 0) return 1;
+  orientation_settings settings = default_orientation_settings();
+  settings.enabled_models = 1u << (slot - 1);
+  uint8_t record[2 + kFieldSize * kFieldSize];
+  while (in.read(reinterpret_cast<char*>(record), sizeof record)) {
+    double table[kVoteRows][4];
+    score_component_patch(record + 2, settings, 0, table, buffers);
+    out.write(reinterpret_cast<const char*>(table[slot]), sizeof table[slot]);
+  }
+  free_orientation_buffers(&buffers);
+  free_image_record(&page);
+  return out ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -123,6 +150,10 @@ int main(int argc, char** argv) {
   if (command == "patches") {
     if (files.size() != 2) return 2;
     return patches(dpi, invert, files[0], files[1]);
+  }
+  if (command == "scores") {
+    if (files.size() != 2 || only < 1 || only > 6) return 2;
+    return scores(only, files[0], files[1]);
   }
   if (command != "detect") return 2;
   if (load_builtin_models() != 0) return 1;

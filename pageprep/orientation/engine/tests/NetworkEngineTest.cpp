@@ -186,3 +186,56 @@ TEST(BoxGrid, TwentyPixelBoxRendersUnscaledAndCentred) {
 
 }  // namespace
 }  // namespace tarn::netengine
+
+namespace tarn::netengine {
+namespace {
+
+// One layer over `inputs` values with the given stored fourth and fifth
+// record words (row stride, row length) and shift A; every weight 1.
+Blob OneLayerBlob(int32_t inputs, int32_t rows, int32_t stride, int32_t length, int32_t shift_a, int32_t shift_b) {
+  Blob b;
+  const int32_t fan = rows * length;
+  const int32_t units = inputs + 1;
+  const int32_t header[11] = {fan + 1, inputs, 1, 1, 1, 1, 1, 1, 1, units, inputs};
+  for (int32_t v : header) b.Word(v);
+  b.Word(1);
+  b.bytes.push_back(0);
+  b.Word(1);
+  b.Record({0, fan, rows, stride, length, inputs, 1, 0, shift_b, shift_a});
+  for (int32_t k = 0; k <= fan; ++k) b.Half(1);
+  return b;
+}
+
+TEST_F(Slots, StoredStrideAndLengthOrderIsFortySixty) {
+  // Two runs of 60 values, 40 apart: inputs 0..59 and 40..99 (of 120).
+  const Blob b = OneLayerBlob(120, 2, 40, 60, 8, 0);
+  ASSERT_EQ(load_network_model(slots_, 0, b.bytes.data(), b.bytes.size()), 0);
+  EXPECT_EQ(slots_[0].records[0].row_stride, 40);
+  EXPECT_EQ(slots_[0].records[0].row_length, 60);
+  std::vector<int16_t> input(120, 0), work(121), scratch(121);
+  input[45] = 3;  // gathered twice (in both runs)
+  input[99] = 5;  // gathered once
+  int16_t out[1];
+  run_network_model(input.data(), out, slots_[0], 1, work.data(), scratch.data(), false);
+  // Bias 256 + 2 x 3 + 5 = 267, shift 8 + 0 - 8 = 0.
+  EXPECT_EQ(out[0], activation(267));
+}
+
+TEST_F(Slots, BiasOfShiftAFifteenAndSixteen) {
+  const struct { int32_t shift_a, shift_b; int32_t s; } cases[] = {
+      {15, 0, 32767 >> 7},  // bias 32767 (2^15 does not fit 16 bits)
+      {16, 0, 0},           // bias 0
+      {10, 2, 1024 >> 4},
+  };
+  for (const auto& c : cases) {
+    const Blob b = OneLayerBlob(4, 1, 4, 4, c.shift_a, c.shift_b);
+    ASSERT_EQ(load_network_model(slots_, 0, b.bytes.data(), b.bytes.size()), 0);
+    int16_t input[4] = {}, work[5] = {}, scratch[5] = {}, out[1] = {};
+    run_network_model(input, out, slots_[0], 1, work, scratch, true);
+    EXPECT_EQ(out[0], activation(c.s)) << c.shift_a;
+    free_network_model(slots_[0]);
+  }
+}
+
+}  // namespace
+}  // namespace tarn::netengine

@@ -1,0 +1,75 @@
+"""Page accuracy of the built-in models on held-out material.
+
+    /usr/bin/python3 pageprep/orientation/training/evaluate.py build/bin/orientation_tool [PAGES] [--models DIR]
+
+Per script PAGES pages (default 200) in held-out fonts and texts, at 200 and
+300 dpi alternately, each in one of the four quarter turns (a quarter each),
+decided by the stage's own code with its default settings (orientation_tool
+detect); a page is right when the reported turns make it upright. Latin is
+also run white on black. Prints one line per set; with --report the lines
+are appended to report.md.
+"""
+import random
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+import numpy as np
+
+import material
+
+HERE = Path(__file__).resolve().parent
+
+
+def run_set(tool, script, pages, seed, invert=False, models=None, page_inches=(8.27, 11.69), extra=()):
+    rng = random.Random(seed)
+    fonts = material.fonts(script, True)
+    right = 0
+    wrong = []
+    with tempfile.TemporaryDirectory() as tmp:
+        for dpi in (200, 300):
+            files, truth = [], []
+            for p in range(pages // 2):
+                ink = material.render_page(script, fonts[(p + dpi) % len(fonts)], dpi, rng, True,
+                                           page_inches[0], page_inches[1], (9, 12))
+                if invert:
+                    ink = ~ink
+                k = (p + dpi // 100) % 4
+                # Turned so that k quarter turns of the rotation module make it upright.
+                turned = np.rot90(ink, k=-k) if k else ink
+                path = Path(tmp) / ("%s_%d_%d.pbm" % (script, dpi, p))
+                material.write_pbm(path, np.ascontiguousarray(turned))
+                files.append(str(path))
+                truth.append(k)
+            cmd = [str(tool), "detect", "--dpi", str(dpi)] + (["--models", str(models)] if models else []) + \
+                list(extra) + files
+            out = subprocess.run(cmd, capture_output=True, text=True).stdout.split("\n")
+            for line, k in zip(out, truth):
+                parts = line.split()
+                ok = len(parts) > 2 and parts[1] == str(k)
+                right += ok
+                if not ok:
+                    wrong.append((Path(parts[0]).name if parts else "?", k, parts[1:]))
+    return right, pages // 2 * 2, wrong
+
+
+def main():
+    tool = Path(sys.argv[1]).resolve()
+    pages = int(sys.argv[2]) if len(sys.argv) > 2 and not sys.argv[2].startswith("-") else 200
+    models = sys.argv[sys.argv.index("--models") + 1] if "--models" in sys.argv else None
+    lines = []
+    sets = [(s, False) for s in material.SCRIPTS] + [("latin", True)]
+    for i, (script, invert) in enumerate(sets):
+        right, total, wrong = run_set(tool, script, pages, 500 + i, invert, models)
+        lines.append("- %s%s: %d of %d pages upright (%.1f %%)" % (
+            script, " white on black" if invert else "", right, total, 100.0 * right / total))
+        print(lines[-1], wrong[:5], flush=True)
+    if "--report" in sys.argv:
+        with open(HERE / "report.md", "a") as out:
+            out.write("\nPages (A4, 200 and 300 dpi, four orientations, held-out fonts and texts):\n\n" +
+                      "\n".join(lines) + "\n")
+
+
+if __name__ == "__main__":
+    main()

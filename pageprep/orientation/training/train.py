@@ -1,0 +1,284 @@
+"""Makes the seven built-in orientation models.
+
+    /usr/bin/python3 pageprep/orientation/training/train.py build/bin/orientation_tool [--out DIR]
+
+(--out writes the blobs and the report to DIR instead of models/ and here.)
+
+Pages of every script (material.py) are rendered at 150-600 dpi and cut into
+patches by the stage's own filters and renderer (orientation_tool patches),
+each page in its four quarter turns, labelled with the turns that make it
+upright. The feature model is made, not trained: sixteen 12 x 12 filters
+from the second moments of upright windows, split into parts odd (filters 0,
+1, 4, 5) and even (2, 3, 6, 7) under a half turn, filters 8-15 the quarter
+turns of 0-7, so that turning the features with the engine's quarter-turn
+rule matches turning the patch. Each script classifier is trained in the
+engine's integer parametrisation (weights are the 16-bit values, each sum is
+scaled by 2^-(shift A + shift B), rounded weights in the forward pass with
+straight-through gradients, clamped so that no 32-bit sum can wrap), on its
+own script's patches in all four turns and on other scripts' patches with
+all four targets 0, so that it stays silent on foreign text. Fixed seeds,
+one thread: a rerun writes the same blobs. The held-out fonts give the
+figures of report.md (integer forward pass, two averaged evaluations as the
+stage runs them, and the float model for comparison).
+"""
+import os
+
+os.environ.setdefault("OMP_NUM_THREADS", "1")
+os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
+
+import random  # noqa: E402
+import subprocess  # noqa: E402
+import sys  # noqa: E402
+import tempfile  # noqa: E402
+import time  # noqa: E402
+from pathlib import Path  # noqa: E402
+
+import numpy as np  # noqa: E402
+
+import material  # noqa: E402
+import netblobs  # noqa: E402
+
+HERE = Path(__file__).resolve().parent
+MODELS = HERE.parent / "models"
+SHIFT_B = (9, 10, 10)
+RECORDS = netblobs.classifier_records(SHIFT_B)
+LOCAL_LIMIT, HIDDEN_LIMIT = 8000, 6000
+TRAIN_DPIS = (150, 200, 300, 400, 600)
+PAGES_PER_SCRIPT, HELD_PAGES_PER_SCRIPT = 14, 4
+# Arabic words are joined letters: fewer components pass the filters a page.
+EXTRA_PAGES = {"arabic": 30, "latin": 12, "cyrillic": 4, "greek": 4}
+PATCHES_PER_PAGE = 700
+
+
+def cut(tool, ink, dpi, workdir, name, rng):
+    pbm, out = workdir / (name + ".pbm"), workdir / (name + ".bin")
+    material.write_pbm(pbm, ink)
+    subprocess.run([str(tool), "patches", "--dpi", str(dpi), str(pbm), str(out)], check=True)
+    raw = np.frombuffer(out.read_bytes(), np.uint8).reshape(-1, 578)
+    pbm.unlink()
+    out.unlink()
+    if len(raw) > 4 * PATCHES_PER_PAGE:
+        pick = np.random.default_rng(rng.randrange(1 << 30)).permutation(len(raw))[:4 * PATCHES_PER_PAGE]
+        raw = raw[np.sort(pick)]
+    return raw
+
+
+def collect(tool, workdir, held, seed):
+    rng = random.Random(seed)
+    data = {}
+    for script in material.SCRIPTS:
+        fonts = material.fonts(script, held)
+        parts = []
+        for p in range(HELD_PAGES_PER_SCRIPT if held else PAGES_PER_SCRIPT + EXTRA_PAGES.get(script, 0)):
+            dpi = (200, 300)[p % 2] if held else TRAIN_DPIS[p % len(TRAIN_DPIS)]
+            ink = material.render_page(script, fonts[p % len(fonts)], dpi, rng, held)
+            parts.append(cut(tool, ink, dpi, workdir, "%s%d" % (script, p), rng))
+        raw = np.concatenate(parts)
+        data[script] = (raw[:, 0].astype(np.int64), raw[:, 1].astype(np.int64), raw[:, 2:])
+        print("%s %s: %d patches" % ("held-out" if held else "training", script, len(raw)), flush=True)
+    return data
+
+
+# --- feature model -----------------------------------------------------------
+
+def half_turn(w):
+    return w.reshape(-1, 12, 12)[:, ::-1, ::-1].reshape(len(w), 144)
+
+
+def quarter_turn(w):
+    """Each 12 x 12 filter turned a quarter clockwise: new[y][x] = old[11 - x][y]."""
+    g = w.reshape(-1, 12, 12)
+    return np.rot90(g, k=-1, axes=(1, 2)).reshape(len(w), 144)
+
+
+def pick_filters(cov, count):
+    """`count` directions of largest variance whose quarter turns are new."""
+    vals, vecs = np.linalg.eigh(cov)
+    chosen = []
+    for v in vecs[:, ::-1].T:
+        basis = chosen + [quarter_turn(c[None])[0] for c in chosen]
+        r = v.copy()
+        if basis:
+            q, _ = np.linalg.qr(np.array(basis).T)
+            r = v - q @ (q.T @ v)
+        if np.linalg.norm(r) > 0.5:
+            chosen.append(r / np.linalg.norm(r))
+        if len(chosen) == count:
+            break
+    return chosen
+
+
+def feature_filters(fields, labels):
+    w = netblobs.windows(fields[labels == 0]).reshape(-1, 144).astype(np.float64)
+    w = w[np.random.default_rng(31).permutation(len(w))[:60000]]
+    odd, even = (w - half_turn(w)) / 2, (w + half_turn(w)) / 2
+    fo = pick_filters(odd.T @ odd / len(w), 4)
+    fe = pick_filters(even.T @ even / len(w), 4)
+    base = np.array([fo[0], fo[1], fe[0], fe[1], fo[2], fo[3], fe[2], fe[3]])
+    # Exact parity after rounding: build the odd and even filters from half of
+    # their pixels (the other half mirrored).
+    base = base * np.sign(base.sum(axis=1, keepdims=True) + base[:, :1] + 1e-9)
+    proj = np.abs(w @ base.T).max(axis=0)
+    scale = np.minimum(3000 * (1 << 17) / np.maximum(proj, 1e-9), 32767 / np.abs(base).max(axis=1))
+    base = np.round(base * scale[:, None]).astype(np.int64)
+    sign = np.array([-1, -1, 1, 1, -1, -1, 1, 1])[:, None]
+    flat = base.reshape(8, 144)
+    # Make the half-turn symmetry exact in integers.
+    mirrored = half_turn(flat)
+    upper = np.arange(144) < 72
+    flat = np.where(upper, flat, sign * mirrored)
+    return np.concatenate([flat, quarter_turn(flat)]).astype(np.int64)
+
+
+# --- classifiers --------------------------------------------------------------
+
+def train_classifier(f, labels, seed, epochs=6):
+    """f: n x 144 features; labels 0-3, or -1 for foreign text (all targets 0)."""
+    rng = np.random.default_rng(seed)
+    rms_feature = float(np.sqrt((f.astype(np.float64) ** 2).mean())) + 1.0
+    params = []
+    for (i0, fan, rows, stride, length, o0, neurons, off, b, a) in RECORDS:
+        rms = rms_feature if fan == 16 else 2400.0
+        std = 2.0 ** (a + b) / (np.sqrt(fan) * rms)
+        params.append(rng.normal(0, std, (neurons, fan + 1)))
+    m = [np.zeros_like(p) for p in params]
+    v = [np.zeros_like(p) for p in params]
+    data = f.astype(np.float64)
+    step, lr = 0, 30.0
+    for epoch in range(epochs):
+        order = rng.permutation(len(data))
+        for start in range(0, len(order), 256):
+            idx = order[start:start + 256]
+            n = len(idx)
+            turn = int(rng.integers(4))
+            x0 = netblobs.rotate(data[idx], turn)
+            lab = labels[idx]
+            target = np.zeros((n, 4))
+            own = lab >= 0
+            target[own, (lab[own] + turn) % 4] = 1.0
+            work = np.zeros((n, 408))
+            work[:, :144] = x0
+            cache = []
+            for li, (i0, fan, rows, stride, length, o0, neurons, off, b, a) in enumerate(RECORDS):
+                x = np.concatenate([np.full((n, 1), float(1 << a))] +
+                                   [work[:, i0 + k * stride:i0 + k * stride + length] for k in range(rows)], axis=1)
+                w = np.round(params[li])
+                z = np.clip(x @ w.T / 2.0 ** (a + b), -30, 30)
+                y = 4096.0 / (1.0 + np.exp(-z))
+                work[:, o0:o0 + neurons] = y
+                cache.append((x, y))
+            out = work[:, 404:408] / 4096.0
+            grad_z_out = (out - target) / n
+            gwork = np.zeros((n, 408))
+            grads = [None] * len(params)
+            for li in range(len(RECORDS) - 1, -1, -1):
+                (i0, fan, rows, stride, length, o0, neurons, off, b, a) = RECORDS[li]
+                x, y = cache[li]
+                if li == len(RECORDS) - 1:
+                    gz = grad_z_out
+                else:
+                    gz = gwork[:, o0:o0 + neurons] * y * (1 - y / 4096.0)
+                scale = 1.0 / 2.0 ** (a + b)
+                grads[li] = gz.T @ x * scale
+                if li >= 9:
+                    gx = gz @ (np.round(params[li]) * scale)
+                    for k in range(rows):
+                        gwork[:, i0 + k * stride:i0 + k * stride + length] += gx[:, 1 + k * length:1 + (k + 1) * length]
+            step += 1
+            for li, g in enumerate(grads):
+                m[li] = 0.9 * m[li] + 0.1 * g
+                v[li] = 0.999 * v[li] + 0.001 * g * g
+                mh, vh = m[li] / (1 - 0.9 ** step), v[li] / (1 - 0.999 ** step)
+                params[li] -= lr * mh / (np.sqrt(vh) + 1e-12)
+                limit = LOCAL_LIMIT if RECORDS[li][1] == 16 else HIDDEN_LIMIT
+                np.clip(params[li], -limit, limit, out=params[li])
+        lr *= 0.6
+    weights = np.zeros(9864, np.int64)
+    for li, rec in enumerate(RECORDS):
+        off, neurons, fan = rec[7], rec[6], rec[1]
+        weights[off:off + neurons * (fan + 1)] = np.round(params[li]).ravel()
+    return weights, params
+
+
+def scores_float(f, params, evaluations=2):
+    total = np.zeros((len(f), 4))
+    for j in range(evaluations):
+        x0 = netblobs.rotate(f.astype(np.float64), j)
+        work = np.zeros((len(f), 408))
+        work[:, :144] = x0
+        for li, (i0, fan, rows, stride, length, o0, neurons, off, b, a) in enumerate(RECORDS):
+            x = np.concatenate([np.full((len(f), 1), float(1 << a))] +
+                               [work[:, i0 + k * stride:i0 + k * stride + length] for k in range(rows)], axis=1)
+            z = np.clip(x @ params[li].T / 2.0 ** (a + b), -30, 30)
+            work[:, o0:o0 + neurons] = 4096.0 / (1.0 + np.exp(-z))
+        out = work[:, 404:408] / 4096.0
+        total += out[:, [(j + k) % 4 for k in range(4)]]
+    return total / evaluations
+
+
+def component_figures(scores, labels, threshold):
+    """Share right among all components, and share of voting components
+    (margin x 100 >= threshold) that vote right."""
+    best = scores.argmax(axis=1)
+    srt = np.sort(scores, axis=1)
+    votes = (srt[:, 3] - srt[:, 2]) * 100 >= threshold
+    right = best == labels
+    return 100.0 * right.mean(), 100.0 * votes.mean(), 100.0 * (right & votes).sum() / max(votes.sum(), 1)
+
+
+THRESHOLDS = {"latin": 57, "chinese_japanese": 77, "korean": 57, "cyrillic": 57, "greek": 57, "arabic": 72}
+COMPLEX_MODELS = {"chinese_japanese", "korean"}
+
+
+def main():
+    tool = Path(sys.argv[1]).resolve()
+    global MODELS
+    if "--out" in sys.argv:
+        MODELS = Path(sys.argv[sys.argv.index("--out") + 1]).resolve()
+    started = time.time()
+    with tempfile.TemporaryDirectory() as tmp:
+        train = collect(tool, Path(tmp), False, 1901)
+        held = collect(tool, Path(tmp), True, 1902)
+    all_fields = np.concatenate([train[s][2] for s in material.SCRIPTS])
+    all_labels = np.concatenate([train[s][0] for s in material.SCRIPTS])
+    filters = feature_filters(all_fields, all_labels)
+    MODELS.mkdir(exist_ok=True)
+    (MODELS / "features.blob").write_bytes(netblobs.feature_blob(filters))
+    feats = {s: netblobs.window_features(train[s][2], filters) for s in material.SCRIPTS}
+    held_feats = {s: netblobs.window_features(held[s][2], filters) for s in material.SCRIPTS}
+    report = ["# Orientation model evaluation (written by train.py)", "",
+              "Held-out components (fonts not used in training), integer forward pass with the two "
+              "averaged evaluations of the stage; float model in brackets.", "",
+              "| model | training patches | held-out patches | best score right | voting | votes right |",
+              "|---|---|---|---|---|---|"]
+    for si, script in enumerate(material.SCRIPTS):
+        labels, complex_flag, _ = train[script]
+        keep = np.ones(len(labels), bool) if script in COMPLEX_MODELS else complex_flag == 0
+        own_f, own_l = feats[script][keep], labels[keep]
+        rng = np.random.default_rng(77 + si)
+        foreign = []
+        for other in material.SCRIPTS:
+            if other == script:
+                continue
+            o_keep = np.ones(len(train[other][0]), bool) if script in COMPLEX_MODELS else train[other][1] == 0
+            fo = feats[other][o_keep]
+            foreign.append(fo[rng.permutation(len(fo))[:len(own_f) // 4]])
+        foreign = np.concatenate(foreign)
+        f = np.concatenate([own_f, foreign])
+        lab = np.concatenate([own_l, -np.ones(len(foreign), np.int64)])
+        weights, params = train_classifier(f, lab, 1000 + si)
+        (MODELS / (script + ".blob")).write_bytes(netblobs.classifier_blob(weights, SHIFT_B))
+        h_labels, h_complex, _ = held[script]
+        h_keep = np.ones(len(h_labels), bool) if script in COMPLEX_MODELS else h_complex == 0
+        hf, hl = held_feats[script][h_keep], h_labels[h_keep]
+        fi = component_figures(netblobs.scores_int(hf, weights, RECORDS), hl, THRESHOLDS[script])
+        ff = component_figures(scores_float(hf, params), hl, THRESHOLDS[script])
+        report.append("| %s | %d | %d | %.1f %% (%.1f) | %.1f %% (%.1f) | %.1f %% (%.1f) |" % (
+            script, len(f), len(hl), fi[0], ff[0], fi[1], ff[1], fi[2], ff[2]))
+        print(report[-1], "%.0f s" % (time.time() - started), flush=True)
+    report += ["", "run time: %.0f s" % (time.time() - started)]
+    (MODELS / "report.md" if "--out" in sys.argv else HERE / "report.md").write_text("\n".join(report) + "\n")
+
+
+if __name__ == "__main__":
+    main()

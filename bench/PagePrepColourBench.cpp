@@ -25,6 +25,7 @@
 #include "pageprep/BackgroundBleach.h"
 #include "pageprep/ColourCorrection.h"
 #include "pageprep/ColourDetection.h"
+#include "pageprep/ColourPageQuad.h"
 #include "pageprep/ImageRecord.h"
 
 #if PAGEPREP_BENCH_OPENCV
@@ -70,16 +71,6 @@ const image_record& colour_page() {
   return r;
 }
 
-page_quad whole_page() {
-  page_quad q{};
-  q.found = 1;
-  q.tl = {0, 0};
-  q.tr = {double(kWidth - 1), 0};
-  q.bl = {0, double(kHeight - 1)};
-  q.br = {double(kWidth - 1), double(kHeight - 1)};
-  return q;
-}
-
 image_record copy_of(const image_record& source) {
   image_record r;
   init_image_record(&r);
@@ -106,7 +97,7 @@ void BM_ColourAnalysis_Ours(benchmark::State& state) {
   const color_detect_settings settings = default_color_detect_settings();
   for (auto _ : state) {
     color_detect_results results{};
-    detect_page_color(page, whole_page(), settings, &results);
+    detect_page_color(page, whole_page_quad(kWidth, kHeight), settings, &results);
     benchmark::DoNotOptimize(results.score);
   }
 }
@@ -165,7 +156,7 @@ void BM_Bleach_Ours(benchmark::State& state) {
     state.PauseTiming();
     std::memcpy(page.pixels, colour_page().pixels, size_t(page.bytes_per_row) * page.height);
     state.ResumeTiming();
-    benchmark::DoNotOptimize(bleach_page(s, whole_page(), &page));
+    benchmark::DoNotOptimize(bleach_page(s, whole_page_quad(kWidth, kHeight), &page));
   }
   free_image_record(&page);
 }

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   cd.vertical_streak_threshold = s[7] % 50;
   cd.drop_colour_background = s[7] >> 7;
   color_detect_results results{};
-  detect_page_color(page, colour_fuzz::whole(page.width, page.height), cd, &results);
+  detect_page_color(page, whole_page_quad(page.width, page.height), cd, &results);
   free_image_record(&page);
   return 0;
 }

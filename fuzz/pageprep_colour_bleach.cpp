@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   b.snap_grey = b.snap_red = s[6];
   b.snap_green = b.snap_blue = s[5];
   b.co_occurrence_threshold = s[7] % 120;
-  bleach_page(b, colour_fuzz::whole(page.width, page.height), &page);
+  bleach_page(b, whole_page_quad(page.width, page.height), &page);
   free_image_record(&page);
   return 0;
 }

@@ -1,5 +1,5 @@
 // Shared by the colour fuzz targets: a small colour or grey page made from
-// fuzz bytes and the quadrilateral of the whole page.
+// fuzz bytes.
 //
 // Page bytes: byte 0 the switches (bit 0 grey page, bit 1 four-byte
 // pixels), bytes 1-2 width and height (1..80), bytes 3-4 the resolutions
@@ -10,22 +10,12 @@
 #include <cstdint>
 
 #include "pageprep/ImageRecord.h"
-#include "pageprep/PageGeometryTypes.h"
+#include "pageprep/ColourPageQuad.h"
 
 namespace colour_fuzz {
 
 constexpr int32_t kMaxSide = 80;
 constexpr size_t kPageHeader = 5;
-
-inline page_quad whole(int32_t w, int32_t h) {
-  page_quad q{};
-  q.found = 1;
-  q.tl = {0, 0};
-  q.tr = {double(w - 1), 0};
-  q.bl = {0, double(h - 1)};
-  q.br = {double(w - 1), double(h - 1)};
-  return q;
-}
 
 // false when the input is too short or the page cannot be allocated.
 inline bool make_page(const uint8_t* data, size_t size, image_record* page) {

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "ColourTestPages.h"
+#include "pageprep/ColourPageQuad.h"
 #include "pageprep/AttributeStore.h"
 #include "pageprep/ImageRecord.h"
 #include "pageprep/ModuleEntries.h"

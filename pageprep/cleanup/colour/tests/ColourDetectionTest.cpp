@@ -10,7 +10,7 @@
 #include <cmath>
 #include <vector>
 
-#include "ColourTestPages.h"
+#include "pageprep/ColourPageQuad.h"
 #include "pageprep/AttributeStore.h"
 #include "pageprep/ColourClassify.h"
 #include "pageprep/ColourClusters.h"

@@ -1,4 +1,5 @@
-// Helpers shared by the colour-page tests.
+// The outline of a whole colour page, for callers that know no page
+// detection (tests, benchmarks, fuzzing): found, corners on the last pixels.
 #pragma once
 
 #include <cstdint>

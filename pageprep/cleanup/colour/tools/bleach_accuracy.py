@@ -1,0 +1,92 @@
+#!/usr/bin/python3
+"""Measures the background bleach on tinted, recycled-looking paper.
+
+Pages of 1700 x 2200 at 200 dpi: paper made from pale versions of
+`brick.png` and `grass.png` (python3-skimage) in a cream or grey-green tint,
+black text of /usr/share/common-licenses/GPL-3 in DejaVu Sans, and the
+colour photo `coffee.png`. Runs `pageprep --ops _DoBleach` with the snap to
+white and colour output, then counts
+  - paper pixels (3 pixels or more away from print and the photo) that are
+    at one colour (and at white),
+  - print pixels (full ink) and photo pixels that kept their value.
+Exits 1 unless every paper pixel is white and >= 99.5 % of print and photo
+pixels are unchanged.
+
+usage: bleach_accuracy.py [BUILD_DIR] [WORK_DIR]
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+import numpy as np
+from PIL import Image, ImageDraw, ImageFont
+from scipy import ndimage
+from skimage import data
+
+W, H = 1700, 2200
+TEXT = open("/usr/share/common-licenses/GPL-3", encoding="utf-8").read().split("\n")
+
+
+def page(texture, tint, seed):
+    reps = (H // texture.shape[0] + 1, W // texture.shape[1] + 1)
+    grain = np.tile(texture.astype(np.float64), reps)[:H, :W]
+    grain = (grain - grain.mean()) / (grain.std() + 1e-9)
+    paper = np.clip(np.array(tint, np.float64) + 3.0 * grain[..., None], 0, 255)
+    ink = Image.new("L", (W, H), 0)
+    draw = ImageDraw.Draw(ink)
+    font = ImageFont.truetype("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 24)
+    y, line = 140, 40 * seed
+    while y < H - 160:
+        draw.text((140, y), TEXT[line % len(TEXT)][:90], fill=255, font=font)
+        line += 1
+        y += 36
+    alpha = np.asarray(ink).astype(np.float64)[..., None] / 255.0
+    out = paper * (1 - alpha) + 20.0 * alpha
+    photo = np.asarray(Image.fromarray(data.coffee()).resize((600, 400))).astype(np.float64)
+    top, left = 1500 + 40 * seed, 900
+    out[top:top + 400, left:left + 600] = photo
+    picture = np.zeros((H, W), bool)
+    picture[top:top + 400, left:left + 600] = True
+    content = (np.asarray(ink) > 0) | picture
+    paper_mask = ~ndimage.binary_dilation(content, iterations=3)
+    keep = (np.asarray(ink) == 255) | picture
+    return np.rint(out).astype(np.uint8), paper_mask, keep, picture
+
+
+def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    work = sys.argv[2] if len(sys.argv) > 2 else tempfile.mkdtemp(prefix="bleach_accuracy_")
+    src, out = os.path.join(work, "pages"), os.path.join(work, "out")
+    os.makedirs(src, exist_ok=True)
+    cases = []
+    for k, (name, texture) in enumerate((("brick", data.brick()), ("grass", data.grass()))):
+        for j, tint in enumerate(((246, 238, 218), (226, 232, 214))):
+            pixels, paper_mask, keep, picture = page(texture, tint, 2 * k + j)
+            f = f"{name}_{j}.png"
+            Image.fromarray(pixels, "RGB").save(os.path.join(src, f), dpi=(200, 200))
+            cases.append((f, pixels, paper_mask, keep, picture))
+    ops = ('_LoadSettingsFile_<PropertyName="output_image_color_format" Value="1"> '
+           '_LoadSettingsFile_<PropertyName="Color.BackgroundBleach.Snap.To.White.Enable" Value="1"> _DoBleach')
+    subprocess.run([os.path.join(build, "bin", "pageprep"), "-o", out, "--ops", ops] +
+                   [os.path.join(src, c[0]) for c in cases], check=True, stdout=subprocess.DEVNULL)
+    ok = True
+    for f, before, paper_mask, keep, picture in cases:
+        after = np.asarray(Image.open(os.path.join(out, f)).convert("RGB"))
+        paper = after[paper_mask]
+        colours, counts = np.unique(paper.reshape(-1, 3), axis=0, return_counts=True)
+        top = colours[np.argmax(counts)]
+        one = counts.max() / len(paper)
+        white = np.all(paper == 255, axis=1).mean()
+        same = np.all(after == before, axis=2)
+        kept = same[keep].mean()
+        print_kept, photo_kept = same[keep & ~picture].mean(), same[picture].mean()
+        print(f"{f}: paper at one colour {100 * one:.3f} % ({tuple(int(v) for v in top)}), white "
+              f"{100 * white:.3f} %; print and photo unchanged {100 * kept:.3f} % "
+              f"(print {100 * print_kept:.3f} %, photo {100 * photo_kept:.3f} %)")
+        ok = ok and white == 1.0 and kept >= 0.995
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

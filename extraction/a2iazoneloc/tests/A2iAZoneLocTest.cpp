@@ -18,6 +18,7 @@
 #include "tarn/Project.h"
 #include "tarn/ProjectExceptions.h"
 #include "tarn/StreamHelper.h"
+#include "tarn/XDocument.h"
 #include "tarn/platform/Path.h"
 #include "tarn/testing/TempFolder.h"
 
@@ -294,13 +295,15 @@ TEST(A2iAZoneLoc, ValidationAndLocateNeedTheReferenceDocument) {
   eWarningType level{};
   EXPECT_FALSE(f.locator->ValidateDefinition(message, level));
   EXPECT_EQ(message, L"No reference image set.");
+  XDocument* document = XDocument::Create();
   try {
-    f.locator->Locate(nullptr, nullptr);
+    f.locator->Locate(document, nullptr);
     ADD_FAILURE() << "no exception";
   } catch (const LocatorException& e) {
     EXPECT_EQ(e.GetErrorId(), 307);
     EXPECT_EQ(e.GetMessageText(), L"No reference image set.");
   }
+  document->Release();
   A2iAZoneLoc* alone = A2iAZoneLoc::Create();
   EXPECT_THROW(alone->CheckXDocRef(), BaseException);
   alone->Release();

@@ -44,7 +44,6 @@ A2iAZoneLoc* A2iAZoneLoc::Create() {
 A2iAZoneLoc::A2iAZoneLoc() {
   FillA2iAZoneLocTexts();
   m_table = A2iATable::Create(this);
-  m_table->AddRefCount();
   m_zones = A2iAZoneLocZones::Create(m_table);
   m_subfields = A2iAZoneLocSubfields::Create();
   m_mappings = A2iAZoneLocMappings::Create();

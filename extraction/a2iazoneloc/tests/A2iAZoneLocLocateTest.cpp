@@ -205,7 +205,6 @@ TEST(A2iAZoneLocLocate, LocateTestAnswersOneZone) {
   run.locator->LocateTest(run.document, stranger, &text, &confidence, &error);
   EXPECT_EQ(error, L"Zone not found");
   EXPECT_EQ(text, L"");
-  stranger->AddRefCount();
   stranger->Release();
 }
 

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "internal/A2iAZoneLocTexts.h"
+#include "internal/FlagOff.h"
 #include "tarn/ClassNode.h"
 #include "tarn/Exceptions.h"
 #include "tarn/FileUtils.h"
@@ -24,19 +25,6 @@
 
 namespace Tarn {
 namespace {
-
-// Clears a flag for the length of a scope and sets it again afterwards,
-// also when an exception leaves the scope.
-class FlagOff {
- public:
-  explicit FlagOff(bool& flag) : m_flag(flag) { m_flag = false; }
-  ~FlagOff() { m_flag = true; }
-  FlagOff(const FlagOff&) = delete;
-  FlagOff& operator=(const FlagOff&) = delete;
-
- private:
-  bool& m_flag;
-};
 
 std::wstring Hex(unsigned value) {
   wchar_t text[16];
@@ -56,7 +44,6 @@ A2iAZoneLoc* A2iAZoneLoc::Create() {
 A2iAZoneLoc::A2iAZoneLoc() {
   FillA2iAZoneLocTexts();
   m_table = A2iATable::Create(this);
-  m_table->AddRefCount();
   m_zones = A2iAZoneLocZones::Create(m_table);
   m_subfields = A2iAZoneLocSubfields::Create();
   m_mappings = A2iAZoneLocMappings::Create();
@@ -66,6 +53,7 @@ A2iAZoneLoc::A2iAZoneLoc() {
 }
 
 A2iAZoneLoc::~A2iAZoneLoc() {
+  BRARRelease();
   m_zones->Release();
   m_subfields->Release();
   m_mappings->Release();
@@ -86,12 +74,13 @@ void A2iAZoneLoc::SetupLocatorDef(LocatorDef* locatorDef) {
     locatorDef->SetSubFieldName(i, m_subfields->GetItem(static_cast<int32_t>(i))->GetName());
 }
 
-void A2iAZoneLoc::Locate(XDocument* /*document*/, LocatorDef* /*locatorDef*/) {
-  if (!CheckXDocRef())
-    throw LocatorException(kA2iALocatorRunError, A2iAZoneLocString(A2iAZoneLocText::kNoReference));
-  // The registration, projection and recognition of a run are not part of
-  // this build: refuse rather than report an empty result as success.
-  throw BaseException(ErrorId::kNotSupported, L"A2iA Zone Locator: Locate");
+void A2iAZoneLoc::Locate(XDocument* document, LocatorDef* locatorDef) {
+  LocateRun(document, locatorDef, nullptr, nullptr, nullptr, nullptr);
+}
+
+void A2iAZoneLoc::LocateTest(XDocument* document, A2iAZoneLocZone* zone, std::wstring* text, double* confidence,
+                             std::wstring* error) {
+  LocateRun(document, nullptr, zone, text, confidence, error);
 }
 
 bool A2iAZoneLoc::ValidateDefinition(std::wstring& message, eWarningType& /*level*/) {

@@ -18,6 +18,7 @@
 #include "tarn/Project.h"
 #include "tarn/ProjectExceptions.h"
 #include "tarn/StreamHelper.h"
+#include "tarn/XDocument.h"
 #include "tarn/platform/Path.h"
 #include "tarn/testing/TempFolder.h"
 
@@ -177,6 +178,32 @@ TEST(A2iAZoneLoc, DefinitionAndTableRoundTrip) {
   loaded->Release();
 }
 
+// A cheque definition without sub-fields: format 100 completes the 20
+// predefined cheque sub-fields on loading, format 101 takes the lists as
+// they are.
+TEST(A2iAZoneLoc, OlderFormatCompletesThePredefinedSubfields) {
+  Fixture f;
+  f.locator->SetReader(0);
+  ASSERT_EQ(f.locator->GetSubfields()->GetCount(), 20u);
+  f.locator->GetSubfields()->Clear();
+  const std::string saved = f.Saved();
+  for (int32_t format : {100, 101}) {
+    SCOPED_TRACE(format);
+    std::ostringstream header;
+    StreamHelper::WriteLong(&header, format);
+    std::string bytes = saved;
+    bytes.replace(0, header.str().size(), header.str());
+    A2iAZoneLoc* loaded = A2iAZoneLoc::Create();
+    loaded->SetProject(f.project);
+    std::istringstream in(bytes);
+    ASSERT_TRUE(loaded->Load(&in));
+    EXPECT_EQ(loaded->GetReader(), 0);
+    EXPECT_EQ(loaded->GetSubfields()->GetCount(), format == 100 ? 20u : 0u);
+    if (format == 100) EXPECT_EQ(loaded->GetSubfields()->GetItem(0)->GetName(), L"CheckAmount");
+    loaded->Release();
+  }
+}
+
 TEST(A2iAZoneLoc, LoadRestoresTheTableFromItsSavepoint) {
   Fixture f;
   f.AddZone(L"Amount", 10);
@@ -208,6 +235,31 @@ TEST(A2iAZoneLoc, DiffTakesBackAnEditedTableFile) {
   std::wstring message;
   ASSERT_TRUE(f.locator->A2iADiff(message)) << message;
   EXPECT_DOUBLE_EQ(zone->GetLeft(), 42);
+}
+
+// Export writes the definition and copies the data folder and samples;
+// Import into another project puts the table into a data folder of a new
+// Guid and loads the definition from there.
+TEST(A2iAZoneLoc, ExportAndImportCarryTheTable) {
+  Fixture f;
+  f.AddZone(L"Amount", 10);
+  fs::create_directories(f.Native(f.project->GetProjectPath() + L"\\Samples"));
+  std::ofstream(f.Native(f.project->GetProjectPath() + L"\\Samples\\Sample0.xdc")) << "x";
+  tarn::testing::TempFolder exported;
+  const std::wstring folder = tarn::platform::FromNativePath(exported.path().string());
+  std::ostringstream out;
+  ASSERT_TRUE(f.locator->Export(&out, folder));
+  EXPECT_TRUE(fs::exists(exported.File("Data/A2iAZoneLocator.tbl")));
+  EXPECT_TRUE(fs::exists(exported.File("Samples/Sample0.xdc")));
+
+  Fixture g;
+  std::istringstream in(out.str());
+  ASSERT_TRUE(g.locator->Import(&in, folder));
+  EXPECT_NE(g.locator->GetGuid(), f.locator->GetGuid());
+  EXPECT_TRUE(fs::exists(g.Native(g.locator->GetA2iATableFileName())));
+  EXPECT_EQ(g.locator->GetA2iATable()->GetContent(), f.locator->GetA2iATable()->GetContent());
+  ASSERT_EQ(g.locator->GetZones()->GetCount(), 1u);
+  EXPECT_EQ(g.locator->GetZones()->GetItem(0)->GetName(), L"Amount");
 }
 
 // A stream whose parts are refused: each throws its code, and the locator
@@ -294,13 +346,15 @@ TEST(A2iAZoneLoc, ValidationAndLocateNeedTheReferenceDocument) {
   eWarningType level{};
   EXPECT_FALSE(f.locator->ValidateDefinition(message, level));
   EXPECT_EQ(message, L"No reference image set.");
+  XDocument* document = XDocument::Create();
   try {
-    f.locator->Locate(nullptr, nullptr);
+    f.locator->Locate(document, nullptr);
     ADD_FAILURE() << "no exception";
   } catch (const LocatorException& e) {
     EXPECT_EQ(e.GetErrorId(), 307);
     EXPECT_EQ(e.GetMessageText(), L"No reference image set.");
   }
+  document->Release();
   A2iAZoneLoc* alone = A2iAZoneLoc::Create();
   EXPECT_THROW(alone->CheckXDocRef(), BaseException);
   alone->Release();

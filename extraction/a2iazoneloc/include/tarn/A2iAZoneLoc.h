@@ -16,7 +16,9 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "tarn/A2iATable.h"
 #include "tarn/A2iAZoneLocModel.h"
@@ -25,6 +27,12 @@
 
 namespace Tarn {
 
+class AutoRegistration;
+class FormDef;
+class Image;
+class MatchResult;
+class XDocChars;
+class XDocSubField;
 class XDocument;
 
 class TARN_EXPORT A2iAZoneLoc : public ExtractionMethod, public A2iATableOwner {
@@ -96,6 +104,24 @@ class TARN_EXPORT A2iAZoneLoc : public ExtractionMethod, public A2iATableOwner {
   void ToSavepoint();
   void BackToSavepoint();
 
+  // The locate run for one zone without a locator definition: the text and
+  // confidence the engine gave the zone; the error text "Zone not found"
+  // for a zone the table has no field of. Outputs are written when given.
+  void LocateTest(XDocument* document, A2iAZoneLocZone* zone, std::wstring* text, double* confidence,
+                  std::wstring* error);
+
+  // Writes one zone's result into every sub-field mapped to it. A sub-field's
+  // first result is taken whole; a later one replaces it when its
+  // confidence is higher (ResultType 0, best) or is joined to it with the
+  // sub-field's delimiter, the rectangle becoming the union and the
+  // confidence the running mean (ResultType 1, join); any other ResultType
+  // gives BaseException 17. `subfields` holds one reference per entry.
+  void SaveResultToMappedSubfields(A2iAZoneLocZone* zone, int32_t page, int32_t left, int32_t top, int32_t width,
+                                   int32_t height, const std::wstring& text, double confidence, XDocChars* characters,
+                                   std::map<int32_t, XDocSubField*>& subfields, std::map<int32_t, int32_t>& counts);
+  // The ids of the sub-fields no mapping feeds, in collection order.
+  std::vector<int32_t> GetUnmappedSubfields() const;
+
   // A fresh random Guid as "%X-%X-%X-%X%X-%X%X%X%X%X%X" (the eight last
   // bytes one by one, no leading zeros).
   static std::wstring NewGuid();
@@ -110,6 +136,22 @@ class TARN_EXPORT A2iAZoneLoc : public ExtractionMethod, public A2iATableOwner {
   ~A2iAZoneLoc() override;
 
  private:
+  struct PixelBox {
+    int32_t left = 0, top = 0, width = 0, height = 0;
+  };
+  void LocateRun(XDocument* document, LocatorDef* definition, A2iAZoneLocZone* testZone, std::wstring* text,
+                 double* confidence, std::wstring* error);
+  XDocument* GetXDocRef();
+  Image* PrepareZone(A2iAZoneLocZone* zone, int32_t referencePages, int32_t documentPages, XDocument* reference,
+                     XDocument* document, Image* pageImage, double& left, double& top, double& width, double& height);
+  static int32_t PageToInt(XDocument* document, int32_t page);
+  void BRARInit(int32_t pages);
+  void BRARRelease();
+  bool BRGet(XDocument* reference, int32_t page, FormDef*& form, AutoRegistration*& registration);
+  bool ARGet(XDocument* reference, int32_t page, AutoRegistration*& registration);
+  AutoRegistration* ARCreate(XDocument* reference, int32_t page);
+  Image* BitonalPage(XDocument* document, int32_t page);
+
   bool LoadInternal(std::istream* stream, int32_t* version, const std::wstring& guid);
   void CreatePredefinedSubfields(bool remove);
   void BuildClassPath();
@@ -127,6 +169,9 @@ class TARN_EXPORT A2iAZoneLoc : public ExtractionMethod, public A2iATableOwner {
   bool m_saveXDocImages = false;
   A2iATable* m_table = nullptr;
   bool m_predefinedUpdate = true;
+  std::vector<FormDef*> m_formDefs;
+  std::vector<AutoRegistration*> m_autoRegistrations;
+  std::vector<MatchResult*> m_matchResults;
 };
 
 }  // namespace Tarn

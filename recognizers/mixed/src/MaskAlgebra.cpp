@@ -1,0 +1,121 @@
+#include "MaskAlgebra.h"
+
+#include <cstring>
+
+namespace Tarn::mixed {
+namespace {
+
+// For each value of a mask byte, the bytes of its eight pixels as whites to
+// lay over them: 0x00 for a kept pixel, 0xFF for a pixel that turns white,
+// one byte per sample (8 bytes for grey, 24 for colour).
+struct WhiteTables {
+  uint8_t grey[256][8];
+  uint8_t colour[256][24];
+  constexpr WhiteTables() : grey{}, colour{} {
+    for (int v = 0; v < 256; ++v)
+      for (int i = 0; i < 8; ++i) {
+        const uint8_t white = (v & (0x80 >> i)) ? 0x00 : 0xFF;
+        grey[v][i] = white;
+        for (int s = 0; s < 3; ++s) colour[v][i * 3 + s] = white;
+      }
+  }
+};
+constexpr WhiteTables kWhites;
+
+// Writes one row of 8- or 24-bit pixels: the pixels whose bit in `keep` is
+// set come from the page, the others are white. A whole mask byte covers 8
+// or 24 bytes, written as the page's bytes OR'ed with the byte's whites.
+void WriteRow(uint8_t* out, const uint8_t* page, const uint8_t* keep, size_t samples, size_t width) {
+  const size_t fullBytes = width / 8;
+  if (samples == 1) {
+    for (size_t b = 0; b < fullBytes; ++b) {
+      uint64_t p, w;
+      std::memcpy(&p, page + b * 8, 8);
+      std::memcpy(&w, kWhites.grey[keep[b]], 8);
+      p |= w;
+      std::memcpy(out + b * 8, &p, 8);
+    }
+  } else {
+    for (size_t b = 0; b < fullBytes; ++b) {
+      const uint8_t* white = kWhites.colour[keep[b]];
+      for (size_t k = 0; k < 24; k += 8) {
+        uint64_t p, w;
+        std::memcpy(&p, page + b * 24 + k, 8);
+        std::memcpy(&w, white + k, 8);
+        p |= w;
+        std::memcpy(out + b * 24 + k, &p, 8);
+      }
+    }
+  }
+  for (size_t x = fullBytes * 8; x < width; ++x) {
+    if (keep[x / 8] & (0x80u >> (x % 8))) std::memcpy(out + x * samples, page + x * samples, samples);
+    else std::memset(out + x * samples, 0xFF, samples);
+  }
+}
+
+// Row buffers of the combined keep bits, on the stack for pages up to this
+// many bytes per 1-bit row (an A4 page at 600 dpi needs 620).
+constexpr size_t kStackRow = 2048;
+
+}  // namespace
+
+void AndRows(Plane target, ConstPlane source, size_t bytes, size_t rows) {
+  for (size_t y = 0; y < rows; ++y) {
+    uint8_t* t = target.Row(y);
+    const uint8_t* s = source.Row(y);
+    for (size_t i = 0; i < bytes; ++i) t[i] &= s[i];
+  }
+}
+
+void InkOutsideMask(Plane target, ConstPlane lineFree, ConstPlane mask, size_t bytes, size_t rows) {
+  for (size_t y = 0; y < rows; ++y) {
+    uint8_t* t = target.Row(y);
+    const uint8_t* l = lineFree.Row(y);
+    const uint8_t* m = mask.Row(y);
+    for (size_t i = 0; i < bytes; ++i) t[i] = static_cast<uint8_t>(~l[i] & m[i]);
+  }
+}
+
+void AndWithMask(Plane target, ConstPlane source, ConstPlane mask, size_t bytes, size_t rows) {
+  for (size_t y = 0; y < rows; ++y) {
+    uint8_t* t = target.Row(y);
+    const uint8_t* s = source.Row(y);
+    const uint8_t* m = mask.Row(y);
+    for (size_t i = 0; i < bytes; ++i) t[i] = static_cast<uint8_t>(s[i] & m[i]);
+  }
+}
+
+void KeepInkOutsideMask(Plane target, ConstPlane page, const ConstPlane* lineFree, ConstPlane mask,
+                        size_t samples, size_t width, size_t rows) {
+  const size_t bytes = (width + 7) / 8;
+  uint8_t stackRow[kStackRow];
+  uint8_t* keep = stackRow;
+  uint8_t* heapRow = nullptr;
+  if (lineFree != nullptr && bytes > kStackRow) keep = heapRow = new uint8_t[bytes];
+  for (size_t y = 0; y < rows; ++y) {
+    const uint8_t* m = mask.Row(y);
+    const uint8_t* bits = m;
+    if (lineFree != nullptr) {
+      const uint8_t* l = lineFree->Row(y);
+      for (size_t i = 0; i < bytes; ++i) keep[i] = static_cast<uint8_t>(~l[i] & m[i]);
+      bits = keep;
+    }
+    WriteRow(target.Row(y), page.Row(y), bits, samples, width);
+  }
+  delete[] heapRow;
+}
+
+void KeepMaskedPixels(Plane target, ConstPlane page, ConstPlane mask, size_t samples, size_t width,
+                      size_t rows) {
+  const size_t bytes = (width + 7) / 8;
+  uint8_t stackRow[kStackRow];
+  uint8_t* keep = bytes > kStackRow ? new uint8_t[bytes] : stackRow;
+  for (size_t y = 0; y < rows; ++y) {
+    const uint8_t* m = mask.Row(y);
+    for (size_t i = 0; i < bytes; ++i) keep[i] = static_cast<uint8_t>(~m[i]);
+    WriteRow(target.Row(y), page.Row(y), keep, samples, width);
+  }
+  if (keep != stackRow) delete[] keep;
+}
+
+}  // namespace Tarn::mixed

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Tarn::mixed {
 namespace {
 
@@ -59,30 +63,46 @@ constexpr size_t kStackRow = 2048;
 
 }  // namespace
 
-void AndRows(Plane target, ConstPlane source, size_t bytes, size_t rows) {
-  for (size_t y = 0; y < rows; ++y) {
-    uint8_t* t = target.Row(y);
-    const uint8_t* s = source.Row(y);
-    for (size_t i = 0; i < bytes; ++i) t[i] &= s[i];
+// The three byte operations, on one row: sixteen bytes at a time with SSE2
+// (every x86-64 processor has it), eight with words elsewhere, then the tail.
+enum class Op { kAnd, kAndNot };  // a & b, ~a & b
+
+template <Op op>
+uint64_t Apply(uint64_t a, uint64_t b) {
+  return op == Op::kAnd ? (a & b) : (~a & b);
+}
+
+template <Op op>
+void CombineRow(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t bytes) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= bytes; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    const __m128i r = op == Op::kAnd ? _mm_and_si128(x, y) : _mm_andnot_si128(x, y);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), r);
   }
+#endif
+  for (; i + 8 <= bytes; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    const uint64_t r = Apply<op>(x, y);
+    std::memcpy(out + i, &r, 8);
+  }
+  for (; i < bytes; ++i) out[i] = static_cast<uint8_t>(Apply<op>(a[i], b[i]));
+}
+
+void AndRows(Plane target, ConstPlane source, size_t bytes, size_t rows) {
+  for (size_t y = 0; y < rows; ++y) CombineRow<Op::kAnd>(target.Row(y), target.Row(y), source.Row(y), bytes);
 }
 
 void InkOutsideMask(Plane target, ConstPlane lineFree, ConstPlane mask, size_t bytes, size_t rows) {
-  for (size_t y = 0; y < rows; ++y) {
-    uint8_t* t = target.Row(y);
-    const uint8_t* l = lineFree.Row(y);
-    const uint8_t* m = mask.Row(y);
-    for (size_t i = 0; i < bytes; ++i) t[i] = static_cast<uint8_t>(~l[i] & m[i]);
-  }
+  for (size_t y = 0; y < rows; ++y) CombineRow<Op::kAndNot>(target.Row(y), lineFree.Row(y), mask.Row(y), bytes);
 }
 
 void AndWithMask(Plane target, ConstPlane source, ConstPlane mask, size_t bytes, size_t rows) {
-  for (size_t y = 0; y < rows; ++y) {
-    uint8_t* t = target.Row(y);
-    const uint8_t* s = source.Row(y);
-    const uint8_t* m = mask.Row(y);
-    for (size_t i = 0; i < bytes; ++i) t[i] = static_cast<uint8_t>(s[i] & m[i]);
-  }
+  for (size_t y = 0; y < rows; ++y) CombineRow<Op::kAnd>(target.Row(y), source.Row(y), mask.Row(y), bytes);
 }
 
 void KeepInkOutsideMask(Plane target, ConstPlane page, const ConstPlane* lineFree, ConstPlane mask,
@@ -96,8 +116,7 @@ void KeepInkOutsideMask(Plane target, ConstPlane page, const ConstPlane* lineFre
     const uint8_t* m = mask.Row(y);
     const uint8_t* bits = m;
     if (lineFree != nullptr) {
-      const uint8_t* l = lineFree->Row(y);
-      for (size_t i = 0; i < bytes; ++i) keep[i] = static_cast<uint8_t>(~l[i] & m[i]);
+      CombineRow<Op::kAndNot>(keep, lineFree->Row(y), m, bytes);
       bits = keep;
     }
     WriteRow(target.Row(y), page.Row(y), bits, samples, width);

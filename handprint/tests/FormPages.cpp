@@ -171,7 +171,8 @@ FormPage MakeFormPage(const FormStyle& style) {
   canvas.Fill(140, frameTop, 5, frameBottom - frameTop + 5, kLine);
   canvas.Fill(2335, frameTop, 5, frameBottom - frameTop + 5, kLine);
   std::uniform_int_distribution<int> jitter(-12, 12);
-  std::uniform_int_distribution<int> sample(0, 499);
+  std::uniform_int_distribution<int> anySample(0, 499);
+  auto sample = [&](std::mt19937& r) { return style.heldOutDigits ? anySample(r) / 10 * 10 : anySample(r); };
   for (int f = 0; f < style.fields; ++f) {
     const int field = int((f + style.seed) % std::size(kLabels));
     const int32_t base = frameTop + 60 + f * rowHeight + 120;

@@ -38,6 +38,9 @@ struct FormStyle {
   int fields = 10;
   int paragraphLines = 8;
   uint32_t seed = 1;
+  // Digits only from the cells the models were not trained on (every tenth
+  // cell of the digits image).
+  bool heldOutDigits = false;
 };
 
 // The Debian files: Liberation Sans / Serif, DKG handwriting, femkeklaver

@@ -14,11 +14,12 @@
 // The line-free image is handed to the detector in the detector's polarity
 // (a set bit is white): an image of photometric interpretation 0 (a set bit
 // is black) is inverted for the call and inverted back before the engine
-// returns, on every way out. One of interpretation 1 goes as it is; the
-// machine-print rules then take its set bits, which are white, for ink, so
-// the machine-print image of such a page is its inverse outside hand print
-// and the split does not take hand print out of it (kept as the Part-free
-// behaviour of the system; the host's binarization never makes such images).
+// returns, on every way out. One of interpretation 1 holds black as cleared
+// bits, which is the detector's form already, and goes as it is; the
+// machine-print rules read the line-free image in that same form (a cleared
+// bit is ink), so such a page is split exactly as its inverse of
+// interpretation 0 would be. (The host's binarization makes interpretation 0
+// only.)
 //
 // Failures: false with the error text set when the page format is not
 // supported (202), the machine-print profile is not a page profile (202),

@@ -208,6 +208,38 @@ TEST_F(Engine, SplitSendsEachPartToItsProfileAndLoadsTheDetectorPerPage) {
   EXPECT_EQ(Record(), "init\nshutdown\ninit\ndetect 120 80 2\nshutdown\n");
 }
 
+TEST_F(Engine, TheLineFreeImageGoesToTheDetectorInItsPolarityAndComesBack) {
+  // The scripted detector draws the ink it sees in the region into the hand
+  // mask. In the host's bitonal images of interpretation 0 a set bit is
+  // black, so the engine inverts them for the call; one of interpretation 1
+  // holds black as cleared bits, the detector's own form, and goes as it is.
+  // The machine-print rules read the line-free image in the detector's form,
+  // so both give the same split, and the image comes back as it was.
+  Script("percent 50\nregion 60 40 79 59 0\n");
+  Use(machine.get(), nullptr);
+  for (auto photometric : {PI_MinIsWhite, PI_MinIsBlack}) {
+    machineScript.seen.clear();
+    Ref<XDocument> doc(Document());
+    Image* page = doc->GetCDocument()->GetPage(0)->GetImage();
+    Ref<Image> lineFree(Image::Create());
+    lineFree->SetupImage(120, 80, 0, 1, 1, 300, 300, photometric, IFF_Unknown, PC_Contiguous);
+    lineFree->CopyRect(page, 0, 0, 0, 0, 120, 80);
+    const std::vector<uint8_t> before(lineFree->GetData(), lineFree->GetData() + lineFree->GetImageByteSize());
+    MixedEngine engine;
+    int percent = 0;
+    std::wstring error;
+    ASSERT_TRUE(engine.Recognize2(doc->GetPage(0), doc->GetCDocument()->GetPage(0), 0, nullptr, page,
+                                  lineFree.get(), profile.get(), machine.get(), nullptr, false, percent, error,
+                                  nullptr));
+    EXPECT_EQ(std::vector<uint8_t>(lineFree->GetData(), lineFree->GetData() + lineFree->GetImageByteSize()), before);
+    ASSERT_EQ(machineScript.seen.size(), 1u);
+    Image* machineImage = machineScript.seen[0];
+    EXPECT_EQ(Ink(machineImage, 10, 10, 20, 10), 200) << photometric;
+    EXPECT_EQ(Ink(machineImage, 60, 40, 20, 20), 0) << photometric;
+    EXPECT_EQ(Ink(machineImage, 40, 0, 10, 10), 0) << photometric;
+  }
+}
+
 TEST_F(Engine, GreyAndColourPagesAreSplitInTheirOwnColours) {
   for (auto kind : {tarn::testing::PageKind::kGray, tarn::testing::PageKind::kColour}) {
     Script("percent 60\nregion 60 40 79 59 0\n");

@@ -218,7 +218,7 @@ TEST_F(Engine, TheLineFreeImageGoesToTheDetectorInItsPolarityAndComesBack) {
   Script("percent 50\nregion 60 40 79 59 0\n");
   Use(machine.get(), nullptr);
   for (auto photometric : {PI_MinIsWhite, PI_MinIsBlack}) {
-    machineScript.seen.clear();
+    machineScript.Clear();
     Ref<XDocument> doc(Document());
     Image* page = doc->GetCDocument()->GetPage(0)->GetImage();
     Ref<Image> lineFree(Image::Create());
@@ -263,8 +263,8 @@ TEST_F(Engine, SingleProfileModeChoosesByThePercentage) {
   profile->SetMinHandPrint(50);
   Use(machine.get(), handPage.get());
   for (const auto& [percent, hand] : {std::pair{50, true}, std::pair{49, false}}) {
-    machineScript.seen.clear();
-    handScript.seen.clear();
+    machineScript.Clear();
+    handScript.Clear();
     Script("percent " + std::to_string(percent) + "\nregion 60 40 79 59 0\n");
     Ref<XDocument> doc(Document());
     ASSERT_EQ(Run(doc.get()), L"");

@@ -36,8 +36,11 @@ struct PageScript {
   std::vector<Tarn::eRotationType> report;
   std::vector<Tarn::Image*> seen;                 // copies, released by the script
   std::vector<Tarn::XDocRotationType> rotations;  // requested rotation per call
-  ~PageScript() {
+  ~PageScript() { Clear(); }
+  void Clear() {
     for (Tarn::Image* image : seen) image->Release();
+    seen.clear();
+    rotations.clear();
   }
 };
 

@@ -17,6 +17,7 @@ set(_doc_sources
   ${_doc_host}/CDocument.cpp
   ${_doc_host}/XDocXml.cpp
   ${_doc_host}/XDocWord.cpp
+  ${_doc_host}/XDocBox.cpp
   ${_doc_host}/XDocChars.cpp
   ${_doc_host}/XDocFieldStateLog.cpp
   ${_doc_host}/XDocSubField.cpp

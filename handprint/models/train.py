@@ -9,13 +9,12 @@ weight offset, shift B, shift A), then the 16-bit weights.
     window.blob  144 -> 16, one linear layer, 2304 weights, 4701 bytes
     block.blob   144 -> 2 ("H", "M"), fourteen layers, 9702 weights, 20019 bytes
 
-Stage reached so far: `--init` only. It writes the network shapes with
-weights drawn from Python's Mersenne Twister under fixed seeds, so the blobs
-are reproducible bit for bit on any machine, but they are NOT TRAINED: the
-detector runs end to end with them, and its hand/machine decisions are not
-meaningful. The training on rendered Debian font material and the digits
-image (with the engine's fixed-point arithmetic in the loop) is still to be
-written; see README.md in this folder.
+`--train <features program>` renders the training and held-out material from
+Debian fonts and the opencv-doc digits, trains both models with the engine's
+fixed-point arithmetic in the loop (training.py) and writes the blobs, the
+held-out grids and report.md; fixed seeds make a rerun on one machine give
+the same bytes. `--init` writes the network shapes with seeded, untrained
+weights.
 """
 import random
 import struct

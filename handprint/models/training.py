@@ -36,7 +36,9 @@ HAND_HELD = ["femkeklaver/femkeklaver.ttf"]
 MACHINE_TRAIN = ["dejavu/DejaVuSans.ttf", "dejavu/DejaVuSerif.ttf", "dejavu/DejaVuSans-Bold.ttf",
                  "dejavu/DejaVuSerif-Italic.ttf", "dejavu/DejaVuSansMono.ttf",
                  "liberation2/LiberationSans-Regular.ttf", "liberation2/LiberationMono-Regular.ttf",
-                 "liberation2/LiberationSans-Bold.ttf"]
+                 "liberation2/LiberationSans-Bold.ttf", "dejavu/DejaVuSerif-Bold.ttf",
+                 "dejavu/DejaVuSerifCondensed.ttf", "dejavu/DejaVuSerifCondensed-Bold.ttf",
+                 "dejavu/DejaVuSans-Oblique.ttf", "liberation2/LiberationSans-Italic.ttf"]
 MACHINE_HELD = ["liberation2/LiberationSerif-Regular.ttf", "liberation2/LiberationSerif-Bold.ttf"]
 DIGITS = Path("/usr/share/doc/opencv-doc/examples/data/digits.png")
 LETTERS = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
@@ -218,7 +220,7 @@ def evaluate(f, weights):
     return np.where(out[:, 0] >= out[:, 1], 0, 1)  # 0 hand, 1 machine; ties are hand
 
 
-def train_block(f, labels, seed, epochs=4):
+def train_block(f, labels, seed, epochs=6):
     rng = np.random.default_rng(seed)
     params = []
     for (i0, fan, rows, stride, length, o0, neurons, off, b, a) in BLOCK_RECORDS:

@@ -146,4 +146,36 @@ TEST_F(Blocks, ManySmallComponentsGetNoBlocks) {
 }
 
 }  // namespace
+namespace {
+
+TEST(Percentage, HandPixelsOverClassifiedPixelsIntegerDivision) {
+  struct Case {
+    std::vector<std::pair<int32_t, int32_t>> blocks;  // class, pixels
+    int32_t percent;
+  };
+  const Case cases[] = {
+      {{}, 0},
+      {{{BLOCK_MACHINE, 40}, {BLOCK_MACHINE, 2}}, 0},
+      {{{BLOCK_HAND, 40}, {BLOCK_HAND, 9}}, 100},
+      {{{BLOCK_HAND, 3}, {BLOCK_MACHINE, 1}}, 75},
+      {{{BLOCK_HAND, 2}, {BLOCK_MACHINE, 1}}, 66},
+      // Unclassified, uncertain and shape classes count on neither side.
+      {{{BLOCK_SMALL, 500}, {BLOCK_UNCERTAIN, 500}, {BLOCK_TOO_LARGE, 500}, {BLOCK_HAND, 1}, {BLOCK_MACHINE, 3}},
+       25},
+      {{{BLOCK_STRAIGHT, 10}, {BLOCK_REJECTED, 10}}, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<component_record> components(c.blocks.size());
+    std::vector<block_record> blocks(c.blocks.size());
+    for (size_t i = 0; i < c.blocks.size(); ++i) {
+      components[i].pixels = c.blocks[i].second;
+      blocks[i].component = &components[i];
+      blocks[i].cls = c.blocks[i].first;
+    }
+    EXPECT_EQ(hand_print_percent(blocks), c.percent) << c.blocks.size();
+  }
+}
+
+}  // namespace
+
 }  // namespace tarn::handprint

@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <new>
+#include <locale>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "internal/Raster.h"
@@ -20,6 +22,7 @@
 #include "tarn/Exceptions.h"
 #include "tarn/Image.h"
 #include "tarn/XDocAnchorZone.h"
+#include "tarn/XDocBox.h"
 #include "tarn/XDocImage.h"
 #include "tarn/XDocTextLine.h"
 #include "tarn/XDocWord.h"
@@ -119,6 +122,7 @@ int32_t XDocPage::Release() {
 XDocPage::~XDocPage() {
   ClearTextLines();
   detail::ReleaseAll(m_words);
+  detail::ReleaseAll(m_boxes);
   detail::ReleaseAll(m_anchorZones);
 }
 
@@ -166,6 +170,14 @@ std::wstring XDocPage::GetText(const std::wstring& separator) const {
   return text;
 }
 
+void XDocPage::AddNewBox(XDocBox* box) {
+  detail::AddWithReference(m_boxes, box);
+  box->SetPageIndex(m_indexOnDocument);
+  box->SetIndexOnDocument(int32_t(m_boxes.size()) - 1);
+}
+
+XDocBox* XDocPage::GetBox(unsigned int index) const { return detail::ItemAt(m_boxes, index); }
+
 void XDocPage::AddAnchorZone(XDocAnchorZone* zone) { detail::AddWithReference(m_anchorZones, zone); }
 XDocAnchorZone* XDocPage::GetAnchorZone(unsigned int index) const { return detail::ItemAt(m_anchorZones, index); }
 
@@ -202,6 +214,30 @@ void XDocPage::OnStartElement(XmlSaxParser* parser, const unsigned char* name, c
     z->SetAnchorType(AnchorType(a.Choice("AnchorType", AT_None, AT_None, AT_Text, AT_None)));
     z->SetFailed(a.Bool("Failed", false));
     z->SetThreshold(a.Double("Threshold", 0.0));
+    parser->SkipElement();
+  } else if (detail::NameIs(name, "Box")) {
+    detail::Attributes a(attributes);
+    XDocBox* b = XDocBox::Create();
+    m_boxes.push_back(b);
+    b->SetLeft(a.Long("Left", 0));
+    b->SetTop(a.Long("Top", 0));
+    b->SetWidth(a.Long("Width", 0));
+    b->SetHeight(a.Long("Height", 0));
+    b->SetStartLine(a.Long("StartLine", -1));
+    b->SetEndLine(a.Long("EndLine", -1));
+    b->SetPageIndex(a.Long("PageIndex", m_indexOnDocument));
+    b->SetIndexOnDocument(a.Long("IndexOnDocument", int32_t(m_boxes.size()) - 1));
+    b->SetLongTag(a.Long("LongTag", 0));
+    b->SetType(a.Long("Type", 0));
+    b->SetText(a.Text("Text"));
+    b->SetConfidence(a.Double("Confidence", 0.0));
+    b->SetVersion(a.Long("Version", 0));
+    // The word ids: decimal numbers separated by blanks; reading stops at
+    // the first piece that is not one.
+    std::wistringstream ids(a.Text("WordIDs"));
+    ids.imbue(std::locale::classic());
+    int32_t id = 0;
+    while (ids >> id) b->AddWordID(id);
     parser->SkipElement();
   } else if (detail::NameIs(name, "Word")) {
     XDocWord* word = XDocWord::Create();
@@ -277,6 +313,7 @@ void XDocRepresentation::DeleteAllItemsOnPage(int32_t page) {
   for (XDocPage* p : m_pages)
     if (p->GetIndexOnDocument() == page) {
       detail::ReleaseAll(p->m_words);
+      detail::ReleaseAll(p->m_boxes);
       p->m_wordsModified = true;
     }
   RenumberWords();

@@ -20,6 +20,7 @@
 #include "tarn/CDocument.h"
 #include "tarn/Image.h"
 #include "tarn/XDocAnchorZone.h"
+#include "tarn/XDocBox.h"
 #include "tarn/XDocChars.h"
 #include "tarn/XDocField.h"
 #include "tarn/XDocFieldAlternative.h"
@@ -332,6 +333,30 @@ void WriteAnchorZone(Out& out, XDocAnchorZone& z) {
   out.CloseNode("AnchorZone");
 }
 
+void WriteBox(Out& out, const XDocBox& b) {
+  out.CreateNode("Box");
+  PutLong(out, "Left", b.GetLeft());
+  PutLong(out, "Top", b.GetTop());
+  PutLong(out, "Width", b.GetWidth());
+  PutLong(out, "Height", b.GetHeight());
+  PutLong(out, "StartLine", b.GetStartLine());
+  PutLong(out, "EndLine", b.GetEndLine());
+  PutLong(out, "PageIndex", b.GetPageIndex());
+  PutLong(out, "IndexOnDocument", b.GetIndexOnDocument());
+  PutLong(out, "LongTag", b.GetLongTag());
+  PutLong(out, "Type", b.GetType());
+  PutText(out, "Text", b.GetText());
+  PutDouble(out, "Confidence", b.GetConfidence());
+  PutLong(out, "Version", b.GetVersion());
+  std::wstring ids;
+  for (unsigned int i = 0; i < b.GetWordIDCount(); ++i) {
+    if (i) ids += L' ';
+    ids += std::to_wstring(b.GetWordID(i));
+  }
+  PutText(out, "WordIDs", ids);
+  out.CloseNode("Box");
+}
+
 void WriteImage(Out& out, XDocImage& image) {
   out.CreateNode("Image");
   PutText(out, "Name", image.GetName());
@@ -383,6 +408,7 @@ void WriteRepresentation(Out& out, const XDocRepresentation& r) {
     PutBool(out, "WordsModified", page.GetWordsModified());
     PutBool(out, "OCRPerformed", page.GetOCRPerformed());
     for (unsigned int w = 0; w < page.GetWordCount(); ++w) WriteWord(out, *page.GetWord(w));
+    for (unsigned int b = 0; b < page.GetBoxCount(); ++b) WriteBox(out, *page.GetBox(b));
     for (unsigned int z = 0; z < page.GetAnchorZoneCount(); ++z) WriteAnchorZone(out, *page.GetAnchorZone(z));
     out.CloseNode("Page");
   }

@@ -14,6 +14,7 @@
 namespace Tarn {
 
 class XDocWord;
+class XDocBox;
 class XDocTextLine;
 class XDocAnchorZone;
 class XDocRepresentation;
@@ -56,6 +57,12 @@ class TARN_EXPORT XDocPage : public XmlSaxCallback {
   XDocTextLine* GetTextLine(unsigned int index) const;
   // The words' texts in reading order, separated by `separator`, lines by "\n".
   std::wstring GetText(const std::wstring& separator) const;
+  // Takes its own reference; the box gets the page's index and its index
+  // among the page's boxes. The page's boxes go with its other items
+  // (XDocRepresentation::DeleteAllItemsOnPage).
+  void AddNewBox(XDocBox* box);
+  // Throws CollectionException 1001 outside the boxes.
+  XDocBox* GetBox(unsigned int index) const;
   // Takes its own reference.
   void AddAnchorZone(XDocAnchorZone* zone);
   XDocAnchorZone* GetAnchorZone(unsigned int index) const;
@@ -91,7 +98,7 @@ class TARN_EXPORT XDocPage : public XmlSaxCallback {
   std::vector<void*> m_reserved1;
   std::vector<void*> m_reserved2;
   std::vector<void*> m_lines;
-  std::vector<void*> m_boxes;
+  std::vector<XDocBox*> m_boxes;
   std::vector<void*> m_barcodes;
   std::vector<XDocAnchorZone*> m_anchorZones;
   int32_t m_width = 0;

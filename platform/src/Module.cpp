@@ -8,7 +8,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <cwctype>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "tarn/platform/Path.h"
@@ -269,19 +271,45 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) {
   return static_cast<DWORD>(name.size());
 }
 
+namespace {
+
+// The handle of a module loaded under this name, without keeping a
+// reference; null when none is.
+void* LoadedModule(LPCWSTR name) {
+  const std::optional<std::string> path = tarn::platform::Locate(name);
+  const std::string target = path ? *path : tarn::platform::ToUtf8(name);
+  void* handle = dlopen(target.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+  if (handle != nullptr) dlclose(handle);
+  return handle;
+}
+
+// "Name.dll" (any case of the extension, no folder) -> "libName.so"; empty
+// for any other name.
+std::wstring SharedLibraryOfSystemName(LPCWSTR name) {
+  const std::wstring text(name);
+  if (text.find_first_of(L"\\/:") != std::wstring::npos || text.size() <= 4) return {};
+  std::wstring extension = text.substr(text.size() - 4);
+  for (wchar_t& c : extension) c = static_cast<wchar_t>(std::towlower(c));
+  if (extension != L".dll") return {};
+  return L"lib" + text.substr(0, text.size() - 4) + L".so";
+}
+
+}  // namespace
+
 HMODULE GetModuleHandleW(LPCWSTR name) {
   if (name == nullptr) {
     void* self = dlopen(nullptr, RTLD_LAZY);
     if (self) dlclose(self);
     return self;
   }
-  const std::optional<std::string> path = tarn::platform::Locate(name);
-  const std::string target = path ? *path : tarn::platform::ToUtf8(name);
-  void* handle = dlopen(target.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+  void* handle = LoadedModule(name);
+  if (handle == nullptr) {
+    const std::wstring shared = SharedLibraryOfSystemName(name);
+    if (!shared.empty()) handle = LoadedModule(shared.c_str());
+  }
   if (handle == nullptr) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
-  dlclose(handle);
   return handle;
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "tarn/platform/ModuleResources.h"
 #include "tarn/platform/Path.h"
 #include "tarn/platform/Text.h"
 
@@ -149,6 +150,42 @@ TEST_F(ModuleTest, ModuleOfAddressFindsTheProgramAndThePlatform) {
   ASSERT_GT(GetModuleFileNameW(platform, name, 4096), 0u);
   EXPECT_NE(std::wstring(name).find(L"libTarnPlatform.so"), std::wstring::npos);
   EXPECT_EQ(ModuleOfAddress(nullptr), nullptr);
+}
+
+TEST_F(ModuleTest, SystemNamesFindTheirSharedLibraries) {
+  HMODULE platform = ModuleOfAddress(reinterpret_cast<const void*>(&LoadLibraryExW));
+  EXPECT_EQ(GetModuleHandleW(L"TarnPlatform.dll"), platform);
+  EXPECT_EQ(GetModuleHandleW(L"TarnPlatform.DLL"), platform);
+  SetLastError(0);
+  EXPECT_EQ(GetModuleHandleW(L"NoSuchLibrary.dll"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+  EXPECT_EQ(GetModuleHandleW(L"TarnPlatform"), nullptr);  // only a ".dll" name is mapped
+}
+
+TEST_F(ModuleTest, ResourcesAreFoundInTheirOwnModule) {
+  HMODULE module = LoadLibraryExW(kModulePath, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  ASSERT_NE(module, nullptr) << LastLoadErrorText();
+  HRSRC resource = FindResourceW(module, L"#105", L"tbl");
+  ASSERT_NE(resource, nullptr);
+  ASSERT_EQ(SizeofResource(module, resource), 5u);
+  EXPECT_EQ(std::string(static_cast<const char*>(LockResource(LoadResource(module, resource))), 5), "hello");
+
+  struct Miss {
+    HMODULE module;
+    const wchar_t* name;
+    const wchar_t* type;
+    DWORD error;
+  };
+  HMODULE platform = ModuleOfAddress(reinterpret_cast<const void*>(&LoadLibraryExW));
+  for (const Miss& m : {Miss{module, L"#106", L"TBL", ERROR_RESOURCE_NAME_NOT_FOUND},
+                        Miss{module, L"105", L"TBL", ERROR_RESOURCE_NAME_NOT_FOUND},
+                        Miss{module, L"#105", L"BIN", ERROR_RESOURCE_TYPE_NOT_FOUND},
+                        Miss{platform, L"#105", L"TBL", ERROR_RESOURCE_TYPE_NOT_FOUND}}) {
+    SetLastError(0);
+    EXPECT_EQ(FindResourceW(m.module, m.name, m.type), nullptr) << m.name << " " << m.type;
+    EXPECT_EQ(GetLastError(), m.error) << m.name << " " << m.type;
+  }
+  EXPECT_TRUE(FreeLibrary(module));
 }
 
 }  // namespace

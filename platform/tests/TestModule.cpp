@@ -1,6 +1,7 @@
 // A tiny library that the module-loading tests load by a Windows-style path.
 #include "tarn/platform/Export.h"
 #include "tarn/platform/Module.h"
+#include "tarn/platform/ModuleResources.h"
 
 TARN_C_EXPORT int TestModuleAdd(int a, int b) { return a + b; }
 
@@ -12,3 +13,8 @@ TARN_C_EXPORT HMODULE TestModuleSelf() {
 
 // Not exported: looking it up must fail.
 int TestModuleHidden() { return 7; }
+
+// One resource, for the resource calls.
+constexpr char kGreeting[] = "hello";
+constexpr ModuleResource kResources[] = {{L"TBL", 105, kGreeting, sizeof(kGreeting) - 1}};
+TARN_MODULE_RESOURCES = {1, kResources};

@@ -7,7 +7,7 @@
 #include <new>
 #include <sys/stat.h>
 
-#include "internal/ModuleResources.h"
+#include "tarn/platform/ModuleResources.h"
 #include "internal/Resources.h"
 #include "tarn/Exceptions.h"
 #include "tarn/FileUtils.h"
@@ -107,7 +107,7 @@ void CloseOpened(SharedEngine& e, bool channel, bool table, bool document) {
 
 // The library's own built-in document table, read through its module.
 bool ReadBuiltInTable(std::string& text) {
-  HMODULE own = a2iadr::ModuleHandleOfSystemName(kOwnSystemName);
+  HMODULE own = GetModuleHandleW(kOwnSystemName);
   wchar_t path[kPathBuffer] = {};
   DWORD length = own == nullptr ? 0 : GetModuleFileNameW(own, path, static_cast<DWORD>(kPathBuffer));
   if (length == 0 || length >= kPathBuffer) throw BaseException(kNoOwnModulePath);
@@ -115,9 +115,9 @@ bool ReadBuiltInTable(std::string& text) {
   if (second == nullptr) return false;
   const std::wstring name = tarn::platform::FormatW(L"#%d", static_cast<int>(A2iADRText::kTableResource));
   bool found = false;
-  if (a2iadr::HRSRC resource = a2iadr::FindResourceW(second, name.c_str(), L"TBL")) {
-    const void* bytes = a2iadr::LockResource(a2iadr::LoadResource(second, resource));
-    const DWORD size = a2iadr::SizeofResource(second, resource);
+  if (HRSRC resource = FindResourceW(second, name.c_str(), L"TBL")) {
+    const void* bytes = LockResource(LoadResource(second, resource));
+    const DWORD size = SizeofResource(second, resource);
     if (bytes != nullptr) {
       text.assign(static_cast<const char*>(bytes), size);
       found = true;

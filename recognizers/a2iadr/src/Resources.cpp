@@ -4,7 +4,7 @@
 #include <iterator>
 #include <mutex>
 
-#include "internal/ModuleResources.h"
+#include "tarn/platform/ModuleResources.h"
 #include "tarn/ResMgr.h"
 #include "tarn/platform/Module.h"
 
@@ -60,7 +60,7 @@ constexpr char kDocumentTable[] =
     "word = Yes\r\n";
 static_assert(sizeof(kDocumentTable) - 1 == 783);
 
-constexpr a2iadr::ModuleResource kResources[] = {
+constexpr ModuleResource kResources[] = {
     {L"TBL", A2iADRText::kTableResource, kDocumentTable, sizeof(kDocumentTable) - 1},
 };
 
@@ -105,5 +105,5 @@ std::wstring A2iADRString(unsigned int id, const std::wstring& inserted) {
 }  // namespace Tarn
 
 // The library's resource table, found through its module handle.
-extern "C" TARN_EXPORT const Tarn::a2iadr::ModuleResourceTable TarnModuleResources = {
+TARN_MODULE_RESOURCES = {
     static_cast<uint32_t>(std::size(Tarn::kResources)), Tarn::kResources};

@@ -47,8 +47,11 @@ TARN_C_EXPORT BOOL FreeLibrary(HMODULE module);
 // when it does not fit.
 TARN_C_EXPORT DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
 // The handle of a module that is already loaded, without counting a
-// reference; null: the running program. Null and ERROR_MOD_NOT_FOUND when
-// it is not loaded.
+// reference; null: the running program. A deliverable that the system
+// names "Name.dll" is the shared library "libName.so" on this platform: a
+// bare name ending in ".dll" that is not loaded under that name is looked
+// for as "lib" + Name + ".so". Null and ERROR_MOD_NOT_FOUND when neither is
+// loaded.
 TARN_C_EXPORT HMODULE GetModuleHandleW(LPCWSTR name);
 
 namespace tarn::platform {

@@ -1,17 +1,13 @@
-#include "internal/ModuleResources.h"
+// Resource tables of loaded modules; see ModuleResources.h.
+#include "tarn/platform/ModuleResources.h"
 
 #include <cwchar>
 #include <cwctype>
 #include <dlfcn.h>
-#include <string>
 
 #include "tarn/platform/Errors.h"
 
-namespace Tarn::a2iadr {
 namespace {
-
-constexpr DWORD kTypeNotFound = 1813;  // ERROR_RESOURCE_TYPE_NOT_FOUND
-constexpr DWORD kNameNotFound = 1814;  // ERROR_RESOURCE_NAME_NOT_FOUND
 
 const ModuleResourceTable* TableOf(HMODULE module) {
   if (module == nullptr) return nullptr;
@@ -44,7 +40,7 @@ HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
   const ModuleResourceTable* table = TableOf(module);
   uint32_t id = 0;
   if (table == nullptr || !NumberOf(name, id)) {
-    SetLastError(table == nullptr ? kTypeNotFound : kNameNotFound);
+    SetLastError(table == nullptr ? ERROR_RESOURCE_TYPE_NOT_FOUND : ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
   }
   bool typeSeen = false;
@@ -54,7 +50,7 @@ HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
     typeSeen = true;
     if (r.id == id) return &r;
   }
-  SetLastError(typeSeen ? kNameNotFound : kTypeNotFound);
+  SetLastError(typeSeen ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
   return nullptr;
 }
 
@@ -63,18 +59,3 @@ HGLOBAL LoadResource(HMODULE, HRSRC resource) { return resource == nullptr ? nul
 LPVOID LockResource(HGLOBAL data) { return const_cast<void*>(data); }
 
 DWORD SizeofResource(HMODULE, HRSRC resource) { return resource == nullptr ? 0 : resource->size; }
-
-HMODULE ModuleHandleOfSystemName(LPCWSTR name) {
-  if (name == nullptr) return nullptr;
-  HMODULE module = ::GetModuleHandleW(name);
-  if (module != nullptr) return module;
-  std::wstring text(name);
-  const size_t dot = text.rfind(L'.');
-  if (dot == std::wstring::npos) return nullptr;
-  const std::wstring ext = text.substr(dot);
-  if (ext != L".dll" && ext != L".DLL" && ext != L".Dll") return nullptr;
-  const std::wstring file = L"lib" + text.substr(0, dot) + L".so";
-  return ::GetModuleHandleW(file.c_str());
-}
-
-}  // namespace Tarn::a2iadr

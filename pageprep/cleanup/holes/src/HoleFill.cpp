@@ -278,7 +278,13 @@ int32_t run(int32_t bag) {
   r = load_page_detect_results(side_bag, 0, detect, image);
   if (r >= 0) r = CHoleDet::Rql_LoadResults(side_bag, holes);
   if (r >= 0) {
-    const int32_t f = fill_holes(image, settings, holes->holes_found, holes->holes, detect->page, &image);
+    // The outline the detection searched in: the whole image on a light
+    // scanner background.
+    page_quad quad;
+    uint8_t background[3];
+    hole_outline_from_detection(image, *detect, &quad, background);
+    if (background[0] > 128) quad = whole_image_quad(image);
+    const int32_t f = fill_holes(image, settings, holes->holes_found, holes->holes, quad, &image);
     r = f < 0 ? map_module_error(f) : 0;
   }
   delete detect;

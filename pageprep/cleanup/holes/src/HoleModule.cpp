@@ -182,18 +182,7 @@ int32_t prepare_side(side_input* side) {
   if (detect == nullptr) return kPpNoMemory;
   std::memset(detect, 0, sizeof(*detect));
   r = load_page_detect_results(side->side_bag, 0, detect, side->image);
-  if (r >= 0) {
-    side->quad = detect->page;
-    // The stored median is blue, green, red; a gray page uses the first.
-    const uint8_t* m = detect->scanner_bkg.median;
-    if (side->image.samples_per_pixel >= 3) {
-      side->background[0] = m[0];
-      side->background[1] = m[1];
-      side->background[2] = m[2];
-    } else {
-      side->background[0] = side->background[1] = side->background[2] = m[0];
-    }
-  }
+  if (r >= 0) hole_outline_from_detection(side->image, *detect, &side->quad, side->background);
   delete detect;
   return r < 0 ? r : 0;
 }

@@ -24,6 +24,22 @@ page_quad whole_image_quad(const image_record& image) {
   return q;
 }
 
+void hole_outline_from_detection(const image_record& image, const page_detect_results& detect, page_quad* quad,
+                                 uint8_t* background) {
+  *quad = detect.page;
+  // The stored median is blue, green, red; a gray page uses the first.
+  const uint8_t* m = detect.scanner_bkg.median;
+  if (image.bits_per_pixel == 1) {
+    background[0] = background[1] = background[2] = detect.scanner_bkg.is_black == 1 ? 0 : 255;
+  } else if (image.samples_per_pixel >= 3) {
+    background[0] = m[0];
+    background[1] = m[1];
+    background[2] = m[2];
+  } else {
+    background[0] = background[1] = background[2] = m[0];
+  }
+}
+
 void scale_quad_corners(page_quad quad, page_quad* out, double factor) {
   *out = quad;
   for (quad_point* p : {&out->tl, &out->tr, &out->bl, &out->br}) {

@@ -14,6 +14,7 @@
 #include "pageprep/AttributeStore.h"
 #include "pageprep/ImageRecord.h"
 #include "pageprep/ModuleEntries.h"
+#include "pageprep/PagePrepKit.h"
 
 namespace {
 
@@ -660,5 +661,64 @@ TEST_F(PunchHoleModules, EnableRuleAndFailedSideSavesNothing) {
   EXPECT_EQ(done, 0);
   EXPECT_EQ(get_attribute_int(kFrontSideBag, "CHoleDet.Num_Holes_Found.Int", kAttributeValue, &count), kAttributeNotFound);
 }
+
+}  // namespace
+
+namespace {
+
+// A 1-bit sheet through the library as the pageprep tool hands it over:
+// white paper filling the image, lines of word-like bars in the body, the
+// backing black through the holes. The page detection that runs first sees
+// a white frame and outlines the dark marks; the holes must still be found
+// in the margins of the whole image and filled white, and an unpunched page
+// must come back unchanged.
+struct BitonalSheet {
+  const char* name;
+  std::vector<std::pair<double, double>> holes_mm;
+};
+
+class PunchHoleBitonalSheet : public ::testing::TestWithParam<BitonalSheet> {};
+
+TEST_P(PunchHoleBitonalSheet, HolesFilledAndNothingElseChanged) {
+  PunchedPage p(1, 300, 6, GetParam().holes_mm);
+  for (int32_t line = 0; line < 30; ++line) {
+    const int32_t y = 300 + line * 45;
+    for (int32_t x = 300, word = 0; x < 1250; x += 40 + (word * 37) % 90, ++word)
+      for (int32_t yy = y; yy < y + 22; ++yy)
+        for (int32_t xx = x; xx < x + 20 + (word * 37) % 70 && xx < 1250; ++xx) p.page.set(xx, yy, 0);
+  }
+  char messages[256] = {};
+  image_record out{};
+  init_page_prep_kit(nullptr);
+  ASSERT_EQ(page_prep_kit("_DoHoleFill_", messages, sizeof messages, &p.page.r, &out, nullptr, nullptr, nullptr,
+                          nullptr),
+            0);
+  shutdown_page_prep_kit();
+  ASSERT_EQ(out.bits_per_pixel, 1);
+  ASSERT_EQ(out.width, p.page.r.width);
+  ASSERT_EQ(out.height, p.page.r.height);
+  auto white = [](const image_record& r, int32_t x, int32_t y) { return (r.rows[y][x >> 3] & (0x80 >> (x & 7))) != 0; };
+  const double margin = 1.5 * 300 / 25.4;
+  int64_t black_in_holes = 0, changed_outside = 0;
+  for (int32_t y = 0; y < out.height; ++y)
+    for (int32_t x = 0; x < out.width; ++x) {
+      bool inside = false, near = false;
+      for (auto [cx, cy] : p.holes) {
+        const double d = std::hypot(x - cx, y - cy);
+        inside |= d <= p.diameter / 2 - 1;
+        near |= d <= p.diameter / 2 + margin;
+      }
+      if (inside) black_in_holes += !white(out, x, y);
+      if (!near) changed_outside += white(out, x, y) != white(p.page.r, x, y);
+    }
+  EXPECT_EQ(black_in_holes, 0);
+  EXPECT_EQ(changed_outside, 0);
+  release_page_prep_kit_image(&out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, PunchHoleBitonalSheet,
+                         ::testing::Values(BitonalSheet{"TwoHoles", {{12, 40}, {12, 120}}},
+                                           BitonalSheet{"Unpunched", {}}),
+                         [](const ::testing::TestParamInfo<BitonalSheet>& info) { return info.param.name; });
 
 }  // namespace

@@ -19,6 +19,7 @@
 
 #include "pageprep/PageGeometryTypes.h"
 #include "pageprep/image_record.h"
+#include "pageprep/page_detect_results.h"
 
 // One found hole; stored as 64 little-endian bytes in this field order (the
 // double at offset 56). Boxes are inclusive, in pixels of the side's image.
@@ -85,6 +86,13 @@ struct mask_region {
 // The whole image as page outline (found flag 0), for a light scanner
 // background.
 page_quad whole_image_quad(const image_record& image);
+// The outline and scanner background colour the hole modules take from a
+// side's stored page detection. A 1-bit image keeps no background level:
+// its colour follows the detection's dark-background flag, so that a 1-bit
+// page filling the image on a dark backing gets the whole-image outline
+// rather than the box around its dark marks (its holes).
+void hole_outline_from_detection(const image_record& image, const page_detect_results& detect, page_quad* quad,
+                                 uint8_t* background);
 void scale_quad_corners(page_quad quad, page_quad* out, double factor);
 void rescale_hole_records(punch_hole_record* records, int32_t count, double factor);
 // Threshold of the background conversion from the page and background

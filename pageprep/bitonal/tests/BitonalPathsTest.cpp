@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "BitonalTestPages.h"
 #include "pageprep/AdaptiveThreshold.h"
@@ -258,6 +261,104 @@ TEST(BitonalPaths, OutputRuleIsTheSameWithAndWithoutAPictureMask) {
         ASSERT_EQ(white_at(*with, x, y), white_at(*without, x, y)) << brightness << " at " << x << "," << y;
       }
   }
+}
+
+
+// A rendered page of short vertical strokes 2.4 pixels wide at varying
+// sub-pixel offsets, blurred (Gaussian, sigma 0.8), on paper that falls to
+// half its brightness in one corner. The truth is the unblurred rendering
+// (pixels at least half covered).
+struct BlurredStrokePage {
+  static constexpr int32_t kSize = 300;
+  // Stroke k covers [9k + k % 5 / 5, 9k + k % 5 / 5 + 2.4) across, rows
+  // 0-15 of every 24 down; coverage of the pixel from x to x + 1.
+  static double sharp_coverage(int32_t x, int32_t y) {
+    if (x < 36 || x > 262 || y < 40 || y > 260 || (y % 24) >= 16) return 0.0;
+    const int32_t k = x / 9;
+    double c = 0.0;
+    for (int32_t j = k - 1; j <= k; ++j) {
+      const double left = 9.0 * j + (j % 5) / 5.0, right = left + 2.4;
+      c += std::max(0.0, std::min<double>(x + 1, right) - std::max<double>(x, left));
+    }
+    return c;
+  }
+  static bool ink(int32_t x, int32_t y) { return sharp_coverage(x, y) >= 0.5; }
+  static void paint_page(image_record& page) {
+    constexpr double kSigma = 0.8;
+    double kernel[7];
+    double total = 0.0;
+    for (int32_t i = -3; i <= 3; ++i) total += kernel[i + 3] = std::exp(-(i * i) / (2 * kSigma * kSigma));
+    for (double& k : kernel) k /= total;
+    std::vector<double> across(static_cast<size_t>(kSize) * kSize), coverage(across.size());
+    for (int32_t y = 0; y < kSize; ++y)
+      for (int32_t x = 0; x < kSize; ++x) {
+        double c = 0.0;
+        for (int32_t i = -3; i <= 3; ++i) c += kernel[i + 3] * sharp_coverage(x + i, y);
+        across[static_cast<size_t>(y) * kSize + x] = c;
+      }
+    for (int32_t y = 0; y < kSize; ++y)
+      for (int32_t x = 0; x < kSize; ++x) {
+        double c = 0.0;
+        for (int32_t i = -3; i <= 3; ++i)
+          if (y + i >= 0 && y + i < kSize) c += kernel[i + 3] * across[static_cast<size_t>(y + i) * kSize + x];
+        coverage[static_cast<size_t>(y) * kSize + x] = c;
+      }
+    paint(page, [&](int32_t x, int32_t y, int32_t) -> uint8_t {
+      const double paper = 235.0 * (1.0 - 0.5 * (x + y) / (2.0 * kSize));
+      const double c = coverage[static_cast<size_t>(y) * kSize + x];
+      return static_cast<uint8_t>(std::lround(paper * (1.0 - c) + 40.0 * c));
+    });
+  }
+};
+
+// With automatic contrast and brightness the misplaced black pixels all lie
+// next to a stroke, even in the dark corner: the cut of the plain pixels
+// leaves the paper white. Their number follows the edge rule's strength:
+// the default 168 sets the threshold of an edge pixel above the middle of
+// its local range (at 168/256 of it over black ink), so about twice as
+// many pixels of the one-pixel ring round each blurred stroke turn black
+// as with the midpoint strength 128.
+TEST(BitonalPaths, AutomaticModeStrokeWidthFollowsTheEdgeStrength) {
+  Page page(8, BlurredStrokePage::kSize, BlurredStrokePage::kSize, 0);
+  BlurredStrokePage::paint_page(*page);
+  const page_quad quad = whole_image_quad(BlurredStrokePage::kSize, BlurredStrokePage::kSize);
+  int64_t ink = 0;
+  for (int32_t y = 0; y < BlurredStrokePage::kSize; ++y)
+    for (int32_t x = 0; x < BlurredStrokePage::kSize; ++x) ink += BlurredStrokePage::ink(x, y);
+  struct Errors {
+    int64_t false_black = 0, false_white = 0, far_black = 0;
+  };
+  auto run = [&](int32_t strength) {
+    bitonal_settings s = default_bitonal_settings();
+    s.edge_aggressiveness = strength;
+    Page out(1, BlurredStrokePage::kSize, BlurredStrokePage::kSize, 0);
+    int32_t contrast = -1, brightness = -1;
+    EXPECT_EQ(0, convert_to_bitonal_main(s, quad, default_orientation_settings(), &contrast, &brightness, *page,
+                                         nullptr, nullptr, out.get()));
+    Errors e;
+    for (int32_t y = 1; y + 1 < BlurredStrokePage::kSize; ++y)
+      for (int32_t x = 1; x + 1 < BlurredStrokePage::kSize; ++x) {
+        const bool black = !white_at(*out, x, y);
+        const bool truth = BlurredStrokePage::ink(x, y);
+        e.false_white += truth && !black;
+        if (!black || truth) continue;
+        ++e.false_black;
+        bool next_to_ink = false;
+        for (int32_t dy = -1; dy <= 1; ++dy)
+          for (int32_t dx = -1; dx <= 1; ++dx) next_to_ink = next_to_ink || BlurredStrokePage::ink(x + dx, y + dy);
+        e.far_black += !next_to_ink;
+      }
+    return e;
+  };
+  const Errors midpoint = run(128);
+  const Errors standard = run(168);
+  for (const Errors& e : {midpoint, standard}) {
+    EXPECT_EQ(e.far_black, 0);
+    EXPECT_LT(e.false_white, ink / 100);
+  }
+  EXPECT_LT(midpoint.false_black, ink / 5);
+  EXPECT_GT(standard.false_black, midpoint.false_black * 3 / 2);
+  EXPECT_GT(standard.false_black, ink / 4);
 }
 
 }  // namespace

@@ -98,6 +98,8 @@ struct BandCase {
   std::vector<int32_t> recorded;
 };
 
+void PrintTo(const BandCase& c, std::ostream* os) { *os << c.events.size() << " events"; }
+
 class BandEventsRule : public ::testing::TestWithParam<BandCase> {};
 
 TEST_P(BandEventsRule, FirstAndLastOfEachKindAreLeftOut) {

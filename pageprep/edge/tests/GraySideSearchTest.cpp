@@ -89,6 +89,10 @@ struct PaperColourCase {
   uint8_t expected[3];
 };
 
+void PrintTo(const PaperColourCase& c, std::ostream* os) {
+  *os << c.bits << " bits, majority " << int{c.majority[0]} << "," << int{c.majority[1]} << "," << int{c.majority[2]};
+}
+
 class PaperColour : public ::testing::TestWithParam<PaperColourCase> {};
 
 TEST_P(PaperColour, TheDarkestCellIsSkipped) {
@@ -127,6 +131,11 @@ struct StepCase {
   int32_t base, first;
   bool fine;
 };
+
+void PrintTo(const StepCase& c, std::ostream* os) {
+  *os << "T " << c.threshold << " " << c.width << "x" << c.height << " content " << c.auto_deskew_content
+      << " preserve " << c.preserve_white;
+}
 
 class SearchSteps : public ::testing::TestWithParam<StepCase> {};
 

@@ -32,6 +32,8 @@ struct SideFitCase {
 
 #include "data/SideFitReference.inc"
 
+void PrintTo(const SideFitCase* c, std::ostream* os) { *os << "slope " << c->slope; }
+
 class SideFitOracle : public ::testing::TestWithParam<const SideFitCase*> {};
 
 TEST_P(SideFitOracle, SlopeAndInterceptsMatchNumpyOnTheSurvivingPoints) {

@@ -1,5 +1,5 @@
-// The common-slope fit of the four page sides against numpy.polyfit on the
-// points that lie on the sides (data/make_side_fit_reference.py writes the
+// The common-slope fit of the four page sides, and the robust line fit of
+// one side, against numpy.polyfit on the points that lie on the sides (data/make_side_fit_reference.py writes the
 // point sets and the reference values). The far points must be the ones the
 // fit rejects, and the slope and intercepts must be numpy's.
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pageprep/BitonalSideSearch.h"
+#include "pageprep/LineFit.h"
 
 namespace {
 
@@ -28,6 +29,15 @@ struct SideFitCase {
   int32_t bottom_count;
   double slope;
   double intercepts[4];  // left, right, top, bottom
+};
+
+struct LineFitCase {
+  const int32_t* xs;
+  const int32_t* ys;
+  int32_t count;
+  double slope;
+  double intercept;
+  int32_t first, last;  // the first and last point on the line
 };
 
 #include "data/SideFitReference.inc"
@@ -61,5 +71,28 @@ TEST_P(SideFitOracle, SlopeAndInterceptsMatchNumpyOnTheSurvivingPoints) {
 }
 
 INSTANTIATE_TEST_SUITE_P(NumpyReference, SideFitOracle, ::testing::ValuesIn(kSideFitCases));
+
+// One side's robust line fit as the gray search calls it (a quarter of the
+// points to keep, a tolerance of 2 pixels) against numpy.polyfit on the
+// points that lie on the line.
+class LineFitOracle : public ::testing::TestWithParam<const LineFitCase*> {};
+
+void PrintTo(const LineFitCase* c, std::ostream* os) { *os << c->count << " points"; }
+
+TEST_P(LineFitOracle, LineMatchesNumpyOnThePointsOnIt) {
+  const LineFitCase& c = *GetParam();
+  double slope = 0, intercept = 0;
+  int32_t first = -1, last = -1, valid = 0;
+  ASSERT_EQ(fit_line_with_outlier_removal(c.xs, c.ys, c.count, c.count / 4, 2.0, &slope, &intercept, &first, &last,
+                                          &valid),
+            0);
+  ASSERT_EQ(valid, 1);
+  EXPECT_NEAR(slope, c.slope, 1e-10);
+  EXPECT_NEAR(intercept, c.intercept, 1e-7);
+  EXPECT_EQ(first, c.first);
+  EXPECT_EQ(last, c.last);
+}
+
+INSTANTIATE_TEST_SUITE_P(NumpyReference, LineFitOracle, ::testing::ValuesIn(kLineFitCases));
 
 }  // namespace

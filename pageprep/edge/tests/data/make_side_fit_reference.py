@@ -14,6 +14,11 @@ and bottom and (y, -x) of left and right lie on one line v = a u through 0;
 weights 1 / sqrt(n) per point make each side count as one (polyfit squares
 the weights). A plain least-squares solve of the five unknowns checks it.
 
+It also writes integer point sets of one side (y over x, as the preliminary
+side fits of the gray search pass them to the robust line fit) with the
+line numpy.polyfit fits through the points that lie on it, and the first
+and last of those points.
+
 Run: /usr/bin/python3 make_side_fit_reference.py > SideFitReference.inc
 """
 import numpy as np
@@ -24,6 +29,14 @@ CASES = [
     (-0.031, 210.0, 2430.0, 120.0, 3390.0, (90, 84, 61, 66), 0.25, (3, 2, 0, 1)),
     (0.0004, 15.5, 820.25, 9.75, 1102.0, (25, 26, 21, 20), 0.40, (0, 1, 1, 0)),
     (0.052, 330.0, 1500.0, 80.0, 2000.0, (55, 48, 39, 44), 0.20, (2, 2, 2, 2)),
+]
+
+LINE_CASES = [
+    # slope, intercept, points, step along, noise, far point indices
+    (0.021, 140.0, 60, 8, 0.5, (7, 30, 31)),
+    (-0.4, 900.0, 45, 5, 0.5, (0, 44)),
+    (1.3, -20.0, 30, 3, 0.5, ()),
+    (0.0, 55.0, 80, 10, 0.5, (1, 2, 40, 77)),
 ]
 
 
@@ -104,6 +117,21 @@ def main():
         print("static const SideFitCase kCase%d = {kCase%d_left, %d, kCase%d_right, %d, kCase%d_top, %d, "
               "kCase%d_bottom, %d, %.17g, {%.17g, %.17g, %.17g, %.17g}};"
               % (i, i, n[0], i, n[1], i, n[2], i, n[3], slope, *c))
+    for i, (a, c, n, along, noise, far) in enumerate(LINE_CASES):
+        x = 50 + along * np.arange(n)
+        y = np.round(a * x + c + rng.uniform(-noise, noise, n))
+        keep = np.ones(n, dtype=bool)
+        for j in far:
+            y[j] += rng.choice([-1.0, 1.0]) * np.round(rng.uniform(15.0, 40.0))
+            keep[j] = False
+        slope, through = np.polyfit(x[keep].astype(float), y[keep], 1)
+        on = np.flatnonzero(keep)
+        print("static const int32_t kLine%d_x[] = {%s};" % (i, ", ".join("%d" % v for v in x)))
+        print("static const int32_t kLine%d_y[] = {%s};" % (i, ", ".join("%d" % v for v in y)))
+        print("static const LineFitCase kLine%d = {kLine%d_x, kLine%d_y, %d, %.17g, %.17g, %d, %d};"
+              % (i, i, i, n, slope, through, on[0], on[-1]))
+    print("static const LineFitCase* const kLineFitCases[] = {%s};" %
+          ", ".join("&kLine%d" % i for i in range(len(LINE_CASES))))
     print("static const SideFitCase* const kSideFitCases[] = {%s};" %
           ", ".join("&kCase%d" % i for i in range(len(CASES))))
 

@@ -19,8 +19,7 @@ struct BandEvents {
   std::vector<int32_t> vertical;    // half-columns
   std::vector<int32_t> horizontal;  // positions
   void record(int32_t band, content_event_lists* v, content_event_lists* h) const {
-    for (size_t i = 1; i + 1 < vertical.size(); ++i) v->add(vertical[i], band);
-    for (size_t i = 1; i + 1 < horizontal.size(); ++i) h->add(band, horizontal[i]);
+    record_band_events(band, vertical, horizontal, v, h);
   }
   void clear() {
     vertical.clear();
@@ -173,6 +172,12 @@ int32_t estimate_bitonal(const image_record& image, const page_quad& quad, doubl
 }
 
 }  // namespace
+
+void record_band_events(int32_t band, const std::vector<int32_t>& vertical, const std::vector<int32_t>& horizontal,
+                        content_event_lists* v, content_event_lists* h) {
+  for (size_t i = 1; i + 1 < vertical.size(); ++i) v->add(vertical[i], band);
+  for (size_t i = 1; i + 1 < horizontal.size(); ++i) h->add(band, horizontal[i]);
+}
 
 int64_t projection_score(double slope, const content_event_lists& lists, std::vector<int64_t>* scratch) {
   if (!(std::fabs(slope) < 1.0)) return 0;

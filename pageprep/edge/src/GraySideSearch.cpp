@@ -323,6 +323,26 @@ int32_t round_down4(int32_t v) { return (v / 4) * 4; }
 
 }  // namespace
 
+search_steps choose_search_steps(const page_detect_settings& s, bool white, int32_t width, int32_t height) {
+  search_steps out;
+  int32_t base = white ? s.step_white_bkg : s.step_black_bkg;
+  const bool wants_content = s.auto_deskew_content == 1 || s.requested_rotation != 0.0;
+  out.preserve_corners =
+      wants_content ? (white ? s.preserve_page_corners_white : s.preserve_page_corners_black) : 0;
+  out.fine = wants_content && out.preserve_corners == 0;
+  if (out.fine) base = std::min(s.step_black_bkg, s.step_white_bkg);
+  const int64_t perimeter = int64_t{width} + height;
+  if (perimeter < s.medium_page_perimeter) {
+    base /= 4;
+  } else if (perimeter < s.large_page_perimeter) {
+    base /= 2;
+  }
+  const int32_t limit = std::max(1, std::min(width, height));
+  out.base = std::clamp(base, 1, limit);
+  out.first = static_cast<int32_t>(std::clamp<int64_t>(out.fine ? 2 : 2 * int64_t{s.step_black_bkg}, 1, limit));
+  return out;
+}
+
 int32_t find_page_sides(const image_record& image, const page_detect_settings& given,
                         const bkg_channel_stats& stats, page_skew_result* skew, page_quad* quad,
                         page_edge_state* edges) {
@@ -333,20 +353,8 @@ int32_t find_page_sides(const image_record& image, const page_detect_settings& g
   s.band_top = std::min(s.band_top, H / 2);
   const bool white = white_background(s, stats);
   const int32_t min_neighbours = white ? s.min_num_edge_neighbors_white_bkg : s.min_num_edge_neighbors_black_bkg;
-  int32_t base = white ? s.step_white_bkg : s.step_black_bkg;
-  const bool wants_content = s.auto_deskew_content == 1 || s.requested_rotation != 0.0;
-  const int32_t preserve = wants_content ? (white ? s.preserve_page_corners_white : s.preserve_page_corners_black) : 0;
-  const bool fine = wants_content && preserve == 0;
-  if (fine) base = std::min(s.step_black_bkg, s.step_white_bkg);
-  const int64_t perimeter = int64_t{W} + H;
-  if (perimeter < s.medium_page_perimeter) {
-    base /= 4;
-  } else if (perimeter < s.large_page_perimeter) {
-    base /= 2;
-  }
-  base = std::clamp(base, 1, std::max(1, std::min(W, H)));
-  const int32_t step = static_cast<int32_t>(
-      std::clamp<int64_t>(fine ? 2 : 2 * int64_t{s.step_black_bkg}, 1, std::max(1, std::min(W, H))));
+  const search_steps steps = choose_search_steps(s, white, W, H);
+  const int32_t base = steps.base, step = steps.first, preserve = steps.preserve_corners;
 
   // Working arrays, the map and the side lists.
   const size_t w = static_cast<size_t>(W), h = static_cast<size_t>(H);

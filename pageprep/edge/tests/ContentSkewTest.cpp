@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "TestImages.h"
 #include "pageprep/ContentSkew.h"
@@ -89,6 +90,44 @@ TEST(ContentSkew, ProjectionScoresSquaredBinsWithinFortyFiveDegrees) {
   for (int i = 0; i < 4; ++i) tilted.add(i, 2 + i);
   EXPECT_EQ(projection_score(-0.99, tilted, &scratch), 16);
 }
+
+// Of the events of one band the first and the last of each kind are the
+// page's own edges and are left out.
+struct BandCase {
+  std::vector<int32_t> events;  // half-columns (vertical) or positions (horizontal)
+  std::vector<int32_t> recorded;
+};
+
+void PrintTo(const BandCase& c, std::ostream* os) { *os << c.events.size() << " events"; }
+
+class BandEventsRule : public ::testing::TestWithParam<BandCase> {};
+
+TEST_P(BandEventsRule, FirstAndLastOfEachKindAreLeftOut) {
+  const BandCase& c = GetParam();
+  const int32_t band = 7;
+  content_event_lists vertical = lists(16, 16), horizontal = lists(16, 16);
+  record_band_events(band, c.events, {}, &vertical, &horizontal);
+  std::vector<int32_t> columns;
+  for (int32_t col = 0; col < vertical.list_count; ++col) {
+    for (int32_t i = 0; i < vertical.counts[col]; ++i) {
+      EXPECT_EQ(vertical.entries[static_cast<size_t>(col) * vertical.capacity + i], band);
+      columns.push_back(col);
+    }
+  }
+  EXPECT_EQ(columns, c.recorded);
+  EXPECT_EQ(horizontal.counts[band], 0);
+
+  content_event_lists v2 = lists(16, 16), h2 = lists(16, 16);
+  record_band_events(band, {}, c.events, &v2, &h2);
+  const std::vector<int32_t> positions(h2.entries.begin() + band * h2.capacity,
+                                       h2.entries.begin() + band * h2.capacity + h2.counts[band]);
+  EXPECT_EQ(positions, c.recorded);
+  for (int32_t col = 0; col < v2.list_count; ++col) EXPECT_EQ(v2.counts[col], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BandEventsRule,
+                         ::testing::Values(BandCase{{}, {}}, BandCase{{5}, {}}, BandCase{{2, 9}, {}},
+                                           BandCase{{2, 6, 9}, {6}}, BandCase{{1, 3, 4, 8, 12}, {3, 4, 8}}));
 
 TEST(ContentSkew, SearchStaysInItsRangeAndAnswersANumber) {
   // Horizontal lines of events seen from a quadrilateral at 30 degrees: the

@@ -12,6 +12,7 @@
 #include "pageprep/BackgroundStats.h"
 #include "pageprep/FillerTrim.h"
 #include "pageprep/GraySideSearch.h"
+#include "pageprep/PageBackground.h"
 #include "pageprep/StreakColumns.h"
 
 namespace {
@@ -78,6 +79,94 @@ TEST(CornerBackground, WindowSizesAndTheModelOfFourEqualCorners) {
   EXPECT_LE(stats.channel[0].spread_max, 4);
   EXPECT_EQ(stats.channel[1].median, 40);
 }
+
+// The paper colour as the detection measures it (bins of 8 levels): the
+// darkest cell (all indices 0) never wins, any other cell does.
+struct PaperColourCase {
+  int32_t bits;
+  uint8_t majority[3];  // three fifths of the page
+  uint8_t rest[3];
+  uint8_t expected[3];
+};
+
+void PrintTo(const PaperColourCase& c, std::ostream* os) {
+  *os << c.bits << " bits, majority " << int{c.majority[0]} << "," << int{c.majority[1]} << "," << int{c.majority[2]};
+}
+
+class PaperColour : public ::testing::TestWithParam<PaperColourCase> {};
+
+TEST_P(PaperColour, TheDarkestCellIsSkipped) {
+  const PaperColourCase& c = GetParam();
+  const int32_t channels = c.bits / 8;
+  TestImage image(c.bits, channels, 200, 200, 0, 0, 300, 300);
+  for (int32_t y = 0; y < 200; ++y) {
+    for (int32_t x = 0; x < 200; ++x) {
+      const uint8_t* v = x < 120 ? c.majority : c.rest;
+      for (int32_t k = 0; k < channels; ++k) pageprep::testing::set_sample(image.record(), x, y, k, v[k]);
+    }
+  }
+  page_quad q{};
+  q.tl = {0, 0};
+  q.tr = {199, 0};
+  q.bl = {0, 199};
+  q.br = {199, 199};
+  uint8_t colour[3] = {};
+  ASSERT_EQ(estimate_page_background_color(image.record(), q, 24, 2, 32, colour), 0);
+  for (int32_t k = 0; k < 3; ++k) EXPECT_EQ(colour[k], c.expected[channels == 1 ? 0 : k]) << "channel " << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PaperColour,
+    ::testing::Values(PaperColourCase{8, {5}, {180}, {180}},                     // gray cell 0 skipped
+                      PaperColourCase{8, {12}, {180}, {12}},                     // gray cell 1 wins
+                      PaperColourCase{24, {3, 3, 3}, {100, 150, 200}, {100, 150, 200}},  // colour (0, 0, 0) skipped
+                      PaperColourCase{24, {3, 3, 20}, {100, 150, 200}, {3, 3, 20}}));    // red index 2 wins
+
+// The sampling steps of the side search passes.
+struct StepCase {
+  int32_t threshold;  // white_bkg_threshold: below 128 a black background
+  int32_t width, height;
+  int32_t auto_deskew_content;
+  int32_t preserve_white;
+  int32_t base, first;
+  bool fine;
+};
+
+void PrintTo(const StepCase& c, std::ostream* os) {
+  *os << "T " << c.threshold << " " << c.width << "x" << c.height << " content " << c.auto_deskew_content
+      << " preserve " << c.preserve_white;
+}
+
+class SearchSteps : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(SearchSteps, BaseAndFirstPassStep) {
+  const StepCase& c = GetParam();
+  page_detect_settings s = pixel_defaults();  // steps 16 black, 4 white; perimeters 3000, 4500
+  s.white_bkg_threshold = static_cast<uint8_t>(c.threshold);
+  s.auto_deskew_content = c.auto_deskew_content;
+  s.preserve_page_corners_white = c.preserve_white;
+  s.preserve_page_corners_black = 0;
+  bkg_channel_stats stats{};
+  const bool white = gray::white_background(s, stats);
+  EXPECT_EQ(white, c.threshold > 128);
+  const gray::search_steps steps = gray::choose_search_steps(s, white, c.width, c.height);
+  EXPECT_EQ(steps.base, c.base);
+  EXPECT_EQ(steps.first, c.first);
+  EXPECT_EQ(steps.fine, c.fine);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SearchSteps,
+    ::testing::Values(StepCase{100, 2000, 3000, 0, 0, 16, 32, false},  // black, large page
+                      StepCase{100, 1500, 1500, 0, 0, 8, 32, false},   // 3000 is not below medium: a half
+                      StepCase{100, 1500, 1499, 0, 0, 4, 32, false},   // below medium: a quarter
+                      StepCase{100, 2500, 1999, 0, 0, 8, 32, false},   // below large: a half
+                      StepCase{200, 1500, 1000, 0, 0, 1, 32, false},   // white 4 / 4
+                      StepCase{200, 2000, 3000, 0, 0, 4, 32, false},   // white, large page
+                      StepCase{200, 2000, 3000, 1, 1, 4, 32, false},   // content wanted, corners preserved
+                      StepCase{200, 2000, 3000, 1, 0, 4, 2, true},     // fine search: the finer step
+                      StepCase{100, 2000, 3000, 1, 0, 4, 2, true},     // fine on black as well
+                      StepCase{100, 1000, 1000, 1, 0, 1, 2, true}));   // fine and small: 4 / 4
 
 TEST(CornerBackground, APageCornerIsDroppedAsAnOutlier) {
   TestImage image(8, 1, 300, 200, 0, 0, 200, 200);

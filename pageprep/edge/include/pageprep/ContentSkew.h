@@ -39,6 +39,13 @@ struct content_event_lists {
   }
 };
 
+// The events of one band in scan order: of each kind the first and the last
+// are left out (the page's own edges), every other vertical event at
+// half-column c appends the band to list c, every other horizontal event
+// appends its position to the band's list.
+void record_band_events(int32_t band, const std::vector<int32_t>& vertical, const std::vector<int32_t>& horizontal,
+                        content_event_lists* v, content_event_lists* h);
+
 // Sum of squared bins of the projection of the lists sheared by slope (0
 // when |slope| >= 1).
 int64_t projection_score(double slope, const content_event_lists& lists, std::vector<int64_t>* scratch);

@@ -65,6 +65,17 @@ void trace_column_edges(const tracer_context& t, const rect_fit& prev_fit, const
                         int32_t y_last, int32_t y_top_start, int32_t y_bottom_start, int32_t x, int32_t* top_edge,
                         int32_t* bottom_edge);
 
+// The sampling steps of the passes: the base step (the background's step,
+// or the finer of both when the content angle is wanted without preserved
+// corners, reduced for small pages, at least 1) and the first pass step.
+struct search_steps {
+  int32_t base = 1;
+  int32_t first = 1;
+  bool fine = false;
+  int32_t preserve_corners = 0;
+};
+search_steps choose_search_steps(const page_detect_settings& s, bool white, int32_t width, int32_t height);
+
 // The checks of a fitted model: no empty side, |slope| <= 1, at least two
 // inches each way; and whether more than 55 % of the 19 x 19 interior grid
 // over the model's corners (quad's LMS corners) shows content.

@@ -29,18 +29,21 @@ void reduce_half_darkest(image_record source, const int32_t* left, const int32_t
     const uint8_t* bottom = source.rows[2 * i + 1];
     uint8_t* out = destination->rows[i];
     const int32_t end = std::min(right[i], destination->width);
+    // Branch-free choice of the darkest of the four (the last of equals wins):
+    // on grainy paper the darkest is a coin toss that a branch mispredicts.
     for (int32_t x = std::max(left[i], 0); x < end; ++x) {
-      const uint8_t* candidates[4] = {top + 2 * x * stride, top + (2 * x + 1) * stride, bottom + 2 * x * stride,
-                                      bottom + (2 * x + 1) * stride};
-      const uint8_t* chosen = candidates[0];
-      int32_t value = pixel_brightness(chosen);
-      for (int32_t k = 1; k < 4; ++k) {
-        const int32_t v = pixel_brightness(candidates[k]);
-        if (v <= value) {
-          value = v;
-          chosen = candidates[k];
-        }
-      }
+      const uint8_t* a = top + 2 * x * stride;
+      const uint8_t* b = a + stride;
+      const uint8_t* c = bottom + 2 * x * stride;
+      const uint8_t* d = c + stride;
+      const uint8_t* chosen = a;
+      int32_t value = pixel_brightness(a);
+      const int32_t vb = pixel_brightness(b), vc = pixel_brightness(c), vd = pixel_brightness(d);
+      chosen = vb <= value ? b : chosen;
+      value = vb <= value ? vb : value;
+      chosen = vc <= value ? c : chosen;
+      value = vc <= value ? vc : value;
+      chosen = vd <= value ? d : chosen;
       out[3 * x] = chosen[0];
       out[3 * x + 1] = chosen[1];
       out[3 * x + 2] = chosen[2];

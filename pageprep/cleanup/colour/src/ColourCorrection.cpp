@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "ColourSimd.h"
 #include "pageprep/AttributeStore.h"
 #include "pageprep/ImageRecord.h"
 #include "pageprep/ModuleEntries.h"
@@ -114,6 +115,8 @@ void apply_color_table(image_record* image, int32_t slot) {
     uint8_t* p = image->rows[y];
     int32_t x = 0;
     if (stride == 3) {
+      x = colour_table_row_vector(p, image->width, table);
+      p += 3 * size_t(x);
       // Packed pixels: two at a time, each entry read as one four-byte word
       // (the table has a spare byte at its end) and written as three bytes.
       for (; x + 2 <= image->width; x += 2, p += 6) {

@@ -1,6 +1,8 @@
 // Colour sampling and clustering; see ColourClusters.h.
 #include "pageprep/ColourClusters.h"
 
+#include "ColourSimd.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -68,7 +70,13 @@ void mark_edge_bright_pixels(image_record image, const int32_t* left, const int3
     uint8_t* mask_row = mask + int64_t{y} * w;
     uint8_t* mask_next = mask_row + w;
     const int32_t end = std::min(right[y] - 1, w - 1);
+    int32_t checked = std::max(left[y] + 1, 1);  // pixels before it need no test
     for (int32_t x = std::max(left[y] + 1, 1); x < end; ++x) {
+      if (x >= checked) {
+        x = colour_edge_free_run(row, next, x, end, w, edge_strength);
+        checked = x + 5;
+        if (x >= end) break;
+      }
       const uint8_t* p = row + 3 * x;
       const uint8_t* n[4] = {row + 3 * (x - 1), next + 3 * (x - 1), next + 3 * x, next + 3 * (x + 1)};
       const int32_t g0 = channel_gap(p, n[0]), g1 = channel_gap(p, n[1]), g2 = channel_gap(p, n[2]),

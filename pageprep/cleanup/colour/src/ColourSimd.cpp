@@ -48,8 +48,29 @@ int32_t colour_table_row_vector(uint8_t* pixels, int32_t width, const uint8_t* t
   return has_avx2() ? table_row_avx2(pixels, width, table) : 0;
 }
 
+// SSE2 (every x86-64 has it). Sixteen bytes hold five pixels and one byte
+// of the sixth, which is masked out. The lower-right load reads up to byte
+// 3x + 18, so a run needs x + 7 <= width as well as x + 5 <= end.
+int32_t colour_edge_free_run(const uint8_t* row, const uint8_t* next, int32_t x, int32_t end, int32_t width,
+                             int32_t edge_strength) {
+  if (edge_strength <= 0) return x;
+  const __m128i below = _mm_set1_epi8(static_cast<char>(edge_strength > 256 ? 255 : edge_strength - 1));
+  const __m128i lanes = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0);
+  auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+  auto gap = [](__m128i a, __m128i b) { return _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a)); };
+  for (; x + 5 <= end && x + 7 <= width; x += 5) {
+    const __m128i p = load(row + 3 * x);
+    const __m128i g = _mm_max_epu8(_mm_max_epu8(gap(p, load(row + 3 * x - 3)), gap(p, load(next + 3 * x - 3))),
+                                   _mm_max_epu8(gap(p, load(next + 3 * x)), gap(p, load(next + 3 * x + 3))));
+    const __m128i over = _mm_and_si128(_mm_subs_epu8(g, below), lanes);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())) != 0xFFFF) break;
+  }
+  return x;
+}
+
 #else
 
 int32_t colour_table_row_vector(uint8_t*, int32_t, const uint8_t*) { return 0; }
+int32_t colour_edge_free_run(const uint8_t*, const uint8_t*, int32_t x, int32_t, int32_t, int32_t) { return x; }
 
 #endif

@@ -1,6 +1,8 @@
 // Colour sampling and clustering; see ColourClusters.h.
 #include "pageprep/ColourClusters.h"
 
+#include "ColourSimd.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -29,18 +31,21 @@ void reduce_half_darkest(image_record source, const int32_t* left, const int32_t
     const uint8_t* bottom = source.rows[2 * i + 1];
     uint8_t* out = destination->rows[i];
     const int32_t end = std::min(right[i], destination->width);
+    // Branch-free choice of the darkest of the four (the last of equals wins):
+    // on grainy paper the darkest is a coin toss that a branch mispredicts.
     for (int32_t x = std::max(left[i], 0); x < end; ++x) {
-      const uint8_t* candidates[4] = {top + 2 * x * stride, top + (2 * x + 1) * stride, bottom + 2 * x * stride,
-                                      bottom + (2 * x + 1) * stride};
-      const uint8_t* chosen = candidates[0];
-      int32_t value = pixel_brightness(chosen);
-      for (int32_t k = 1; k < 4; ++k) {
-        const int32_t v = pixel_brightness(candidates[k]);
-        if (v <= value) {
-          value = v;
-          chosen = candidates[k];
-        }
-      }
+      const uint8_t* a = top + 2 * x * stride;
+      const uint8_t* b = a + stride;
+      const uint8_t* c = bottom + 2 * x * stride;
+      const uint8_t* d = c + stride;
+      const uint8_t* chosen = a;
+      int32_t value = pixel_brightness(a);
+      const int32_t vb = pixel_brightness(b), vc = pixel_brightness(c), vd = pixel_brightness(d);
+      chosen = vb <= value ? b : chosen;
+      value = vb <= value ? vb : value;
+      chosen = vc <= value ? c : chosen;
+      value = vc <= value ? vc : value;
+      chosen = vd <= value ? d : chosen;
       out[3 * x] = chosen[0];
       out[3 * x + 1] = chosen[1];
       out[3 * x + 2] = chosen[2];
@@ -53,33 +58,39 @@ void mark_edge_bright_pixels(image_record image, const int32_t* left, const int3
   const int32_t w = image.width;
   const int32_t h = image.height;
   if (w <= 0 || h <= 0) return;
-  auto is_edge = [edge_strength](const uint8_t* p, const uint8_t* n) {
-    for (int32_t c = 0; c < 3; ++c) {
-      const int32_t d = p[c] - n[c];
-      if (d >= edge_strength || d <= -edge_strength) return true;
-    }
-    return false;
+  // Largest channel difference, without a branch per channel: almost no
+  // pair of neighbours is an edge, so only the rare hit takes a branch.
+  auto channel_gap = [](const uint8_t* p, const uint8_t* n) {
+    const int32_t d0 = std::abs(p[0] - n[0]), d1 = std::abs(p[1] - n[1]), d2 = std::abs(p[2] - n[2]);
+    return std::max(d0, std::max(d1, d2));
   };
   for (int32_t y = 0; y + 1 < h; ++y) {
     const uint8_t* row = image.rows[y];
     const uint8_t* next = image.rows[y + 1];
+    uint8_t* mask_row = mask + int64_t{y} * w;
+    uint8_t* mask_next = mask_row + w;
     const int32_t end = std::min(right[y] - 1, w - 1);
+    int32_t checked = std::max(left[y] + 1, 1);  // pixels before it need no test
     for (int32_t x = std::max(left[y] + 1, 1); x < end; ++x) {
+      if (x >= checked) {
+        x = colour_edge_free_run(row, next, x, end, w, edge_strength);
+        checked = x + 5;
+        if (x >= end) break;
+      }
       const uint8_t* p = row + 3 * x;
+      const uint8_t* n[4] = {row + 3 * (x - 1), next + 3 * (x - 1), next + 3 * x, next + 3 * (x + 1)};
+      const int32_t g0 = channel_gap(p, n[0]), g1 = channel_gap(p, n[1]), g2 = channel_gap(p, n[2]),
+                    g3 = channel_gap(p, n[3]);
+      if (std::max(std::max(g0, g1), std::max(g2, g3)) < edge_strength) continue;
       const int32_t pb = pixel_brightness(p);
-      const struct {
-        const uint8_t* pixel;
-        int64_t at;
-      } neighbours[4] = {{row + 3 * (x - 1), int64_t{y} * w + x - 1},
-                         {next + 3 * (x - 1), int64_t{y + 1} * w + x - 1},
-                         {next + 3 * x, int64_t{y + 1} * w + x},
-                         {next + 3 * (x + 1), int64_t{y + 1} * w + x + 1}};
-      for (const auto& n : neighbours) {
-        if (!is_edge(p, n.pixel)) continue;
-        if (pb > pixel_brightness(n.pixel))
-          mask[int64_t{y} * w + x] = 1;
+      uint8_t* marks[4] = {mask_row + x - 1, mask_next + x - 1, mask_next + x, mask_next + x + 1};
+      const int32_t gaps[4] = {g0, g1, g2, g3};
+      for (int32_t k = 0; k < 4; ++k) {
+        if (gaps[k] < edge_strength) continue;
+        if (pb > pixel_brightness(n[k]))
+          mask_row[x] = 1;
         else
-          mask[n.at] = 1;
+          *marks[k] = 1;
       }
     }
   }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "ColourSimd.h"
 #include "pageprep/AttributeStore.h"
 #include "pageprep/ImageRecord.h"
 #include "pageprep/ModuleEntries.h"
@@ -97,7 +98,8 @@ int32_t load_color_correction_table(const color_correction_settings& settings, i
   for (int32_t k = 0; k < 3 * kCorrectionTerms; ++k) coefficients[k] = read_le_double(header + 8 * k);
   const int32_t mode = static_cast<int32_t>(uint32_t{header[480]} | uint32_t{header[481]} << 8 |
                                             uint32_t{header[482]} << 16 | uint32_t{header[483]} << 24);
-  std::unique_ptr<uint8_t[]> table(new (std::nothrow) uint8_t[size_t{kCorrectionTableEntries} * 3]);
+  // One byte past the last entry lets the lookup read every entry as four bytes.
+  std::unique_ptr<uint8_t[]> table(new (std::nothrow) uint8_t[size_t{kCorrectionTableEntries} * 3 + 1]);
   if (!table) return -1;
   build_color_correction_table(coefficients, table.get());
   target.table = std::move(table);
@@ -111,7 +113,25 @@ void apply_color_table(image_record* image, int32_t slot) {
   const int32_t stride = image->samples_per_pixel;
   for (int32_t y = 0; y < image->height; ++y) {
     uint8_t* p = image->rows[y];
-    for (int32_t x = 0; x < image->width; ++x, p += stride) {
+    int32_t x = 0;
+    if (stride == 3) {
+      x = colour_table_row_vector(p, image->width, table);
+      p += 3 * size_t(x);
+      // Packed pixels: two at a time, each entry read as one four-byte word
+      // (the table has a spare byte at its end) and written as three bytes.
+      for (; x + 2 <= image->width; x += 2, p += 6) {
+        const size_t i0 = 3 * ((size_t(p[0] >> 1) << 14) | (size_t(p[1] >> 1) << 7) | (p[2] >> 1));
+        const size_t i1 = 3 * ((size_t(p[3] >> 1) << 14) | (size_t(p[4] >> 1) << 7) | (p[5] >> 1));
+        uint32_t e0, e1;
+        std::memcpy(&e0, table + i0, 4);
+        std::memcpy(&e1, table + i1, 4);
+        std::memcpy(p, &e0, 4);  // its fourth byte is overwritten next
+        const uint16_t low = uint16_t(e1);
+        std::memcpy(p + 3, &low, 2);
+        p[5] = uint8_t(e1 >> 16);
+      }
+    }
+    for (; x < image->width; ++x, p += stride) {
       const uint8_t* e = table + 3 * ((size_t(p[0] >> 1) * 128 + (p[1] >> 1)) * 128 + (p[2] >> 1));
       p[0] = e[0];
       p[1] = e[1];

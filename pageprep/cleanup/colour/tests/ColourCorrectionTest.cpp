@@ -133,6 +133,41 @@ TEST(ColourCorrection, FileModesCorrectAndSmooth) {
   EXPECT_EQ(smoothed.bytes(), want.bytes());
 }
 
+// Every pixel of rows of several widths (the vector path's steps and the
+// tails after them) becomes exactly its entry of the table.
+TEST(ColourCorrection, PageLookupMatchesTheTableAtEveryWidth) {
+  Coefficients c{};
+  for (int32_t s = 0; s < 3; ++s) {
+    c[20 * s + 16 + s] = 0.9;
+    c[20 * s + 16 + (s + 1) % 3] = 0.25;
+    c[20 * s + 10 + 2 * s] = -4e-4;
+    c[20 * s + 19] = 10.0 * s - 7;
+  }
+  std::vector<uint8_t> table(size_t{kCorrectionTableEntries} * 3);
+  build_color_correction_table(c.data(), table.data());
+  const std::string folder = write_file(temp_folder(), "mixing.bin", c, 0);
+  for (int32_t width : {1, 9, 10, 11, 17, 18, 37, 64}) {
+    Page page(24, width, 3);
+    for (int32_t y = 0; y < 3; ++y)
+      for (int32_t x = 0; x < page.r.bytes_per_row; ++x) page.r.rows[y][x] = static_cast<uint8_t>(x * 97 + y * 59 + 13);
+    const std::vector<uint8_t> before = page.bytes();
+    ASSERT_EQ(correct_page_colors(&page.r, {folder, "mixing.bin"}), 0);
+    const std::vector<uint8_t> after = page.bytes();
+    for (int32_t y = 0; y < 3; ++y)
+      for (int32_t x = 0; x < width; ++x) {
+        const uint8_t* p = &before[size_t(y) * page.r.bytes_per_row + 3 * x];
+        const size_t entry = 3 * ((size_t(p[0] >> 1) * 128 + (p[1] >> 1)) * 128 + (p[2] >> 1));
+        for (int32_t s = 0; s < 3; ++s)
+          ASSERT_EQ(after[size_t(y) * page.r.bytes_per_row + 3 * x + s], table[entry + s])
+              << "width " << width << " pixel " << x << "," << y;
+      }
+    // Row padding past the pixels stays as it was.
+    for (int32_t y = 0; y < 3; ++y)
+      for (int32_t b = 3 * width; b < page.r.bytes_per_row; ++b)
+        ASSERT_EQ(after[size_t(y) * page.r.bytes_per_row + b], before[size_t(y) * page.r.bytes_per_row + b]);
+  }
+}
+
 TEST(ColourCorrection, BadFilesLeaveThePageAlone) {
   const auto dir = temp_folder();
   const std::string folder = write_file(dir, "short.bin", constant(10), 0, 483);

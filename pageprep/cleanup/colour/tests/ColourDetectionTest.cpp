@@ -197,6 +197,66 @@ TEST(ColourClusters, HalfDarkestAndEdgeMask) {
   EXPECT_EQ(mask[2 * 9 + 1], 0);
 }
 
+// Sparse edges of every strength around the threshold, on rows long enough
+// for runs of edge-free pixels to be skipped: the mask equals a pixel by
+// pixel evaluation (the brighter side of each edge to a left or lower
+// neighbour is marked, the mask's border cleared).
+std::vector<uint8_t> edge_mask_by_pixel(const image_record& page, const std::vector<int32_t>& l,
+                                        const std::vector<int32_t>& r, int32_t strength) {
+  const int32_t w = page.width, h = page.height;
+  std::vector<uint8_t> want(size_t(w) * h, 0);
+  for (int32_t y = 0; y + 1 < h; ++y)
+    for (int32_t x = std::max(l[y] + 1, 1); x < std::min(r[y] - 1, w - 1); ++x) {
+      const uint8_t* p = page.rows[y] + 3 * x;
+      const int32_t nx[4] = {x - 1, x - 1, x, x + 1}, ny[4] = {y, y + 1, y + 1, y + 1};
+      for (int32_t k = 0; k < 4; ++k) {
+        const uint8_t* n = page.rows[ny[k]] + 3 * nx[k];
+        bool edge = false;
+        for (int32_t c = 0; c < 3; ++c) edge = edge || std::abs(p[c] - n[c]) >= strength;
+        if (!edge) continue;
+        if (pixel_brightness(p) > pixel_brightness(n))
+          want[size_t(y) * w + x] = 1;
+        else
+          want[size_t(ny[k]) * w + nx[k]] = 1;
+      }
+    }
+  // The border of the mask is cleared.
+  for (int32_t y = 0; y < h; ++y) want[size_t(y) * w] = want[size_t(y) * w + w - 1] = 0;
+  for (int32_t x = 0; x < w; ++x) want[x] = want[size_t(h - 1) * w + x] = 0;
+  return want;
+}
+
+// Sparse edges of every strength around the threshold, and one dark pixel
+// at every column, on rows long enough for runs of edge-free pixels to be
+// skipped: the mask equals a pixel by pixel evaluation (the brighter side
+// of each edge to a left or lower neighbour is marked).
+TEST(ColourClusters, EdgeMaskMatchesAPixelByPixelEvaluation) {
+  const int32_t w = 61, h = 7;
+  Page page(w, h, 200, 190, 180);
+  uint32_t seed = 7;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      if ((seed >> 16) % 9 != 0) continue;
+      page.r.rows[y][3 * x + (seed >> 8) % 3] = static_cast<uint8_t>(200 - 40 + (seed >> 20) % 20 - 10 + 4 * (x % 5));
+    }
+  std::vector<int32_t> l(h), r(h);
+  for (int32_t y = 0; y < h; ++y) l[y] = y % 3, r[y] = w - y % 4;
+  for (int32_t strength : {0, 1, 40, 48, 57, 300}) {
+    std::vector<uint8_t> mask(size_t(w) * h, 0);
+    mark_edge_bright_pixels(page.r, l.data(), r.data(), strength, mask.data());
+    ASSERT_EQ(mask, edge_mask_by_pixel(page.r, l, r, strength)) << "strength " << strength;
+  }
+  const std::vector<int32_t> full_left(h, 0), full_right(h, w);
+  for (int32_t column = 0; column < w; ++column) {
+    Page dot(w, h, 200, 190, 180);
+    dot.fill(column, 3, column + 1, 4, 200, 120, 180);
+    std::vector<uint8_t> mask(size_t(w) * h, 0);
+    mark_edge_bright_pixels(dot.r, full_left.data(), full_right.data(), 48, mask.data());
+    ASSERT_EQ(mask, edge_mask_by_pixel(dot.r, full_left, full_right, 48)) << "column " << column;
+  }
+}
+
 color_detect_results analyse(const Page& page, color_detect_settings s = default_color_detect_settings()) {
   color_detect_results r{};
   EXPECT_EQ(detect_page_color(page.r, page.quad(), s, &r), 0);

@@ -298,6 +298,19 @@ TEST(A2iAZoneLoc, BadDefinitionsAreRefusedAndKeepTheDefinition) {
          StreamHelper::WriteString(&s, L"1-2-3-45-6789AB");
          return s.str();
        }},
+      {"stream of another Guid cut before its Reader", 2004,
+       [&] {
+         // That Guid's table file exists, so only the cut refuses the stream.
+         const std::wstring other = f.project->GetProjectPath() + L"\\Data\\A2iA_7-8-9-AB-CDEF01";
+         fs::create_directories(f.Native(other));
+         std::ofstream(f.Native(other + L"\\A2iAZoneLocator.tbl"), std::ios::binary) << "[MaskTable]\r\n";
+         std::ostringstream s;
+         StreamHelper::WriteLong(&s, 101);
+         StreamHelper::WriteLong(&s, 1);
+         StreamHelper::WriteBool(&s, true);
+         StreamHelper::WriteString(&s, L"7-8-9-AB-CDEF01");
+         return s.str();
+       }},
   };
   const std::wstring table = f.locator->GetA2iATable()->GetContent();
   const std::wstring guid = f.locator->GetGuid();

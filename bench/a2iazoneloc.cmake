@@ -13,3 +13,11 @@ if(SIMPLEINI_FOUND)
   target_compile_definitions(A2iAZoneLocBench PRIVATE A2IA_BENCH_SIMPLEINI=1)
   target_link_libraries(A2iAZoneLocBench PRIVATE PkgConfig::SIMPLEINI)
 endif()
+
+# The locate run of 20 zones on an A4 page through the stand-in engine.
+tarn_benchmark(A2iAZoneLocLocateBench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/A2iAZoneLocLocateBench.cpp
+  DEPS TarnA2iAZoneLoc TarnTestBase)
+target_compile_definitions(A2iAZoneLocLocateBench PRIVATE
+  TARN_BENCH_COMMON_FILES="${TARN_COMMON_FILES_DIR}" TARN_BENCH_DRIVE_ROOT="${CMAKE_BINARY_DIR}/drive_c")
+add_dependencies(A2iAZoneLocLocateBench A2iAStandIn)

@@ -217,12 +217,15 @@ bool A2iAZoneLoc::LoadInternal(std::istream* stream, int32_t* version, const std
   m_guid = guid.empty() ? storedGuid : guid;
 
   std::string bytes;
+  int32_t reader = 0;
   try {
     BackToSavepoint();
     const std::wstring tableName = GetA2iATableFileName();
     std::ifstream in(tarn::platform::ToNativePath(tableName), std::ios::binary);
     if (!in) throw BaseException(ErrorId::kUnusableData, tableName);
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // A stream cut before its Reader keeps the locator's own Guid too.
+    reader = StreamHelper::ReadLong(stream);
   } catch (...) {
     m_guid = previousGuid;
     throw;
@@ -241,7 +244,6 @@ bool A2iAZoneLoc::LoadInternal(std::istream* stream, int32_t* version, const std
   // The lists are read into fresh collections and take the place of the
   // locator's only when all of the definition was taken, so that a refused
   // stream leaves the previous definition as it was.
-  const int32_t reader = StreamHelper::ReadLong(stream);
   A2iAZoneLocZones* zones = A2iAZoneLocZones::Create(m_table);
   A2iAZoneLocSubfields* subfields = A2iAZoneLocSubfields::Create();
   A2iAZoneLocMappings* mappings = A2iAZoneLocMappings::Create();

@@ -37,7 +37,11 @@ bool IniFile::Load(std::wstringstream& stream) {
     std::wstring line = Trim(raw);
     if (line.empty()) continue;
     Record* record = new Record();
-    if (line.find(L'[') != std::wstring::npos && line.find(L" = ") == std::wstring::npos) {
+    // An entry whose name holds "[" and whose value is empty is written as
+    // "name = " and read back trimmed to "name =": still an entry.
+    const bool emptyEntry = line.size() >= 2 && line.compare(line.size() - 2, 2, L" =") == 0;
+    if (line.find(L'[') != std::wstring::npos && line.find(L" = ") == std::wstring::npos &&
+        !(emptyEntry && line.rfind(L']') == std::wstring::npos)) {
       const size_t close = line.rfind(L']');
       if (close == std::wstring::npos || close < 1) {
         delete record;

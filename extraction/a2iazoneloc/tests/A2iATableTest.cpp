@@ -86,6 +86,27 @@ TEST(A2iATable, NewTablesForBothReaders) {
   EXPECT_EQ(check.table->GetCountry(), L"Generic");
 }
 
+// A Reader that is neither the CheckReader (0) nor the FieldReader (1)
+// names neither a product nor a document type and has no country; its
+// zones are still written as fields, under the empty type's section.
+TEST(A2iATable, ReaderOtherThanCheckAndFieldReader) {
+  tarn::platform::UnsetEnv(L"Zelkor Components Language");
+  for (const int32_t reader : {2, -1, 7}) {
+    SCOPED_TRACE(reader);
+    Fixture f(reader);
+    EXPECT_EQ(Lines(f.table->GetContent()),
+              (std::vector<std::wstring>{L"[MaskTable]", L"keyType = String", L"",
+                                         L"[MaskTable.defaultDefinition]", L"imageName = <Empty>", L"",
+                                         L"[MaskTable.defaultDefinition.doc]", L"documentType = ", L"",
+                                         L"[MaskTable.defaultDefinition.doc.image]", L"resolution_Dpi = 1"}));
+    EXPECT_EQ(f.table->GetCountry(), L"");
+    f.Add(L"Amount");
+    const std::wstring field = L"MaskTable.defaultDefinition.doc.documentTypeInfo.Case.custom.fields[1]";
+    EXPECT_EQ(f.table->GetValue(L"Id", field), L"Amount");
+    EXPECT_EQ(f.table->GetValue(L"fieldType", field), L"Word");
+  }
+}
+
 TEST(A2iATable, CountryFromTheEnvironment) {
   const std::pair<const wchar_t*, const wchar_t*> rows[] = {
       {L"en-GB", L"UK"}, {L"en-US", L"US"}, {L"fr-FR", L"France"}, {L"zn-HK", L"HK"}, {L"en-AU", L"AU"},

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <sstream>
 
 #include "tarn/A2iAZoneLoc.h"
@@ -18,6 +19,7 @@
 #include "tarn/Project.h"
 #include "tarn/ProjectExceptions.h"
 #include "tarn/StreamHelper.h"
+#include "tarn/XDocSubField.h"
 #include "tarn/XDocument.h"
 #include "tarn/platform/Path.h"
 #include "tarn/testing/TempFolder.h"
@@ -264,6 +266,65 @@ TEST(A2iAZoneLoc, ExportAndImportCarryTheTable) {
 
 // A stream whose parts are refused: each throws its code, and the locator
 // keeps the definition it had.
+// The best rule: the results of zones mapped into one sub-field arrive in
+// zone order; a later one replaces the held result, box and page only when
+// its confidence is higher by more than 1e-6, so of equal confidences the
+// first stays.
+TEST(A2iAZoneLoc, BestRuleKeepsTheFirstOfEqualConfidences) {
+  struct Result {
+    const wchar_t* text;
+    double confidence;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Result> results;
+    size_t winner;
+  };
+  const Case cases[] = {
+      {"two equal", {{L"first", 0.5}, {L"second", 0.5}}, 0},
+      {"three equal", {{L"a", 0.8}, {L"b", 0.8}, {L"c", 0.8}}, 0},
+      {"higher by less than 1e-6", {{L"first", 0.5}, {L"second", 0.5 + 5e-7}}, 0},
+      {"higher", {{L"first", 0.5}, {L"second", 0.6}}, 1},
+      {"lower then equal to the best", {{L"a", 0.7}, {L"b", 0.6}, {L"c", 0.7}}, 0},
+      {"equal zeros then higher", {{L"a", 0.0}, {L"b", 0.0}, {L"c", 0.25}}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    A2iAZoneLocSubfield* sub = A2iAZoneLocSubfield::Create();
+    sub->SetId(f.locator->GetSubfields()->GetNextId(true));
+    sub->SetName(L"Best");
+    sub->SetResultType(0);
+    f.locator->GetSubfields()->AppendItem(sub);
+    sub->Release();
+    std::map<int32_t, XDocSubField*> subfields;
+    std::map<int32_t, int32_t> counts;
+    for (size_t i = 0; i < c.results.size(); ++i) {
+      A2iAZoneLocZone* zone = f.AddZone(L"Z" + std::to_wstring(i), 10);
+      A2iAZoneLocMapping* mapping = A2iAZoneLocMapping::Create();
+      mapping->SetZoneId(zone->GetId());
+      mapping->SetSubfieldId(sub->GetId());
+      f.locator->GetMappings()->AppendItem(mapping);
+      mapping->Release();
+      const int32_t n = static_cast<int32_t>(i);
+      f.locator->SaveResultToMappedSubfields(zone, n, 100 * n, 10 * n, 50 + n, 20 + n, c.results[i].text,
+                                             c.results[i].confidence, nullptr, subfields, counts);
+    }
+    ASSERT_EQ(subfields.size(), 1u);
+    XDocSubField* held = subfields.begin()->second;
+    const int32_t w = static_cast<int32_t>(c.winner);
+    EXPECT_EQ(held->GetText(), c.results[c.winner].text);
+    EXPECT_DOUBLE_EQ(held->GetConfidence(), c.results[c.winner].confidence);
+    EXPECT_EQ(held->GetPageNr(), w);
+    EXPECT_EQ(held->GetLeft(), 100 * w);
+    EXPECT_EQ(held->GetTop(), 10 * w);
+    EXPECT_EQ(held->GetWidth(), 50 + w);
+    EXPECT_EQ(held->GetHeight(), 20 + w);
+    EXPECT_EQ(counts[sub->GetId()], static_cast<int32_t>(c.results.size()));
+    for (auto& entry : subfields) entry.second->Release();
+  }
+}
+
 TEST(A2iAZoneLoc, BadDefinitionsAreRefusedAndKeepTheDefinition) {
   Fixture f;
   f.AddZone(L"Amount", 10);
@@ -296,6 +357,19 @@ TEST(A2iAZoneLoc, BadDefinitionsAreRefusedAndKeepTheDefinition) {
          StreamHelper::WriteLong(&s, 1);
          StreamHelper::WriteBool(&s, true);
          StreamHelper::WriteString(&s, L"1-2-3-45-6789AB");
+         return s.str();
+       }},
+      {"stream of another Guid cut before its Reader", 2004,
+       [&] {
+         // That Guid's table file exists, so only the cut refuses the stream.
+         const std::wstring other = f.project->GetProjectPath() + L"\\Data\\A2iA_7-8-9-AB-CDEF01";
+         fs::create_directories(f.Native(other));
+         std::ofstream(f.Native(other + L"\\A2iAZoneLocator.tbl"), std::ios::binary) << "[MaskTable]\r\n";
+         std::ostringstream s;
+         StreamHelper::WriteLong(&s, 101);
+         StreamHelper::WriteLong(&s, 1);
+         StreamHelper::WriteBool(&s, true);
+         StreamHelper::WriteString(&s, L"7-8-9-AB-CDEF01");
          return s.str();
        }},
   };

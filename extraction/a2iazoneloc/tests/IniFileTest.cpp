@@ -42,6 +42,9 @@ TEST(A2iAIniFile, ReadingAndWritingRules) {
       {L"[S]\nkey=value\n", L"[S]\n\n[]\n"},
       // A value with "[" stays an entry.
       {L"[S]\nk = a[1]\n", L"[S]\nk = a[1]\n"},
+      // A name with "[" and an empty value reads back as the entry it was
+      // written from.
+      {L"[S]\nk[ =\n", L"[S]\nk[ = \n"},
       // The name ends at the last "]".
       {L"[fields[1]]]\n", L"[fields[1]]]\n"},
       // Blank lines vanish; one empty line before every header but the first.

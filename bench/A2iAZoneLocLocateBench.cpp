@@ -1,0 +1,133 @@
+// The A2iA zone locator's locate run: 20 zones on an A4 300-dpi bitonal page
+// registered against its reference, projected, written into the temporary
+// table and read back into mapped sub-fields. The engine is the stand-in,
+// which answers each field from its script without recognising anything.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tarn/A2iAZoneLoc.h"
+#include "tarn/CDocPage.h"
+#include "tarn/CDocument.h"
+#include "tarn/ClassNode.h"
+#include "tarn/Image.h"
+#include "tarn/LocatorDef.h"
+#include "tarn/Project.h"
+#include "tarn/XDocField.h"
+#include "tarn/XDocument.h"
+#include "tarn/platform/Path.h"
+#include "tarn/testing/TempFolder.h"
+
+namespace {
+
+using namespace Tarn;
+namespace fs = std::filesystem;
+
+constexpr int kZones = 20;
+
+// An A4 page at 300 dpi with ruled boxes to register by.
+Image* A4FormPage() {
+  Image* image = Image::Create();
+  image->CreateBinaryImage(2480, 3508, 300, 300);
+  for (int32_t box = 0; box < 24; ++box) {
+    const int32_t x0 = 150 + (box % 4) * 560, y0 = 200 + (box / 4) * 520 + (box % 3) * 40;
+    for (int32_t x = x0; x < x0 + 400; ++x)
+      for (int32_t y = y0; y < y0 + 150; ++y)
+        if (x == x0 || x == x0 + 399 || y == y0 || y == y0 + 149 || (x + 2 * y) % 11 == 0) image->SetPixel(x, y, 1);
+  }
+  return image;
+}
+
+struct LocateRun {
+  LocateRun() {
+    setenv("CommonProgramFiles", TARN_BENCH_COMMON_FILES, 1);
+    setenv("TARN_DRIVE_ROOT", TARN_BENCH_DRIVE_ROOT, 1);
+    setenv("TARN_A2IA_SCRIPT", folder.File("script.txt").c_str(), 1);
+    setenv("TARN_A2IA_RECORD", folder.File("record.txt").c_str(), 1);
+    std::ofstream script(folder.File("script.txt"), std::ios::binary);
+    for (int i = 0; i < kZones; ++i) script << "field Zone" << i << " 2 " << 500 + i * 10 << " text" << i << "\n";
+    script.close();
+
+    project = Project::Create();
+    const std::wstring root = tarn::platform::FromNativePath(folder.path().string());
+    project->SetProjectPath(root);
+    project->SetRootClass(ClassNode::Create(0, L"Root", project));
+    const std::wstring samples = root + L"\\Samples";
+    fs::create_directories(tarn::platform::ToNativePath(samples));
+    page = A4FormPage();
+    XDocument* reference = XDocument::Create();
+    page->Save(samples + L"\\Page0.tif");
+    reference->GetCDocument()->AddImageFile(samples + L"\\Page0.tif");
+    reference->Save(samples + L"\\Sample0.xdc");
+    reference->Release();
+
+    locator = A2iAZoneLoc::Create();
+    locator->SetProject(project);
+    locator->GetA2iATable()->SetFileName(locator->GetA2iATableFileName());
+    locator->SetRegLocalMatch(false);
+    for (int i = 0; i < kZones; ++i) {
+      A2iAZoneLocZones* zones = locator->GetZones();
+      A2iAZoneLocZone* zone = A2iAZoneLocZone::Create(nullptr);
+      zone->SetId(zones->GetNextId(true));
+      zone->SetNameDirect(L"Zone" + std::to_wstring(i));
+      zone->SetPageNr(0);
+      zone->SetLeft(15 + (i % 4) * 47);
+      zone->SetTop(20 + (i / 4) * 44);
+      zone->SetWidth(30);
+      zone->SetHeight(10);
+      zones->AppendItem(zone);
+      zone->Release();
+      zone->SetA2iATable(locator->GetA2iATable());
+      A2iAZoneLocSubfield* sub = A2iAZoneLocSubfield::Create();
+      sub->SetId(locator->GetSubfields()->GetNextId(true));
+      sub->SetName(L"Field" + std::to_wstring(i));
+      locator->GetSubfields()->AppendItem(sub);
+      A2iAZoneLocMapping* mapping = A2iAZoneLocMapping::Create();
+      mapping->SetZoneId(zone->GetId());
+      mapping->SetSubfieldId(sub->GetId());
+      locator->GetMappings()->AppendItem(mapping);
+      mapping->Release();
+      sub->Release();
+    }
+    definition = LocatorDef::Create(L"A2iA");
+  }
+  ~LocateRun() {
+    delete definition;
+    locator->Release();
+    page->Release();
+    project->Release();
+  }
+
+  tarn::testing::TempFolder folder;
+  Project* project = nullptr;
+  Image* page = nullptr;
+  A2iAZoneLoc* locator = nullptr;
+  LocatorDef* definition = nullptr;
+};
+
+void LocateRunWith20Zones(benchmark::State& state) {
+  LocateRun run;
+  for (auto _ : state) {
+    state.PauseTiming();
+    XDocument* document = XDocument::Create();
+    document->GetCDocument()->AddPage()->SetImage(run.page);
+    XDocField* field = XDocField::Create();
+    field->SetName(L"A2iA");
+    document->AddLocator(field);
+    state.ResumeTiming();
+    run.locator->Locate(document, run.definition);
+    state.PauseTiming();
+    if (field->GetAlternativeCount() != 1) state.SkipWithError("no result");
+    field->Release();
+    document->Release();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(LocateRunWith20Zones)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

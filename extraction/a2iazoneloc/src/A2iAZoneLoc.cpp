@@ -133,6 +133,20 @@ std::wstring A2iAZoneLoc::NewGuid() {
   return text;
 }
 
+namespace {
+
+// Hexadecimal digits in groups joined by "-", as NewGuid writes them.
+bool IsGuidText(const std::wstring& text) {
+  if (text.empty() || text.size() > 64 || text.front() == L'-' || text.back() == L'-') return false;
+  for (wchar_t c : text) {
+    const bool hex = (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'F') || (c >= L'a' && c <= L'f');
+    if (!hex && c != L'-') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::wstring A2iAZoneLoc::DataFolder() {
   std::wstring folder = GetProject() != nullptr ? GetProject()->GetProjectPath() : std::wstring();
   return folder + L"\\Data\\A2iA_" + m_guid;
@@ -213,6 +227,9 @@ bool A2iAZoneLoc::LoadInternal(std::istream* stream, int32_t* version, const std
   const int32_t regType = StreamHelper::ReadLong(stream);
   const bool regLocalMatch = StreamHelper::ReadBool(stream);
   std::wstring storedGuid = StreamHelper::ReadString(stream);
+  // The Guid names the data folder: a stored one that is not a Guid's text
+  // could steer the folder out of the project's Data folder.
+  if (guid.empty() && !IsGuidText(storedGuid)) throw BaseException(ErrorId::kUnusableData, storedGuid);
   const std::wstring previousGuid = m_guid;
   m_guid = guid.empty() ? storedGuid : guid;
 

@@ -201,7 +201,9 @@ TEST(A2iAZoneLoc, OlderFormatCompletesThePredefinedSubfields) {
     ASSERT_TRUE(loaded->Load(&in));
     EXPECT_EQ(loaded->GetReader(), 0);
     EXPECT_EQ(loaded->GetSubfields()->GetCount(), format == 100 ? 20u : 0u);
-    if (format == 100) EXPECT_EQ(loaded->GetSubfields()->GetItem(0)->GetName(), L"CheckAmount");
+    if (format == 100) {
+      EXPECT_EQ(loaded->GetSubfields()->GetItem(0)->GetName(), L"CheckAmount");
+    }
     loaded->Release();
   }
 }
@@ -357,6 +359,15 @@ TEST(A2iAZoneLoc, BadDefinitionsAreRefusedAndKeepTheDefinition) {
          StreamHelper::WriteLong(&s, 1);
          StreamHelper::WriteBool(&s, true);
          StreamHelper::WriteString(&s, L"1-2-3-45-6789AB");
+         return s.str();
+       }},
+      {"Guid that leaves the Data folder", 3,
+       [&] {
+         std::ostringstream s;
+         StreamHelper::WriteLong(&s, 101);
+         StreamHelper::WriteLong(&s, 1);
+         StreamHelper::WriteBool(&s, true);
+         StreamHelper::WriteString(&s, L"1\\..\\..\\Elsewhere");
          return s.str();
        }},
       {"stream of another Guid cut before its Reader", 2004,

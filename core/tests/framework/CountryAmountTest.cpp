@@ -133,8 +133,8 @@ TEST(CountrySetting, RatesCopiesAndProjectList) {
   project->Release();  // releases the project's references
 }
 
-TEST(Dictionary, OpensItsIndexFromTheProjectFolder) {
-  tarn::testing::TempFolder folder;
+// A dictionary index of one record, "rechnung", as "words.idx" in the folder.
+void WriteOneWordIndex(const tarn::testing::TempFolder& folder) {
   Rivo2::RecordSearch* index = Rivo2::RecordSearch::Create();
   index->InsertRecordHead(1);
   index->InsertItem(L"rechnung", 1, Rivo2::eStrTypeText, false);
@@ -142,6 +142,11 @@ TEST(Dictionary, OpensItsIndexFromTheProjectFolder) {
   index->FixateActive();
   index->Save((folder.path() / "words.idx").wstring());
   index->Release();
+}
+
+TEST(Dictionary, OpensItsIndexFromTheProjectFolder) {
+  tarn::testing::TempFolder folder;
+  WriteOneWordIndex(folder);
 
   Project* project = Project::Create();
   project->SetProjectPath(folder.path().wstring());
@@ -162,13 +167,7 @@ TEST(Dictionary, OpensItsIndexFromTheProjectFolder) {
 
 TEST(ProjectFile, CountrySettingsAndDictionariesSurviveSaveAndLoad) {
   tarn::testing::TempFolder folder;
-  Rivo2::RecordSearch* index = Rivo2::RecordSearch::Create();
-  index->InsertRecordHead(1);
-  index->InsertItem(L"rechnung", 1, Rivo2::eStrTypeText, false);
-  index->InsertRecord();
-  index->FixateActive();
-  index->Save((folder.path() / "words.idx").wstring());
-  index->Release();
+  WriteOneWordIndex(folder);
 
   Project* project = Project::Create();
   CountrySetting* de = CountrySetting::Create();

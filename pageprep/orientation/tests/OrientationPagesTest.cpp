@@ -61,6 +61,9 @@ void invert_in_place(image_record* image) {
 
 class OrientationPages : public ::testing::Test {
  protected:
+  // Each test runs in its own process and several may render at once: the
+  // script renames every finished page into place and writes latin_200
+  // last, so its presence means both pages are whole.
   static void SetUpTestSuite() {
     if (!std::filesystem::exists(kFolder + "/latin_200.pbm")) {
       const std::string command = std::string("/usr/bin/python3 ") + ORIENTATION_PAGE_SCRIPT + " " + kFolder;

@@ -6,6 +6,7 @@ is word-like groups of each script's own letters, set in fonts that carry
 them. Pages are rendered with python3-pil (Arabic shaped through raqm),
 slightly skewed, given pixel noise and thresholded to 1 bit.
 """
+import os
 import random
 from pathlib import Path
 
@@ -138,5 +139,11 @@ def render_page(script, font, dpi, rng, held=False, width_in=5.0, height_in=3.5,
 
 
 def write_pbm(path, ink):
+    # Written beside the target and renamed into place, so that a reader in
+    # another process (tests run in parallel and may render the same page)
+    # sees either no file or the whole page, never a half-written one.
     h, w = ink.shape
-    Path(path).write_bytes(b"P4\n%d %d\n" % (w, h) + np.packbits(ink, axis=1).tobytes())
+    path = Path(path)
+    partial = path.with_name("%s.%d.partial" % (path.name, os.getpid()))
+    partial.write_bytes(b"P4\n%d %d\n" % (w, h) + np.packbits(ink, axis=1).tobytes())
+    os.replace(partial, path)

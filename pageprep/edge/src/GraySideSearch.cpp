@@ -11,8 +11,13 @@
 #include <new>
 #include <vector>
 
+#include "pageprep/BitmapFile.h"
+#include "pageprep/EdgeDiagnostics.h"
+#include "pageprep/ImageRecord.h"
 #include "pageprep/LineFit.h"
 #include "pageprep/PageGeometryTypes.h"
+#include "pageprep/TetragonGeometry.h"
+#include "pageprep/TetragonStretch.h"
 
 namespace gray {
 namespace {
@@ -321,6 +326,67 @@ namespace {
 int32_t round_up4(int32_t v) { return ((v + 3) / 4) * 4; }
 int32_t round_down4(int32_t v) { return (v / 4) * 4; }
 
+bool has_straight_point_near(const edge_point_list& list, int32_t y_lo, int32_t y_hi, int32_t x_lo, int32_t x_hi) {
+  for (int32_t i = list.count - 1; i >= 0; --i) {
+    const fit_point& p = list.points[i];
+    if (p.tag != kFirstGroup) continue;
+    const auto x = static_cast<int64_t>(p.x), y = static_cast<int64_t>(p.y);
+    if (y >= y_lo && y < y_hi && x >= x_lo && x < x_hi) return true;
+  }
+  return false;
+}
+
+void keep_side_backed_top_bottom_edges(const page_edge_state& edges, int32_t x, int32_t height, int32_t x_dpi,
+                                       int32_t y_dpi, int32_t* top_edge, int32_t* bottom_edge) {
+  const int32_t qx = x_dpi / 4, qy = y_dpi / 4;
+  auto backed = [&](int32_t y_lo, int32_t y_hi) {
+    return has_straight_point_near(edges.left, y_lo, y_hi, x - qx + 1, x + 1) ||
+           has_straight_point_near(edges.right, y_lo, y_hi, x, x + qx);
+  };
+  const int32_t t = top_edge[x], b = bottom_edge[x];
+  if (t >= 0 && !backed(t, t + qy)) top_edge[x] = -2;
+  if (b >= 1 && b <= height - 1 && !backed(b - qy + 1, b + 1)) bottom_edge[x] = -2;
+}
+
+int32_t preliminary_side_lines(const page_detect_settings& s, int32_t W, int32_t H, const page_edge_state& edges,
+                               tetragon::side_lines* lines, bool* fitted) {
+  const edge_point_list* lists[4] = {&edges.left, &edges.right, &edges.top, &edges.bottom};
+  double tolerance[4];
+  bitonal::side_tolerances(edges, tolerance);
+  int32_t most = 0;
+  for (const edge_point_list* l : lists) most = std::max(most, l->count);
+  std::vector<int32_t> xs, ys;
+  try {
+    xs.resize(static_cast<size_t>(std::max(most, 1)));
+    ys.resize(static_cast<size_t>(std::max(most, 1)));
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  double* out[4][2] = {{&lines->left_a, &lines->left_b},
+                       {&lines->right_a, &lines->right_b},
+                       {&lines->top_a, &lines->top_b},
+                       {&lines->bottom_a, &lines->bottom_b}};
+  *fitted = false;
+  for (int k = 0; k < 4; ++k) {
+    const int32_t n = tetragon::collect_inner_points(s.offsets.left, W - s.offsets.right, s.offsets.top,
+                                                     H - s.offsets.bottom, lists[k]->count, lists[k]->points,
+                                                     xs.data(), ys.data());
+    double a = 0.0, b = 0.0;
+    int32_t first = 0, last = 0, valid = 0;
+    // Left and right as x over y, top and bottom as y over x.
+    const int32_t r = k < 2 ? fit_line_with_outlier_removal(ys.data(), xs.data(), n, n / 4, tolerance[k], &a, &b,
+                                                            &first, &last, &valid)
+                            : fit_line_with_outlier_removal(xs.data(), ys.data(), n, n / 4, tolerance[k], &a, &b,
+                                                            &first, &last, &valid);
+    if (r < 0) return r;
+    if (valid == 0) return 0;
+    *out[k][0] = a;
+    *out[k][1] = b;
+  }
+  *fitted = true;
+  return 0;
+}
+
 }  // namespace
 
 search_steps choose_search_steps(const page_detect_settings& s, bool white, int32_t width, int32_t height) {
@@ -343,11 +409,25 @@ search_steps choose_search_steps(const page_detect_settings& s, bool white, int3
   return out;
 }
 
-int32_t find_page_sides(const image_record& image, const page_detect_settings& given,
+int32_t find_page_sides(const image_record& working, const page_detect_settings& given,
                         const bkg_channel_stats& stats, page_skew_result* skew, page_quad* quad,
-                        page_edge_state* edges) {
-  const int32_t W = image.width, H = image.height;
-  if (W <= 0 || H <= 0 || image.rows == nullptr) return -4;
+                        page_edge_state* edges, const page_picture* picture) {
+  const int32_t W = working.width, H = working.height;
+  if (W <= 0 || H <= 0 || working.rows == nullptr) return -4;
+  // The image the passes trace: the working image, or its stretched form
+  // once a pass has stretched the page it shares its pixels with.
+  const image_record* traced = &working;
+  image_record private_page;
+  init_image_record(&private_page);
+  struct Release {
+    image_record* record;
+    ~Release() { free_image_record(record); }
+  } release_private{&private_page};
+  image_record* input = picture != nullptr ? picture->input : nullptr;
+  const bool in_place = input != nullptr && picture->stretch_in_place;
+  const bool diagnostics = input != nullptr && picture->diagnostics;
+  const bool shares_input = input == nullptr || input->pixels == working.pixels;
+  const image_record& image = working;
   page_detect_settings s = bitonal::bounded_search_settings(given, W, H);
   s.band_left = std::min(s.band_left, W / 2);
   s.band_top = std::min(s.band_top, H / 2);
@@ -387,7 +467,11 @@ int32_t find_page_sides(const image_record& image, const page_detect_settings& g
     sides[k]->count = 0;
   }
   const int32_t* streaks = edges->column_count >= W ? edges->streak_columns : nullptr;
-  const tracer_context t = make_tracer_context(image, stats, s, streaks, map_rows.data());
+  tracer_context t = make_tracer_context(image, stats, s, streaks, map_rows.data());
+  const int32_t mask_radius = static_cast<int32_t>(int64_t{image.x_dpi} * s.corner_mask_rad / 200);
+  auto masked = [&](int32_t x, int32_t y) {
+    return mask_radius > 0 && tetragon::near_corner_mask(s.reserved, mask_radius, x, y) == 1;
+  };
 
   const int32_t first_row = round_up4(s.offsets.top + 1);
   const int32_t last_row = round_down4(H - s.offsets.bottom - 2);
@@ -410,6 +494,8 @@ int32_t find_page_sides(const image_record& image, const page_detect_settings& g
     int32_t L = INT32_MAX, R = -1;
     for (int32_t y = first_row; y <= last_row; y += s_step) {
       trace_row_edges(t, current, region, y, left_edge.data(), right_edge.data());
+      if (left_edge[y] >= 0 && masked(left_edge[y], y)) left_edge[y] = -2;
+      if (right_edge[y] >= 1 && right_edge[y] <= W - 1 && masked(right_edge[y], y)) right_edge[y] = -2;
       if (left_edge[y] >= 0) L = std::min(L, left_edge[y]);
       if (right_edge[y] > 0 && right_edge[y] < W) R = std::max(R, right_edge[y]);
     }
@@ -430,6 +516,11 @@ int32_t find_page_sides(const image_record& image, const page_detect_settings& g
     for (int32_t x = L; x <= R && R > 0; x += s_step) {
       trace_column_edges(t, current, region, y_first, y_last, round_up4(y_first), round_down4(y_last), x,
                          top_edge.data(), bottom_edge.data());
+      if (top_edge[x] >= 0 && masked(x, top_edge[x])) top_edge[x] = -2;
+      if (bottom_edge[x] >= 1 && bottom_edge[x] <= H - 1 && masked(x, bottom_edge[x])) bottom_edge[x] = -2;
+      if (s.remove_mid_top_bottom_edges == 1) {
+        keep_side_backed_top_bottom_edges(*edges, x, H, image.x_dpi, image.y_dpi, top_edge.data(), bottom_edge.data());
+      }
       if (top_edge[x] >= 0) T = std::min(T, top_edge[x]);
       if (bottom_edge[x] > 0 && bottom_edge[x] <= H - 1) B = std::max(B, bottom_edge[x]);
     }
@@ -441,6 +532,40 @@ int32_t find_page_sides(const image_record& image, const page_detect_settings& g
     }
     bitonal::collect_column_edge_points(s, L + s_step, R - s_step, s_step, H - 2, T, B, top_edge.data(),
                                         bottom_edge.data(), W, edges);
+    // Preliminary per-side lines gate the pass; the page and its side
+    // points are then stretched from their tetragon onto the regularised
+    // quadrilateral before the joint fit.
+    tetragon::side_lines lines{};
+    bool fitted = false;
+    int32_t r = preliminary_side_lines(s, W, H, *edges, &lines, &fitted);
+    if (r < 0) return r;
+    if (!fitted) {
+      found = false;
+      quad->found = 0;
+      if (s_step > base) {
+        s_step = std::max(base, s_step / 2);
+        continue;
+      }
+      break;
+    }
+    quad_point tetra[4], regular[4], centre{};
+    if ((r = tetragon::regularise_tetragon(lines, tetra, &centre, regular)) < 0) return r;
+    if (diagnostics) {
+      // A picture that cannot be written is no reason to fail the page.
+      (void)draw_edge_diagnostics(kTetragonEdgesPath, s, *input, *edges, centre, tetra, regular);
+    }
+    image_record* target = in_place ? input : &private_page;
+    if (!in_place && private_page.pixels == nullptr && (r = clone_image(*traced, &private_page)) != 0) return r;
+    // A difference image is traced but the scan is what is stretched in
+    // place: its own pixels move, so the page never receives the
+    // difference picture.
+    const image_record& source = in_place && !shares_input ? *input : *traced;
+    if ((r = stretch_tetragon(source, tetra, regular, target, edges)) != 0) return r;
+    if (diagnostics) (void)write_bmp_file(kStretchedPagePath, *target);
+    if (shares_input && !in_place && traced != target) {
+      traced = target;
+      t.image = traced;
+    }
     found = false;
     best = rect_fit{};
     best.support = -1;
@@ -463,7 +588,7 @@ int32_t find_page_sides(const image_record& image, const page_detect_settings& g
       break;
     }
     bitonal::rect_fit_corners(best, quad);
-    if (content_inside(image, *quad, stats) || s_step <= base || further_pass) break;
+    if (content_inside(*traced, *quad, stats) || s_step <= base || further_pass) break;
     // No content inside the model: one further pass at the base step from
     // the model with each side moved an inch inwards.
     rect_fit inner = best;
@@ -507,7 +632,7 @@ int32_t find_page_sides(const image_record& image, const page_detect_settings& g
   if (preserve == 1) preserve_page_corners(*quad, W, H, edges);
   edges->step = pass_step;
   if (s.Remove_Shadows == 1) {
-    const int32_t r = remove_shadows(s, image, stats, *quad, edges);
+    const int32_t r = remove_shadows(s, *traced, stats, *quad, edges);
     if (r < 0) return r;
     fit_sides_at_angle(s.lms_tube_width, s.min_page_rect_support, -1, s.lms_outside_margin, s.passthrough_angle, W, H,
                        skew->angle, skew, edges, quad);

@@ -13,6 +13,7 @@
 #include "pageprep/BitonalStreaks.h"
 #include "pageprep/ContentSkew.h"
 #include "pageprep/CropFallback.h"
+#include "pageprep/EdgeDiagnostics.h"
 #include "pageprep/EdgeFilter.h"
 #include "pageprep/FillerTrim.h"
 #include "pageprep/FrontBackReconcile.h"
@@ -180,8 +181,8 @@ void init_scanner_background(const page_detect_settings& s, const image_record& 
 
 // The search on a gray or colour working image (the scan itself, or its
 // neighbour-difference image) against the background of its corners.
-int32_t search_gray_or_colour(const image_record& work, const page_detect_settings& s, int32_t is_difference,
-                              page_detect_results* results) {
+int32_t search_gray_or_colour(const image_record& work, image_record* scan, const page_detect_settings& s,
+                              int32_t is_difference, page_detect_results* results) {
   bkg_channel_stats stats{};
   compute_bkg_stats(work, is_difference, s, &stats);
   if (is_difference == 0) results->scanner_bkg.is_black = gray::white_background(s, stats) ? 0 : 1;
@@ -198,7 +199,10 @@ int32_t search_gray_or_colour(const image_record& work, const page_detect_settin
                                         stats, edges->streak_columns, edges->top_streak_columns,
                                         edges->bottom_streak_columns);
   if (r < 0) return r;
-  return gray::find_page_sides(work, s, stats, &results->skew, &results->page, &results->edges);
+  // The stretch of the search reaches the scan only when it is to be
+  // deskewed or cropped; a page for neither comes back as it was.
+  const gray::page_picture picture{scan, s.auto_deskew == 1 || s.auto_crop == 1, edge_diagnostics_enabled()};
+  return gray::find_page_sides(work, s, stats, &results->skew, &results->page, &results->edges, &picture);
 }
 
 // Edge search of one side: fills skew, page and edges.
@@ -250,10 +254,10 @@ int32_t detect_side(const page_detect_settings& raw, image_record* image, page_d
       searched = true;
     } else if (s.use_image == 1) {
       r = neighbour_difference_filter(*image, s.org_dark_bkg_threshold, s.org_bright_bkg_threshold, &work);
-      if (r >= 0) r = search_gray_or_colour(work, s, 1, results);
+      if (r >= 0) r = search_gray_or_colour(work, image, s, 1, results);
       searched = true;
     } else {
-      r = search_gray_or_colour(*image, s, 0, results);
+      r = search_gray_or_colour(*image, image, s, 0, results);
       searched = true;
     }
     free_image_record(&work);
@@ -427,6 +431,7 @@ int32_t read_side(int32_t bag, int32_t which, int32_t front_flag, Side* side) {
 
 int32_t prepare(int32_t bag, Side* side) {
   int32_t r = load_page_detect_settings(bag, side->image.bits_per_pixel, side->is_front, &side->settings);
+  if (r >= 0) r = load_edge_diagnostics_switch(side->image_bag);
   if (r >= 0) r = load_page_detect_results(side->side_bag, 1, &side->results, side->image);
   return r < 0 ? r : 0;
 }
@@ -438,6 +443,7 @@ int32_t save(Side* side) {
 }
 
 int32_t process(int32_t bag) {
+  const edge_diagnostics_scope diagnostics_scope;
   int32_t enabled = 1;
   int32_t r = check_page_detect_rql_enable(bag, &enabled);
   if (r < 0 || enabled == 0) return r < 0 ? r : 0;

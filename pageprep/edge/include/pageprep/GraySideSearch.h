@@ -26,8 +26,17 @@
 //   an inch inwards; that pass's result is used.
 // - The corner-mask points stay as the settings hold them (the four reserved
 //   words; nothing fills them by default, so no mask applies).
-// - The picture is not stretched onto a regularised quadrilateral and no
-//   diagnostics pictures are written: the input image is never changed.
+// - Each pass that gets through its preliminary per-side line fits
+//   stretches the page and its side points from the tetragon of those
+//   lines onto the regularised quadrilateral (TetragonStretch.h) before the
+//   joint fit; with a diagnostics switch (EdgeDiagnostics.h) it draws what
+//   it found. A page for which neither deskew nor crop is asked is
+//   stretched in a private copy and comes back unchanged.
+// - With "remove_mid_top_bottom_edges" a top or bottom edge is kept only
+//   when a straight left or right side point lies within a quarter inch
+//   beside and below (above) it; edges near the four corner-mask points
+//   (the reserved words of the settings, x in the low and y in the high
+//   16 bits) are dropped when corner_mask_rad is positive.
 #pragma once
 
 #include <cstdint>
@@ -85,9 +94,23 @@ bool content_inside(const image_record& image, const page_quad& quad, const bkg_
 // the image is replaced by the two points where its sides cross the border.
 void preserve_page_corners(const page_quad& quad, int32_t width, int32_t height, page_edge_state* edges);
 
-// The whole search; 0 (also when no page is found), or -1 without memory.
+// The page the search may stretch: input is the scan (the working image
+// itself, or the scan its difference image came from). With
+// stretch_in_place the stretch of a pass writes the scan's pixels (the
+// deskew then works on the stretched page); without it the stretch goes to
+// a private copy and the scan comes back unchanged. diagnostics writes the
+// edge diagnostics pictures (EdgeDiagnostics.h).
+struct page_picture {
+  image_record* input = nullptr;
+  bool stretch_in_place = false;
+  bool diagnostics = false;
+};
+
+// The whole search; 0 (also when no page is found), -1 without memory, or
+// the negative result of a stage (-10 for a tetragon whose diagonals are
+// parallel). picture may be null: the stretch then goes to a private copy.
 int32_t find_page_sides(const image_record& working, const page_detect_settings& settings,
                         const bkg_channel_stats& stats, page_skew_result* skew, page_quad* quad,
-                        page_edge_state* edges);
+                        page_edge_state* edges, const page_picture* picture = nullptr);
 
 }  // namespace gray

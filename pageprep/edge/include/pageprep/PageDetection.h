@@ -16,8 +16,9 @@
 // A 1-bit working image has its streak columns (thin dark lines through the
 // whole page on a white background) masked before the search.
 //
-// Not done here: the tetragon stretch of the gray and colour search and its
-// diagnostics pictures.
+// The gray and colour search stretches the scan itself only when it is to
+// be deskewed or cropped; its diagnostics pictures follow the image bag's
+// "CSkewDetect.write_edge_diagnostics.Bool" (EdgeDiagnostics.h).
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,135 @@
+// The tetragon stretch; see TetragonStretch.h.
+#include "pageprep/TetragonStretch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "pageprep/ImageRecord.h"
+
+namespace {
+
+enum { TL = 0, TR = 1, BL = 2, BR = 3 };
+
+// A line v = a u + c.
+struct Line {
+  double a, c;
+  double at(double u) const { return a * u + c; }
+};
+
+// The line through (u1, v1) and (u2, v2), written v = a u + c with v the
+// coordinate along which the two points differ in u.
+Line through(double u1, double v1, double u2, double v2) {
+  const double a = (v2 - v1) / (u2 - u1);
+  return {a, v1 - a * u1};
+}
+
+bool finite(const quad_point q[4]) {
+  for (int k = 0; k < 4; ++k) {
+    if (!std::isfinite(q[k].x) || !std::isfinite(q[k].y)) return false;
+  }
+  return true;
+}
+
+// One interpolated line of bytes: out[x] from src at s = scale x + offset
+// (pixels `step` bytes apart, `spp` bytes each, `count` positions); s
+// outside [0, limit - 1) keeps the output.
+void resample(const uint8_t* src, size_t src_step, uint8_t* out, size_t out_step, int32_t spp, int32_t count,
+              int32_t limit, double scale, double offset) {
+  for (int32_t x = 0; x < count; ++x) {
+    const double s = scale * x + offset;
+    if (!std::isfinite(s) || s <= -1.0 || s >= limit - 1) continue;
+    const int32_t i = static_cast<int32_t>(s);
+    if (i < 0 || i >= limit - 1) continue;
+    const double f = s - i;
+    const uint8_t* p = src + static_cast<size_t>(i) * src_step;
+    uint8_t* o = out + static_cast<size_t>(x) * out_step;
+    for (int32_t k = 0; k < spp; ++k) {
+      const double v = p[k] * (1.0 - f) + p[k + src_step] * f + 0.5;
+      o[k] = static_cast<uint8_t>(static_cast<int32_t>(v));
+    }
+  }
+}
+
+edge_point_list* side(page_edge_state* e, int k) {
+  return k == 0 ? &e->left : k == 1 ? &e->right : k == 2 ? &e->top : &e->bottom;
+}
+
+}  // namespace
+
+int32_t stretch_tetragon(const image_record& image, const quad_point A[4], const quad_point B[4],
+                         image_record* output, page_edge_state* edges) {
+  if (!finite(A) || !finite(B)) return 0;
+  // Horizontal pass: x = a y + c for the source sides and the target sides
+  // taken at the source rows.
+  if (A[BL].y == A[TL].y || A[BR].y == A[TR].y) return 0;
+  const Line src_left = through(A[TL].y, A[TL].x, A[BL].y, A[BL].x);
+  const Line src_right = through(A[TR].y, A[TR].x, A[BR].y, A[BR].x);
+  const Line dst_left = through(A[TL].y, B[TL].x, A[BL].y, B[BL].x);
+  const Line dst_right = through(A[TR].y, B[TR].x, A[BR].y, B[BR].x);
+  // Vertical pass: y = a x + c in the frame the horizontal pass leaves
+  // (target columns, source rows), onto the target top and bottom.
+  if (B[TR].x == B[TL].x || B[BR].x == B[BL].x) return 0;
+  const Line src_top = through(B[TL].x, A[TL].y, B[TR].x, A[TR].y);
+  const Line src_bottom = through(B[BL].x, A[BL].y, B[BR].x, A[BR].y);
+  const Line dst_top = through(B[TL].x, B[TL].y, B[TR].x, B[TR].y);
+  const Line dst_bottom = through(B[BL].x, B[BL].y, B[BR].x, B[BR].y);
+  const int32_t W = image.width, H = image.height;
+  const int32_t spp = image.bits_per_pixel == 8 ? 1 : std::max(1, image.samples_per_pixel);
+  const size_t step = static_cast<size_t>(spp);
+  image_record copy;
+  init_image_record(&copy);
+  const int32_t r = clone_image(image, &copy);
+  if (r != 0) {
+    free_image_record(&copy);
+    return r;
+  }
+  for (int32_t y = 0; y < H; ++y) {
+    const double xl = src_left.at(y), xr = src_right.at(y), xl2 = dst_left.at(y), xr2 = dst_right.at(y);
+    const double scale = (xr - xl) / (xr2 - xl2);
+    resample(image.rows[y], step, copy.rows[y], step, spp, W, W, scale, xl - scale * xl2);
+  }
+  for (int k = 0; k < 4; ++k) {
+    edge_point_list* list = side(edges, k);
+    for (int32_t i = 0; i < list->count; ++i) {
+      fit_point& p = list->points[i];
+      const double xl = src_left.at(p.y), xr = src_right.at(p.y), xl2 = dst_left.at(p.y), xr2 = dst_right.at(p.y);
+      const double x = xl2 + (p.x - xl) * (xr2 - xl2) / (xr - xl);
+      if (std::isfinite(x)) p.x = x;
+    }
+  }
+  // The vertical pass walks the rows of the output, each over all columns:
+  // per column the scale and offset, then row by row the interpolation.
+  std::vector<double> scale(static_cast<size_t>(W)), offset(static_cast<size_t>(W));
+  for (int32_t x = 0; x < W; ++x) {
+    const double yt = src_top.at(x), yb = src_bottom.at(x), yt2 = dst_top.at(x), yb2 = dst_bottom.at(x);
+    scale[x] = (yb - yt) / (yb2 - yt2);
+    offset[x] = yt - scale[x] * yt2;
+  }
+  for (int32_t y = 0; y < H; ++y) {
+    uint8_t* out = output->rows[y];
+    for (int32_t x = 0; x < W; ++x) {
+      const double s = scale[x] * y + offset[x];
+      if (!std::isfinite(s) || s <= -1.0 || s >= H - 1) continue;
+      const int32_t j = static_cast<int32_t>(s);
+      const double f = s - j;
+      const size_t at = static_cast<size_t>(x) * step;
+      const uint8_t* a = copy.rows[j] + at;
+      const uint8_t* b = copy.rows[j + 1] + at;
+      for (int32_t k = 0; k < spp; ++k) {
+        out[at + k] = static_cast<uint8_t>(static_cast<int32_t>(a[k] * (1.0 - f) + b[k] * f + 0.5));
+      }
+    }
+  }
+  for (int k = 0; k < 4; ++k) {
+    edge_point_list* list = side(edges, k);
+    for (int32_t i = 0; i < list->count; ++i) {
+      fit_point& p = list->points[i];
+      const double yt = src_top.at(p.x), yb = src_bottom.at(p.x), yt2 = dst_top.at(p.x), yb2 = dst_bottom.at(p.x);
+      const double y = yt2 + (p.y - yt) * (yb2 - yt2) / (yb - yt);
+      if (std::isfinite(y)) p.y = y;
+    }
+  }
+  free_image_record(&copy);
+  return 0;
+}

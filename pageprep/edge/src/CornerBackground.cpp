@@ -2,9 +2,10 @@
 //
 // The corner windows are tested for population, spread and the threshold
 // range, and corners that differ from the others in median or spread are
-// dropped as outliers (page, content or shadow in that corner). The cross-
-// corner vote that could bring a dropped corner back is not run: a dropped
-// corner stays dropped.
+// dropped as outliers (page, content or shadow in that corner). When that
+// dropped any, the corners vote across their one-inch squares (see
+// select_background_corners in BackgroundStats.h) before the outliers are
+// dropped once more.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -111,8 +112,106 @@ void drop_outlier_corners(int32_t flags[4], const int32_t spreads[4][3], const i
   }
 }
 
+namespace {
+
+// The inner window of a corner window (rows + 1 .. n - 2, columns + 3 .. n - 4).
+template <typename F>
+void for_inner_window(const Window& w, int32_t n, F f) {
+  for (int32_t y = w.row0 + 1; y <= w.row0 + n - 2; ++y) {
+    for (int32_t x = w.col0 + 3; x <= w.col0 + n - 4; ++x) f(y, x);
+  }
+}
+
+// The cross-corner vote over the usable corners (flags 1) and the corners
+// dropped as outliers (flags 0, usable again here).
+void cross_corner_vote(const image_record& image, const page_detect_settings& s, int32_t T, int32_t n,
+                       const Window windows[4], const Corner* corners, int32_t hist_channels, int32_t flags[4]) {
+  for (int k = 0; k < 4; ++k) {
+    if (flags[k] == 0) flags[k] = 1;
+  }
+  bool agree[4][4];
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      agree[i][j] = true;
+      for (int c = 0; c < hist_channels; ++c) {
+        if (std::abs(corners[i].median[c] - corners[j].median[c]) > s.max_median_diff ||
+            std::abs(corners[i].spread[c] - corners[j].spread[c]) > s.max_sigma_diff) {
+          agree[i][j] = false;
+        }
+      }
+    }
+  }
+  bkg_channel_stats stats[4];
+  for (int k = 0; k < 4; ++k) reset_bkg_stats(&stats[k]);
+  for (int u = 0; u < 4; ++u) {
+    if (flags[u] != 1) continue;
+    for_inner_window(windows[u], n, [&](int32_t y, int32_t x) {
+      for (int k = 0; k < 4; ++k) {
+        if (flags[k] == 1 && agree[k][u]) merge_window_stats(image, y, x, &stats[k]);
+      }
+    });
+  }
+  const bool gray = image.bits_per_pixel == 8;
+  int32_t limit[4] = {};
+  for (int k = 0; k < 4; ++k) {
+    for (int c = 0; c < hist_channels; ++c) {
+      stats[k].channel[c].median = corners[k].median[c];
+      stats[k].channel[c].hist_spread = corners[k].spread[c];
+    }
+    if (gray) stats[k].channel[1] = stats[k].channel[0];
+    const bool black = T < 128 || (T == 128 && stats[k].channel[1].median < 128);
+    limit[k] = gray ? (black ? s.gray_stats_error_sum_thr_black_bkg : s.gray_stats_error_sum_thr_white_bkg)
+                    : (black ? s.color_stats_error_sum_thr_black_bkg : s.color_stats_error_sum_thr_white_bkg);
+  }
+  const int32_t W = image.width, H = image.height;
+  const int32_t step_x = std::max(1, image.x_dpi / 20), step_y = std::max(1, image.y_dpi / 20);
+  const int32_t left = s.offsets.left, top = s.offsets.top;
+  const int32_t right = W - s.offsets.right, bottom = H - s.offsets.bottom;
+  // Per corner the sample rows [y0, y1) and columns [x0, x1) of its inch.
+  const int32_t rows[4][2] = {{top + 1, std::min(top + image.y_dpi, H - 1)},
+                              {top + 1, std::min(top + image.y_dpi, H - 1)},
+                              {bottom - image.y_dpi, bottom - 1},
+                              {bottom - image.y_dpi, bottom - 1}};
+  const int32_t cols[4][2] = {{left + 3, std::min(left + image.x_dpi, W - 3)},
+                              {right - image.x_dpi, right - 3},
+                              {left + 3, std::min(left + image.x_dpi, W - 3)},
+                              {right - image.x_dpi, right - 3}};
+  int32_t votes[4] = {};
+  for (int k = 0; k < 4; ++k) {
+    if (flags[k] != 1) continue;
+    for (int32_t y = rows[k][0]; y < rows[k][1]; y += step_y) {
+      if (y < 1 || y > H - 2) continue;
+      for (int32_t x = cols[k][0]; x < cols[k][1]; x += step_x) {
+        if (x < 3 || x > W - 4) continue;
+        if (is_background_pixel(image, y, x, s.bright_window, limit[k], stats[k], nullptr) != 0) continue;
+        for (int j = 0; j < 4; ++j) {
+          if (j == k || flags[j] != 1 || agree[k][j]) continue;
+          if (is_background_pixel(image, y, x, s.bright_window, limit[j], stats[j], nullptr) == 1) ++votes[j];
+        }
+      }
+    }
+  }
+  int odd = -1;
+  for (int k = 0; k < 4; ++k) {
+    if (flags[k] == 1 && (odd < 0 || votes[k] > votes[odd])) odd = k;
+  }
+  if (odd < 0 || votes[odd] <= s.min_bkg_votes) return;
+  int32_t gap = -1;
+  for (int j = 0; j < 4; ++j) {
+    if (flags[j] != 1 || agree[odd][j] || votes[j] > s.min_bkg_votes) continue;
+    const int32_t d = votes[odd] - votes[j];
+    if (gap < 0 || d < gap) gap = d;
+  }
+  if (gap < 0 || gap <= s.min_bkg_vote_diff) return;
+  for (int k = 0; k < 4; ++k) {
+    if (flags[k] == 1 && agree[odd][k]) flags[k] = -1;
+  }
+}
+
+}  // namespace
+
 void compute_bkg_stats(const image_record& image, int32_t is_difference_image, const page_detect_settings& s,
-                       bkg_channel_stats* stats) {
+                       bkg_channel_stats* stats, int32_t* corner_flags) {
   const bool diff = is_difference_image != 0;
   const int32_t T = diff ? s.white_bkg_threshold_diff_image : s.white_bkg_threshold;
   const uint8_t* dark = diff ? s.dark_bkg_threshold : s.org_dark_bkg_threshold;
@@ -184,9 +283,18 @@ void compute_bkg_stats(const image_record& image, int32_t is_difference_image, c
         }
       }
     }
+    const int32_t before = usable;
     drop_outlier_corners(flags, own_spread, medians, hist_channels, s.max_median_diff, &usable);
     drop_outlier_corners(flags, own_spread, spreads, hist_channels, s.max_sigma_diff, &usable);
+    if (usable < before && image.bits_per_pixel >= 8) {
+      cross_corner_vote(image, s, T, n, windows, corners, hist_channels, flags);
+      usable = 0;
+      for (int k = 0; k < 4; ++k) usable += flags[k] == 1 ? 1 : 0;
+      drop_outlier_corners(flags, own_spread, medians, hist_channels, s.max_median_diff, &usable);
+      drop_outlier_corners(flags, own_spread, spreads, hist_channels, s.max_sigma_diff, &usable);
+    }
   }
+  if (corner_flags != nullptr) std::memcpy(corner_flags, flags, sizeof flags);
   if (usable == 0) {
     if (diff) {
       set_bkg_stats_constant(stats, 255);

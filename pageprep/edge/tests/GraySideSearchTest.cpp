@@ -169,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{100, 1000, 1000, 1, 0, 1, 2, true}));   // fine and small: 4 / 4
 
 TEST(CornerBackground, APageCornerIsDroppedAsAnOutlier) {
-  TestImage image(8, 1, 300, 200, 0, 0, 200, 200);
+  // 50 dpi: the corners' one-inch squares do not reach the other corners.
+  TestImage image(8, 1, 300, 200, 0, 0, 50, 50);
   dark_background_page(&image, 1000);
   // The page covers the bottom-right corner.
   for (int32_t y = 150; y < 200; ++y) {
@@ -180,6 +181,50 @@ TEST(CornerBackground, APageCornerIsDroppedAsAnOutlier) {
   EXPECT_EQ(stats.channel[0].median, 40);
   EXPECT_LE(stats.channel[0].median_max, 42);
 }
+
+// The cross-corner vote on a 60 dpi image (one-inch corner squares of 60
+// pixels, sampled every 3; corner windows of 10 x 10).
+struct VoteCase {
+  const char* name;
+  int32_t page_top;  // the page covers x >= 130, y >= page_top
+  int32_t min_votes, min_vote_diff;
+  int32_t flags[4];
+};
+
+class CornerVote : public ::testing::TestWithParam<VoteCase> {};
+
+TEST_P(CornerVote, FlagsAndModel) {
+  const VoteCase c = GetParam();
+  TestImage image(8, 1, 200, 200, 0, 0, 60, 60);
+  image_record& r = image.record();
+  for (int32_t y = 0; y < 200; ++y) {
+    for (int32_t x = 0; x < 200; ++x) {
+      const uint8_t noise = static_cast<uint8_t>((x * 7 + y * 3) % 5);
+      r.rows[y][x] = x >= 130 && y >= c.page_top ? 228 + noise : 38 + noise;
+    }
+  }
+  page_detect_settings s = pixel_defaults();
+  s.min_bkg_votes = c.min_votes;
+  s.min_bkg_vote_diff = c.min_vote_diff;
+  bkg_channel_stats stats{};
+  int32_t flags[4] = {};
+  compute_bkg_stats(r, 0, s, &stats, flags);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(flags[k], c.flags[k]) << c.name << " corner " << k;
+  EXPECT_EQ(stats.channel[0].median, 40) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CornerVote,
+    ::testing::Values(
+        // The page covers the bottom-right corner and reaches into the
+        // top-right square: the samples there that the top-right model
+        // rejects vote for the page corner, which is then rejected.
+        VoteCase{"voted_out", 50, 40, 40, {1, 1, 1, -1}},
+        // Under the default 125 votes nothing is decided: an outlier.
+        VoteCase{"too_few_votes", 50, 125, 125, {1, 1, 1, 0}},
+        // The page corner is seen by no other square: no vote at all.
+        VoteCase{"unseen", 120, 50, 50, {1, 1, 1, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CornerBackground, NoUsableCornerFallsBackToTheThresholds) {
   TestImage image(8, 1, 300, 200, 0, 0, 200, 200);

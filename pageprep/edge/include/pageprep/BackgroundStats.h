@@ -76,8 +76,20 @@ int32_t scanner_background_step(const image_record& image, const page_quad& quad
 // spread dropped) give per channel the median level and spread, and the
 // ranges of the window statistics of every pixel of their inner windows.
 // Without any usable corner the model comes from the threshold group.
+//
+// When dropping outliers removed a corner of an 8-bit or deeper image, the
+// corners vote: the dropped ones count again, corners that differ by more
+// than max_median_diff or max_sigma_diff disagree, each corner gets the
+// window ranges of the corners agreeing with it, and every sample of a
+// corner's one-inch square (every twentieth of an inch) that its own model
+// rejects gives a vote to each disagreeing corner whose model accepts it.
+// A corner with more than min_bkg_votes votes, ahead by more than
+// min_bkg_vote_diff of a disagreeing corner with at most min_bkg_votes, is
+// rejected with every corner agreeing with it; then outliers are dropped
+// once more. corner_flags (four entries; may be null) receives 1 for the
+// corners used, 0 for outliers and -1 for rejected corners.
 void compute_bkg_stats(const image_record& image, int32_t is_difference_image, const page_detect_settings& settings,
-                       bkg_channel_stats* stats);
+                       bkg_channel_stats* stats, int32_t* corner_flags = nullptr);
 // The corner window size for stats_bkg_corner_samples.
 int32_t corner_window_size(int32_t corner_samples);
 // Widens the ranges of stats by the window statistics of (column, row).

@@ -621,6 +621,10 @@ int32_t find_page_sides(const image_record& working, const page_detect_settings&
     best.right = W;
     best.bottom = H;
   }
+  // The side lists were sampled at the pass step: the small-tab removal
+  // counts a side's expected points by it (with the initial step of 1 every
+  // layer would look thin and no tab would ever go).
+  edges->step = pass_step;
   bitonal::mark_points_beyond_rect(edges, best);
   bitonal::remove_isolated_edge_points(min_neighbours, W, H, edges, pass_step);
   bitonal::drop_outside_points_on_streaks(edges, best, s.lms_outside_margin);

@@ -86,19 +86,37 @@ int32_t estimate_gray(const image_record& image, int32_t threshold, const page_q
     return -1;
   }
   BandEvents events;
+  // The four rows of a band summed byte by byte first (a pass the compiler
+  // vectorises), then the half-block sums of each channel from those.
+  std::vector<uint16_t> column_sums;
+  try {
+    column_sums.assign(static_cast<size_t>(W + 8) * static_cast<size_t>(stride), 0);
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
   const double a0 = for_each_band(image, quad, std::max(0, W - 8), [&](int32_t y, int32_t xl, int32_t xr) {
     events.clear();
     int32_t prev_right[3] = {-1, -1, -1};
     const int32_t last_block = image.samples_per_pixel == 4 ? xr / 8 - 1 : xr / 8;
-    for (int32_t b = xl / 8; b <= last_block; ++b) {
+    const int32_t first_block = xl / 8;
+    if (last_block < first_block) {
+      events.record(y / 4, &vertical, &horizontal);
+      return;
+    }
+    const size_t from = static_cast<size_t>(8) * first_block * stride;
+    const size_t to = static_cast<size_t>(8) * (last_block + 1) * stride;
+    const uint8_t* r0 = image.rows[y];
+    const uint8_t* r1 = image.rows[y + 1];
+    const uint8_t* r2 = image.rows[y + 2];
+    const uint8_t* r3 = image.rows[y + 3];
+    uint16_t* sums = column_sums.data();
+    for (size_t j = from; j < to; ++j) sums[j] = static_cast<uint16_t>(r0[j] + r1[j] + r2[j] + r3[j]);
+    for (int32_t b = first_block; b <= last_block; ++b) {
       int32_t left[3] = {}, right[3] = {};
-      for (int32_t r = 0; r < 4; ++r) {
-        const uint8_t* row = image.rows[y + r];
-        for (int32_t k = 0; k < 4; ++k) {
-          const uint8_t* pl = row + static_cast<int64_t>(8 * b + k) * stride;
-          const uint8_t* pr = row + static_cast<int64_t>(8 * b + 4 + k) * stride;
-          for (int32_t c = 0; c < channels; ++c) left[c] += pl[c], right[c] += pr[c];
-        }
+      const uint16_t* sl = sums + static_cast<size_t>(8) * b * stride;
+      const uint16_t* sr = sl + 4 * static_cast<size_t>(stride);
+      for (int32_t k = 0; k < 4; ++k) {
+        for (int32_t c = 0; c < channels; ++c) left[c] += sl[k * stride + c], right[c] += sr[k * stride + c];
       }
       bool v0 = false, h0 = false, v1 = false, h1 = false;
       for (int32_t c = 0; c < channels; ++c) {
@@ -179,30 +197,72 @@ void record_band_events(int32_t band, const std::vector<int32_t>& vertical, cons
   for (size_t i = 1; i + 1 < horizontal.size(); ++i) h->add(band, horizontal[i]);
 }
 
-int64_t projection_score(double slope, const content_event_lists& lists, std::vector<int64_t>* scratch) {
+namespace {
+
+// Smallest and largest entry over all lists (0, -1 when there is none).
+void entry_range(const content_event_lists& lists, int32_t* lo, int32_t* hi) {
+  *lo = 0;
+  *hi = -1;
+  bool any = false;
+  for (int32_t i = 0; i < lists.list_count; ++i) {
+    const int32_t* e = lists.entries.data() + static_cast<size_t>(i) * lists.capacity;
+    for (int32_t k = 0; k < lists.counts[i]; ++k) {
+      if (!any || e[k] < *lo) *lo = e[k];
+      if (!any || e[k] > *hi) *hi = e[k];
+      any = true;
+    }
+  }
+}
+
+// The projection score with the entries' range known: when every bin of
+// every shift falls inside the table, the per-event test is left out.
+int64_t projection_score_in_range(double slope, const content_event_lists& lists, int32_t lo, int32_t hi,
+                                  std::vector<int64_t>* scratch) {
   if (!(std::fabs(slope) < 1.0)) return 0;
   const int32_t n = lists.list_count, capacity = lists.capacity;
   scratch->assign(static_cast<size_t>(2) * (n + capacity) + 1, 0);
+  int64_t* bins = scratch->data();
+  const int64_t size = static_cast<int64_t>(scratch->size());
+  // |shift| <= n, so bins lie in [lo, hi + 2 n].
+  const bool inside = lo >= 0 && int64_t{hi} + 2 * int64_t{n} < size;
   for (int32_t i = 0; i < n; ++i) {
     const double raw = i * slope;
     const int64_t shift = static_cast<int64_t>(slope > 0 ? raw + 0.5 : raw - 0.5);
     const int32_t* e = lists.entries.data() + static_cast<size_t>(i) * capacity;
-    for (int32_t k = 0; k < lists.counts[i]; ++k) {
-      const int64_t bin = e[k] + shift + n;
-      if (bin >= 0 && bin < static_cast<int64_t>(scratch->size())) ++(*scratch)[static_cast<size_t>(bin)];
+    const int32_t count = lists.counts[i];
+    if (inside) {
+      int64_t* at = bins + shift + n;
+      for (int32_t k = 0; k < count; ++k) ++at[e[k]];
+    } else {
+      for (int32_t k = 0; k < count; ++k) {
+        const int64_t bin = e[k] + shift + n;
+        if (bin >= 0 && bin < size) ++bins[bin];
+      }
     }
   }
   int64_t score = 0;
-  for (int64_t v : *scratch) score += v * v;
+  for (int64_t k = 0; k < size; ++k) score += bins[k] * bins[k];
   return score;
+}
+
+}  // namespace
+
+int64_t projection_score(double slope, const content_event_lists& lists, std::vector<int64_t>* scratch) {
+  int32_t lo = 0, hi = -1;
+  entry_range(lists, &lo, &hi);
+  return projection_score_in_range(slope, lists, lo, hi, scratch);
 }
 
 void search_content_angle(double a0, const content_event_lists& vertical, const content_event_lists& horizontal,
                           double* angle, int32_t* confidence) {
   std::vector<int64_t> scratch;
+  int32_t v_lo = 0, v_hi = -1, h_lo = 0, h_hi = -1;
+  entry_range(vertical, &v_lo, &v_hi);
+  entry_range(horizontal, &h_lo, &h_hi);
   auto score = [&](int32_t k) {
     const double t = (k / 10.0 - a0) * kPi / 180.0;
-    return projection_score(std::tan(t), vertical, &scratch) + projection_score(std::tan(-t), horizontal, &scratch);
+    return projection_score_in_range(std::tan(t), vertical, v_lo, v_hi, &scratch) +
+           projection_score_in_range(std::tan(-t), horizontal, h_lo, h_hi, &scratch);
   };
   std::vector<int64_t> table(kTable, -1);
   const int32_t k_lo = std::max(-kRange, static_cast<int32_t>(10 * (a0 - 44)));

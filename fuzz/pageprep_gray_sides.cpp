@@ -102,7 +102,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         bounded.offsets.bottom, 1 + data[13] % 16, data[21] % 40, data[22] % 20, stats,
                         edges.streak_columns, edges.top_streak_columns, edges.bottom_streak_columns);
   }
-  gray::find_page_sides(image, s, stats, &skew, &quad, &edges);
+  // Mid top/bottom edge rejection, a corner mask, and the stretch into the
+  // page itself or into a private copy.
+  s.remove_mid_top_bottom_edges = (data[26] >> 6) & 1;
+  s.corner_mask_rad = data[23] % 16;
+  for (int k = 0; k < 4; ++k) s.reserved[k] = static_cast<int32_t>(uint32_t{data[4 + k]} << 17 | data[8 + k]);
+  const gray::page_picture picture{&image, ((data[26] >> 5) & 1) != 0, false};
+  gray::find_page_sides(image, s, stats, &skew, &quad, &edges, &picture);
   estimate_content_skew(image, data[20] / 4, quad, &skew);
   free_page_edge_lists(&edges);
   free_image_record(&image);

@@ -31,19 +31,65 @@ bool finite(const quad_point q[4]) {
   return true;
 }
 
+// Whether the position s = scale t + offset is used: finite and inside
+// (-1, limit - 1), so that its truncation i and i + 1 are both pixels.
+inline bool usable(double scale, double offset, int32_t t, int32_t limit) {
+  const double s = scale * t + offset;
+  return std::isfinite(s) && s > -1.0 && s < limit - 1;
+}
+
+// The positions t in [0, count) that are used form one interval, as the
+// computed s is monotone in t: its first and last member (first > last
+// when there is none). Found by bisection with the same test.
+void used_interval(double scale, double offset, int32_t count, int32_t limit, int32_t* first, int32_t* last) {
+  *first = 0;
+  *last = -1;
+  if (count <= 0 || !std::isfinite(scale) || !std::isfinite(offset)) return;
+  // A position inside the interval, if any: the middle of the limits' crossings.
+  const bool rising = scale >= 0;
+  auto before_interval = [&](int32_t t) {
+    const double s = scale * t + offset;
+    return rising ? !(s > -1.0) : !(s < limit - 1);
+  };
+  auto after_interval = [&](int32_t t) {
+    const double s = scale * t + offset;
+    return rising ? !(s < limit - 1) : !(s > -1.0);
+  };
+  // The first t not before the interval, then the first t after it.
+  int32_t lo = 0, hi = count;
+  while (lo < hi) {
+    const int32_t mid = lo + (hi - lo) / 2;
+    if (before_interval(mid)) lo = mid + 1;
+    else hi = mid;
+  }
+  const int32_t start = lo;
+  hi = count;
+  while (lo < hi) {
+    const int32_t mid = lo + (hi - lo) / 2;
+    if (after_interval(mid)) hi = mid;
+    else lo = mid + 1;
+  }
+  *first = start;
+  *last = lo - 1;
+}
+
 // One interpolated line of bytes: out[x] from src at s = scale x + offset
 // (pixels `step` bytes apart, `spp` bytes each, `count` positions); s
-// outside [0, limit - 1) keeps the output.
+// outside (-1, limit - 1) keeps the output.
 void resample(const uint8_t* src, size_t src_step, uint8_t* out, size_t out_step, int32_t spp, int32_t count,
               int32_t limit, double scale, double offset) {
-  for (int32_t x = 0; x < count; ++x) {
+  int32_t first = 0, last = -1;
+  used_interval(scale, offset, count, limit, &first, &last);
+  for (int32_t x = first; x <= last; ++x) {
     const double s = scale * x + offset;
-    if (!std::isfinite(s) || s <= -1.0 || s >= limit - 1) continue;
     const int32_t i = static_cast<int32_t>(s);
-    if (i < 0 || i >= limit - 1) continue;
     const double f = s - i;
     const uint8_t* p = src + static_cast<size_t>(i) * src_step;
     uint8_t* o = out + static_cast<size_t>(x) * out_step;
+    if (spp == 1) {
+      o[0] = static_cast<uint8_t>(static_cast<int32_t>(p[0] * (1.0 - f) + p[src_step] * f + 0.5));
+      continue;
+    }
     for (int32_t k = 0; k < spp; ++k) {
       const double v = p[k] * (1.0 - f) + p[k + src_step] * f + 0.5;
       o[k] = static_cast<uint8_t>(static_cast<int32_t>(v));
@@ -106,11 +152,14 @@ int32_t stretch_tetragon(const image_record& image, const quad_point A[4], const
     scale[x] = (yb - yt) / (yb2 - yt2);
     offset[x] = yt - scale[x] * yt2;
   }
+  // Per column the interval of rows whose positions are used.
+  std::vector<int32_t> first_row(static_cast<size_t>(W)), last_row(static_cast<size_t>(W));
+  for (int32_t x = 0; x < W; ++x) used_interval(scale[x], offset[x], H, H, &first_row[x], &last_row[x]);
   for (int32_t y = 0; y < H; ++y) {
     uint8_t* out = output->rows[y];
     for (int32_t x = 0; x < W; ++x) {
+      if (y < first_row[x] || y > last_row[x]) continue;
       const double s = scale[x] * y + offset[x];
-      if (!std::isfinite(s) || s <= -1.0 || s >= H - 1) continue;
       const int32_t j = static_cast<int32_t>(s);
       const double f = s - j;
       const size_t at = static_cast<size_t>(x) * step;

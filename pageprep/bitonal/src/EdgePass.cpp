@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "internal/BitonalDetail.h"
+#include "internal/FastThreshold.h"
 #include "pageprep/AdaptiveThreshold.h"
 #include "pageprep/ImageRecord.h"
 #include "pageprep/MixedPageStages.h"
@@ -152,8 +153,8 @@ int32_t build_class_image(bitonal_settings settings, orientation_settings orient
   if (r < 0) return r;
   if ((r = alloc_image(rule_output, 1, 1, grey.width, grey.height, grey.x_dpi, grey.y_dpi, grey.reserved, 0)) < 0)
     return r;
-  if ((r = dither_threshold_to_bitonal(*threshold_grey, rule_output, class_image, *edge_limit, 0,
-                                       settings.edge_aggressiveness)) < 0)
+  if ((r = pageprep::bitonal::threshold_to_bitonal(*threshold_grey, rule_output, class_image, *edge_limit, 0,
+                                                    settings.edge_aggressiveness)) < 0)
     return r;
   if (clarity) {
     r = run_clarity_pass(settings, orientation, grey, quad, pictures, scanner_background, rule_output,

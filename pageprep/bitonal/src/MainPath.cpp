@@ -9,6 +9,7 @@
 #endif
 
 #include "internal/BitonalDetail.h"
+#include "internal/FastThreshold.h"
 #include "pageprep/AdaptiveThreshold.h"
 #include "pageprep/AutoBrightness.h"
 #include "pageprep/BitonalCleanup.h"
@@ -304,8 +305,8 @@ int32_t convert_to_bitonal_main(bitonal_settings settings, page_quad quad, orien
     if ((r = alloc_image(unsmoothed.get(), 1, 1, grey->width, grey->height, grey->x_dpi, grey->y_dpi,
                          grey->reserved, 0)) < 0)
       return r;
-    if ((r = dither_threshold_to_bitonal(*grey, unsmoothed.get(), nullptr, strength, *brightness,
-                                         settings.edge_aggressiveness)) < 0)
+    if ((r = pageprep::bitonal::threshold_to_bitonal(*grey, unsmoothed.get(), nullptr, strength, *brightness,
+                                                      settings.edge_aggressiveness)) < 0)
       return r;
     const int32_t whole = output->width / 8;
     for (int32_t y = 0; y < output->height; ++y) {

@@ -75,9 +75,18 @@ void mark_edge_neighbourhood(const image_record& cls, const page_quad& quad, int
       for (int32_t s = 1; s <= kReach; ++s) m |= (window << s) | (window >> s);
       spread[i] = static_cast<uint8_t>(m >> 8);
     }
+    const uint8_t* marks = spread.data();
     for (int32_t r = y - kReach; r <= y + kReach; ++r) {
       uint8_t* out = mask->rows[r];
-      for (int32_t i = from; i <= to; ++i) out[i] |= spread[i];
+      int32_t i = from;
+      for (; i + 8 <= to + 1; i += 8) {  // eight mask bytes at a time
+        uint64_t a = 0, b = 0;
+        std::memcpy(&a, out + i, sizeof a);
+        std::memcpy(&b, marks + i, sizeof b);
+        a |= b;
+        std::memcpy(out + i, &a, sizeof a);
+      }
+      for (; i <= to; ++i) out[i] |= marks[i];
     }
     std::fill(e + first, e + last + 1, 0);
   }
@@ -179,7 +188,7 @@ int32_t estimate_auto_brightness(bitonal_settings settings, page_quad quad, imag
       for (int32_t dy = 0; dy < 3; ++dy)
         for (int32_t dx = -1; dx <= 1; ++dx) {
           if (dy == 1 && dx == 0) continue;
-          if (rows_c[dy][xi + dx] == kPlain) ++side[rows_g[dy][xi + dx]];
+          side[rows_g[dy][xi + dx]] += rows_c[dy][xi + dx] == kPlain;  // no branch: edges mix irregularly
         }
     }
   }

@@ -167,8 +167,11 @@ int32_t estimate_auto_brightness(bitonal_settings settings, page_quad quad, imag
     xl = std::clamp(xl, 0, width - 1);
     xr = std::clamp(xr, 0, width - 1);
     const uint8_t* c0 = cls.rows[y];
-    const uint8_t* rows_c[3] = {cls.rows[y - 1], c0, cls.rows[y + 1]};
-    const uint8_t* rows_g[3] = {grey.rows[y - 1], grey.rows[y], grey.rows[y + 1]};
+    const uint8_t* const c_up = cls.rows[y - 1];
+    const uint8_t* const c_down = cls.rows[y + 1];
+    const uint8_t* const g_up = grey.rows[y - 1];
+    const uint8_t* const g_mid = grey.rows[y];
+    const uint8_t* const g_down = grey.rows[y + 1];
     const uint8_t* near_row = near_edges->rows[y];
     const uint8_t* picture_row = pictures ? pictures->rows[y] : nullptr;
     const uint8_t* background_row = scanner_background ? scanner_background->rows[y] : nullptr;
@@ -178,18 +181,24 @@ int32_t estimate_auto_brightness(bitonal_settings settings, page_quad quad, imag
       HistogramSet& set = (picture_row && picture_row[xi >> 3] != 0xFF) ? inside : outside;
       const uint8_t v = c0[xi];
       if (v == kPlain) {
-        ++set.flat[rows_g[1][xi]];
+        ++set.flat[g_mid[xi]];
         continue;
       }
       int64_t* side = nullptr;
       if (v == kEdgeWhite) side = set.bright;
       else if (v == kEdgeBlack && pageprep::bitonal::bit_white(near_row, xi)) side = set.dark;
       if (side == nullptr) continue;
-      for (int32_t dy = 0; dy < 3; ++dy)
-        for (int32_t dx = -1; dx <= 1; ++dx) {
-          if (dy == 1 && dx == 0) continue;
-          side[rows_g[dy][xi + dx]] += rows_c[dy][xi + dx] == kPlain;  // no branch: edges mix irregularly
-        }
+      // The eight neighbours that are plain; counted without a branch, as
+      // edge and plain pixels mix irregularly.
+      auto count = [side](const uint8_t* c, const uint8_t* g, int32_t at) { side[g[at]] += c[at] == kPlain; };
+      count(c_up, g_up, xi - 1);
+      count(c_up, g_up, xi);
+      count(c_up, g_up, xi + 1);
+      count(c0, g_mid, xi - 1);
+      count(c0, g_mid, xi + 1);
+      count(c_down, g_down, xi - 1);
+      count(c_down, g_down, xi);
+      count(c_down, g_down, xi + 1);
     }
   }
   *brightness = brightness_cut(settings, outside.dark, outside.bright, outside.flat);

@@ -98,15 +98,23 @@ void local_difference_histogram(image_record grey, page_quad quad, const image_r
   int32_t* s3 = signed_counts[3] + 255;
   int32_t* s4 = signed_counts[4] + 255;
   int32_t* s5 = signed_counts[5] + 255;
+  int32_t row_y = -1;
+  const uint8_t *row = nullptr, *below1 = nullptr, *below2 = nullptr, *below3 = nullptr;
   for_each_masked_sample(grey, quad, pictures, scanner_background, step, [&](int32_t x, int32_t y) {
-    const int32_t p = grey.rows[y][x];
-    const uint8_t* row = grey.rows[y];
+    if (y != row_y) {
+      row_y = y;
+      row = grey.rows[y];
+      below1 = grey.rows[y + 1];
+      below2 = grey.rows[y + 2];
+      below3 = grey.rows[y + 3];
+    }
+    const int32_t p = row[x];
     ++s0[p - row[x + 1]];
     ++s1[p - row[x + 2]];
     ++s2[p - row[x + 3]];
-    ++s3[p - grey.rows[y + 1][x]];
-    ++s4[p - grey.rows[y + 2][x]];
-    ++s5[p - grey.rows[y + 3][x]];
+    ++s3[p - below1[x]];
+    ++s4[p - below2[x]];
+    ++s5[p - below3[x]];
   });
   auto count = [&](int32_t d) {
     int32_t n = 0;

@@ -57,13 +57,18 @@ int32_t scale_auto_contrast(int32_t t) {
 void sampled_grey_histogram(image_record grey, page_quad quad, const image_record* pictures,
                             const image_record* scanner_background, int32_t step, int32_t histogram[256],
                             uint8_t* brightest) {
-  std::fill(histogram, histogram + 256, 0);
-  bool sampled = false;
+  // Four sets of counters taken in turn, so that runs of samples of the
+  // same level (paper) do not wait on each other.
+  int32_t counts[4][256] = {};
+  uint32_t taken = 0;
+  int32_t row_y = -1;
+  const uint8_t* row = nullptr;
   for_each_masked_sample(grey, quad, pictures, scanner_background, step, [&](int32_t x, int32_t y) {
-    ++histogram[grey.rows[y][x]];
-    sampled = true;
+    if (y != row_y) row = grey.rows[row_y = y];
+    ++counts[taken++ & 3][row[x]];
   });
-  if (!sampled) return;
+  for (int32_t v = 0; v < 256; ++v) histogram[v] = counts[0][v] + counts[1][v] + counts[2][v] + counts[3][v];
+  if (taken == 0) return;
   for (int32_t v = 255; v >= 0; --v)
     if (histogram[v] != 0) {
       *brightest = static_cast<uint8_t>(v);

@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "internal/AdaptiveThresholdRows.h"
 #include "internal/FastThreshold.h"
 #include "pageprep/AdaptiveThreshold.h"
 #include "pageprep/CpuFeatures.h"
@@ -22,21 +23,10 @@ constexpr int32_t kPad = 64;       // slack after every work row for whole vecto
 
 #define TARN_AVX2 __attribute__((target("avx2")))
 
-// ---- one pixel at a time (row ends) ----------------------------------------
-
-inline uint16_t gradient_at(const uint8_t* up, const uint8_t* mid, const uint8_t* down, int32_t x) {
-  const int32_t a = up[x - 1] & 254, b = up[x] & 254, c = up[x + 1] & 254;
-  const int32_t d = mid[x - 1] & 254, f = mid[x + 1] & 254;
-  const int32_t g = down[x - 1] & 254, h = down[x] & 254, i = down[x + 1] & 254;
-  const int32_t sh = (a + 2 * d + g) - (c + 2 * f + i);
-  const int32_t sv = (a + 2 * b + c) - (g + 2 * h + i);
-  return static_cast<uint16_t>(((sh < 0 ? -sh : sh) + (sv < 0 ? -sv : sv)) >> 1);
-}
-
-inline int32_t window_threshold(int32_t mn, int32_t mx, int32_t strength) {
-  const int16_t bracket = static_cast<int16_t>(mn - (mn * strength) / 128 + strength);
-  return mn + (bracket * (mx - mn)) / 256;
-}
+// The row ends take the library filter's own rules for one pixel
+// (gradient_at, window_threshold).
+using pageprep::detail::gradient_at;
+using pageprep::detail::window_threshold;
 
 // ---- vector steps ----------------------------------------------------------
 

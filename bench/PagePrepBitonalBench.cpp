@@ -202,6 +202,19 @@ bitonal_settings fixed_settings() {
   return s;
 }
 
+// FNV-1a over the rows of a 1-bit page (the bits of every row, then the
+// final brightness), printed so that a change of the code can be checked
+// to leave the pages as they were.
+uint64_t g_digest = 0;
+void digest_output(const image_record& output, int32_t brightness) {
+  uint64_t h = 1469598103934665603ull;
+  auto add = [&](uint8_t b) { h = (h ^ b) * 1099511628211ull; };
+  for (int32_t y = 0; y < output.height; ++y)
+    for (int32_t i = 0; i < (output.width + 7) / 8; ++i) add(output.rows[y][i]);
+  add(static_cast<uint8_t>(brightness));
+  g_digest = h;
+}
+
 int64_t run_conversion(const bitonal_settings& s, const image_record& input) {
   image_record output, smoothed;
   init_image_record(&output);
@@ -215,6 +228,7 @@ int64_t run_conversion(const bitonal_settings& s, const image_record& input) {
   quad.br = quad.lms_br = {double(input.width - 1), double(input.height - 1)};
   run_bitonal_conversion(s, default_orientation_settings(), quad, input, &pictures, &smoothed, nullptr, thresholds,
                          &output);
+  if (output.rows) digest_output(output, thresholds[1]);
   const int64_t first = output.rows ? output.rows[output.height / 2][10] : 0;
   free_image_record(&output);
   free_image_record(&smoothed);
@@ -450,6 +464,22 @@ int main(int argc, char** argv) {
     return 1;
   }
 #endif
+  {
+    bitonal_settings halftone = automatic_settings();
+    halftone.dither_detection = 1;
+    const struct {
+      const char* what;
+      bitonal_settings settings;
+      const image_record* page;
+    } runs[] = {{"simple path, grey", fixed_settings(), &page_at(300).grey},
+                {"main path, automatic, grey", automatic_settings(), &page_at(300).grey},
+                {"main path, automatic, colour", automatic_settings(), &page_at(300).colour},
+                {"main path, automatic, halftone pre-pass, colour", halftone, &page_at(300).colour}};
+    for (const auto& run : runs) {
+      run_conversion(run.settings, *run.page);
+      std::printf("output digest %s: %016llx\n", run.what, static_cast<unsigned long long>(g_digest));
+    }
+  }
   print_memory("main path, automatic, grey", automatic_settings(), page_at(300).grey);
   print_memory("main path, automatic, colour", automatic_settings(), page_at(300).colour);
   pageprep_bench::RatioReporter reporter;

@@ -26,12 +26,30 @@ constexpr uint8_t kEdgeBlack = 0x80;
 constexpr uint8_t kEdgeWhite = 0xFF;
 constexpr int32_t kReach = 3;  // neighbourhood half width around white edge pixels
 
+// One bit a pixel (MSB first) for the eight class bytes at c: set where
+// the byte is an edge pixel that the rule left white (0xFF).
+inline uint8_t white_edge_byte(const uint8_t* c) {
+  uint64_t t = 0;
+  std::memcpy(&t, c, sizeof t);
+  t &= t >> 4;
+  t &= t >> 2;
+  t &= t >> 1;
+  t &= 0x0101010101010101ull;  // bit 0 of each byte: all eight bits were set
+  // Gathers bit 0 of byte k into bit 63 - k (the positions are distinct,
+  // so nothing carries).
+  return static_cast<uint8_t>((t * 0x8040201008040201ull) >> 56);
+}
+
 // Marks every pixel within kReach (in x and y) of an edge pixel that the
-// rule left white, for the rows of the quadrilateral.
+// rule left white, for the rows of the quadrilateral: per row the edge
+// pixels of the span as bits, widened by kReach to either side, ORed into
+// the seven mask rows around it.
 void mark_edge_neighbourhood(const image_record& cls, const page_quad& quad, int32_t y_first, int32_t y_end,
                              image_record* mask) {
   const int32_t width = cls.width;
-  std::vector<uint8_t> row_bits(static_cast<size_t>(mask->bytes_per_row), 0);
+  std::vector<uint8_t> edges(static_cast<size_t>(mask->bytes_per_row) + 2, 0);
+  std::vector<uint8_t> spread(static_cast<size_t>(mask->bytes_per_row), 0);
+  uint8_t* e = edges.data() + 1;  // e[-1] and e[bytes] stay 0
   for (int32_t y = y_first; y < y_end; ++y) {
     int32_t xl = 0, xr = 0;
     quad_row_span(y, quad, &xl, &xr);
@@ -39,35 +57,38 @@ void mark_edge_neighbourhood(const image_record& cls, const page_quad& quad, int
     const int32_t lo = std::min(std::max(xl, 8), width - 8);
     const int32_t hi = std::max(8, std::min(xr, width - 8));
     if (lo >= hi) continue;
+    // Bytes lo / 8 .. (hi - 1) / 8 hold the span; hi <= width - 8 keeps
+    // every 8-byte read inside the row.
     const uint8_t* c = cls.rows[y];
-    int32_t first_byte = INT32_MAX, last_byte = -1;
-    for (int32_t x = lo; x < hi; ++x) {
-      // Eight class bytes at a time: an edge pixel left white is the only
-      // class value with its lowest bit set.
-      if ((x & 7) == 0 && x + 8 <= hi) {
-        uint64_t word = 0;
-        std::memcpy(&word, c + x, sizeof word);
-        if ((word & 0x0101010101010101ull) == 0) {
-          x += 7;
-          continue;
-        }
-      }
-      if (c[x] != kEdgeWhite) continue;
-      // Seven bits from x - 3, over at most two bytes.
-      const int32_t first = x - kReach;
-      const uint32_t pattern = 0x7Fu << (16 - 7 - (first & 7));
-      if (first_byte > (first >> 3)) first_byte = first >> 3;
-      last_byte = (first >> 3) + 1;
-      row_bits[first >> 3] |= static_cast<uint8_t>(pattern >> 8);
-      row_bits[(first >> 3) + 1] |= static_cast<uint8_t>(pattern & 0xFF);
+    const int32_t first = lo >> 3, last = (hi - 1) >> 3;
+    bool any = false;
+    for (int32_t i = first; i <= last; ++i) any |= (e[i] = white_edge_byte(c + 8 * i)) != 0;
+    if (!any) continue;
+    e[first] &= static_cast<uint8_t>(0xFF >> (lo & 7));
+    e[last] &= static_cast<uint8_t>(0xFF << (7 - ((hi - 1) & 7)));
+    // Pixel x is marked when any of x - 3 .. x + 3 is an edge pixel; the
+    // marks stay within bytes first - 1 .. last + 1.
+    const int32_t from = first - 1, to = last + 1;
+    for (int32_t i = from; i <= to; ++i) {
+      const uint32_t window = (uint32_t{e[i - 1]} << 16) | (uint32_t{e[i]} << 8) | e[i + 1];
+      uint32_t m = window;
+      for (int32_t s = 1; s <= kReach; ++s) m |= (window << s) | (window >> s);
+      spread[i] = static_cast<uint8_t>(m >> 8);
     }
-    if (last_byte < 0) continue;
-    // Only the bytes this row marked are spread and cleared again.
+    const uint8_t* marks = spread.data();
     for (int32_t r = y - kReach; r <= y + kReach; ++r) {
       uint8_t* out = mask->rows[r];
-      for (int32_t i = first_byte; i <= last_byte; ++i) out[i] |= row_bits[i];
+      int32_t i = from;
+      for (; i + 8 <= to + 1; i += 8) {  // eight mask bytes at a time
+        uint64_t a = 0, b = 0;
+        std::memcpy(&a, out + i, sizeof a);
+        std::memcpy(&b, marks + i, sizeof b);
+        a |= b;
+        std::memcpy(out + i, &a, sizeof a);
+      }
+      for (; i <= to; ++i) out[i] |= marks[i];
     }
-    std::fill(row_bits.begin() + first_byte, row_bits.begin() + last_byte + 1, 0);
+    std::fill(e + first, e + last + 1, 0);
   }
 }
 
@@ -146,8 +167,11 @@ int32_t estimate_auto_brightness(bitonal_settings settings, page_quad quad, imag
     xl = std::clamp(xl, 0, width - 1);
     xr = std::clamp(xr, 0, width - 1);
     const uint8_t* c0 = cls.rows[y];
-    const uint8_t* rows_c[3] = {cls.rows[y - 1], c0, cls.rows[y + 1]};
-    const uint8_t* rows_g[3] = {grey.rows[y - 1], grey.rows[y], grey.rows[y + 1]};
+    const uint8_t* const c_up = cls.rows[y - 1];
+    const uint8_t* const c_down = cls.rows[y + 1];
+    const uint8_t* const g_up = grey.rows[y - 1];
+    const uint8_t* const g_mid = grey.rows[y];
+    const uint8_t* const g_down = grey.rows[y + 1];
     const uint8_t* near_row = near_edges->rows[y];
     const uint8_t* picture_row = pictures ? pictures->rows[y] : nullptr;
     const uint8_t* background_row = scanner_background ? scanner_background->rows[y] : nullptr;
@@ -157,18 +181,24 @@ int32_t estimate_auto_brightness(bitonal_settings settings, page_quad quad, imag
       HistogramSet& set = (picture_row && picture_row[xi >> 3] != 0xFF) ? inside : outside;
       const uint8_t v = c0[xi];
       if (v == kPlain) {
-        ++set.flat[rows_g[1][xi]];
+        ++set.flat[g_mid[xi]];
         continue;
       }
       int64_t* side = nullptr;
       if (v == kEdgeWhite) side = set.bright;
       else if (v == kEdgeBlack && pageprep::bitonal::bit_white(near_row, xi)) side = set.dark;
       if (side == nullptr) continue;
-      for (int32_t dy = 0; dy < 3; ++dy)
-        for (int32_t dx = -1; dx <= 1; ++dx) {
-          if (dy == 1 && dx == 0) continue;
-          if (rows_c[dy][xi + dx] == kPlain) ++side[rows_g[dy][xi + dx]];
-        }
+      // The eight neighbours that are plain; counted without a branch, as
+      // edge and plain pixels mix irregularly.
+      auto count = [side](const uint8_t* c, const uint8_t* g, int32_t at) { side[g[at]] += c[at] == kPlain; };
+      count(c_up, g_up, xi - 1);
+      count(c_up, g_up, xi);
+      count(c_up, g_up, xi + 1);
+      count(c0, g_mid, xi - 1);
+      count(c0, g_mid, xi + 1);
+      count(c_down, g_down, xi - 1);
+      count(c_down, g_down, xi);
+      count(c_down, g_down, xi + 1);
     }
   }
   *brightness = brightness_cut(settings, outside.dark, outside.bright, outside.flat);

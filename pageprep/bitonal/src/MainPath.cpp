@@ -1,5 +1,6 @@
 // The main path of the bitonal conversion; see BitonalPaths.h.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #endif
 
 #include "internal/BitonalDetail.h"
+#include "internal/FastThreshold.h"
 #include "pageprep/AdaptiveThreshold.h"
 #include "pageprep/AutoBrightness.h"
 #include "pageprep/BitonalCleanup.h"
@@ -89,14 +91,14 @@ void merge_channel_classes(image_record* cls, const image_record* const* order, 
   }
 }
 
-// The bits of 8 decisions (one byte each, non-zero for black) as a 1-bit
-// byte, leftmost pixel in the most significant bit, set for white.
-uint8_t pack_white(const uint8_t* black) {
-  uint8_t byte = 0xFF;
-  for (int32_t k = 0; k < 8; ++k)
-    if (black[k]) byte &= static_cast<uint8_t>(~(0x80 >> k));
-  return byte;
-}
+// Every byte with its 8 bits in reverse order.
+constexpr std::array<uint8_t, 256> kReversedBits = [] {
+  std::array<uint8_t, 256> t{};
+  for (int32_t b = 0; b < 256; ++b)
+    for (int32_t k = 0; k < 8; ++k)
+      if (b & (1 << k)) t[b] = static_cast<uint8_t>(t[b] | (0x80 >> k));
+  return t;
+}();
 
 // The 1-bit page from the classes: edge pixels by the rule, plain pixels
 // by the grey cut (the picture cut in bytes that hold a picture pixel).
@@ -124,11 +126,12 @@ void write_output(const image_record& cls, const image_record& grey, const image
         const __m128i dark = _mm_cmpeq_epi8(_mm_min_epu8(gv, below), gv);
         const __m128i black =
             _mm_or_si128(_mm_cmpeq_epi8(cv, edge_black), _mm_and_si128(_mm_cmpeq_epi8(cv, zero), dark));
-        alignas(16) uint8_t decisions[16];
-        _mm_store_si128(reinterpret_cast<__m128i*>(decisions), black);
-        if (_mm_movemask_epi8(black) == 0) continue;
-        out[x0 >> 3] = pack_white(decisions);
-        out[(x0 >> 3) + 1] = pack_white(decisions + 8);
+        // Bit k of the mask is pixel x0 + k; a 1-bit byte holds its
+        // leftmost pixel in the highest bit and is set for white.
+        const int32_t mask = _mm_movemask_epi8(black);
+        if (mask == 0) continue;
+        out[x0 >> 3] = static_cast<uint8_t>(~kReversedBits[mask & 0xFF]);
+        out[(x0 >> 3) + 1] = static_cast<uint8_t>(~kReversedBits[(mask >> 8) & 0xFF]);
       }
     }
 #endif
@@ -304,14 +307,14 @@ int32_t convert_to_bitonal_main(bitonal_settings settings, page_quad quad, orien
     if ((r = alloc_image(unsmoothed.get(), 1, 1, grey->width, grey->height, grey->x_dpi, grey->y_dpi,
                          grey->reserved, 0)) < 0)
       return r;
-    if ((r = dither_threshold_to_bitonal(*grey, unsmoothed.get(), nullptr, strength, *brightness,
-                                         settings.edge_aggressiveness)) < 0)
+    if ((r = pageprep::bitonal::threshold_to_bitonal(*grey, unsmoothed.get(), nullptr, strength, *brightness,
+                                                      settings.edge_aggressiveness)) < 0)
       return r;
     const int32_t whole = output->width / 8;
     for (int32_t y = 0; y < output->height; ++y) {
-      uint8_t* out = output->rows[y];
-      const uint8_t* c = page.rule_output->rows[y];
-      const uint8_t* t = unsmoothed->rows[y];
+      uint8_t* __restrict out = output->rows[y];
+      const uint8_t* __restrict c = page.rule_output->rows[y];
+      const uint8_t* __restrict t = unsmoothed->rows[y];
       for (int32_t i = 0; i < whole; ++i) out[i] = static_cast<uint8_t>((c[i] & out[i]) | (t[i] & ~c[i]));
     }
   }

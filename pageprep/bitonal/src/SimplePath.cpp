@@ -1,5 +1,6 @@
 // The simple path of the bitonal conversion; see BitonalPaths.h.
 #include "internal/BitonalDetail.h"
+#include "internal/FastThreshold.h"
 #include "pageprep/AdaptiveThreshold.h"
 #include "pageprep/BitonalPaths.h"
 #include "pageprep/EdgePass.h"
@@ -18,6 +19,6 @@ int32_t convert_to_bitonal_simple(bitonal_settings settings, image_record work, 
     convert_color_to_gray(settings.weight_blue, settings.weight_green, settings.weight_red, work, made.get());
     grey = *made;
   }
-  return dither_threshold_to_bitonal(grey, output, nullptr, edge_limit_from_contrast(contrast), brightness,
-                                     settings.alpha_strength);
+  return pageprep::bitonal::threshold_to_bitonal(grey, output, nullptr, edge_limit_from_contrast(contrast),
+                                                brightness, settings.alpha_strength);
 }

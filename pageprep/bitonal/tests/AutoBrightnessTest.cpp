@@ -113,6 +113,38 @@ TEST(AutoBrightness, FarBlackEdgesAddNothing) {
   EXPECT_LT(b, 230);
 }
 
+TEST(AutoBrightness, BlackEdgesCountWithinThreePixelsOfAWhiteEdge) {
+  // One white edge pixel at every bit position of its mask byte, one black
+  // edge pixel at an offset from it, whose eight plain neighbours sit at
+  // grey 100 on paper of 240. Counted, they push the cut above 100 (a cut
+  // at or below would make them white); not counted, the cut stays in the
+  // empty range below their flat samples.
+  struct Offset {
+    int32_t dx, dy;
+    bool counted;
+  };
+  const Offset offsets[] = {{3, 0, true},   {-3, 0, true},  {0, 3, true},   {0, -3, true}, {3, -3, true},
+                            {-3, 3, true},  {4, 0, false},  {-4, 0, false}, {0, 4, false}, {0, -4, false},
+                            {4, 1, false},  {-1, -4, false}};
+  for (int32_t bit = 0; bit < 8; ++bit)
+    for (const Offset& o : offsets) {
+      Images page(64, 64, 240);
+      const int32_t wx = 24 + bit, wy = 30, bx = wx + o.dx, by = wy + o.dy;
+      set_sample(*page.cls, wx, wy, 0, 0xFF);
+      set_sample(*page.cls, bx, by, 0, 0x80);
+      for (int32_t dy = -1; dy <= 1; ++dy)
+        for (int32_t dx = -1; dx <= 1; ++dx)
+          if (dx != 0 || dy != 0) set_sample(*page.grey, bx + dx, by + dy, 0, 100);
+      bitonal_settings s = default_bitonal_settings();
+      s.step = 1;
+      int32_t brightness = -1, picture = 255;
+      ASSERT_EQ(0, estimate_auto_brightness(s, whole_image_quad(64, 64), *page.grey, *page.cls, nullptr, nullptr,
+                                            &brightness, &picture));
+      if (o.counted) EXPECT_GT(brightness, 100) << bit << " " << o.dx << "," << o.dy;
+      else EXPECT_LT(brightness, 100) << bit << " " << o.dx << "," << o.dy;
+    }
+}
+
 TEST(AutoBrightness, ScannerBackgroundByteExcludesItsEightSamples) {
   // Dark samples only in columns 16..23; one marked background pixel in
   // their byte removes all of them, and the cut is the empty-page one.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "BitonalTestPages.h"
@@ -362,3 +363,130 @@ TEST(BitonalPaths, AutomaticModeStrokeWidthFollowsTheEdgeStrength) {
 }
 
 }  // namespace
+
+// A printed halftone: a box screened at 100 lines per inch on a 300 dpi
+// page (dots on a 45-degree grid of 3-pixel cells, tones from 20 to 45 per
+// cent across the box), rendered with 4 x 4 samples a pixel, among bars of
+// text, and blurred a little as a scanner's optics do ([1 6 1] / 8 across
+// and down, about half a pixel).
+// Thresholded as it is, the dots come out one by one; the halftone
+// pre-pass smooths the screen into flat tones first.
+struct ScreenedBoxPage {
+  static constexpr int32_t kSize = 900, kBoxFrom = 200, kBoxTo = 700;
+  static bool in_box(int32_t x, int32_t y) { return x >= kBoxFrom && x < kBoxTo && y >= kBoxFrom && y < kBoxTo; }
+  static void paint_page(image_record& page) {
+    std::vector<int32_t> sharp(static_cast<size_t>(kSize) * kSize), across(sharp.size());
+    for (int32_t y = 0; y < kSize; ++y)
+      for (int32_t x = 0; x < kSize; ++x) sharp[static_cast<size_t>(y) * kSize + x] = printed(x, y);
+    constexpr int32_t kTaps[3] = {1, 6, 1};  // sums to 8
+    auto at = [](const std::vector<int32_t>& v, int32_t x, int32_t y) {
+      return v[static_cast<size_t>(std::clamp(y, 0, kSize - 1)) * kSize + std::clamp(x, 0, kSize - 1)];
+    };
+    for (int32_t y = 0; y < kSize; ++y)
+      for (int32_t x = 0; x < kSize; ++x) {
+        int32_t sum = 0;
+        for (int32_t k = -1; k <= 1; ++k) sum += kTaps[k + 1] * at(sharp, x + k, y);
+        across[static_cast<size_t>(y) * kSize + x] = sum;
+      }
+    paint(page, [&](int32_t x, int32_t y, int32_t) {
+      int32_t sum = 0;
+      for (int32_t k = -1; k <= 1; ++k) sum += kTaps[k + 1] * at(across, x, y + k);
+      return static_cast<uint8_t>((sum + 32) / 64);
+    });
+  }
+  static uint8_t printed(int32_t x, int32_t y) {
+    if (!in_box(x, y)) {
+      const bool ink = (y % 30) >= 10 && (y % 30) < 16 && (x % 12) < 5 && x > 60 && x < kSize - 60;
+      return ink ? 40 : 225;
+    }
+    const double tone = 0.20 + 0.25 * (x - kBoxFrom) / double(kBoxTo - kBoxFrom);
+    const double cell = 3.0, radius = std::sqrt(tone / 3.14159265358979) * cell;
+    int32_t covered = 0;
+    for (int32_t sy = 0; sy < 4; ++sy)
+      for (int32_t sx = 0; sx < 4; ++sx) {
+        const double px = x + (sx + 0.5) / 4, py = y + (sy + 0.5) / 4;
+        // Screen coordinates turned by 45 degrees; the nearest dot centre.
+        const double u = (px + py) / std::sqrt(2.0), v = (py - px) / std::sqrt(2.0);
+        const double du = u - cell * std::round(u / cell), dv = v - cell * std::round(v / cell);
+        covered += du * du + dv * dv < radius * radius;
+      }
+    return static_cast<uint8_t>(225 - (225 - 30) * covered / 16);
+  }
+};
+
+// Black components (8-connected) with at least one pixel inside the box.
+int32_t components_in_box(const image_record& out) {
+  const int32_t n = ScreenedBoxPage::kSize;
+  std::vector<uint8_t> seen(static_cast<size_t>(n) * n, 0);
+  std::vector<std::pair<int32_t, int32_t>> stack;
+  int32_t count = 0;
+  for (int32_t y = 0; y < n; ++y)
+    for (int32_t x = 0; x < n; ++x) {
+      if (seen[static_cast<size_t>(y) * n + x] || white_at(out, x, y)) continue;
+      bool inside = false;
+      stack.assign(1, {x, y});
+      seen[static_cast<size_t>(y) * n + x] = 1;
+      while (!stack.empty()) {
+        const auto [cx, cy] = stack.back();
+        stack.pop_back();
+        inside = inside || ScreenedBoxPage::in_box(cx, cy);
+        for (int32_t dy = -1; dy <= 1; ++dy)
+          for (int32_t dx = -1; dx <= 1; ++dx) {
+            const int32_t nx = cx + dx, ny = cy + dy;
+            if (nx < 0 || ny < 0 || nx >= n || ny >= n) continue;
+            uint8_t& s = seen[static_cast<size_t>(ny) * n + nx];
+            if (s || white_at(out, nx, ny)) continue;
+            s = 1;
+            stack.push_back({nx, ny});
+          }
+      }
+      count += inside;
+    }
+  return count;
+}
+
+TEST(BitonalPaths, HalftonePrepassLeavesFewComponentsInAScreenedBox) {
+  // The default settings (contrast 128, brightness 127) and automatic
+  // contrast and brightness; grey and colour pages. The counts are kept as
+  // test properties (--gtest_output=xml).
+  for (const bool automatic : {false, true})
+    for (int32_t bits : {8, 24}) {
+      Page page(bits, ScreenedBoxPage::kSize, ScreenedBoxPage::kSize, 0);
+      ScreenedBoxPage::paint_page(*page);
+      bitonal_settings s = default_bitonal_settings();
+      // As the module loads them: smoothing only with automatic contrast.
+      if (automatic) s.contrast = s.brightness = -1;
+      else s.smooth_image = 0;
+      const page_quad quad = whole_image_quad(ScreenedBoxPage::kSize, ScreenedBoxPage::kSize);
+      // The main path on the page as it is.
+      Page plain_out(1, ScreenedBoxPage::kSize, ScreenedBoxPage::kSize, 0xFF);
+      int32_t contrast = s.contrast, brightness = s.brightness;
+      ASSERT_EQ(0, convert_to_bitonal_main(s, quad, default_orientation_settings(), &contrast, &brightness, *page,
+                                           nullptr, nullptr, plain_out.get()));
+      const int32_t plain = components_in_box(*plain_out);
+      // The path choice with the halftone pre-pass switched on.
+      s.dither_detection = 1;
+      image_record out, smoothed;
+      init_image_record(&out);
+      init_image_record(&smoothed);
+      picture_regions pictures{};
+      int32_t thresholds[2] = {0, 0};
+      ASSERT_EQ(0, run_bitonal_conversion(s, default_orientation_settings(), quad, *page, &pictures, &smoothed,
+                                          nullptr, thresholds, &out));
+      const int32_t prepass = components_in_box(out);
+      free_image_record(&out);
+      free_image_record(&smoothed);
+      const std::string what = std::string(automatic ? "automatic_" : "defaults_") + (bits == 8 ? "grey" : "colour");
+      RecordProperty(what + "_plain", plain);
+      RecordProperty(what + "_prepass", prepass);
+      EXPECT_GT(plain, 1000) << what << ": the screen's dots come out one by one";
+      EXPECT_LT(prepass, plain) << what;
+      // With the fixed edge limit of contrast 128 the edge rule still fires
+      // on what one 3 x 3 pass leaves of the screen (about 30 per cent of
+      // its amplitude); the automatic contrast measures that texture and
+      // raises the limit above it.
+      if (automatic) {
+        EXPECT_LE(prepass * 10, plain) << what << ": " << prepass << " against " << plain;
+      }
+    }
+}

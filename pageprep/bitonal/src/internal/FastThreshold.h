@@ -1,0 +1,35 @@
+// The adaptive binarization filter as the bitonal conversion runs it: the
+// library's filter (dither_threshold_to_bitonal), or on processors with
+// AVX2 a form of the same rule that works 16 and 32 pixels at a time and
+// fuses the steps of a row (ThresholdAvx2.cpp).
+//
+// The AVX2 form keeps the filter's arithmetic exactly: the gradient, the
+// running column sums and the 5 x 5 activity in 16-bit lanes (all sums stay
+// below 32,768), the 7 x 7 extremes as a vertical pass over the row and a
+// horizontal pass per 32-pixel group that holds an active pixel, and the
+// window threshold in 16-bit lanes (every product of it stays below
+// 65,536 for strengths 0-255). It writes the same bits and activity bytes;
+// a test holds it against the library's filter. Sources that are not
+// 8-bit grey, narrow pages (below 64 columns or 7 rows), strengths outside
+// 0-255 and processors without AVX2 take the library's filter.
+#pragma once
+
+#include <cstdint>
+
+#include "pageprep/image_record.h"
+
+namespace pageprep::bitonal {
+
+// dither_threshold_to_bitonal, by the fastest form the processor has.
+int32_t threshold_to_bitonal(image_record source, image_record* destination, image_record* activity,
+                             int32_t activity_threshold, int32_t fixed_threshold, int32_t strength);
+
+// True when the processor runs the AVX2 form.
+bool avx2_threshold_available();
+
+// The AVX2 form itself (callers check avx2_threshold_available first);
+// records it does not take are handed to the library's filter.
+int32_t threshold_to_bitonal_avx2(image_record source, image_record* destination, image_record* activity,
+                                  int32_t activity_threshold, int32_t fixed_threshold, int32_t strength);
+
+}  // namespace pageprep::bitonal

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <filesystem>
 #include <fstream>
 #include <locale>
 #include <new>
@@ -421,7 +422,11 @@ void A2iATable::MoveRelatedFilesToLocalFolder(std::wstring folder) {
     if (r->Section.rfind(L"MaskTable.persistentData", 0) != 0) sections.push_back(r->Section);
   for (const std::wstring& section : sections) {
     const std::wstring source = IniFile::GetValue(L"fileName", section);
-    if (source.empty() || !TarnFileExists(source)) continue;
+    // Regular files only: a device or pipe named here would never end.
+    std::error_code error;
+    if (source.empty() || !TarnFileExists(source) ||
+        !std::filesystem::is_regular_file(tarn::platform::ToNativePath(source), error))
+      continue;
     std::wstring rest;
     if (InsideFolder(source, folder, rest)) {
       SetValue(L"fileName", rest, section);

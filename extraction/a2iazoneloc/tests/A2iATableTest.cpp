@@ -336,9 +336,11 @@ TEST(A2iATable, RelatedFilesAreGatheredIntoTheLocalFolder) {
       {"persistent data untouched", L"MaskTable.persistentData[1]", L"{out}\\logo.tif", {}, L"{out}\\logo.tif",
        nullptr},
       // Made safe: a path that climbs out of the folder is not inside it, and
-      // a copy is named by the last part after either separator.
+      // a copy is named by the last part after either separator; devices
+      // and pipes are not gathered.
       {"inside in name only", kField, L"{data}\\..\\root.tif", {}, L"root.tif", "root.tif"},
       {"last part behind a slash", kField, L"{out}\\s/../../root.tif", {}, L"root.tif", "root.tif"},
+      {"a device is no file", kField, L"/dev/null", {}, L"/dev/null", nullptr},
   };
   for (const RelatedFileCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -18,7 +18,8 @@
 // The values are outside input: a file counts as inside the folder only when
 // no part of its path after the folder is "..", and a copy is named by the
 // last part of the source path whatever separator ("\\" or "/") precedes it,
-// so that neither a stored name nor a copy leaves the folder.
+// so that neither a stored name nor a copy leaves the folder; only regular
+// files are gathered (a device or pipe would never end).
 #pragma once
 
 #include <cstdint>

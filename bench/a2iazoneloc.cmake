@@ -14,10 +14,13 @@ if(SIMPLEINI_FOUND)
   target_link_libraries(A2iAZoneLocBench PRIVATE PkgConfig::SIMPLEINI)
 endif()
 
-# The locate run of 20 zones on an A4 page through the stand-in engine.
+# The locate run of 20 zones on an A4 page, the stand-in engine's share left
+# out of the figure (it counts its own time; the bench reads the count).
 tarn_benchmark(A2iAZoneLocLocateBench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/A2iAZoneLocLocateBench.cpp
   DEPS TarnA2iAZoneLoc TarnTestBase)
 target_compile_definitions(A2iAZoneLocLocateBench PRIVATE
   TARN_BENCH_COMMON_FILES="${TARN_COMMON_FILES_DIR}" TARN_BENCH_DRIVE_ROOT="${CMAKE_BINARY_DIR}/drive_c")
+target_include_directories(A2iAZoneLocLocateBench PRIVATE ${CMAKE_SOURCE_DIR}/outside/a2ia/include)
+target_link_libraries(A2iAZoneLocLocateBench PRIVATE ${CMAKE_DL_LIBS})
 add_dependencies(A2iAZoneLocLocateBench A2iAStandIn)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <filesystem>
 #include <fstream>
 #include <locale>
 #include <new>
@@ -10,6 +11,7 @@
 
 #include "tarn/A2iAZoneLocModel.h"
 #include "tarn/Exceptions.h"
+#include "tarn/FileUtils.h"
 #include "tarn/Image.h"
 #include "tarn/ProjectExceptions.h"
 #include "tarn/platform/Environment.h"
@@ -48,6 +50,20 @@ std::wstring ReplaceAll(std::wstring text, const std::wstring& what, const std::
 std::wstring FieldPrefix(const std::wstring& docType) {
   const std::wstring define = ReplaceAll(kFieldTemplate, L"XXX", docType);
   return define.substr(0, define.find(L'[') + 1);
+}
+
+// The part of `path` after `folder` (which ends with "\\") when the path
+// lies inside it: it starts with the folder and no part after it climbs out.
+bool InsideFolder(const std::wstring& path, const std::wstring& folder, std::wstring& rest) {
+  if (path.compare(0, folder.size(), folder) != 0) return false;
+  rest = path.substr(folder.size());
+  for (size_t start = 0; start <= rest.size();) {
+    const size_t end = std::min(rest.find_first_of(L"\\/", start), rest.size());
+    if (rest.compare(start, end - start, L"..") == 0 && end - start == 2) return false;
+    start = end + 1;
+  }
+  if (!rest.empty() && rest.front() == L'\\') rest.erase(0, 1);
+  return true;
 }
 
 }  // namespace
@@ -158,6 +174,23 @@ void A2iATable::SetReader(int32_t reader, bool rewrite, A2iAZoneLocZones* zones)
       SetValues(zone, zone->GetName());
     }
   }
+}
+
+void A2iATable::SetImageFileName(const std::wstring& path) {
+  CheckNew();
+  m_imageFileName = path;
+  Image* image = nullptr;
+  try {
+    image = Image::Create();
+    image->Load(path, 0);
+    m_xRes = image->GetXResolution();
+    m_yRes = image->GetYResolution();
+  } catch (...) {
+    // An image that cannot be read leaves the resolutions as they were.
+  }
+  if (image != nullptr) image->Release();
+  SetValue(L"imageName", m_imageFileName, kDefinition);
+  SetValue(L"resolution_Dpi", DoubleToString(m_xRes), kImage);
 }
 
 std::wstring A2iATable::Define(const wchar_t* suffix) const {
@@ -380,6 +413,36 @@ bool A2iATable::Diff(A2iAZoneLocZones* zones, A2iAZoneLocSubfields* subfields, A
   }
   m_flushedIds.clear();
   return true;
+}
+
+void A2iATable::MoveRelatedFilesToLocalFolder(std::wstring folder) {
+  if (folder.empty() || folder.back() != L'\\') folder += L'\\';
+  std::vector<std::wstring> sections;
+  for (const Record* r : GetSections())
+    if (r->Section.rfind(L"MaskTable.persistentData", 0) != 0) sections.push_back(r->Section);
+  for (const std::wstring& section : sections) {
+    const std::wstring source = IniFile::GetValue(L"fileName", section);
+    // Regular files only: a device or pipe named here would never end.
+    std::error_code error;
+    if (source.empty() || !TarnFileExists(source) ||
+        !std::filesystem::is_regular_file(tarn::platform::ToNativePath(source), error))
+      continue;
+    std::wstring rest;
+    if (InsideFolder(source, folder, rest)) {
+      SetValue(L"fileName", rest, section);
+      continue;
+    }
+    // The copy is named by the source's last part, after either separator.
+    const size_t slash = source.find_last_of(L"\\/");
+    const std::wstring name = slash == std::wstring::npos ? source : source.substr(slash + 1);
+    const size_t dot = name.rfind(L'.');
+    const std::wstring base = name.substr(0, dot), extension = dot == std::wstring::npos ? L"" : name.substr(dot);
+    std::wstring stored = base + extension;
+    for (int32_t n = 1; TarnFileExists(folder + stored) || TarnFolderExists(folder + stored); ++n)
+      stored = base + IntToString(n) + extension;
+    if (!TarnCopyFile(source, folder + stored, false)) throw FileIOException(ErrorId::kFileCreate, folder + stored);
+    SetValue(L"fileName", stored, section);
+  }
 }
 
 std::wstring A2iATable::IntToString(int32_t value) { return std::to_wstring(value); }

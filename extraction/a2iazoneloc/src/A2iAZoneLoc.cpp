@@ -15,6 +15,7 @@
 #include "tarn/ClassNode.h"
 #include "tarn/Exceptions.h"
 #include "tarn/FileUtils.h"
+#include "tarn/HResultText.h"
 #include "tarn/LocatorDef.h"
 #include "tarn/LocatorRegions.h"
 #include "tarn/Project.h"
@@ -147,6 +148,10 @@ bool IsGuidText(const std::wstring& text) {
 
 }  // namespace
 
+void A2iAZoneLoc::ThrowException(int32_t result) {
+  throw LocatorException(ErrorId::kNotSupported, HResultToString(result, kA2iAModuleTitle, L"Recognize"));
+}
+
 std::wstring A2iAZoneLoc::DataFolder() {
   std::wstring folder = GetProject() != nullptr ? GetProject()->GetProjectPath() : std::wstring();
   return folder + L"\\Data\\A2iA_" + m_guid;
@@ -208,6 +213,7 @@ bool A2iAZoneLoc::Save(std::ostream* stream) {
   StreamHelper::WriteBool(stream, m_regLocalMatch);
   StreamHelper::WriteString(stream, m_guid);
   CreateDataFolderIfNotExists();
+  m_table->MoveRelatedFilesToLocalFolder(DataFolder());
   m_table->SetFileName(GetA2iATableFileName());
   m_table->Flush();
   ToSavepoint();

@@ -1,14 +1,18 @@
 // The A2iA document table: new tables, the country, field sections as zones
-// change, the table file and taking back an edited file.
+// change, the table file and taking back an edited file, the reference
+// image and the files a table names gathered into the data folder.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "tarn/A2iATable.h"
 #include "tarn/A2iAZoneLocModel.h"
+#include "tarn/Image.h"
 #include "tarn/ProjectExceptions.h"
 #include "tarn/platform/Environment.h"
+#include "tarn/platform/Path.h"
 #include "tarn/platform/Text.h"
 #include "tarn/testing/TempFolder.h"
 
@@ -272,6 +276,116 @@ TEST(A2iATable, DiffTakesBackAnEditedFile) {
   // No file: false, nothing changed.
   f.table->SetFileName(tarn::platform::FromUtf8(folder.File("none.tbl").string()));
   EXPECT_FALSE(f.table->Diff(f.zones, f.subfields, f.mappings, message));
+}
+
+}  // namespace
+}  // namespace Tarn
+
+namespace Tarn {
+namespace {
+
+namespace fs = std::filesystem;
+
+void Touch(const fs::path& path, const std::string& text = "x") {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(A2iATable, ReferenceImageGivesNameAndResolution) {
+  tarn::testing::TempFolder folder;
+  Image* image = Image::Create();
+  image->CreateBinaryImage(40, 30, 200, 150);
+  const std::wstring path = tarn::platform::FromNativePath(folder.File("ref.tif").string());
+  image->Save(path);
+  image->Release();
+  Fixture f;
+  f.table->SetImageFileName(path);
+  EXPECT_EQ(f.table->GetValue(L"imageName", L"MaskTable.defaultDefinition"), path);
+  EXPECT_EQ(f.table->GetValue(L"resolution_Dpi", L"MaskTable.defaultDefinition.doc.image"), L"200");
+  EXPECT_EQ(f.table->GetYRes(), 150);
+  // A name that no image answers is written; the resolutions stay.
+  f.table->SetImageFileName(path + L".none");
+  EXPECT_EQ(f.table->GetValue(L"imageName", L"MaskTable.defaultDefinition"), path + L".none");
+  EXPECT_EQ(f.table->GetValue(L"resolution_Dpi", L"MaskTable.defaultDefinition.doc.image"), L"200");
+}
+
+// A "fileName" value, with {out} an outside folder and {data} the local one.
+struct RelatedFileCase {
+  const char* what;
+  const wchar_t* section;
+  const wchar_t* value;
+  std::vector<std::string> alreadyInData;  // files the local folder holds before
+  const wchar_t* stored;                   // the value afterwards ({out} and {data} filled in)
+  const char* copiedAs;                    // the copy in the local folder, or null
+};
+
+std::wstring Fill(std::wstring text, const std::wstring& out, const std::wstring& data) {
+  for (const auto& [mark, with] : {std::pair<std::wstring, std::wstring>{L"{out}", out}, {L"{data}", data}})
+    for (size_t at = text.find(mark); at != std::wstring::npos; at = text.find(mark)) text.replace(at, mark.size(), with);
+  return text;
+}
+
+TEST(A2iATable, RelatedFilesAreGatheredIntoTheLocalFolder) {
+  const wchar_t* kField = L"MaskTable.defaultDefinition.doc.documentTypeInfo.CaseCustom.custom.fields[1]";
+  const std::vector<RelatedFileCase> cases = {
+      {"outside, name free", kField, L"{out}\\logo.tif", {}, L"logo.tif", "logo.tif"},
+      {"outside, name taken twice", kField, L"{out}\\logo.tif", {"logo.tif", "logo1.tif"}, L"logo2.tif", "logo2.tif"},
+      {"outside, no extension", kField, L"{out}\\README", {}, L"README", "README"},
+      {"inside, kept relative", kField, L"{data}\\forms\\a.tif", {"forms/a.tif"}, L"forms\\a.tif", nullptr},
+      {"missing file", kField, L"{out}\\none.tif", {}, L"{out}\\none.tif", nullptr},
+      {"persistent data untouched", L"MaskTable.persistentData[1]", L"{out}\\logo.tif", {}, L"{out}\\logo.tif",
+       nullptr},
+      // Made safe: a path that climbs out of the folder is not inside it, and
+      // a copy is named by the last part after either separator; devices
+      // and pipes are not gathered.
+      {"inside in name only", kField, L"{data}\\..\\root.tif", {}, L"root.tif", "root.tif"},
+      {"last part behind a slash", kField, L"{out}\\s/../../root.tif", {}, L"root.tif", "root.tif"},
+      {"a device is no file", kField, L"/dev/null", {}, L"/dev/null", nullptr},
+  };
+  for (const RelatedFileCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    tarn::testing::TempFolder folder;
+    const fs::path out = folder.File("out"), data = folder.File("data");
+    Touch(out / "logo.tif", "logo");
+    Touch(out / "README", "readme");
+    fs::create_directories(out / "s");
+    Touch(folder.File("root.tif"), "root");
+    fs::create_directories(data);
+    for (const std::string& name : c.alreadyInData) Touch(data / name, "old");
+    const std::wstring outPath = tarn::platform::FromNativePath(out.string());
+    const std::wstring dataPath = tarn::platform::FromNativePath(data.string());
+    Fixture f;
+    f.table->SetValue(L"fileName", Fill(c.value, outPath, dataPath), c.section);
+    f.table->MoveRelatedFilesToLocalFolder(dataPath);
+    EXPECT_EQ(f.table->GetValue(L"fileName", c.section), Fill(c.stored, outPath, dataPath));
+    if (c.copiedAs != nullptr) {
+      std::ifstream copy(data / c.copiedAs, std::ios::binary);
+      std::string text;
+      std::getline(copy, text);
+      EXPECT_NE(text, "");
+      EXPECT_NE(text, "old");
+    }
+    for (const std::string& name : c.alreadyInData) EXPECT_TRUE(fs::exists(data / name)) << name;
+    EXPECT_TRUE(fs::exists(folder.File("root.tif")));
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.path())) ++entries;
+    EXPECT_EQ(entries, 3u) << "nothing written beside the local folder";
+  }
+}
+
+TEST(A2iATable, RelatedFileThatCannotBeCopiedIsReported) {
+  tarn::testing::TempFolder folder;
+  Touch(folder.File("logo.tif"));
+  Fixture f;
+  f.table->SetValue(L"fileName", tarn::platform::FromNativePath(folder.File("logo.tif").string()), L"");
+  const std::wstring missing = tarn::platform::FromNativePath(folder.File("no/folder").string());
+  try {
+    f.table->MoveRelatedFilesToLocalFolder(missing);
+    ADD_FAILURE() << "no exception";
+  } catch (const FileIOException& e) {
+    EXPECT_EQ(e.GetErrorId(), 2002);
+    EXPECT_EQ(e.GetPathname(), missing + L"\\logo.tif");
+  }
 }
 
 }  // namespace

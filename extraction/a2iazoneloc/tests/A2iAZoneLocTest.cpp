@@ -8,6 +8,7 @@
 #include <fstream>
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -178,6 +179,45 @@ TEST(A2iAZoneLoc, DefinitionAndTableRoundTrip) {
   ASSERT_TRUE(loaded->Save(&again));
   EXPECT_EQ(again.str(), bytes);
   loaded->Release();
+}
+
+// Save gathers a file that the table names into the data folder and
+// stores its name there, so the project carries it.
+TEST(A2iAZoneLoc, SaveGathersTheFilesTheTableNames) {
+  Fixture f;
+  const fs::path outside = f.folder.File("logo.tif");
+  std::ofstream(outside, std::ios::binary) << "logo";
+  const std::wstring field = L"MaskTable.defaultDefinition.doc.documentTypeInfo.CaseCustom.custom.fields[1]";
+  f.AddZone(L"Logo", 10);
+  f.locator->GetA2iATable()->SetValue(L"fileName", tarn::platform::FromNativePath(outside.string()), field);
+  f.Saved();
+  EXPECT_EQ(f.DataFiles(),
+            (std::vector<std::string>{"A2iAZoneLocator.tbl", "A2iAZoneLocator.tbl.savepoint", "logo.tif"}));
+  std::ifstream in(f.Native(f.locator->GetA2iATableFileName()), std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("fileName = logo.tif\r\n"), std::string::npos);
+}
+
+// What the host's editor calls besides the extraction interface.
+TEST(A2iAZoneLoc, EditorMembers) {
+  Fixture f;
+  std::wstring result = L"kept";
+  for (const eCommandName command : {CMD_LocatorRenamed, CMD_LocatorDeleted, CMD_IsRecogProfileUsed})
+    EXPECT_FALSE(f.locator->Command(command, L"A2iA", L"Other", result));
+  EXPECT_EQ(result, L"kept");
+
+  try {
+    A2iAZoneLoc::ThrowException(static_cast<int32_t>(0x80004005u));
+    ADD_FAILURE() << "no exception";
+  } catch (const LocatorException& e) {
+    EXPECT_EQ(e.GetErrorId(), 17);
+    EXPECT_EQ(e.GetMessageText().rfind(L"A2iA Zone Locator: Recognize failed with error 0x80004005", 0), 0u)
+        << std::string(e.GetMessageText().begin(), e.GetMessageText().end());
+  }
+
+  const std::wstring image = tarn::platform::FromNativePath(f.folder.File("none.tif").string());
+  f.locator->SetA2iATableImageFileName(image);
+  EXPECT_EQ(f.locator->GetA2iATable()->GetValue(L"imageName", L"MaskTable.defaultDefinition"), image);
 }
 
 // A cheque definition without sub-fields: format 100 completes the 20

@@ -4,6 +4,9 @@
 // build defines TARN_A2IA_WITHOUT_OPEN_CHANNEL_EXT.
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -39,6 +42,17 @@ using Input = field_reader::_A2iARC_Input;
 using Output = field_reader::_A2iARC_Output;
 constexpr bool kCheckReader = false;
 #endif
+
+// The time spent inside the entry points, so that a benchmark of a caller
+// can leave the engine's share out of its figure (kBusyEntry).
+std::atomic<int64_t> g_busyNanoseconds{0};
+struct BusyClock {
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  ~BusyClock() {
+    g_busyNanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+                             .count();
+  }
+};
 
 constexpr size_t kMaxTableBytes = 16u << 20;
 constexpr size_t kMaxScriptBytes = 1u << 20;
@@ -313,6 +327,7 @@ using namespace tarn::a2ia_standin;
 using namespace tarn::a2ia;
 
 TARN_C_EXPORT int A2iARC_Init(const char* parameterFolder) {
+  const BusyClock busy;
   Engine& e = State();
   std::lock_guard<std::mutex> lock(e.mutex);
   const std::string folder = parameterFolder == nullptr ? std::string() : parameterFolder;
@@ -331,6 +346,7 @@ TARN_C_EXPORT int A2iARC_Init(const char* parameterFolder) {
   if (Fails(e, name)) return Answered("A2iARC_" name, 1)
 
 TARN_C_EXPORT int A2iARC_OpenChannel(A2iARC_Id* channel) {
+  const BusyClock busy;
   TARN_A2IA_ENTER("OpenChannel");
   if (channel == nullptr) return Refuse(e, "A2iARC_OpenChannel", "No channel variable.");
   *channel = e.nextId++;
@@ -340,6 +356,7 @@ TARN_C_EXPORT int A2iARC_OpenChannel(A2iARC_Id* channel) {
 
 #ifndef TARN_A2IA_WITHOUT_OPEN_CHANNEL_EXT
 TARN_C_EXPORT int A2iARC_OpenChannelExt(A2iARC_Id*, const char*) {
+  const BusyClock busy;
   Engine& e = State();
   std::lock_guard<std::mutex> lock(e.mutex);
   return Refuse(e, "A2iARC_OpenChannelExt", "Extended channels are not offered.");
@@ -347,12 +364,14 @@ TARN_C_EXPORT int A2iARC_OpenChannelExt(A2iARC_Id*, const char*) {
 #endif
 
 TARN_C_EXPORT int A2iARC_OpenDocumentTableMemory(A2iARC_Id*, const char*, int32_t) {
+  const BusyClock busy;
   Engine& e = State();
   std::lock_guard<std::mutex> lock(e.mutex);
   return Refuse(e, "A2iARC_OpenDocumentTableMemory", "Tables in memory are not offered.");
 }
 
 TARN_C_EXPORT int A2iARC_OpenDocumentTable(A2iARC_Id* table, const char* path) {
+  const BusyClock busy;
   TARN_A2IA_ENTER("OpenDocumentTable");
   if (table == nullptr || path == nullptr) return Refuse(e, "A2iARC_OpenDocumentTable", "No table.");
   Record(std::string("table ") + path);
@@ -375,6 +394,7 @@ TARN_C_EXPORT int A2iARC_OpenDocumentTable(A2iARC_Id* table, const char* path) {
 }
 
 TARN_C_EXPORT int A2iARC_GetDefaultDocument(A2iARC_Id* table, A2iARC_Id* document) {
+  const BusyClock busy;
   TARN_A2IA_ENTER("GetDefaultDocument");
   if (table == nullptr || document == nullptr || e.tables.count(*table) == 0)
     return Refuse(e, "A2iARC_GetDefaultDocument", "The document table is not open.");
@@ -394,6 +414,7 @@ TARN_C_EXPORT int A2iARC_GetDefaultDocument(A2iARC_Id* table, A2iARC_Id* documen
 }
 
 TARN_C_EXPORT void* A2iARC_GetInputDocumentAdd(A2iARC_Id document) {
+  const BusyClock busy;
   Engine& e = State();
   std::lock_guard<std::mutex> lock(e.mutex);
   const auto it = e.inputs.find(document);
@@ -407,6 +428,7 @@ TARN_C_EXPORT void* A2iARC_GetInputDocumentAdd(A2iARC_Id document) {
 }
 
 TARN_C_EXPORT int A2iARC_DefineImageByteMemory(void* input, uint8_t* pixels, int32_t height, int32_t width) {
+  const BusyClock busy;
   TARN_A2IA_ENTER("DefineImageByteMemory");
   if (input == nullptr || e.documentOfInput.count(input) == 0 || pixels == nullptr || height <= 0 || width <= 0)
     return Refuse(e, "A2iARC_DefineImageByteMemory", "The image cannot be used.");
@@ -416,6 +438,7 @@ TARN_C_EXPORT int A2iARC_DefineImageByteMemory(void* input, uint8_t* pixels, int
 }
 
 TARN_C_EXPORT int A2iARC_OpenRequest(A2iARC_Id channel, A2iARC_Id* request, void* input) {
+  const BusyClock busy;
   TARN_A2IA_ENTER("OpenRequest");
   if (e.channels.count(channel) == 0 || request == nullptr)
     return Refuse(e, "A2iARC_OpenRequest", "The channel is not open.");
@@ -434,6 +457,7 @@ TARN_C_EXPORT int A2iARC_OpenRequest(A2iARC_Id channel, A2iARC_Id* request, void
 }
 
 TARN_C_EXPORT int A2iARC_GetResult(A2iARC_Id channel, int32_t* unread, void* output, int32_t timeout) {
+  const BusyClock busy;
   TARN_A2IA_ENTER("GetResult");
   Record("timeout " + std::to_string(timeout));
   Request* request = nullptr;
@@ -474,12 +498,14 @@ TARN_C_EXPORT int A2iARC_GetResult(A2iARC_Id channel, int32_t* unread, void* out
 }
 
 TARN_C_EXPORT const char* A2iARC_GetLastError() {
+  const BusyClock busy;
   Engine& e = State();
   std::lock_guard<std::mutex> lock(e.mutex);
   return e.lastError.empty() ? nullptr : e.lastError.c_str();
 }
 
 TARN_C_EXPORT int A2iARC_CloseRequest(A2iARC_Id channel, A2iARC_Id request) {
+  const BusyClock busy;
   TARN_A2IA_ENTER("CloseRequest");
   const auto it = e.requests.find(request);
   if (it == e.requests.end() || it->second->channel != channel)
@@ -489,6 +515,7 @@ TARN_C_EXPORT int A2iARC_CloseRequest(A2iARC_Id channel, A2iARC_Id request) {
 }
 
 TARN_C_EXPORT int A2iARC_CloseDocument(A2iARC_Id document) {
+  const BusyClock busy;
   TARN_A2IA_ENTER("CloseDocument");
   if (e.documents.erase(document) == 0) return Refuse(e, "A2iARC_CloseDocument", "The document is not open.");
   const auto input = e.inputs.find(document);
@@ -500,6 +527,7 @@ TARN_C_EXPORT int A2iARC_CloseDocument(A2iARC_Id document) {
 }
 
 TARN_C_EXPORT int A2iARC_CloseDocumentTable(A2iARC_Id* table) {
+  const BusyClock busy;
   TARN_A2IA_ENTER("CloseDocumentTable");
   if (table == nullptr || e.tables.erase(*table) == 0)
     return Refuse(e, "A2iARC_CloseDocumentTable", "The document table is not open.");
@@ -507,7 +535,12 @@ TARN_C_EXPORT int A2iARC_CloseDocumentTable(A2iARC_Id* table) {
 }
 
 TARN_C_EXPORT int A2iARC_CloseChannel(A2iARC_Id channel) {
+  const BusyClock busy;
   TARN_A2IA_ENTER("CloseChannel");
   if (e.channels.erase(channel) == 0) return Refuse(e, "A2iARC_CloseChannel", "The channel is not open.");
   return Answered("A2iARC_CloseChannel", 0);
 }
+
+// Not an engine entry point: the nanoseconds spent inside the entry points
+// since the library was loaded.
+TARN_C_EXPORT int64_t TarnA2iAStandIn_BusyNanoseconds() { return g_busyNanoseconds.load(); }

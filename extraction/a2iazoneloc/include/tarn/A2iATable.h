@@ -12,6 +12,14 @@
 // sections named by the field template's prefix. A Flush that cannot write
 // its file throws FileIOException 2001, so that nothing goes on as if a
 // stale file were current.
+//
+// MoveRelatedFilesToLocalFolder gathers the files that sections name by
+// "fileName" into the locator's data folder, so that a project carries them.
+// The values are outside input: a file counts as inside the folder only when
+// no part of its path after the folder is "..", and a copy is named by the
+// last part of the source path whatever separator ("\\" or "/") precedes it,
+// so that neither a stored name nor a copy leaves the folder; only regular
+// files are gathered (a device or pipe would never end).
 #pragma once
 
 #include <cstdint>
@@ -53,6 +61,12 @@ class TARN_EXPORT A2iATable : public IniFile {
 
   void SetFileName(const std::wstring& path) { m_fileName = path; }
   const std::wstring& GetFileName() const { return m_fileName; }
+  // The reference image: written as "imageName", its x resolution as
+  // "resolution_Dpi"; an image that cannot be read keeps the resolutions.
+  void SetImageFileName(const std::wstring& path);
+  const std::wstring& GetImageFileName() const { return m_imageFileName; }
+  double GetXRes() const { return m_xRes; }
+  double GetYRes() const { return m_yRes; }
   void SetReader(int32_t reader, bool rewrite, A2iAZoneLocZones* zones);
   int32_t GetReader() const { return m_reader; }
   bool SetA2iADocumentTypeAsString(const std::wstring& name);
@@ -80,6 +94,9 @@ class TARN_EXPORT A2iATable : public IniFile {
   bool Diff(A2iAZoneLocZones* zones, A2iAZoneLocSubfields* subfields, A2iAZoneLocMappings* mappings,
             std::wstring& message);
   const std::vector<std::wstring>& GetFlushedIds() const { return m_flushedIds; }
+  // Copies the files the sections name into `folder` (see the class
+  // comment); FileIOException 2002 with the target when a copy fails.
+  void MoveRelatedFilesToLocalFolder(std::wstring folder);
 
   static std::wstring IntToString(int32_t value);
   static int32_t StringToInt(const std::wstring& text);

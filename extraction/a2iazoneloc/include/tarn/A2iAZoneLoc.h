@@ -11,7 +11,10 @@
 // this reader gives LocatorException 305 "A2iA Zone Locator", a table text
 // that cannot be applied LocatorException 307 "Corrupt TBL string.", a
 // missing table file BaseException 3 with its name; a data folder or
-// savepoint that cannot be written FileIOException 2002 with its path.
+// savepoint that cannot be written FileIOException 2002 with its path. Save
+// first gathers the files the table names into the data folder
+// (A2iATable::MoveRelatedFilesToLocalFolder). Command keeps the default
+// answer of every extraction method (false).
 #pragma once
 
 #include <cstdint>
@@ -85,6 +88,7 @@ class TARN_EXPORT A2iAZoneLoc : public ExtractionMethod, public A2iATableOwner {
   void SetReader(int32_t reader);
   const std::wstring& GetGuid() const { return m_guid; }
   void SetGuid(const std::wstring& guid) { m_guid = guid; }
+  void SetA2iATableImageFileName(const std::wstring& path) { m_table->SetImageFileName(path); }
   std::wstring GetA2iANewZoneName() const { return A2iATable::GetA2iANewZoneName(); }
   int32_t GetA2iADocumentType() const { return m_table->GetA2iADocumentType(); }
   void SetA2iADocumentType(int32_t type) { m_table->SetA2iADocumentType(type); }
@@ -121,6 +125,9 @@ class TARN_EXPORT A2iAZoneLoc : public ExtractionMethod, public A2iATableOwner {
                                    std::map<int32_t, XDocSubField*>& subfields, std::map<int32_t, int32_t>& counts);
   // The ids of the sub-fields no mapping feeds, in collection order.
   std::vector<int32_t> GetUnmappedSubfields() const;
+
+  // LocatorException 17 with the text of a failed engine result code.
+  [[noreturn]] static void ThrowException(int32_t result);
 
   // A fresh random Guid as "%X-%X-%X-%X%X-%X%X%X%X%X%X" (the eight last
   // bytes one by one, no leading zeros).

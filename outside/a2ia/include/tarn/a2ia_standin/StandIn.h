@@ -32,6 +32,10 @@
 //     still open when it is unloaded.
 //   - Any step can be made to fail by the script, with a last-error text.
 // A2iARC_OpenChannelExt and A2iARC_OpenDocumentTableMemory exist and refuse.
+// Besides the engine's entry points, each library exports kBusyEntry
+// (int64_t of no arguments): the nanoseconds spent inside the entry points
+// since it was loaded, so that a benchmark of a caller can leave the
+// engine's share out of its figure.
 //
 // Environment:
 //   TARN_A2IA_SCRIPT  the script the next steps follow (read at OpenRequest,
@@ -88,6 +92,7 @@ namespace tarn::a2ia_standin {
 
 inline constexpr const char* kScriptVariable = "TARN_A2IA_SCRIPT";
 inline constexpr const char* kRecordVariable = "TARN_A2IA_RECORD";
+inline constexpr const char* kBusyEntry = "TarnA2iAStandIn_BusyNanoseconds";
 
 inline constexpr const char* kCheckReaderFolder = "Zelkor/A2iA343/CheckReader/Interface";
 inline constexpr const char* kFieldReaderFolder = "Zelkor/A2iA343/FieldReader/Interface";

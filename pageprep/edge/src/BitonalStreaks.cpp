@@ -113,8 +113,12 @@ int32_t find_streak_candidates(const image_record& r, int32_t pass_flags, int32_
       }
     }
   }
+  if ((pass_flags & 2) != 0) find_dash_gap_streaks(r, capacity, entries, count);
+  // The two passes each list their columns in order; sorted together, the
+  // neighbours that the merge compares stand side by side.
+  std::stable_sort(entries, entries + *count,
+                   [](const streak_entry& a, const streak_entry& b) { return a.position < b.position; });
   merge_streak_entries(entries, count);
-  std::sort(entries, entries + *count, [](const streak_entry& a, const streak_entry& b) { return a.position < b.position; });
   return 0;
 }
 

@@ -273,7 +273,77 @@ struct StreakPage {
   void line(int32_t x, int32_t from, int32_t to) {
     for (int32_t y = from; y < to; ++y) pageprep::testing::set_pixel_bit(image.record(), x, y, false);
   }
+  // Column x over [from, to) in runs: `on` pixels of `colour` (true white),
+  // then `off` pixels of the other colour.
+  void dashes(int32_t x, int32_t from, int32_t to, int32_t on, int32_t off, bool colour) {
+    for (int32_t y = from; y < to; ++y) {
+      pageprep::testing::set_pixel_bit(image.record(), x, y, ((y - from) % (on + off) < on) == colour);
+    }
+  }
 };
+
+// The dash-and-gap pass alone (pass flags 2) and both passes (3).
+struct DashGapCase {
+  const char* name;
+  void (*draw)(StreakPage&);
+  int32_t flags;
+  int32_t capacity;
+  std::vector<streak_entry> expected;
+};
+
+void PrintTo(const DashGapCase& c, std::ostream* os) { *os << c.name; }
+
+class DashGapStreaks : public ::testing::TestWithParam<DashGapCase> {};
+
+TEST_P(DashGapStreaks, BrokenLinesAreFound) {
+  const DashGapCase& c = GetParam();
+  StreakPage page;
+  c.draw(page);
+  streak_entry entries[100];
+  int32_t count = -1;
+  ASSERT_EQ(find_streak_candidates(page.image.record(), c.flags, 10, c.capacity, entries, &count), 0);
+  ASSERT_EQ(count, static_cast<int32_t>(c.expected.size()));
+  for (int32_t i = 0; i < count; ++i) {
+    EXPECT_EQ(entries[i].position, c.expected[i].position) << i;
+    EXPECT_EQ(entries[i].type, c.expected[i].type) << i;
+    EXPECT_EQ(entries[i].score, c.expected[i].score) << i;
+  }
+}
+
+// A black band five pixels wide (columns 398 .. 402) whose middle column is
+// light in runs of 20 broken by 2 dark pixels.
+void light_line_in_dark_band(StreakPage& p) {
+  for (int32_t x = 398; x <= 402; ++x) p.line(x, 0, 1000);
+  p.dashes(400, 0, 1000, 20, 2, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DashGapStreaks,
+    ::testing::Values(
+        // Dashes of 12 pixels with gaps of 12 down the whole page: every
+        // segment holds 10 or more pixels of thin dashes.
+        DashGapCase{"DashedLine", [](StreakPage& p) { p.dashes(200, 0, 1000, 12, 12, false); }, 2, 100,
+                    {{200, 3, 28}}},
+        DashGapCase{"LightLineInDarkBand", light_line_in_dark_band, 2, 100, {{400, 0, 28}}},
+        // Both passes: the dark pairs either side of the light column are
+        // 2-pixel lines, and the light column's type-0 entry merges into the
+        // type-1 entry beside it.
+        DashGapCase{"LightLineBesideLines", light_line_in_dark_band, 3, 100,
+                    {{398, 1, 28}, {399, 1, 28}, {401, 1, 28}, {402, 1, 28}}},
+        // Dashes only in the top seventh, and dashes longer than a quarter
+        // inch (50 pixels at 200 dpi): no dashed line.
+        DashGapCase{"DashesInOneSegment", [](StreakPage& p) { p.dashes(200, 0, 140, 12, 12, false); }, 2, 100, {}},
+        DashGapCase{"LongDashes", [](StreakPage& p) { p.dashes(200, 0, 1000, 60, 12, false); }, 2, 100, {}},
+        // A solid dark band holds no light gap.
+        DashGapCase{"SolidBand", [](StreakPage& p) { for (int32_t x = 398; x <= 402; ++x) p.line(x, 0, 1000); }, 2,
+                    100, {}},
+        // Six dashed lines and room for four: the first four are kept.
+        DashGapCase{"FullList",
+                    [](StreakPage& p) {
+                      for (int32_t x = 100; x <= 600; x += 100) p.dashes(x, 0, 1000, 12, 12, false);
+                    },
+                    2, 4, {{100, 3, 28}, {200, 3, 28}, {300, 3, 28}, {400, 3, 28}}}),
+    [](const ::testing::TestParamInfo<DashGapCase>& info) { return std::string(info.param.name); });
 
 TEST(BitonalStreaks, AThinLineDownThePageIsOneStreak) {
   StreakPage page;

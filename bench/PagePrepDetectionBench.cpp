@@ -4,6 +4,9 @@
 // pixFindSkew on the same 1-bit page (the target pair) and its 1-bit shear
 // pixDeskew (shown without a target). Before the runs, the deskew and crop
 // of the page through the modules is set beside unpaper run as a process.
+// The same page kept 8-bit (a light page on a dark backing, noise of +-2)
+// is deskewed and cropped through its binarized form
+// ("CSkewDetect.use_image" 2) beside Leptonica's pixDeskew at 8 bpp.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -13,6 +16,7 @@
 #include "BenchRatios.h"
 #include "PagePrepDeskewCrop.h"
 #include "pageprep/AttributeStore.h"
+#include "pageprep/Deskew.h"
 #include "pageprep/ImageRecord.h"
 #include "pageprep/PageDetectRecords.h"
 #include "pageprep/PageDetectSettings.h"
@@ -62,6 +66,63 @@ const image_record& bitonal_page() {
   }();
   return r;
 }
+
+// The page of bitonal_page() kept 8-bit: paper 235, ink 30, backing 45.
+const image_record& gray_page() {
+  static image_record r = [] {
+    image_record p;
+    init_image_record(&p);
+    alloc_image(&p, 8, 1, kWidth, kHeight, kDpi, kDpi, 0, 1);
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> noise(-2, 2);
+    const double t = kAngle * M_PI / 180.0, c = std::cos(t), s = std::sin(t);
+    for (int32_t y = 0; y < kHeight; ++y) {
+      for (int32_t x = 0; x < kWidth; ++x) {
+        const double dx = x - kWidth / 2.0, dy = y - kHeight / 2.0;
+        const double u = dx * c + dy * s + kPageW / 2.0, v = -dx * s + dy * c + kPageH / 2.0;
+        const bool page = u >= 0 && u < kPageW && v >= 0 && v < kPageH;
+        bool ink = false;
+        if (page && u > 200 && u < kPageW - 200 && v > 250 && v < kPageH - 250) {
+          ink = static_cast<int32_t>(v) % 50 < 24 && static_cast<int32_t>(u) % 31 < 22;
+        }
+        p.rows[y][x] = static_cast<uint8_t>((page ? (ink ? 30 : 235) : 45) + noise(rng));
+      }
+    }
+    return p;
+  }();
+  return r;
+}
+
+// Deskew and crop as page_prep_kit runs it with the binarized search.
+void deskew_and_crop_binarized(const image_record& page, int32_t* width = nullptr, int32_t* height = nullptr) {
+  clear_attribute_store();
+  put_attribute_int(kJobBag, kFrontCurrentKey, kAttributeValue, 1);
+  put_attribute_int(kJobBag, "CSkwDet.PageDetection.Bool", kAttributeValue, 1);
+  put_attribute_int(kJobBag, "auto_deskew", kAttributeValue, 1);
+  put_attribute_int(kJobBag, "auto_deskew_edges", kAttributeValue, 1);
+  put_attribute_int(kJobBag, "auto_crop", kAttributeValue, 1);
+  put_attribute_int(kJobBag, "CSkewDetect.use_image", kAttributeValue, 2);
+  image_record copy;
+  init_image_record(&copy);
+  clone_image(page, &copy);
+  put_image_attribute(kFrontImageBag, kImageKey, &copy);
+  CSkwDet::Rql_ProcessProc(kJobBag);
+  CSkwCorr::Rql_ProcessProc(kJobBag);
+  if (width != nullptr && height != nullptr) {
+    image_record out;
+    init_image_record(&out);
+    if (get_image_attribute(kFrontImageBag, kImageKey, &out) == kAttributeFound) {
+      *width = out.width;
+      *height = out.height;
+    }
+  }
+  clear_attribute_store();
+}
+
+void BM_DeskewCropBinarized_Ours(benchmark::State& state) {
+  for (auto _ : state) deskew_and_crop_binarized(gray_page());
+}
+BENCHMARK(BM_DeskewCropBinarized_Ours)->Unit(benchmark::kMillisecond);
 
 page_detect_settings detection_settings() {
   clear_attribute_store();
@@ -118,6 +179,22 @@ void BM_DeskewBitonalShear_LeptonicaOnly(benchmark::State& state) {
   pixDestroy(&pix);
 }
 BENCHMARK(BM_DeskewBitonalShear_LeptonicaOnly)->Unit(benchmark::kMillisecond);
+
+void BM_DeskewCropBinarized_Leptonica(benchmark::State& state) {
+  const image_record& page = gray_page();
+  PIX* pix = pixCreate(page.width, page.height, 8);
+  for (int32_t y = 0; y < page.height; ++y) {
+    l_uint32* line = pixGetData(pix) + static_cast<size_t>(y) * pixGetWpl(pix);
+    for (int32_t x = 0; x < page.width; ++x) SET_DATA_BYTE(line, x, page.rows[y][x]);
+  }
+  for (auto _ : state) {
+    PIX* out = pixDeskew(pix, 0);
+    benchmark::DoNotOptimize(out);
+    pixDestroy(&out);
+  }
+  pixDestroy(&pix);
+}
+BENCHMARK(BM_DeskewCropBinarized_Leptonica)->Unit(benchmark::kMillisecond);
 #endif
 
 // Deskew and crop of the 1-bit page through the detection and deskew
@@ -176,6 +253,10 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   bitonal_page();
   print_unpaper_ratio();
+  int32_t width = 0, height = 0;
+  deskew_and_crop_binarized(gray_page(), &width, &height);
+  std::printf("8-bit page through its binarized form: %d x %d for the %d x %d sheet\n", width, height, kPageW,
+              kPageH);
   pageprep_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();

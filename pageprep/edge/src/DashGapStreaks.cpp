@@ -93,7 +93,8 @@ bool gap_test(const int32_t classes[7], int64_t total, int32_t enclosed, int32_t
 
 }  // namespace
 
-void find_dash_gap_streaks(const image_record& r, int32_t capacity, streak_entry* entries, int32_t* count) {
+void find_dash_gap_streaks(const image_record& r, const uint8_t* candidates, int32_t capacity, streak_entry* entries,
+                           int32_t* count) {
   const int32_t W = r.width, H = r.height;
   if (W < 3 || H < 2 || *count >= capacity) return;
   std::vector<uint8_t> listed(static_cast<size_t>(W), 0);
@@ -102,7 +103,7 @@ void find_dash_gap_streaks(const image_record& r, int32_t capacity, streak_entry
   }
   const int32_t max_dash = std::max(0, r.y_dpi) / 4 - 1;
   for (int32_t x = 1; x <= W - 2 && *count < capacity; ++x) {
-    if (listed[static_cast<size_t>(x)] != 0) continue;
+    if (listed[static_cast<size_t>(x)] != 0 || (candidates != nullptr && candidates[x] == 0)) continue;
     int32_t dash[7], gap[7], dash_sum = 0, gap_sum = 0, strong_dashes = 0, enclosed = 0, open = 0;
     int64_t gap_total = 0;
     for (int k = 0; k < 7; ++k) {

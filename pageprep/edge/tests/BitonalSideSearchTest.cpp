@@ -310,6 +310,37 @@ TEST_P(DashGapStreaks, BrokenLinesAreFound) {
   }
 }
 
+// The columns the word masks pass over hold no entry: on speckled pages
+// with dashed lines and light lines in bands, the dash-and-gap pass over
+// the candidate columns lists what it lists over every column.
+TEST(BitonalStreaks, CandidateColumnsLoseNoEntry) {
+  for (const uint32_t seed : {1u, 2u, 3u, 4u}) {
+    StreakPage page;
+    page.image.fill_random(seed, 97);
+    for (int32_t k = 0; k < 6; ++k) {
+      const int32_t x = 20 + static_cast<int32_t>((seed * 97 + k * 113) % 660);
+      if (k % 2 == 0) {
+        page.dashes(x, 0, 1000, 6 + k, 5 + k, false);
+      } else {
+        for (int32_t b = x - 2; b <= x + 2; ++b) page.line(b, 0, 1000);
+        page.dashes(x, 0, 1000, 9 + k, 2, true);
+      }
+    }
+    const streak_run_columns runs = find_streak_run_columns(page.image.record());
+    streak_entry all[100], filtered[100];
+    int32_t all_count = 0, filtered_count = 0;
+    find_dash_gap_streaks(page.image.record(), nullptr, 100, all, &all_count);
+    find_dash_gap_streaks(page.image.record(), runs.dash_gap.data(), 100, filtered, &filtered_count);
+    EXPECT_GE(all_count, 3) << seed;
+    ASSERT_EQ(filtered_count, all_count) << seed;
+    for (int32_t i = 0; i < all_count; ++i) {
+      EXPECT_EQ(filtered[i].position, all[i].position) << seed;
+      EXPECT_EQ(filtered[i].type, all[i].type) << seed;
+      EXPECT_EQ(filtered[i].score, all[i].score) << seed;
+    }
+  }
+}
+
 // A black band five pixels wide (columns 398 .. 402) whose middle column is
 // light in runs of 20 broken by 2 dark pixels.
 void light_line_in_dark_band(StreakPage& p) {

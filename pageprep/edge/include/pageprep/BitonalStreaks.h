@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "pageprep/image_record.h"
 
@@ -29,9 +30,22 @@ struct streak_entry {
 // entries sorted by position. 0.
 int32_t find_streak_candidates(const image_record& bitonal, int32_t pass_flags, int32_t line_percent,
                                int32_t capacity, streak_entry* entries, int32_t* count);
+// The columns that can hold an entry at all, found with whole-word masks
+// over the rows: a line needs a vertical run of four black pixels that are
+// one pixel wide or part of a band at most two wide; a dashed line such a
+// run of one-pixel ones; a light line three light pixels in a row between
+// dark neighbours. Every other column is passed over by both passes, which
+// keeps the cost of a page to one sweep of its words.
+struct streak_run_columns {
+  std::vector<uint8_t> line;
+  std::vector<uint8_t> dash_gap;
+};
+streak_run_columns find_streak_run_columns(const image_record& bitonal);
 // The dash-and-gap pass alone: appends entries (in column order) for the
-// columns 1 .. width - 2 that hold none yet, until capacity is reached.
-void find_dash_gap_streaks(const image_record& bitonal, int32_t capacity, streak_entry* entries, int32_t* count);
+// columns 1 .. width - 2 that hold none yet, until capacity is reached;
+// `candidates` (or null for all) are the columns worth a look.
+void find_dash_gap_streaks(const image_record& bitonal, const uint8_t* candidates, int32_t capacity,
+                           streak_entry* entries, int32_t* count);
 // Neighbours one column apart of which exactly one has type 0 become one
 // entry (type 1 over type 0, else the higher score, type 0 on a tie).
 void merge_streak_entries(streak_entry* entries, int32_t* count);

@@ -4,7 +4,7 @@
 // pixFindSkew on the same 1-bit page (the target pair) and its 1-bit shear
 // pixDeskew (shown without a target). Before the runs, the deskew and crop
 // of the page through the modules is set beside unpaper run as a process.
-// The same page kept 8-bit (a light page on a dark backing, noise of +-2)
+// The same page as an 8-bit scan (no specks, noise of +-2)
 // is deskewed and cropped through its binarized form
 // ("CSkewDetect.use_image" 2) beside Leptonica's pixDeskew at 8 bpp.
 #include <benchmark/benchmark.h>
@@ -67,25 +67,34 @@ const image_record& bitonal_page() {
   return r;
 }
 
-// The page of bitonal_page() kept 8-bit: paper 235, ink 30, backing 45.
+// The page of bitonal_page() as an 8-bit scan without its specks (each
+// pixel takes the majority of itself and its two row neighbours, then of
+// its two column neighbours): white
+// 235, black 40, with noise of +-2 levels. A speck would be a dust grain
+// on the backing, which the binarized form outlines as much as the page.
 const image_record& gray_page() {
   static image_record r = [] {
+    const image_record& b = bitonal_page();
     image_record p;
     init_image_record(&p);
-    alloc_image(&p, 8, 1, kWidth, kHeight, kDpi, kDpi, 0, 1);
+    alloc_image(&p, 8, 1, b.width, b.height, kDpi, kDpi, 0, 1);
+    // Majority along the row, then along the column.
+    const int32_t W = b.width, H = b.height;
+    std::vector<uint8_t> row_major(static_cast<size_t>(W) * H);
+    auto at = [&](int32_t x, int32_t y) { return ((b.rows[y][x >> 3] >> (7 - (x & 7))) & 1) != 0; };
+    for (int32_t y = 0; y < H; ++y) {
+      for (int32_t x = 0; x < W; ++x) {
+        row_major[static_cast<size_t>(y) * W + x] =
+            x == 0 || x == W - 1 ? at(x, y) : at(x - 1, y) + at(x, y) + at(x + 1, y) >= 2;
+      }
+    }
+    auto h = [&](int32_t x, int32_t y) { return row_major[static_cast<size_t>(y) * W + x]; };
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> noise(-2, 2);
-    const double t = kAngle * M_PI / 180.0, c = std::cos(t), s = std::sin(t);
-    for (int32_t y = 0; y < kHeight; ++y) {
-      for (int32_t x = 0; x < kWidth; ++x) {
-        const double dx = x - kWidth / 2.0, dy = y - kHeight / 2.0;
-        const double u = dx * c + dy * s + kPageW / 2.0, v = -dx * s + dy * c + kPageH / 2.0;
-        const bool page = u >= 0 && u < kPageW && v >= 0 && v < kPageH;
-        bool ink = false;
-        if (page && u > 200 && u < kPageW - 200 && v > 250 && v < kPageH - 250) {
-          ink = static_cast<int32_t>(v) % 50 < 24 && static_cast<int32_t>(u) % 31 < 22;
-        }
-        p.rows[y][x] = static_cast<uint8_t>((page ? (ink ? 30 : 235) : 45) + noise(rng));
+    for (int32_t y = 0; y < H; ++y) {
+      for (int32_t x = 0; x < W; ++x) {
+        const bool white = y == 0 || y == H - 1 ? h(x, y) != 0 : h(x, y - 1) + h(x, y) + h(x, y + 1) >= 2;
+        p.rows[y][x] = static_cast<uint8_t>((white ? 235 : 40) + noise(rng));
       }
     }
     return p;
@@ -93,34 +102,8 @@ const image_record& gray_page() {
   return r;
 }
 
-// Deskew and crop as page_prep_kit runs it with the binarized search.
-void deskew_and_crop_binarized(const image_record& page, int32_t* width = nullptr, int32_t* height = nullptr) {
-  clear_attribute_store();
-  put_attribute_int(kJobBag, kFrontCurrentKey, kAttributeValue, 1);
-  put_attribute_int(kJobBag, "CSkwDet.PageDetection.Bool", kAttributeValue, 1);
-  put_attribute_int(kJobBag, "auto_deskew", kAttributeValue, 1);
-  put_attribute_int(kJobBag, "auto_deskew_edges", kAttributeValue, 1);
-  put_attribute_int(kJobBag, "auto_crop", kAttributeValue, 1);
-  put_attribute_int(kJobBag, "CSkewDetect.use_image", kAttributeValue, 2);
-  image_record copy;
-  init_image_record(&copy);
-  clone_image(page, &copy);
-  put_image_attribute(kFrontImageBag, kImageKey, &copy);
-  CSkwDet::Rql_ProcessProc(kJobBag);
-  CSkwCorr::Rql_ProcessProc(kJobBag);
-  if (width != nullptr && height != nullptr) {
-    image_record out;
-    init_image_record(&out);
-    if (get_image_attribute(kFrontImageBag, kImageKey, &out) == kAttributeFound) {
-      *width = out.width;
-      *height = out.height;
-    }
-  }
-  clear_attribute_store();
-}
-
 void BM_DeskewCropBinarized_Ours(benchmark::State& state) {
-  for (auto _ : state) deskew_and_crop_binarized(gray_page());
+  for (auto _ : state) pageprep_bench::deskew_and_crop(gray_page(), 2);
 }
 BENCHMARK(BM_DeskewCropBinarized_Ours)->Unit(benchmark::kMillisecond);
 
@@ -254,7 +237,7 @@ int main(int argc, char** argv) {
   bitonal_page();
   print_unpaper_ratio();
   int32_t width = 0, height = 0;
-  deskew_and_crop_binarized(gray_page(), &width, &height);
+  pageprep_bench::deskew_and_crop(gray_page(), 2, &width, &height);
   std::printf("8-bit page through its binarized form: %d x %d for the %d x %d sheet\n", width, height, kPageW,
               kPageH);
   pageprep_bench::RatioReporter reporter;

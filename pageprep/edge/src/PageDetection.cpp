@@ -248,7 +248,10 @@ int32_t detect_side(const page_detect_settings& raw, image_record* image, page_d
       results->scanner_bkg.is_black = background == 0 ? 1 : 0;
       r = mark_bitonal_streaks(search, *image, s, background, edges);
       if (!bitonal) mark_border_band_content(s, *image, &work);
-      if (r >= 0) r = bitonal::find_page_sides_bitonal(search, s, background, skew, quad, edges);
+      if (r >= 0) {
+        r = bitonal::find_page_sides_bitonal(search, s, background, skew, quad, edges,
+                                             bitonal ? 0 : bitonal::kBinarizedRimReach);
+      }
       searched = true;
     } else if (s.use_image == 1) {
       r = neighbour_difference_filter(*image, s.org_dark_bkg_threshold, s.org_bright_bkg_threshold, &work);

@@ -5,8 +5,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <ostream>
+#include <string>
 #include <vector>
 
+#include "pageprep/AdaptiveThreshold.h"
 #include "pageprep/BitonalSideSearch.h"
 #include "pageprep/BitonalStreaks.h"
 #include "pageprep/ImageRecord.h"
@@ -420,6 +423,90 @@ TEST(BitonalStreaks, NeighboursMergeAndEdgesBetweenColoursAreDropped) {
     drop_edge_streaks(gray.record(), page.image.record(), 16, 10, line, &count);
     EXPECT_EQ(count, split ? 0 : 1) << split;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// One line of a binarized side, '#' black and '.' white, as a row and as a
+// column; the traced edge and the way inward; where the step lands.
+struct RimCase {
+  const char* name;
+  const char* line;
+  int32_t edge;
+  int32_t direction;
+  int32_t expected;
+};
+
+void PrintTo(const RimCase& c, std::ostream* os) { *os << c.name; }
+
+class RimStep : public ::testing::TestWithParam<RimCase> {};
+
+TEST_P(RimStep, CrossesTheRimOntoWhitePaperOnly) {
+  const RimCase& c = GetParam();
+  const int32_t n = static_cast<int32_t>(std::strlen(c.line));
+  image_record row = bitonal(n, 3, true), column = bitonal(3, n, true);
+  for (int32_t k = 0; k < n; ++k) {
+    if (c.line[k] != '#') continue;
+    set_pixel_bit(row, k, 1, false);
+    set_pixel_bit(column, 1, k, false);
+  }
+  const int32_t reach = bitonal::kBinarizedRimReach;
+  EXPECT_EQ(bitonal::step_across_rim(row, true, 1, c.edge, c.direction, reach), c.expected) << "row";
+  EXPECT_EQ(bitonal::step_across_rim(column, false, 1, c.edge, c.direction, reach), c.expected) << "column";
+  free_image_record(&row);
+  free_image_record(&column);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, RimStep,
+    ::testing::Values(RimCase{"Rim1", "..#.........", 2, 1, 3}, RimCase{"Rim2", "..##........", 2, 1, 4},
+                      RimCase{"RimAtTheLimit", "..###.......", 2, 1, 5},
+                      RimCase{"RimPastTheLimit", "..####......", 2, 1, 2},
+                      RimCase{"DarkPageBorder", "..##########", 2, 1, 2},
+                      RimCase{"ContentBehindTheRim", "..###.#.....", 2, 1, 2},
+                      RimCase{"ContentAtTheEdgeOfTheReach", "..###..#....", 2, 1, 2},
+                      RimCase{"ContentPastTheReach", "..###...#...", 2, 1, 5},
+                      RimCase{"NoPaperBeforeTheEnd", ".......###..", 7, 1, 7},
+                      RimCase{"RightRim", ".......###..", 9, -1, 6},
+                      RimCase{"RightRimPastTheLimit", "......####..", 9, -1, 9},
+                      RimCase{"BottomContentBehind", "....#.###...", 8, -1, 8},
+                      RimCase{"EdgeOnWhite", "............", 2, 1, 2}),
+    [](const ::testing::TestParamInfo<RimCase>& info) { return std::string(info.param.name); });
+
+// A bright sheet on a flat dark backing, binarized as the search binarizes
+// a gray page: every traced edge of a row or column through the sheet lies
+// on the rim, and steps onto the sheet's first or last pixel.
+TEST(RimStep, TheBinarizedSheetEdgeStepsOntoTheSheet) {
+  constexpr int32_t W = 120, H = 90, left = 30, right = 89, top = 20, bottom = 69;
+  image_record gray;
+  init_image_record(&gray);
+  ASSERT_EQ(alloc_image(&gray, 8, 1, W, H, 300, 300, 0, 1), 0);
+  for (int32_t y = 0; y < H; ++y) {
+    for (int32_t x = 0; x < W; ++x) gray.rows[y][x] = x >= left && x <= right && y >= top && y <= bottom ? 236 : 24;
+  }
+  image_record bw = bitonal(W, H, true);
+  ASSERT_EQ(dither_threshold_to_bitonal(gray, &bw, nullptr, 100, 0, 192), 0);
+  page_detect_settings s = default_settings();
+  bitonal::build_bitonal_run_tables(s.bw_black_skip, s.bw_white_skip);
+  std::vector<int32_t> l(H, -1), r(H, -1), t(W, -1), b(W, -1);
+  const int32_t reach = bitonal::kBinarizedRimReach;
+  for (int32_t y = top + 4; y <= bottom - 4; ++y) {
+    bitonal::trace_bitonal_row_edges(s, bw, 255, nullptr, y, l.data(), r.data());
+    ASSERT_GE(l[y], left - reach) << y;
+    ASSERT_LT(l[y], left) << y;
+    EXPECT_EQ(bitonal::step_across_rim(bw, true, y, l[y], 1, reach), left) << y;
+    EXPECT_EQ(bitonal::step_across_rim(bw, true, y, r[y], -1, reach), right) << y;
+  }
+  for (int32_t x = left + 4; x <= right - 4; ++x) {
+    bitonal::trace_bitonal_column_edges(s, bw, s.bw_white_skip, 255, x, t.data(), b.data());
+    ASSERT_LT(t[x], top) << x;
+    EXPECT_EQ(bitonal::step_across_rim(bw, false, x, t[x], 1, reach), top) << x;
+    EXPECT_EQ(bitonal::step_across_rim(bw, false, x, b[x], -1, reach), bottom) << x;
+  }
+  free_image_record(&bw);
+  free_image_record(&gray);
 }
 
 }  // namespace

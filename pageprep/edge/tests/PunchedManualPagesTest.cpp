@@ -7,8 +7,7 @@
 // and 8-bit (searched through its binarized form). The result must be
 // straight within 0.10 degree by a projection-profile search over its text
 // that knows nothing of ours, within 6 pixels of the sheet's size, and
-// without a band of scanner background along any side (but for the rim of
-// the binarized form, see the test). A duplex sheet
+// without a band of scanner background along any side. A duplex sheet
 // carries a second page on its back, which the scanner sees mirrored (holes
 // on the right, turned the other way). Skipped when poppler-utils or
 // libtasn1-doc is not installed.
@@ -215,16 +214,16 @@ class PunchedManualPages : public ::testing::TestWithParam<SheetCase> {
     shutdown_page_prep_kit();
   }
 
-  // The result of one side against the sheet.
-  // `rim`: the first line in from each side that must be free of scanner
-  // background.
-  static void expect_straight_and_cropped(const image_record& out, int rim, const char* side) {
+  // The result of one side against the sheet. Only the outermost line of
+  // a side may hold the seam of the turned edge: from the next line in, no
+  // scanner background.
+  static void expect_straight_and_cropped(const image_record& out, const char* side) {
     SCOPED_TRACE(side);
     ASSERT_NE(out.rows, nullptr);
     const cv::Mat dark = dark_mask(out);
-    const double residual = profile_skew(dark), band = worst_side_background(dark, rim);
-    std::printf("%s: %d x %d (sheet %d x %d), residual skew %.3f deg, background %.3f at depth %d, %.3f at 1\n",
-                side, out.width, out.height, kSheetW, kSheetH, residual, band, rim, worst_side_background(dark, 1));
+    const double residual = profile_skew(dark), band = worst_side_background(dark, 1);
+    std::printf("%s: %d x %d (sheet %d x %d), residual skew %.3f deg, background %.3f at depth 1, %.3f at 0\n",
+                side, out.width, out.height, kSheetW, kSheetH, residual, band, worst_side_background(dark, 0));
     EXPECT_LE(std::fabs(residual), 0.10);
     EXPECT_LE(std::abs(out.width - kSheetW), 6);
     EXPECT_LE(std::abs(out.height - kSheetH), 6);
@@ -237,12 +236,6 @@ class PunchedManualPages : public ::testing::TestWithParam<SheetCase> {
 
 TEST_P(PunchedManualPages, ComeOutStraightAndCroppedToTheSheet) {
   const SheetCase& c = GetParam();
-  // The 1-bit scans come back with at most the one-pixel seam of the
-  // turned edge. The binarized form of a gray scan outlines the sheet by
-  // the dark rim that its local threshold leaves in the backing beside a
-  // bright edge, as far out as the 7 x 7 window reaches (3 pixels): the page
-  // is found that much larger on every side, and the rim stays.
-  const int rim = c.bitonal ? 1 : 4;
   cv::Mat front = manual_sheet(5);
   ASSERT_FALSE(front.empty());
   punch(front, false);
@@ -291,7 +284,7 @@ TEST_P(PunchedManualPages, ComeOutStraightAndCroppedToTheSheet) {
                             nullptr, nullptr),
               0)
         << messages;
-    expect_straight_and_cropped(front_out_, rim, "front");
+    expect_straight_and_cropped(front_out_, "front");
     return;
   }
   // The back: another page; the scanner sees the sheet mirrored, so its
@@ -305,8 +298,8 @@ TEST_P(PunchedManualPages, ComeOutStraightAndCroppedToTheSheet) {
                           &back_record.r, &back_out_, nullptr),
             0)
       << messages;
-  expect_straight_and_cropped(front_out_, rim, "front");
-  expect_straight_and_cropped(back_out_, rim, "back");
+  expect_straight_and_cropped(front_out_, "front");
+  expect_straight_and_cropped(back_out_, "back");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sheets, PunchedManualPages,

@@ -4,6 +4,9 @@
 // pixFindSkew on the same 1-bit page (the target pair) and its 1-bit shear
 // pixDeskew (shown without a target). Before the runs, the deskew and crop
 // of the page through the modules is set beside unpaper run as a process.
+// The same page as an 8-bit scan (no specks, noise of +-2)
+// is deskewed and cropped through its binarized form
+// ("CSkewDetect.use_image" 2) beside Leptonica's pixDeskew at 8 bpp.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -13,6 +16,7 @@
 #include "BenchRatios.h"
 #include "PagePrepDeskewCrop.h"
 #include "pageprep/AttributeStore.h"
+#include "pageprep/Deskew.h"
 #include "pageprep/ImageRecord.h"
 #include "pageprep/PageDetectRecords.h"
 #include "pageprep/PageDetectSettings.h"
@@ -62,6 +66,46 @@ const image_record& bitonal_page() {
   }();
   return r;
 }
+
+// The page of bitonal_page() as an 8-bit scan without its specks (each
+// pixel takes the majority of itself and its two row neighbours, then of
+// its two column neighbours): white
+// 235, black 40, with noise of +-2 levels. A speck would be a dust grain
+// on the backing, which the binarized form outlines as much as the page.
+const image_record& gray_page() {
+  static image_record r = [] {
+    const image_record& b = bitonal_page();
+    image_record p;
+    init_image_record(&p);
+    alloc_image(&p, 8, 1, b.width, b.height, kDpi, kDpi, 0, 1);
+    // Majority along the row, then along the column.
+    const int32_t W = b.width, H = b.height;
+    std::vector<uint8_t> row_major(static_cast<size_t>(W) * H);
+    auto at = [&](int32_t x, int32_t y) { return ((b.rows[y][x >> 3] >> (7 - (x & 7))) & 1) != 0; };
+    for (int32_t y = 0; y < H; ++y) {
+      for (int32_t x = 0; x < W; ++x) {
+        row_major[static_cast<size_t>(y) * W + x] =
+            x == 0 || x == W - 1 ? at(x, y) : at(x - 1, y) + at(x, y) + at(x + 1, y) >= 2;
+      }
+    }
+    auto h = [&](int32_t x, int32_t y) { return row_major[static_cast<size_t>(y) * W + x]; };
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> noise(-2, 2);
+    for (int32_t y = 0; y < H; ++y) {
+      for (int32_t x = 0; x < W; ++x) {
+        const bool white = y == 0 || y == H - 1 ? h(x, y) != 0 : h(x, y - 1) + h(x, y) + h(x, y + 1) >= 2;
+        p.rows[y][x] = static_cast<uint8_t>((white ? 235 : 40) + noise(rng));
+      }
+    }
+    return p;
+  }();
+  return r;
+}
+
+void BM_DeskewCropBinarized_Ours(benchmark::State& state) {
+  for (auto _ : state) pageprep_bench::deskew_and_crop(gray_page(), 2);
+}
+BENCHMARK(BM_DeskewCropBinarized_Ours)->Unit(benchmark::kMillisecond);
 
 page_detect_settings detection_settings() {
   clear_attribute_store();
@@ -118,6 +162,22 @@ void BM_DeskewBitonalShear_LeptonicaOnly(benchmark::State& state) {
   pixDestroy(&pix);
 }
 BENCHMARK(BM_DeskewBitonalShear_LeptonicaOnly)->Unit(benchmark::kMillisecond);
+
+void BM_DeskewCropBinarized_Leptonica(benchmark::State& state) {
+  const image_record& page = gray_page();
+  PIX* pix = pixCreate(page.width, page.height, 8);
+  for (int32_t y = 0; y < page.height; ++y) {
+    l_uint32* line = pixGetData(pix) + static_cast<size_t>(y) * pixGetWpl(pix);
+    for (int32_t x = 0; x < page.width; ++x) SET_DATA_BYTE(line, x, page.rows[y][x]);
+  }
+  for (auto _ : state) {
+    PIX* out = pixDeskew(pix, 0);
+    benchmark::DoNotOptimize(out);
+    pixDestroy(&out);
+  }
+  pixDestroy(&pix);
+}
+BENCHMARK(BM_DeskewCropBinarized_Leptonica)->Unit(benchmark::kMillisecond);
 #endif
 
 // Deskew and crop of the 1-bit page through the detection and deskew
@@ -176,6 +236,10 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   bitonal_page();
   print_unpaper_ratio();
+  int32_t width = 0, height = 0;
+  pageprep_bench::deskew_and_crop(gray_page(), 2, &width, &height);
+  std::printf("8-bit page through its binarized form: %d x %d for the %d x %d sheet\n", width, height, kPageW,
+              kPageH);
   pageprep_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();

@@ -61,7 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   page_quad quad{};
   page_edge_state edges{};
   init_page_edge_lists(&edges);
-  bitonal::find_page_sides_bitonal(image, s, data[2] & 1 ? 255 : 0, &skew, &quad, &edges);
+  // Bit 1 of the third byte: the search as on a gray page's binarized form.
+  bitonal::find_page_sides_bitonal(image, s, data[2] & 1 ? 255 : 0, &skew, &quad, &edges,
+                                   data[2] & 2 ? bitonal::kBinarizedRimReach : 0);
   free_page_edge_lists(&edges);
   free_image_record(&image);
   return 0;

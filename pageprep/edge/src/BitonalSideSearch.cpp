@@ -633,8 +633,24 @@ page_detect_settings bounded_search_settings(page_detect_settings s, int32_t w, 
   return s;
 }
 
+int32_t step_across_rim(const image_record& image, bool rows, int32_t line, int32_t edge, int32_t direction,
+                        int32_t reach) {
+  const int32_t length = rows ? image.width : image.height;
+  if (reach < 1 || line < 0 || line >= (rows ? image.height : image.width) || edge < 0 || edge >= length) return edge;
+  auto white = [&](int32_t at) { return rows ? pixel(image, at, line) == 1 : pixel(image, line, at) == 1; };
+  auto inside = [&](int32_t at) { return at >= 0 && at < length; };
+  int32_t run = 0;
+  while (run <= reach && inside(edge + direction * run) && !white(edge + direction * run)) ++run;
+  if (run < 1 || run > reach) return edge;
+  for (int32_t k = 0; k < reach; ++k) {
+    const int32_t at = edge + direction * (run + k);
+    if (!inside(at) || !white(at)) return edge;
+  }
+  return edge + direction * run;
+}
+
 int32_t find_page_sides_bitonal(const image_record& image, const page_detect_settings& given, uint8_t background,
-                                page_skew_result* skew, page_quad* quad, page_edge_state* edges) {
+                                page_skew_result* skew, page_quad* quad, page_edge_state* edges, int32_t rim_reach) {
   const int32_t w = image.width, h = image.height;
   if (w <= 0 || h <= 0 || image.rows == nullptr) return -4;
   const page_detect_settings s = bounded_search_settings(given, w, h);
@@ -687,10 +703,14 @@ int32_t find_page_sides_bitonal(const image_record& image, const page_detect_set
   std::fill(bottom_edge, bottom_edge + w, -1);
   const int32_t* streaks = edges->column_count >= w ? edges->streak_columns : nullptr;
 
+  // The rim of a binarized form lies on a white backing only.
+  const int32_t rim = black ? 0 : std::clamp(rim_reach, 0, 16);
   int32_t min_l = INT32_MAX, max_r = -1;
   bool any_left = false;
   for (int32_t y = 0; y < h; y += step) {
     trace_bitonal_row_edges(s, image, b, streaks, y, left_edge, right_edge);
+    if (rim > 0 && left_edge[y] >= 0) left_edge[y] = step_across_rim(image, true, y, left_edge[y], 1, rim);
+    if (rim > 0 && right_edge[y] >= 0) right_edge[y] = step_across_rim(image, true, y, right_edge[y], -1, rim);
     if (left_edge[y] >= 0) {
       any_left = true;
       min_l = std::min(min_l, left_edge[y]);
@@ -707,6 +727,8 @@ int32_t find_page_sides_bitonal(const image_record& image, const page_detect_set
   bool any_top = false;
   for (int32_t x = min_l; x <= max_r; x += step) {
     trace_bitonal_column_edges(s, image, n, b, x, top_edge, bottom_edge);
+    if (rim > 0 && top_edge[x] >= 0) top_edge[x] = step_across_rim(image, false, x, top_edge[x], 1, rim);
+    if (rim > 0 && bottom_edge[x] >= 0) bottom_edge[x] = step_across_rim(image, false, x, bottom_edge[x], -1, rim);
     if (top_edge[x] >= 0) {
       any_top = true;
       min_t = std::min(min_t, top_edge[x]);

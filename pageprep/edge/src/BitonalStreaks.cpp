@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -58,6 +59,53 @@ bool qualifies(const int32_t classes[7]) {
 
 }  // namespace
 
+streak_run_columns find_streak_run_columns(const image_record& r) {
+  streak_run_columns c;
+  const int32_t W = r.width, H = r.height;
+  if (W <= 0 || H <= 0 || r.rows == nullptr) return c;
+  c.line.assign(static_cast<size_t>(W), 0);
+  c.dash_gap.assign(static_cast<size_t>(W), 0);
+  const int32_t words = (W + 63) / 64, row_bytes = std::min((W + 7) / 8, std::max(0, r.bytes_per_row));
+  // Per word, bit 63 is the leftmost pixel. Pixels beyond the row are white.
+  std::vector<uint64_t> black(static_cast<size_t>(words) + 2, 0);
+  std::vector<uint64_t> d1(words, 0), d2(words, 0), d3(words, 0), b1(words, 0), b2(words, 0), b3(words, 0);
+  std::vector<uint64_t> g1(words, 0), g2(words, 0), line(words, 0), gaps(words, 0);
+  const uint64_t last_valid = (W % 64) == 0 ? ~uint64_t{0} : ~uint64_t{0} << (64 - W % 64);
+  for (int32_t y = 0; y < H; ++y) {
+    const uint8_t* row = r.rows[y];
+    for (int32_t k = 0; k < words; ++k) {
+      uint64_t w = 0;
+      for (int32_t j = 0; j < 8; ++j) {
+        const int32_t i = k * 8 + j;
+        w = (w << 8) | (i < row_bytes ? row[i] : 0xFFu);
+      }
+      black[static_cast<size_t>(k) + 1] = ~w & (k == words - 1 ? last_valid : ~uint64_t{0});
+    }
+    for (int32_t k = 0; k < words; ++k) {
+      const uint64_t prev = black[static_cast<size_t>(k)], w = black[static_cast<size_t>(k) + 1],
+                     next = black[static_cast<size_t>(k) + 2];
+      const uint64_t L = (w >> 1) | (prev << 63), R = (w << 1) | (next >> 63);
+      const uint64_t L2 = (w >> 2) | (prev << 62), R2 = (w << 2) | (next >> 62);
+      const uint64_t valid = k == words - 1 ? last_valid : ~uint64_t{0};
+      const uint64_t one = w & ~L & ~R;
+      const uint64_t band = w & ((~R & ~L2) | (~R & ~L) | (R & ~R2 & ~L));
+      const uint64_t gap = ~w & L & R & valid;
+      // Vertical runs: of 4 one-pixel or band pixels, of 3 gap pixels.
+      line[k] |= (one & d3[k]) | (band & b3[k]);
+      gaps[k] |= (one & d3[k]) | (gap & g2[k]);
+      d3[k] = one & d2[k], d2[k] = one & d1[k], d1[k] = one;
+      b3[k] = band & b2[k], b2[k] = band & b1[k], b1[k] = band;
+      g2[k] = gap & g1[k], g1[k] = gap;
+    }
+  }
+  for (int32_t x = 0; x < W; ++x) {
+    const uint64_t bit = uint64_t{1} << (63 - (x & 63));
+    c.line[static_cast<size_t>(x)] = (line[x >> 6] & bit) != 0;
+    c.dash_gap[static_cast<size_t>(x)] = (gaps[x >> 6] & bit) != 0;
+  }
+  return c;
+}
+
 void merge_streak_entries(streak_entry* e, int32_t* count) {
   for (int32_t i = 0; i + 1 < *count;) {
     streak_entry& a = e[i];
@@ -84,6 +132,7 @@ int32_t find_streak_candidates(const image_record& r, int32_t pass_flags, int32_
                                streak_entry* entries, int32_t* count) {
   *count = 0;
   if (r.bits_per_pixel != 1 || r.rows == nullptr || r.width < 8 || r.height < 8 || capacity <= 0) return 0;
+  const streak_run_columns runs = find_streak_run_columns(r);
   if ((pass_flags & 1) != 0) {
     const int32_t H = r.height, d = std::max(1, r.y_dpi);
     int32_t bounds[8];
@@ -93,6 +142,7 @@ int32_t find_streak_candidates(const image_record& r, int32_t pass_flags, int32_
     for (int k = 2; k <= 6; ++k) bounds[k] = std::min(H, bounds[1] + (k - 1) * inner);
     bounds[7] = H;
     for (int32_t x = 3; x <= r.width - 4 && *count < capacity; ++x) {
+      if (runs.line[static_cast<size_t>(x)] == 0) continue;
       int32_t two[7], one[7], sum2 = 0, sum1 = 0;
       for (int k = 0; k < 7; ++k) {
         const int32_t s = bounds[k], e = std::max(bounds[k], bounds[k + 1]);
@@ -113,8 +163,12 @@ int32_t find_streak_candidates(const image_record& r, int32_t pass_flags, int32_
       }
     }
   }
+  if ((pass_flags & 2) != 0) find_dash_gap_streaks(r, runs.dash_gap.data(), capacity, entries, count);
+  // The two passes each list their columns in order; sorted together, the
+  // neighbours that the merge compares stand side by side.
+  std::stable_sort(entries, entries + *count,
+                   [](const streak_entry& a, const streak_entry& b) { return a.position < b.position; });
   merge_streak_entries(entries, count);
-  std::sort(entries, entries + *count, [](const streak_entry& a, const streak_entry& b) { return a.position < b.position; });
   return 0;
 }
 

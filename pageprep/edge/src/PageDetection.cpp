@@ -11,6 +11,7 @@
 #include "pageprep/BackgroundStats.h"
 #include "pageprep/BitonalSideSearch.h"
 #include "pageprep/BitonalStreaks.h"
+#include "pageprep/BorderBands.h"
 #include "pageprep/ContentSkew.h"
 #include "pageprep/CropFallback.h"
 #include "pageprep/EdgeDiagnostics.h"
@@ -84,6 +85,7 @@ int32_t binarize_for_search(const image_record& image, const page_detect_setting
   }
   if (r == 0) r = alloc_image(bitonal, 1, 1, image.width, image.height, image.x_dpi, image.y_dpi, image.reserved, 1);
   if (r == 0) r = dither_threshold_to_bitonal(*source, bitonal, nullptr, s.page_detect_contrast_thr, 0, 192);
+  if (r == 0) paint_offset_margins(bitonal, s, 255);
   free_image_record(&gray);
   return r < 0 ? r : 0;
 }
@@ -138,8 +140,7 @@ void apply_band_fallback(const image_record& image, int32_t band_left, int32_t b
 // Streak columns of a 1-bit working image: the line candidates confirmed
 // against the scan (when it is gray or colour) mark their column and its
 // two neighbours. On a white background the dark lines count; on a black
-// one only light lines inside dark bands would, which this search does not
-// find.
+// one the light lines inside dark bands.
 int32_t mark_bitonal_streaks(const image_record& bitonal, const image_record& scan, const page_detect_settings& s,
                              uint8_t background, page_edge_state* edges) {
   const size_t columns = static_cast<size_t>(bitonal.width);
@@ -250,7 +251,11 @@ int32_t detect_side(const page_detect_settings& raw, image_record* image, page_d
       const uint8_t background = bitonal_frame_background(search);
       results->scanner_bkg.is_black = background == 0 ? 1 : 0;
       r = mark_bitonal_streaks(search, *image, s, background, edges);
-      if (r >= 0) r = bitonal::find_page_sides_bitonal(search, s, background, skew, quad, edges);
+      if (!bitonal) mark_border_band_content(s, *image, &work);
+      if (r >= 0) {
+        r = bitonal::find_page_sides_bitonal(search, s, background, skew, quad, edges,
+                                             bitonal ? 0 : bitonal::kBinarizedRimReach);
+      }
       searched = true;
     } else if (s.use_image == 1) {
       r = neighbour_difference_filter(*image, s.org_dark_bkg_threshold, s.org_bright_bkg_threshold, &work);

@@ -5,8 +5,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <ostream>
+#include <string>
 #include <vector>
 
+#include "pageprep/AdaptiveThreshold.h"
 #include "pageprep/BitonalSideSearch.h"
 #include "pageprep/BitonalStreaks.h"
 #include "pageprep/ImageRecord.h"
@@ -273,7 +276,108 @@ struct StreakPage {
   void line(int32_t x, int32_t from, int32_t to) {
     for (int32_t y = from; y < to; ++y) pageprep::testing::set_pixel_bit(image.record(), x, y, false);
   }
+  // Column x over [from, to) in runs: `on` pixels of `colour` (true white),
+  // then `off` pixels of the other colour.
+  void dashes(int32_t x, int32_t from, int32_t to, int32_t on, int32_t off, bool colour) {
+    for (int32_t y = from; y < to; ++y) {
+      pageprep::testing::set_pixel_bit(image.record(), x, y, ((y - from) % (on + off) < on) == colour);
+    }
+  }
 };
+
+// The dash-and-gap pass alone (pass flags 2) and both passes (3).
+struct DashGapCase {
+  const char* name;
+  void (*draw)(StreakPage&);
+  int32_t flags;
+  int32_t capacity;
+  std::vector<streak_entry> expected;
+};
+
+void PrintTo(const DashGapCase& c, std::ostream* os) { *os << c.name; }
+
+class DashGapStreaks : public ::testing::TestWithParam<DashGapCase> {};
+
+TEST_P(DashGapStreaks, BrokenLinesAreFound) {
+  const DashGapCase& c = GetParam();
+  StreakPage page;
+  c.draw(page);
+  streak_entry entries[100];
+  int32_t count = -1;
+  ASSERT_EQ(find_streak_candidates(page.image.record(), c.flags, 10, c.capacity, entries, &count), 0);
+  ASSERT_EQ(count, static_cast<int32_t>(c.expected.size()));
+  for (int32_t i = 0; i < count; ++i) {
+    EXPECT_EQ(entries[i].position, c.expected[i].position) << i;
+    EXPECT_EQ(entries[i].type, c.expected[i].type) << i;
+    EXPECT_EQ(entries[i].score, c.expected[i].score) << i;
+  }
+}
+
+// The columns the word masks pass over hold no entry: on speckled pages
+// with dashed lines and light lines in bands, the dash-and-gap pass over
+// the candidate columns lists what it lists over every column.
+TEST(BitonalStreaks, CandidateColumnsLoseNoEntry) {
+  for (const uint32_t seed : {1u, 2u, 3u, 4u}) {
+    StreakPage page;
+    page.image.fill_random(seed, 97);
+    for (int32_t k = 0; k < 6; ++k) {
+      const int32_t x = 20 + static_cast<int32_t>((seed * 97 + k * 113) % 660);
+      if (k % 2 == 0) {
+        page.dashes(x, 0, 1000, 6 + k, 5 + k, false);
+      } else {
+        for (int32_t b = x - 2; b <= x + 2; ++b) page.line(b, 0, 1000);
+        page.dashes(x, 0, 1000, 9 + k, 2, true);
+      }
+    }
+    const streak_run_columns runs = find_streak_run_columns(page.image.record());
+    streak_entry all[100], filtered[100];
+    int32_t all_count = 0, filtered_count = 0;
+    find_dash_gap_streaks(page.image.record(), nullptr, 100, all, &all_count);
+    find_dash_gap_streaks(page.image.record(), runs.dash_gap.data(), 100, filtered, &filtered_count);
+    EXPECT_GE(all_count, 3) << seed;
+    ASSERT_EQ(filtered_count, all_count) << seed;
+    for (int32_t i = 0; i < all_count; ++i) {
+      EXPECT_EQ(filtered[i].position, all[i].position) << seed;
+      EXPECT_EQ(filtered[i].type, all[i].type) << seed;
+      EXPECT_EQ(filtered[i].score, all[i].score) << seed;
+    }
+  }
+}
+
+// A black band five pixels wide (columns 398 .. 402) whose middle column is
+// light in runs of 20 broken by 2 dark pixels.
+void light_line_in_dark_band(StreakPage& p) {
+  for (int32_t x = 398; x <= 402; ++x) p.line(x, 0, 1000);
+  p.dashes(400, 0, 1000, 20, 2, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DashGapStreaks,
+    ::testing::Values(
+        // Dashes of 12 pixels with gaps of 12 down the whole page: every
+        // segment holds 10 or more pixels of thin dashes.
+        DashGapCase{"DashedLine", [](StreakPage& p) { p.dashes(200, 0, 1000, 12, 12, false); }, 2, 100,
+                    {{200, 3, 28}}},
+        DashGapCase{"LightLineInDarkBand", light_line_in_dark_band, 2, 100, {{400, 0, 28}}},
+        // Both passes: the dark pairs either side of the light column are
+        // 2-pixel lines, and the light column's type-0 entry merges into the
+        // type-1 entry beside it.
+        DashGapCase{"LightLineBesideLines", light_line_in_dark_band, 3, 100,
+                    {{398, 1, 28}, {399, 1, 28}, {401, 1, 28}, {402, 1, 28}}},
+        // Dashes only in the top seventh, and dashes longer than a quarter
+        // inch (50 pixels at 200 dpi): no dashed line.
+        DashGapCase{"DashesInOneSegment", [](StreakPage& p) { p.dashes(200, 0, 140, 12, 12, false); }, 2, 100, {}},
+        DashGapCase{"LongDashes", [](StreakPage& p) { p.dashes(200, 0, 1000, 60, 12, false); }, 2, 100, {}},
+        // A solid dark band holds no light gap.
+        DashGapCase{"SolidBand", [](StreakPage& p) { for (int32_t x = 398; x <= 402; ++x) p.line(x, 0, 1000); }, 2,
+                    100, {}},
+        // Six dashed lines and room for four: the first four are kept.
+        DashGapCase{"FullList",
+                    [](StreakPage& p) {
+                      for (int32_t x = 100; x <= 600; x += 100) p.dashes(x, 0, 1000, 12, 12, false);
+                    },
+                    2, 4, {{100, 3, 28}, {200, 3, 28}, {300, 3, 28}, {400, 3, 28}}}),
+    [](const ::testing::TestParamInfo<DashGapCase>& info) { return std::string(info.param.name); });
 
 TEST(BitonalStreaks, AThinLineDownThePageIsOneStreak) {
   StreakPage page;
@@ -319,6 +423,90 @@ TEST(BitonalStreaks, NeighboursMergeAndEdgesBetweenColoursAreDropped) {
     drop_edge_streaks(gray.record(), page.image.record(), 16, 10, line, &count);
     EXPECT_EQ(count, split ? 0 : 1) << split;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// One line of a binarized side, '#' black and '.' white, as a row and as a
+// column; the traced edge and the way inward; where the step lands.
+struct RimCase {
+  const char* name;
+  const char* line;
+  int32_t edge;
+  int32_t direction;
+  int32_t expected;
+};
+
+void PrintTo(const RimCase& c, std::ostream* os) { *os << c.name; }
+
+class RimStep : public ::testing::TestWithParam<RimCase> {};
+
+TEST_P(RimStep, CrossesTheRimOntoWhitePaperOnly) {
+  const RimCase& c = GetParam();
+  const int32_t n = static_cast<int32_t>(std::strlen(c.line));
+  image_record row = bitonal(n, 3, true), column = bitonal(3, n, true);
+  for (int32_t k = 0; k < n; ++k) {
+    if (c.line[k] != '#') continue;
+    set_pixel_bit(row, k, 1, false);
+    set_pixel_bit(column, 1, k, false);
+  }
+  const int32_t reach = bitonal::kBinarizedRimReach;
+  EXPECT_EQ(bitonal::step_across_rim(row, true, 1, c.edge, c.direction, reach), c.expected) << "row";
+  EXPECT_EQ(bitonal::step_across_rim(column, false, 1, c.edge, c.direction, reach), c.expected) << "column";
+  free_image_record(&row);
+  free_image_record(&column);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, RimStep,
+    ::testing::Values(RimCase{"Rim1", "..#.........", 2, 1, 3}, RimCase{"Rim2", "..##........", 2, 1, 4},
+                      RimCase{"RimAtTheLimit", "..###.......", 2, 1, 5},
+                      RimCase{"RimPastTheLimit", "..####......", 2, 1, 2},
+                      RimCase{"DarkPageBorder", "..##########", 2, 1, 2},
+                      RimCase{"ContentBehindTheRim", "..###.#.....", 2, 1, 2},
+                      RimCase{"ContentAtTheEdgeOfTheReach", "..###..#....", 2, 1, 2},
+                      RimCase{"ContentPastTheReach", "..###...#...", 2, 1, 5},
+                      RimCase{"NoPaperBeforeTheEnd", ".......###..", 7, 1, 7},
+                      RimCase{"RightRim", ".......###..", 9, -1, 6},
+                      RimCase{"RightRimPastTheLimit", "......####..", 9, -1, 9},
+                      RimCase{"BottomContentBehind", "....#.###...", 8, -1, 8},
+                      RimCase{"EdgeOnWhite", "............", 2, 1, 2}),
+    [](const ::testing::TestParamInfo<RimCase>& info) { return std::string(info.param.name); });
+
+// A bright sheet on a flat dark backing, binarized as the search binarizes
+// a gray page: every traced edge of a row or column through the sheet lies
+// on the rim, and steps onto the sheet's first or last pixel.
+TEST(RimStep, TheBinarizedSheetEdgeStepsOntoTheSheet) {
+  constexpr int32_t W = 120, H = 90, left = 30, right = 89, top = 20, bottom = 69;
+  image_record gray;
+  init_image_record(&gray);
+  ASSERT_EQ(alloc_image(&gray, 8, 1, W, H, 300, 300, 0, 1), 0);
+  for (int32_t y = 0; y < H; ++y) {
+    for (int32_t x = 0; x < W; ++x) gray.rows[y][x] = x >= left && x <= right && y >= top && y <= bottom ? 236 : 24;
+  }
+  image_record bw = bitonal(W, H, true);
+  ASSERT_EQ(dither_threshold_to_bitonal(gray, &bw, nullptr, 100, 0, 192), 0);
+  page_detect_settings s = default_settings();
+  bitonal::build_bitonal_run_tables(s.bw_black_skip, s.bw_white_skip);
+  std::vector<int32_t> l(H, -1), r(H, -1), t(W, -1), b(W, -1);
+  const int32_t reach = bitonal::kBinarizedRimReach;
+  for (int32_t y = top + 4; y <= bottom - 4; ++y) {
+    bitonal::trace_bitonal_row_edges(s, bw, 255, nullptr, y, l.data(), r.data());
+    ASSERT_GE(l[y], left - reach) << y;
+    ASSERT_LT(l[y], left) << y;
+    EXPECT_EQ(bitonal::step_across_rim(bw, true, y, l[y], 1, reach), left) << y;
+    EXPECT_EQ(bitonal::step_across_rim(bw, true, y, r[y], -1, reach), right) << y;
+  }
+  for (int32_t x = left + 4; x <= right - 4; ++x) {
+    bitonal::trace_bitonal_column_edges(s, bw, s.bw_white_skip, 255, x, t.data(), b.data());
+    ASSERT_LT(t[x], top) << x;
+    EXPECT_EQ(bitonal::step_across_rim(bw, false, x, t[x], 1, reach), top) << x;
+    EXPECT_EQ(bitonal::step_across_rim(bw, false, x, b[x], -1, reach), bottom) << x;
+  }
+  free_image_record(&bw);
+  free_image_record(&gray);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 // sides. Both sides sample at the positions our set-up gives. The
 // real-world inputs are skipped when their packages are absent.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -176,14 +177,20 @@ TEST_F(DeskewOracleTest, PageOfAPdfManual) {
   if (f == nullptr || std::system("command -v pdftoppm > /dev/null 2>&1") != 0) {
     GTEST_SKIP() << "pdftoppm (poppler-utils) or libtasn1-doc is not installed";
   }
-  const std::string base = std::string(::testing::TempDir()) + "/tarn_manual_page";
+  // A folder of this process's own: runs of the suite elsewhere on the
+  // machine render the same page at the same time.
+  char folder[] = "/tmp/tarn_manual_XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string base = std::string(folder) + "/page";
   const std::string command = std::string("pdftoppm -r 300 -f 3 -l 3 -gray -png -singlefile ") + pdf + " " + base;
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  const int rendered = std::system(command.c_str());
   cv::Mat page = cv::imread(base + ".png", cv::IMREAD_GRAYSCALE);
+  std::remove((base + ".png").c_str());
+  rmdir(folder);
+  ASSERT_EQ(rendered, 0);
   ASSERT_FALSE(page.empty());
   ASSERT_GT(page.cols, 2000);  // A4 or letter at 300 dpi
   deskew_and_compare(lifted(page), 1.7, 15.0, 22.0, "manual page");
-  std::remove((base + ".png").c_str());
 }
 
 TEST_F(DeskewOracleTest, ColourPhoto) {

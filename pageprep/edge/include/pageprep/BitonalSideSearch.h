@@ -88,9 +88,28 @@ void add_general_point(page_edge_state* edges, double x, double y);
 // the image before they take part in any index or product.
 page_detect_settings bounded_search_settings(page_detect_settings s, int32_t w, int32_t h);
 
+// The binarized form of a gray page (the local threshold of
+// AdaptiveThreshold.h) outlines every bright sheet edge on a flat backing
+// with a black rim on the backing's side: a backing pixel is judged by its
+// 7 x 7 range, which holds the bright sheet, wherever its 5 x 5 sum of
+// gradients reaches the edge, that is up to the sum's half-size (2) plus
+// the gradient's own reach (1) out from the sheet.
+constexpr int32_t kBinarizedRimReach = 3;
+
+// Edge `edge` of row (rows) or column `line`, the outermost black pixel of
+// the side's first run, moved inward (direction +1 on the left and top
+// sides, -1 on the right and bottom) across a black run of at most `reach`
+// pixels when the `reach` pixels past it are white paper: the first (last)
+// pixel of the paper. Any other edge stays.
+int32_t step_across_rim(const image_record& image, bool rows, int32_t line, int32_t edge, int32_t direction,
+                        int32_t reach);
+
 // The whole search on a 1-bit image; 0, or -1 when its arrays cannot be had.
+// `rim_reach`: 0 on a scanned 1-bit page; kBinarizedRimReach on a gray or
+// colour page's binarized form, whose traced edges on a white backing then
+// step across the rim of its threshold (step_across_rim) before any fit.
 int32_t find_page_sides_bitonal(const image_record& image, const page_detect_settings& settings,
                                 uint8_t background, page_skew_result* skew, page_quad* quad,
-                                page_edge_state* edges);
+                                page_edge_state* edges, int32_t rim_reach = 0);
 
 }  // namespace bitonal

@@ -20,3 +20,5 @@ tarn_test(PagePrepPictureTests
     ${CMAKE_CURRENT_LIST_DIR}/tests/PictureDetectionTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/PicturePagesTest.cpp
   DEPS PagePrepBitonal TarnTestBase)
+target_compile_definitions(PagePrepPictureTests PRIVATE
+  PICTURE_PAGES_SCRIPT="${CMAKE_CURRENT_LIST_DIR}/tools/picture_pages.py")

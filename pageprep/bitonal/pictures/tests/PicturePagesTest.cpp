@@ -16,6 +16,9 @@
 
 #include "PictureTestPages.h"
 #include "pageprep/MixedPageStages.h"
+#include "pageprep/AttributeStore.h"
+#include "pageprep/ImageRecord.h"
+#include "pageprep/ModuleEntries.h"
 #include "tarn/testing/TempFolder.h"
 
 using namespace picture_test;
@@ -26,24 +29,42 @@ struct box {
   int32_t x0, y0, x1, y1;
 };
 
-TEST(PicturePages, MaskCoversThePhotographsAndLittleElse) {
-  if (std::system("/usr/bin/python3 -c 'import PIL' > /dev/null 2>&1") != 0 ||
-      std::ifstream("/usr/lib/python3/dist-packages/skimage/data/astronaut.png").fail())
-    GTEST_SKIP() << "python3-pil or python3-skimage's data is not installed";
-  tarn::testing::TempFolder folder;
+bool pages_can_be_made() {
+  return std::system("/usr/bin/python3 -c 'import PIL' > /dev/null 2>&1") == 0 &&
+         !std::ifstream("/usr/lib/python3/dist-packages/skimage/data/astronaut.png").fail();
+}
+
+// The pages into the folder; each line of boxes.txt: name, dpi, boxes.
+struct page_entry {
+  std::string name;
+  int32_t dpi;
+  std::vector<box> boxes;
+};
+std::vector<page_entry> make_pages(const tarn::testing::TempFolder& folder) {
   const std::string command =
       std::string("/usr/bin/python3 ") + PICTURE_PAGES_SCRIPT + " '" + folder.path().string() + "'";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::vector<page_entry> pages;
+  if (std::system(command.c_str()) != 0) return pages;
   std::ifstream list(folder.File("boxes.txt"));
-  std::string line;
-  int32_t pages = 0;
-  while (std::getline(list, line)) {
+  for (std::string line; std::getline(list, line);) {
     std::istringstream in(line);
-    std::string name;
-    int32_t dpi = 0;
-    in >> name >> dpi;
-    std::vector<box> boxes;
-    for (box b; in >> b.x0 >> b.y0 >> b.x1 >> b.y1;) boxes.push_back(b);
+    page_entry e;
+    in >> e.name >> e.dpi;
+    for (box b; in >> b.x0 >> b.y0 >> b.x1 >> b.y1;) e.boxes.push_back(b);
+    pages.push_back(e);
+  }
+  return pages;
+}
+
+TEST(PicturePages, MaskCoversThePhotographsAndLittleElse) {
+  if (!pages_can_be_made()) GTEST_SKIP() << "python3-pil or python3-skimage's data is not installed";
+  tarn::testing::TempFolder folder;
+  const std::vector<page_entry> entries = make_pages(folder);
+  int32_t pages = 0;
+  for (const page_entry& e : entries) {
+    const std::string& name = e.name;
+    const int32_t dpi = e.dpi;
+    const std::vector<box>& boxes = e.boxes;
     owned_image page = read_pnm(folder.File(name).string(), dpi);
     ASSERT_NE(page->rows, nullptr) << name;
     owned_image mask = empty_image();
@@ -80,6 +101,62 @@ TEST(PicturePages, MaskCoversThePhotographsAndLittleElse) {
     ++pages;
   }
   EXPECT_EQ(pages, 8);
+}
+
+// The bitonal conversion module as `pageprep --ops _DoBinarization_` runs
+// it, with automatic contrast and brightness: with
+// "Nivra.Ignore.Pictures.Enable" the photographs no longer pull the text's
+// automatic cut and contrast, which come out as on the same page without
+// the photographs when the mask covers them all but 1 pixel in 5000;
+// without the switch they pull them. (Pixels of a photograph's edge in a background colour are left
+// out of the mask by design, and the text's cut may then move; such pages
+// need only differ from the plain conversion.)
+TEST(PicturePages, IgnoredPicturesLeaveTheTextCutAsWithoutThem) {
+  if (!pages_can_be_made()) GTEST_SKIP() << "python3-pil or python3-skimage's data is not installed";
+  tarn::testing::TempFolder folder;
+  const std::vector<page_entry> entries = make_pages(folder);
+  ASSERT_EQ(entries.size(), 8u);
+  // The written-back threshold (255 - the cut) of one module call.
+  auto threshold_of = [](const image_record& page, int32_t ignore) {
+    clear_attribute_store();
+    put_attribute_int(kJobBag, kFrontCurrentKey, kAttributeValue, 1);
+    put_attribute_int(kJobBag, "intelligent_contrast_enabled", kAttributeValue, 1);
+    put_attribute_int(kJobBag, "intelligent_brightness_enabled", kAttributeValue, 1);
+    put_attribute_int(kJobBag, "Nivra.Ignore.Pictures.Enable", kAttributeValue, ignore);
+    image_record copy;
+    init_image_record(&copy);
+    EXPECT_EQ(clone_image(page, &copy), 0);
+    EXPECT_EQ(put_image_attribute(kFrontImageBag, kImageKey, &copy), 0);
+    EXPECT_EQ(CBinarize::Rql_ProcessProc(kJobBag), 0);
+    int32_t threshold = -1;
+    get_attribute_int(kFrontImageBag, "global_threshold", kAttributeValue, &threshold);
+    clear_attribute_store();
+    return threshold;
+  };
+  for (const page_entry& e : entries) {
+    owned_image page = read_pnm(folder.File(e.name).string(), e.dpi);
+    owned_image text_only = empty_image();
+    ASSERT_EQ(clone_image(*page, text_only.get()), 0);
+    for (const box& b : e.boxes)
+      for (int32_t y = b.y0; y < b.y1; ++y)
+        std::fill(text_only->rows[y] + int64_t{b.x0} * page->samples_per_pixel,
+                  text_only->rows[y] + int64_t{b.x1} * page->samples_per_pixel, uint8_t{255});
+    const int32_t reference = threshold_of(*text_only, 1);
+    const int32_t ignored = threshold_of(*page, 1);
+    const int32_t plain = threshold_of(*page, 0);
+    owned_image mask = empty_image();
+    ASSERT_EQ(detect_picture_regions(*page, mask.get()), 0);
+    int64_t uncovered = 0;
+    for (const box& b : e.boxes)
+      uncovered += int64_t{b.x1 - b.x0} * (b.y1 - b.y0) - count_black(*mask, b.x0, b.y0, b.x1, b.y1);
+    std::printf("%s: threshold %d without photographs, %d with them ignored, %d plain (%lld photo pixels unmasked)\n",
+                e.name.c_str(), reference, ignored, plain, (long long)uncovered);
+    int64_t photo_area = 0;
+    for (const box& b : e.boxes) photo_area += int64_t{b.x1 - b.x0} * (b.y1 - b.y0);
+    if (uncovered * 5000 <= photo_area) EXPECT_EQ(ignored, reference) << e.name;
+    EXPECT_NE(ignored, plain) << e.name;
+    EXPECT_NE(plain, reference) << e.name;
+  }
 }
 
 }  // namespace

@@ -30,21 +30,16 @@ int32_t measure_block_colors(image_record page, int32_t block, int32_t n, int32_
       int64_t sum[3] = {0, 0, 0};
       int64_t pixels = 0, other = 0;
       for (int32_t y = y0; y < y1; ++y) {
-        const uint8_t* p = page.rows[y] + int64_t{x0} * s;
-        for (int32_t x = x0; x < x1; ++x, p += s) {
-          int32_t label;
-          if (s == 1) {
-            sum[0] += p[0];
-            label = labels[(p[0] >> 3) * 1057];
-          } else {
-            sum[0] += p[0], sum[1] += p[1], sum[2] += p[2];
-            label = labels[pixel_cell(p, s)];
-          }
-          ++pixels;
-          if (label != largest) ++other;
-          if (label < 0 || label >= n) continue;
-          if (counts[label]++ == 0) touched.push_back(label);
-        }
+        for_each_pixel_run(page.rows[y], x0, x1, s, [&](const uint8_t* p, int32_t run) {
+          sum[0] += int64_t{p[0]} * run;
+          if (s != 1) sum[1] += int64_t{p[1]} * run, sum[2] += int64_t{p[2]} * run;
+          const int32_t label = labels[pixel_cell(p, s)];
+          if (label != largest) other += run;
+          if (label < 0 || label >= n) return;
+          if (counts[label] == 0) touched.push_back(label);
+          counts[label] += run;
+        });
+        pixels += x1 - x0;
       }
       const int64_t at = int64_t{by} * nbx + bx;
       if (pixels == 0) continue;

@@ -3,8 +3,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "pageprep/ImageRecord.h"
 
@@ -55,14 +60,9 @@ inline bool pixels_differ(const uint8_t* a, const uint8_t* b, int32_t samples) {
 
 void count_page_colors(image_record page, int32_t* histogram) {
   const int32_t s = page.samples_per_pixel;
-  for (int32_t y = 0; y < page.height; ++y) {
-    const uint8_t* row = page.rows[y];
-    if (s == 1) {
-      for (int32_t x = 0; x < page.width; ++x) ++histogram[(row[x] >> 3) * 1057];
-    } else {
-      for (int32_t x = 0; x < page.width; ++x, row += s) ++histogram[pixel_cell(row, s)];
-    }
-  }
+  for (int32_t y = 0; y < page.height; ++y)
+    for_each_pixel_run(page.rows[y], 0, page.width, s,
+                       [&](const uint8_t* p, int32_t run) { histogram[pixel_cell(p, s)] += run; });
 }
 
 int32_t cluster_color_histogram(const int32_t* histogram, int32_t* labels, int32_t first_label, int32_t limit,
@@ -217,30 +217,113 @@ int32_t find_dominant_color_clusters(image_record page, int32_t slot_counts[kDom
   return 0;
 }
 
+namespace {
+
+// The colour-edge marks, row pair by row pair. Every adjacent pair of
+// pixels is met once, from its upper or left pixel p towards q = p + d for
+// d right, lower-left, lower and lower-right. On a page dominated by one
+// colour a pair is compared when either pixel is an interior pixel of
+// another colour (that is what comparing such pixels with all 8 neighbours
+// amounts to); otherwise when p is interior. Blocks of 16 bytes without any
+// byte step above 32 are passed over whole.
+class edge_marker {
+ public:
+  edge_marker(const image_record& page, const int32_t* labels, int32_t largest, bool dominated)
+      : page_(page), labels_(labels), largest_(largest), dominated_(dominated), s_(page.samples_per_pixel) {}
+
+  // Marks the pairs from row y (within row y and towards row y + 1). The
+  // four directions are checked together, 16 bytes of row y at a time.
+  void mark_row(int32_t y, uint8_t* marks_y, uint8_t* marks_next) const {
+    const int32_t w = page_.width, h = page_.height;
+    static constexpr int32_t kDx[4] = {1, -1, 0, 1}, kDy[4] = {0, 1, 1, 1};
+    int32_t first[4], last[4];
+    bool any = false;
+    for (int32_t k = 0; k < 4; ++k) {
+      first[k] = 1, last[k] = 0;  // empty
+      if (y + kDy[k] >= h) continue;
+      if (dominated_) {
+        if (kDy[k] == 0 && (y < 1 || y > h - 2)) continue;
+        first[k] = kDx[k] < 0 ? 1 : 0;
+        last[k] = kDx[k] > 0 ? w - 2 : w - 1;
+      } else {
+        if (y < 1 || y > h - 2) continue;
+        first[k] = 1;
+        last[k] = w - 2;
+      }
+      any |= first[k] <= last[k];
+    }
+    if (!any) return;
+    auto scalar = [&](int32_t x0, int32_t x1) {
+      for (int32_t k = 0; k < 4; ++k)
+        for (int32_t x = std::max(x0, first[k]); x <= std::min(x1, last[k]); ++x)
+          pair(x, y, kDx[k], kDy[k], marks_y, kDy[k] == 0 ? marks_y : marks_next);
+    };
+    const uint8_t* a = page_.rows[y];
+    const uint8_t* below = y + 1 < h ? page_.rows[y + 1] : nullptr;
+    int32_t x = 0;
+#if defined(__SSE2__)
+    // Chunks whose every pixel and neighbour lie inside the rows: pixels
+    // 1 .. w - 2 (the neighbours reach one pixel either side).
+    const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i limit = _mm_set1_epi8(static_cast<char>(32 ^ 0x80));
+    auto steps = [&](const uint8_t* p, const uint8_t* q) {
+      const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+      const __m128i step = _mm_or_si128(_mm_subs_epu8(va, vb), _mm_subs_epu8(vb, va));
+      return _mm_cmpgt_epi8(_mm_xor_si128(step, bias), limit);
+    };
+    const int64_t s = s_;
+    int64_t i = s;  // pixel 1
+    const int64_t end = int64_t{w - 1} * s;  // bytes of pixels 1 .. w - 2
+    scalar(0, 0);
+    for (; i + 16 <= end; i += 16) {
+      __m128i above = steps(a + i, a + i + s);
+      if (below != nullptr)
+        above = _mm_or_si128(_mm_or_si128(above, steps(a + i, below + i - s)),
+                             _mm_or_si128(steps(a + i, below + i), steps(a + i, below + i + s)));
+      if (_mm_movemask_epi8(above) == 0) continue;
+      scalar(static_cast<int32_t>(i / s), static_cast<int32_t>((i + 15) / s));
+    }
+    x = static_cast<int32_t>(i / s);
+#endif
+    scalar(x, w - 1);
+  }
+
+ private:
+  bool interior(int32_t x, int32_t y) const {
+    return x > 0 && y > 0 && x < page_.width - 1 && y < page_.height - 1;
+  }
+  bool other_colour(int32_t x, int32_t y) const {
+    return interior(x, y) && labels_[pixel_cell(page_.rows[y] + int64_t{x} * s_, s_)] != largest_;
+  }
+  void pair(int32_t x, int32_t y, int32_t dx, int32_t dy, uint8_t* marks_y, uint8_t* marks_q) const {
+    const uint8_t* p = page_.rows[y] + int64_t{x} * s_;
+    const uint8_t* q = page_.rows[y + dy] + int64_t{x + dx} * s_;
+    if (!pixels_differ(p, q, s_)) return;
+    if (dominated_ ? !(other_colour(x, y) || other_colour(x + dx, y + dy)) : !interior(x, y)) return;
+    marks_y[x] = 255;
+    marks_q[x + dx] = 255;
+  }
+
+  const image_record& page_;
+  const int32_t* labels_;
+  int32_t largest_;
+  bool dominated_;
+  int32_t s_;
+};
+
+bool dominated_by_largest(const image_record& page, const color_cluster* clusters, int32_t largest) {
+  const int64_t area = int64_t{page.width} * page.height;
+  return area > 0 && int64_t{clusters[largest].count} * 100 / area > 60;
+}
+
+}  // namespace
+
 void build_color_edge_mask(image_record page, image_record* edge_mask, const int32_t* labels, int32_t largest,
                            const color_cluster* clusters) {
-  const int32_t w = page.width, h = page.height, s = page.samples_per_pixel;
-  const int64_t area = int64_t{w} * h;
-  const int64_t share = area > 0 ? int64_t{clusters[largest].count} * 100 / area : 0;
-  auto px = [&](int32_t x, int32_t y) { return page.rows[y] + int64_t{x} * s; };
-  auto mark = [&](int32_t x, int32_t y) { edge_mask->rows[y][x] = 255; };
-  for (int32_t y = 1; y + 1 < h; ++y) {
-    for (int32_t x = 1; x + 1 < w; ++x) {
-      const uint8_t* p = px(x, y);
-      if (share > 60) {
-        if (labels[pixel_cell(p, s)] == largest) continue;
-        for (int32_t dy = -1; dy <= 1; ++dy)
-          for (int32_t dx = -1; dx <= 1; ++dx) {
-            if ((dx | dy) == 0) continue;
-            if (pixels_differ(p, px(x + dx, y + dy), s)) mark(x, y), mark(x + dx, y + dy);
-          }
-      } else {
-        static constexpr int32_t kNext[4][2] = {{1, 0}, {-1, 1}, {0, 1}, {1, 1}};
-        for (const auto& d : kNext)
-          if (pixels_differ(p, px(x + d[0], y + d[1]), s)) mark(x, y), mark(x + d[0], y + d[1]);
-      }
-    }
-  }
+  const int32_t w = page.width, h = page.height;
+  const edge_marker marker(page, labels, largest, dominated_by_largest(page, clusters, largest));
+  for (int32_t y = 0; y < h; ++y) marker.mark_row(y, edge_mask->rows[y], y + 1 < h ? edge_mask->rows[y + 1] : nullptr);
   for (int32_t y = 0; y < h; ++y) {
     edge_mask->rows[y][0] = 0;
     edge_mask->rows[y][w - 1] = 0;
@@ -249,26 +332,50 @@ void build_color_edge_mask(image_record page, image_record* edge_mask, const int
   std::fill(edge_mask->rows[h - 1], edge_mask->rows[h - 1] + w, uint8_t{0});
 }
 
+// The edge histogram is counted row by row as the marks of each row become
+// final (after the pairs towards the next row), so the marks need only two
+// rows.
 int32_t cluster_edge_colors(image_record page, int32_t largest, color_cluster* clusters, int32_t ns, int32_t* ne,
                             int32_t* labels, int32_t* edge_histogram) {
-  image_record mask;
-  init_image_record(&mask);
-  int32_t r = alloc_image(&mask, 8, 1, page.width, page.height, page.x_dpi, page.y_dpi, page.reserved, 1);
-  if (r < 0) {
-    free_image_record(&mask);
-    return r;
+  const int32_t w = page.width, h = page.height, s = page.samples_per_pixel;
+  std::vector<uint8_t> ring;
+  try {
+    ring.assign(2 * static_cast<size_t>(w), 0);
+  } catch (const std::bad_alloc&) {
+    return kPpNoMemory;
   }
-  build_color_edge_mask(page, &mask, labels, largest, clusters);
   std::fill(edge_histogram, edge_histogram + kCells, 0);
-  const int32_t s = page.samples_per_pixel;
-  for (int32_t y = 0; y < page.height; ++y) {
+  const edge_marker marker(page, labels, largest, dominated_by_largest(page, clusters, largest));
+  for (int32_t y = 0; y < h; ++y) {
+    uint8_t* marks = ring.data() + size_t(y & 1) * w;
+    uint8_t* next = ring.data() + size_t((y + 1) & 1) * w;
+    marker.mark_row(y, marks, next);
     const uint8_t* row = page.rows[y];
-    const uint8_t* m = mask.rows[y];
-    for (int32_t x = 0; x < page.width; ++x)
-      if (m[x] == 0) ++edge_histogram[pixel_cell(row + int64_t{x} * s, s)];
+    if (y == 0 || y == h - 1) {
+      for_each_pixel_run(row, 0, w, s, [&](const uint8_t* p, int32_t run) { edge_histogram[pixel_cell(p, s)] += run; });
+    } else {
+      marks[0] = marks[w - 1] = 0;
+      // Runs of unmarked pixels, found a machine word of marks at a time.
+      for (int32_t x = 0; x < w;) {
+        if (marks[x] != 0) {
+          ++x;
+          continue;
+        }
+        int32_t end = x + 1;
+        while (end + 8 <= w) {
+          uint64_t word;
+          std::memcpy(&word, marks + end, 8);
+          if (word != 0) break;
+          end += 8;
+        }
+        while (end < w && marks[end] == 0) ++end;
+        for_each_pixel_run(row, x, end, s, [&](const uint8_t* p, int32_t run) { edge_histogram[pixel_cell(p, s)] += run; });
+        x = end;
+      }
+    }
+    std::fill(marks, marks + w, uint8_t{0});
   }
-  free_image_record(&mask);
-  r = cluster_color_histogram(edge_histogram, labels, ns, kOpenLabelLimit, 2, true, ne);
+  int32_t r = cluster_color_histogram(edge_histogram, labels, ns, kOpenLabelLimit, 2, true, ne);
   if (r < 0) return r;
   store_cluster_levels(edge_histogram, labels, ns, std::min(*ne, kCells), clusters);
   return 0;

@@ -56,4 +56,28 @@ inline int32_t pixel_cell(const uint8_t* pixel, int32_t samples) {
   return (pixel[2] >> 3) * 1024 + (pixel[1] >> 3) * 32 + (pixel[0] >> 3);
 }
 
+// Calls f(pixel, length) for each run of equal pixels of row pixels
+// x0 .. x1 - 1 (the first three bytes compared; one byte for grey).
+template <typename F>
+inline void for_each_pixel_run(const uint8_t* row, int32_t x0, int32_t x1, int32_t samples, F f) {
+  const uint8_t* p = row + int64_t{x0} * samples;
+  if (samples == 1) {
+    for (int32_t x = x0; x < x1;) {
+      int32_t end = x + 1;
+      while (end < x1 && row[end] == row[x]) ++end;
+      f(row + x, end - x);
+      x = end;
+    }
+    return;
+  }
+  for (int32_t x = x0; x < x1;) {
+    const uint8_t* q = p + samples;
+    int32_t end = x + 1;
+    while (end < x1 && q[0] == p[0] && q[1] == p[1] && q[2] == p[2]) ++end, q += samples;
+    f(p, end - x);
+    p = q;
+    x = end;
+  }
+}
+
 }  // namespace pageprep::pictures

@@ -119,10 +119,11 @@ TEST_P(DominantSlots, FlagsJoinsAndFrees) {
   EXPECT_EQ(d.ns, c.ns) << c.name;
   EXPECT_EQ(d.largest, 0) << c.name;
   const int32_t second_cell = (c.second >> 3) * 1057;
-  if (c.second_joins)
+  if (c.second_joins) {
     EXPECT_EQ(d.labels[second_cell], 0) << c.name;
-  else if (c.ns == 1)
+  } else if (c.ns == 1) {
     EXPECT_EQ(d.labels[second_cell], kFreeCell) << c.name;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -17,7 +17,9 @@
 //    union join, and the regions overlapping it give up the overlap.
 // New regions take the next number after the highest in use; no more are
 // made once the record limit is near. A region reshaped by a cross split is
-// examined by the cuts afresh (its split-done mark is cleared).
+// examined by the cuts afresh (its split-done mark is cleared). A region
+// that has given all its blocks to another keeps an empty box and takes no
+// further part in cuts and merges.
 //
 // Cost: per region, a cut search is linear in its box; the merge compares
 // all pairs against all regions, which stays small on the block grid.

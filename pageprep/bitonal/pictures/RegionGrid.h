@@ -9,7 +9,9 @@
 //  2. drops candidates made of one background colour;
 //  3. groups the candidates into regions (blocks within 2 of each other;
 //     at least 8 blocks and 4 blocks wide or high), takes the one-colour
-//     majority out of regions of more than 1000 blocks, and widens every
+//     majority (a first label held by more than 70 % of the blocks; blocks
+//     without a first label form no majority) out of regions of more than
+//     1000 blocks, and widens every
 //     region that does not fill the page over the free blocks inside its
 //     box whose colour is not one of the colours around the box;
 //  4. regroups every block that is not free (neighbours only), drops the

@@ -9,7 +9,8 @@ written as binary PPM (colour) or PGM (grey), first under a temporary name
 and then renamed into place, and boxes.txt lists one page a line:
 "file dpi x0 y0 x1 y1 [x0 y0 x1 y1 ...]" (boxes half-open, in pixels).
 
-usage: picture_pages.py OUT_DIR
+usage: picture_pages.py [--png] OUT_DIR
+(--png: PNG files in place of PPM/PGM, for `pageprep`, which reads PNG.)
 Needs python3-pil only.
 """
 import os
@@ -42,14 +43,15 @@ def text_page(width, height, dpi, seed):
     return img
 
 
-def save(img, path):
+def save(img, path, kind):
     tmp = path + ".part"
-    img.save(tmp, format="PPM")
+    img.save(tmp, format=kind)
     os.replace(tmp, path)
 
 
 def main():
-    out = sys.argv[1]
+    png = "--png" in sys.argv[1:]
+    out = [a for a in sys.argv[1:] if a != "--png"][0]
     os.makedirs(out, exist_ok=True)
     lines = []
     seed = 0
@@ -73,8 +75,11 @@ def main():
                     boxes += [x0, y0, x0 + w, y0 + h]
                 if mode == "grey":
                     page = page.convert("L")
-                name = "page%02d.%s" % (seed, "ppm" if mode == "colour" else "pgm")
-                save(page, os.path.join(out, name))
+                if png:
+                    name = "page%02d.png" % seed
+                else:
+                    name = "page%02d.%s" % (seed, "ppm" if mode == "colour" else "pgm")
+                save(page, os.path.join(out, name), "PNG" if png else "PPM")
                 lines.append(" ".join([name, str(dpi)] + [str(v) for v in boxes]))
                 seed += 1
     tmp = os.path.join(out, "boxes.txt.part")

@@ -2,8 +2,6 @@
 // MixedPageStages.h.
 #include "pageprep/MixedPageStages.h"
 
-int32_t detect_picture_regions(image_record, image_record*) { return 0; }
-
 int32_t render_picture_dither(bitonal_settings, image_record, image_record, image_record*, int32_t box[4]) {
   box[0] = box[1] = box[2] = box[3] = -1;
   return 0;

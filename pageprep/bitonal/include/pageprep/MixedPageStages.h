@@ -17,8 +17,10 @@
 #include "pageprep/PageGeometryTypes.h"
 #include "pageprep/image_record.h"
 
-// Picture mask of the page (1-bit, black over pictures) into *mask, which
-// the caller frees; 0 or a negative code. Makes no mask yet.
+// Picture mask of the page (1-bit, the page's size, black over the
+// photographs and other many-toned areas) into *mask, which the caller
+// frees; 0 or a negative code. No mask for a 1-bit page or below 15 dpi.
+// How it works: pictures/PictureDetection.h.
 int32_t detect_picture_regions(image_record image, image_record* mask);
 
 // The dithered rendering of the picture pixels into *output (the caller

@@ -188,6 +188,12 @@ int32_t detect_side_holes(image_record image, page_quad quad, punch_hole_setting
     r = find_holes(*search, scaled_quad, s, &mask, records, count, limit);
     if (r >= 0) {
       rescale_hole_records(records, *count, factor);
+      // A dark printed dot of a hole's size converts like one; a hole shows
+      // the backing and so has its level.
+      for (int32_t i = 0; i < *count; ++i)
+        if (records[i].type == 1 && records[i].from_column == 0 &&
+            hole_shows_backing(image, records[i], background, *threshold) != 1)
+          records[i].type = 0;
       for (int32_t m = 0; m < 4; ++m) refine_margin_holes(image, background, *threshold, *count, records, m);
     }
   }

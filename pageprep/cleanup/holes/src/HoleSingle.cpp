@@ -3,6 +3,7 @@
 // the circle fit, the ring of dark mask cells, the size and band tests, and
 // the rule that few small round holes are no binding.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -216,4 +217,32 @@ void evaluate_hole_regions(const image_record& image, const punch_hole_settings&
     if (h.type == 1 && dark_corner_percent(image, h) > kSquareCornerPercent) h.type = 0;
     if (*count + 1 < limit) ++*count;
   }
+}
+
+int32_t hole_shows_backing(const image_record& image, const punch_hole_record& h, const uint8_t* background,
+                           uint8_t threshold) {
+  if (image.bits_per_pixel != 8 && image.bits_per_pixel != 24) return 1;
+  const int32_t channels = image.bits_per_pixel == 24 ? 3 : 1;
+  const int64_t r = (h.rx > 0 && h.ry > 0 ? std::min(h.rx, h.ry) : h.size / 2) * 3 / 4;
+  if (r < 1) return 1;
+  uint32_t histogram[3][256] = {};
+  int64_t n = 0;
+  const int64_t y0 = std::max<int64_t>(h.cy - r, 0), y1 = std::min<int64_t>(h.cy + r, image.height - 1);
+  const int64_t x0 = std::max<int64_t>(h.cx - r, 0), x1 = std::min<int64_t>(h.cx + r, image.width - 1);
+  for (int64_t y = y0; y <= y1; ++y) {
+    const uint8_t* row = image.rows[y];
+    for (int64_t x = x0; x <= x1; ++x) {
+      if ((x - h.cx) * (x - h.cx) + (y - h.cy) * (y - h.cy) > r * r) continue;
+      for (int32_t c = 0; c < channels; ++c) ++histogram[c][row[x * channels + c]];
+      ++n;
+    }
+  }
+  if (n == 0) return 1;
+  for (int32_t c = 0; c < channels; ++c) {
+    int64_t seen = 0;
+    int32_t median = 0;
+    while (median < 255 && (seen += histogram[c][median]) * 2 < n) ++median;
+    if (std::abs(median - int32_t{background[c]}) > threshold / 2) return 0;
+  }
+  return 1;
 }

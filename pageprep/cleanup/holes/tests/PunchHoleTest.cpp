@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -406,6 +407,47 @@ TEST(PunchHolePage, HoleSizedSquaresAreNoHolesWhereDiscsAre) {
       EXPECT_EQ(holes, square ? 0 : 2) << c.bits << " bits, " << c.dpi << " dpi, " << c.mm << " mm, "
                                        << (square ? "squares" : "discs");
     }
+  }
+}
+
+TEST(PunchHolePage, HoleSizedDarkDotsAreNoHolesWhereTheBackingShows) {
+  // Printed dots of a hole's size, dark enough to pass the conversion, beside
+  // two holes that show the backing (both with a little grain). The backing
+  // level is the one the detection is given (0: unknown, read as black).
+  struct Case {
+    int32_t bits, dpi;
+    uint8_t backing, given, ink;
+  };
+  const Case cases[] = {{8, 300, 15, 0, 35},  {8, 300, 70, 70, 25}, {24, 300, 70, 70, 30},
+                        {8, 200, 15, 0, 38},  {8, 600, 40, 40, 10}, {24, 600, 15, 0, 35}};
+  for (const Case& c : cases) {
+    PunchedPage p(c.bits, c.dpi, 6, {});
+    const double px = c.dpi / 25.4, d = 6 * px;
+    const std::pair<double, double> holes[] = {{12 * px, 40 * px}, {12 * px, 120 * px}};
+    const std::pair<double, double> dots[] = {{12 * px, 80 * px}, {12 * px, 150 * px}};
+    for (auto [x, y] : holes) p.page.disc(x, y, d, c.backing);
+    for (auto [x, y] : dots) p.page.disc(x, y, d, c.ink);
+    for (int32_t y = 0; y < p.page.r.height; ++y)
+      for (int32_t x = 0; x < 60 * c.dpi / 100; ++x) {
+        const uint8_t v = p.page.get(x, y);
+        if (v < 128) p.page.set(x, y, static_cast<uint8_t>(std::max(0, v + (x * 7 + y * 13) % 9 - 4)));
+      }
+    uint8_t background[3] = {c.given, c.given, c.given};
+    uint8_t threshold = 0;
+    punch_hole_record records[kMaxHoles];
+    int32_t count = 0;
+    ASSERT_EQ(detect_side_holes(p.page.r, whole_image_quad(p.page.r), punch_hole_settings{}, background, &threshold,
+                                records, &count, kMaxHoles),
+              0);
+    int32_t found = 0, taken = 0;
+    for (int32_t i = 0; i < count; ++i) {
+      if (records[i].type != 1) continue;
+      ++taken;
+      for (auto [x, y] : holes) found += std::abs(records[i].cx - x) <= 2 * c.dpi / 300.0 + 1 &&
+                                         std::abs(records[i].cy - y) <= 2 * c.dpi / 300.0 + 1;
+    }
+    EXPECT_EQ(found, 2) << c.bits << " bits, " << c.dpi << " dpi, backing " << int{c.backing};
+    EXPECT_EQ(taken, 2) << c.bits << " bits, " << c.dpi << " dpi, ink " << int{c.ink};
   }
 }
 

@@ -158,6 +158,13 @@ double score_hole_confidence(int64_t inner_white, int64_t ring_white, int32_t r,
 int32_t dark_corner_percent(const image_record& image, const punch_hole_record& record);
 // Single holes darker than this in those corners are squares, not holes.
 inline constexpr int32_t kSquareCornerPercent = 28;
+// Whether a round hole of a grey or colour image shows the scanner backing:
+// in every channel the median of the inner three quarters of its disc lies
+// within half the conversion threshold of the backing colour. A printed dot
+// dark enough to pass the conversion keeps the level of its ink, which is
+// not the backing's; a 1-bit image keeps no level and always answers 1.
+int32_t hole_shows_backing(const image_record& image, const punch_hole_record& record, const uint8_t* background,
+                           uint8_t threshold);
 
 // --- column refinement -------------------------------------------------------------
 

@@ -178,13 +178,21 @@ void measure_hole_confidence(punch_hole_record* h, const image_record& image, co
   int64_t inner = 0, ring = 0;
   const int32_t y_from = std::max(h->cy - h->ry - s.Margin, 0), y_to = std::min(h->cy + h->ry + s.Margin, image.height - 1);
   const int32_t x_from = std::max(h->cx - h->rx - s.Margin, 0), x_to = std::min(h->cx + h->rx + s.Margin, image.width - 1);
-  for (int32_t y = y_from; y <= y_to; ++y)
+  for (int32_t y = y_from; y <= y_to; ++y) {
+    const uint8_t* row = image.rows[y];
+    const int64_t dy2 = int64_t{y - h->cy} * (y - h->cy);
     for (int32_t x = x_from; x <= x_to; ++x) {
-      if (is_excluded(excluded, x) || !white_at(image, x, y)) continue;
-      const int64_t q = int64_t{x - h->cx} * (x - h->cx) + int64_t{y - h->cy} * (y - h->cy);
+      // Black pixels count for nothing: pass over whole black bytes.
+      if ((x & 7) == 0 && x + 7 <= x_to && row[x >> 3] == 0) {
+        x += 7;
+        continue;
+      }
+      if ((row[x >> 3] & (0x80 >> (x & 7))) == 0 || is_excluded(excluded, x)) continue;
+      const int64_t q = int64_t{x - h->cx} * (x - h->cx) + dy2;
       if (q <= r * r) ++inner;
       else if (q < big * big) ++ring;
     }
+  }
   h->confidence = static_cast<int32_t>(100 * score_hole_confidence(inner, ring, static_cast<int32_t>(r), s.Margin, s.Margin_Coe));
 }
 

@@ -413,13 +413,15 @@ TEST(PunchHolePage, HoleSizedSquaresAreNoHolesWhereDiscsAre) {
 TEST(PunchHolePage, HoleSizedDarkDotsAreNoHolesWhereTheBackingShows) {
   // Printed dots of a hole's size, dark enough to pass the conversion, beside
   // two holes that show the backing (both with a little grain). The backing
-  // level is the one the detection is given (0: unknown, read as black).
+  // level is the one the detection is given; a light one (200) stands for an
+  // unknown backing, which reads as black.
   struct Case {
     int32_t bits, dpi;
     uint8_t backing, given, ink;
   };
   const Case cases[] = {{8, 300, 15, 0, 35},  {8, 300, 70, 70, 25}, {24, 300, 70, 70, 30},
-                        {8, 200, 15, 0, 38},  {8, 600, 40, 40, 10}, {24, 600, 15, 0, 35}};
+                        {8, 200, 15, 0, 38},  {8, 600, 40, 40, 10}, {24, 600, 15, 0, 35},
+                        {8, 300, 15, 200, 35}, {24, 200, 10, 200, 32}};
   for (const Case& c : cases) {
     PunchedPage p(c.bits, c.dpi, 6, {});
     const double px = c.dpi / 25.4, d = 6 * px;

@@ -242,7 +242,7 @@ int32_t hole_shows_backing(const image_record& image, const punch_hole_record& h
     int64_t seen = 0;
     int32_t median = 0;
     while (median < 255 && (seen += histogram[c][median]) * 2 < n) ++median;
-    if (std::abs(median - int32_t{background[c]}) > threshold / 2) return 0;
+    if (median - int32_t{background[c]} > threshold / 2) return 0;
   }
   return 1;
 }

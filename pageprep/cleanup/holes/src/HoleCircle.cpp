@@ -217,6 +217,22 @@ int32_t dark_corner_percent(const image_record& image, const punch_hole_record& 
   return seen > 0 ? static_cast<int32_t>((100 * dark) / seen) : 0;
 }
 
+int32_t dark_beyond_circle_percent(const image_record& image, const punch_hole_record& h) {
+  const int64_t x0 = std::max(h.x0, 0), x1 = std::min(h.x1, image.width - 1);
+  const int64_t y0 = std::max(h.y0, 0), y1 = std::min(h.y1, image.height - 1);
+  // (d / r)^2 > 1.21 with r the mean radius, in integers.
+  const int64_t r = (h.rx + h.ry) / 2;
+  int64_t dark = 0, beyond = 0;
+  for (int64_t y = y0; y <= y1; ++y)
+    for (int64_t x = x0; x <= x1; ++x) {
+      if (white_at(image, static_cast<int32_t>(x), static_cast<int32_t>(y))) continue;
+      ++dark;
+      const int64_t q = (x - h.cx) * (x - h.cx) + (y - h.cy) * (y - h.cy);
+      beyond += 100 * q > 121 * r * r ? 1 : 0;
+    }
+  return dark > 0 ? static_cast<int32_t>((100 * beyond) / dark) : 0;
+}
+
 void fit_hole_circle(const image_record& image, const punch_hole_settings& s, punch_hole_record* h,
                      const int32_t* excluded) {
   const int32_t d = h->size;

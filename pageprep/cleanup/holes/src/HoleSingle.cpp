@@ -181,8 +181,22 @@ void evaluate_hole_regions(const image_record& image, const punch_hole_settings&
       h.x0 = x0, h.y0 = y0, h.x1 = x1, h.y1 = y1;
       h.size = std::max(x1 - x0, y1 - y0) + 1;
       h.cx = (x0 + x1) / 2, h.cy = (y0 + y1) / 2;
-      if (point_in_quad(h.cx, h.cy, page) == 1) fit_hole_circle(image, s, &h, excluded);
-      else h.type = 0;
+      if (point_in_quad(h.cx, h.cy, page) == 1) {
+        fit_hole_circle(image, s, &h, excluded);
+        // A square hole of a comb or wire column fits a circle well, but a
+        // disc of that circle's size leaves its corners: its dark pixels
+        // beyond the circle make it a solid hole, re-measured and filled as
+        // its box.
+        if (h.rx > 0 && h.ry > 0 && dark_beyond_circle_percent(image, h) > kSquareBeyondCirclePercent) {
+          h.type = 2;
+          h.size = std::max(h.x1 - h.x0, h.y1 - h.y0) + 1;
+          h.rx = (h.x1 - h.x0 + 1) / 2, h.ry = (h.y1 - h.y0 + 1) / 2;
+          h.cx = (h.x0 + h.x1) / 2, h.cy = (h.y0 + h.y1) / 2;
+          h.confidence = 0;
+        }
+      } else {
+        h.type = 0;
+      }
     }
   }
   for (int32_t g = 0; g < region_count; ++g) {

@@ -458,7 +458,8 @@ TEST(PunchHolePage, HoleSizedDarkDotsAreNoHolesWhereTheBackingShows) {
 TEST(PunchHolePage, CombColumnWithATornHoleIsOneColumn) {
   // Twenty square holes of 48 pixels at a pitch of 100 along the left edge
   // (one torn away), and along the top edge of a second page: with ten
-  // blobs or more the trimmed collection holds the column.
+  // blobs or more the trimmed collection holds the column, and its square
+  // holes are filled as boxes, corners and all.
   for (int32_t margin : {0, 2}) {
     const int32_t w = margin == 0 ? 1300 : 2300, h = margin == 0 ? 2300 : 1300;
     Image page(w, h, 8, 235);
@@ -489,6 +490,13 @@ TEST(PunchHolePage, CombColumnWithATornHoleIsOneColumn) {
     EXPECT_EQ(found, 19) << "margin " << margin;
     EXPECT_GE(column, 19) << "margin " << margin;
     EXPECT_LE(column, 20) << "margin " << margin;
+    // Square holes are filled to their corners.
+    ASSERT_EQ(fill_holes(page.r, punch_fill_settings{}, count, records, whole_image_quad(page.r), &page.r), 0);
+    int32_t dark = 0;
+    for (auto [x, y] : centres)
+      for (int32_t v = y - 24; v < y + 24; ++v)
+        for (int32_t u = x - 24; u < x + 24; ++u) dark += page.get(u, v) < 150;
+    EXPECT_EQ(dark, 0) << "margin " << margin;
   }
 }
 

@@ -158,6 +158,12 @@ double score_hole_confidence(int64_t inner_white, int64_t ring_white, int32_t r,
 int32_t dark_corner_percent(const image_record& image, const punch_hole_record& record);
 // Single holes darker than this in those corners are squares, not holes.
 inline constexpr int32_t kSquareCornerPercent = 28;
+// The share (percent) of the dark pixels of a hole's box that lie beyond its
+// fitted circle grown by a tenth: 0 for a round hole, about 5 for a square
+// one (its corners).
+int32_t dark_beyond_circle_percent(const image_record& image, const punch_hole_record& record);
+// Trimmed column holes with more than this beyond their circle are square.
+inline constexpr int32_t kSquareBeyondCirclePercent = 2;
 // Whether a round hole of a grey or colour image shows the scanner backing:
 // in every channel the median of the inner three quarters of its disc is
 // no more than half the conversion threshold above the backing colour. A

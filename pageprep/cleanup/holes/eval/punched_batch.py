@@ -37,7 +37,7 @@ Needs python3-pil, python3-numpy, python3-skimage and fonts-dejavu-core.
 Deterministic.
 """
 
-import multiprocessing
+import concurrent.futures
 import os
 import random
 import shutil
@@ -183,7 +183,7 @@ def save(arr, path, fmt, dpi):
 
 
 def grey_of(path):
-    return np.asarray(Image.open(path).convert("L"), dtype=np.int32)
+    return np.asarray(Image.open(path).convert("L"), dtype=np.uint8)
 
 
 def run(path, out):
@@ -249,6 +249,9 @@ def one_page(job):
     if keep and kind in ("brick", "grass"):
         shutil.copy(path, os.path.join(keep, os.path.basename(path)))
         shutil.copy(out, os.path.join(keep, os.path.basename(path).replace(".png", "_filled.png")))
+    # Pages of 600 dpi are large: each page's files go once it is measured.
+    os.remove(path)
+    shutil.rmtree(os.path.dirname(out))
     changed = before != after
     near = np.zeros(before.shape, bool)
     found = total = torn_filled = 0
@@ -303,8 +306,10 @@ def main():
     sets = [("filing", 18), ("comb", 6), ("wire", 6), ("tinted", 6), ("textured", 6), ("band", 6), ("brick", 2),
             ("grass", 2), ("unpunched", unpunched)]
     todo = [(kind, i, work, keep) for kind, n in sets for i in range(n)]
-    with multiprocessing.Pool(jobs) as pool:
-        results = pool.map(one_page, todo, chunksize=1)
+    # A worker that dies (out of memory on a 600 dpi page) fails the run
+    # rather than leaving it waiting.
+    with concurrent.futures.ProcessPoolExecutor(jobs) as pool:
+        results = list(pool.map(one_page, todo))
     shutil.rmtree(work)
     for kind, _ in sets:
         rs = [r for r in results if r["kind"] == kind]

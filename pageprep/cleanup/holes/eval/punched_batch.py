@@ -32,7 +32,7 @@ that much backing around each page, as a scanner shows it, so that the page
 detection finds the paper's edges. With --keep DIR the brick and grass pages (before and after)
 are kept there to be looked at.
 
-    /usr/bin/python3 pageprep/cleanup/holes/eval/punched_batch.py [--unpunched N] [--jobs N] [--keep DIR]
+    /usr/bin/python3 pageprep/cleanup/holes/eval/punched_batch.py [--unpunched N] [--jobs N] [--keep DIR] [--only SET]
 Needs python3-pil, python3-numpy, python3-skimage and fonts-dejavu-core.
 Deterministic.
 """
@@ -305,6 +305,8 @@ def main():
     work = tempfile.mkdtemp(prefix="punched_")
     sets = [("filing", 18), ("comb", 6), ("wire", 6), ("tinted", 6), ("textured", 6), ("band", 6), ("brick", 2),
             ("grass", 2), ("unpunched", unpunched)]
+    if "--only" in args:
+        sets = [(k, n) for k, n in sets if k == args[args.index("--only") + 1]]
     todo = [(kind, i, work, keep) for kind, n in sets for i in range(n)]
     # A worker that dies (out of memory on a 600 dpi page) fails the run
     # rather than leaving it waiting.

@@ -241,12 +241,18 @@ int32_t detect_side_holes(image_record image, page_quad quad, punch_hole_setting
     if (r >= 0) {
       rescale_hole_records(records, *count, factor);
       // A dark printed dot of a hole's size converts like one; a hole shows
-      // the backing and so has its level.
+      // the backing and so has its level: within a quarter of the threshold
+      // of a backing level that was measured (a median over a disc moves by
+      // a level or two with the scanner's noise), within half of it of
+      // black when the level is unknown (it read as light, or as 0: no
+      // page detection stored it and none was measured beside the page).
       const uint8_t black[3] = {0, 0, 0};
+      if (background[0] == 0 && background[1] == 0 && background[2] == 0) backing_unknown = true;
       const uint8_t* backing = backing_unknown ? black : background;
+      const int32_t tolerance = backing_unknown ? *threshold / 2 : *threshold / 4;
       for (int32_t i = 0; i < *count; ++i)
         if (records[i].type == 1 && records[i].from_column == 0 &&
-            hole_shows_backing(image, records[i], backing, *threshold) != 1)
+            hole_shows_backing(image, records[i], backing, tolerance) != 1)
           records[i].type = 0;
       for (int32_t m = 0; m < 4; ++m) refine_margin_holes(image, background, *threshold, *count, records, m);
     }

@@ -234,7 +234,7 @@ void evaluate_hole_regions(const image_record& image, const punch_hole_settings&
 }
 
 int32_t hole_shows_backing(const image_record& image, const punch_hole_record& h, const uint8_t* background,
-                           uint8_t threshold) {
+                           int32_t tolerance) {
   if (image.bits_per_pixel != 8 && image.bits_per_pixel != 24) return 1;
   const int32_t channels = image.bits_per_pixel == 24 ? 3 : 1;
   const int64_t r = (h.rx > 0 && h.ry > 0 ? std::min(h.rx, h.ry) : h.size / 2) * 3 / 4;
@@ -256,7 +256,7 @@ int32_t hole_shows_backing(const image_record& image, const punch_hole_record& h
     int64_t seen = 0;
     int32_t median = 0;
     while (median < 255 && (seen += histogram[c][median]) * 2 < n) ++median;
-    if (median - int32_t{background[c]} > threshold / 2) return 0;
+    if (median - int32_t{background[c]} > tolerance) return 0;
   }
   return 1;
 }

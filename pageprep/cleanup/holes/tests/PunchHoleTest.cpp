@@ -414,8 +414,9 @@ TEST(PunchHolePage, HoleSizedDarkDotsAreNoHolesWhereTheBackingShows) {
   // Printed dots of a hole's size, dark enough to pass the conversion but
   // lighter than the backing, beside two holes that show the backing (both
   // with a little grain). The backing level is the one the detection is
-  // given; a light one (200) stands for an unknown backing, which reads as
-  // black. A level given too high (a page detection misled by a dark band)
+  // given (measured: a hole is within a quarter of the threshold above it); a
+  // light one (200) stands for an unknown backing, which reads as black (a
+  // hole is within half the threshold above it). A level given too high (a page detection misled by a dark band)
   // keeps the holes (its dots are paper: none).
   struct Case {
     int32_t bits, dpi;
@@ -423,7 +424,8 @@ TEST(PunchHolePage, HoleSizedDarkDotsAreNoHolesWhereTheBackingShows) {
   };
   const Case cases[] = {{8, 300, 15, 0, 35},   {8, 300, 20, 20, 50},  {24, 300, 20, 20, 52},
                         {8, 200, 15, 0, 38},   {8, 600, 40, 40, 70},  {24, 600, 15, 0, 35},
-                        {8, 300, 15, 200, 35}, {24, 200, 10, 200, 32}, {8, 300, 12, 127, 235}};
+                        {8, 300, 15, 200, 35}, {24, 200, 10, 200, 32}, {8, 300, 12, 12, 30},
+                        {24, 600, 12, 12, 30}, {8, 300, 12, 127, 235}};
   for (const Case& c : cases) {
     PunchedPage p(c.bits, c.dpi, 6, {});
     const double px = c.dpi / 25.4, d = 6 * px;

@@ -166,16 +166,16 @@ int32_t dark_beyond_circle_percent(const image_record& image, const punch_hole_r
 inline constexpr int32_t kSquareBeyondCirclePercent = 2;
 // Whether a round hole of a grey or colour image shows the scanner backing:
 // in every channel the median of the inner three quarters of its disc is
-// no more than half the conversion threshold above the backing colour. A
-// printed dot dark enough to pass the conversion but lighter than the
-// backing (black ink on a black backing scans lighter than the backing) is
-// not a hole. The test is one-sided: the shadow of the hole's wall makes a
-// hole darker rather than lighter than the backing beside the page, and a
-// backing level that a page detection over-estimated must not cost real
-// holes; ink darker than the backing is not told apart. A 1-bit image keeps
-// no level and always answers 1.
+// no more than `tolerance` above the backing colour. A printed dot dark
+// enough to pass the conversion but lighter than the backing (black ink on
+// a black backing scans lighter than the backing) is not a hole. The test
+// is one-sided: the shadow of the hole's wall makes a hole darker rather
+// than lighter than the backing beside the page, and a backing level that a
+// page detection over-estimated must not cost real holes; ink darker than
+// the backing is not told apart. A 1-bit image keeps no level and always
+// answers 1.
 int32_t hole_shows_backing(const image_record& image, const punch_hole_record& record, const uint8_t* background,
-                           uint8_t threshold);
+                           int32_t tolerance);
 
 // --- column refinement -------------------------------------------------------------
 

@@ -4,7 +4,10 @@
 //   Detect   both sides' detection (all four margin bands of each side)
 //            beside cv::HoughCircles (HOUGH_GRADIENT) on the two binding
 //            edge bands, one per side, as wide as the band the detection
-//            converts there.
+//            converts there, with an accumulator threshold at which it
+//            finds the four holes of each band. The argument is the
+//            number of threads OpenCV may use (0: its default, one per
+//            core); the detection runs on one thread either way.
 //   Fill     the plain fill of the found holes of one side, in ms.
 #include <benchmark/benchmark.h>
 
@@ -68,7 +71,7 @@ void BM_Detect_Ours(benchmark::State& state) {
   }
   state.counters["holes"] = found;
 }
-BENCHMARK(BM_Detect_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Detect_Ours)->ArgName("peer_threads")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_Fill(benchmark::State& state) {
   image_record a = side(false);
@@ -93,6 +96,8 @@ void BM_Detect_OpenCV(benchmark::State& state) {
   const int32_t band = band_width();
   const double mm = kDpi / 25.4;
   size_t found = 0;
+  const int threads = cv::getNumThreads();
+  if (state.range(0) > 0) cv::setNumThreads(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     found = 0;
     for (const bool back : {false, true}) {
@@ -100,15 +105,16 @@ void BM_Detect_OpenCV(benchmark::State& state) {
       const cv::Mat page(r.height, r.width, CV_8UC1, r.pixels, static_cast<size_t>(r.bytes_per_row));
       const cv::Mat strip = page(cv::Rect(back ? kW - band : 0, 0, band, kH));
       std::vector<cv::Vec3f> circles;
-      cv::HoughCircles(strip, circles, cv::HOUGH_GRADIENT, 1, 20 * mm, 100, 30, static_cast<int>(2 * mm),
+      cv::HoughCircles(strip, circles, cv::HOUGH_GRADIENT, 1, 20 * mm, 100, 15, static_cast<int>(2 * mm),
                        static_cast<int>(5 * mm));
       found += circles.size();
     }
     benchmark::DoNotOptimize(found);
   }
+  cv::setNumThreads(threads);
   state.counters["holes"] = static_cast<double>(found);
 }
-BENCHMARK(BM_Detect_OpenCV)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Detect_OpenCV)->ArgName("peer_threads")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

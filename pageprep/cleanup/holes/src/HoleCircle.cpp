@@ -178,13 +178,21 @@ void measure_hole_confidence(punch_hole_record* h, const image_record& image, co
   int64_t inner = 0, ring = 0;
   const int32_t y_from = std::max(h->cy - h->ry - s.Margin, 0), y_to = std::min(h->cy + h->ry + s.Margin, image.height - 1);
   const int32_t x_from = std::max(h->cx - h->rx - s.Margin, 0), x_to = std::min(h->cx + h->rx + s.Margin, image.width - 1);
-  for (int32_t y = y_from; y <= y_to; ++y)
+  for (int32_t y = y_from; y <= y_to; ++y) {
+    const uint8_t* row = image.rows[y];
+    const int64_t dy2 = int64_t{y - h->cy} * (y - h->cy);
     for (int32_t x = x_from; x <= x_to; ++x) {
-      if (is_excluded(excluded, x) || !white_at(image, x, y)) continue;
-      const int64_t q = int64_t{x - h->cx} * (x - h->cx) + int64_t{y - h->cy} * (y - h->cy);
+      // Black pixels count for nothing: pass over whole black bytes.
+      if ((x & 7) == 0 && x + 7 <= x_to && row[x >> 3] == 0) {
+        x += 7;
+        continue;
+      }
+      if ((row[x >> 3] & (0x80 >> (x & 7))) == 0 || is_excluded(excluded, x)) continue;
+      const int64_t q = int64_t{x - h->cx} * (x - h->cx) + dy2;
       if (q <= r * r) ++inner;
       else if (q < big * big) ++ring;
     }
+  }
   h->confidence = static_cast<int32_t>(100 * score_hole_confidence(inner, ring, static_cast<int32_t>(r), s.Margin, s.Margin_Coe));
 }
 
@@ -207,6 +215,22 @@ int32_t dark_corner_percent(const image_record& image, const punch_hole_record& 
     }
   }
   return seen > 0 ? static_cast<int32_t>((100 * dark) / seen) : 0;
+}
+
+int32_t dark_beyond_circle_percent(const image_record& image, const punch_hole_record& h) {
+  const int64_t x0 = std::max(h.x0, 0), x1 = std::min(h.x1, image.width - 1);
+  const int64_t y0 = std::max(h.y0, 0), y1 = std::min(h.y1, image.height - 1);
+  // (d / r)^2 > 1.21 with r the mean radius, in integers.
+  const int64_t r = (h.rx + h.ry) / 2;
+  int64_t dark = 0, beyond = 0;
+  for (int64_t y = y0; y <= y1; ++y)
+    for (int64_t x = x0; x <= x1; ++x) {
+      if (white_at(image, static_cast<int32_t>(x), static_cast<int32_t>(y))) continue;
+      ++dark;
+      const int64_t q = (x - h.cx) * (x - h.cx) + (y - h.cy) * (y - h.cy);
+      beyond += 100 * q > 121 * r * r ? 1 : 0;
+    }
+  return dark > 0 ? static_cast<int32_t>((100 * beyond) / dark) : 0;
 }
 
 void fit_hole_circle(const image_record& image, const punch_hole_settings& s, punch_hole_record* h,

@@ -2,8 +2,12 @@
 // background is black, its working resolution, and the mapping of the
 // found holes back to the input image.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "pageprep/BitonalCleanup.h"
 #include "pageprep/BitonalMorphology.h"
@@ -73,6 +77,52 @@ double edge_slope_factor(const page_quad& q) {
   return std::sqrt(1 + s * s);
 }
 
+// Clears the bit of every pixel in [from, to) whose channels are all below
+// their limits, a byte of the 1-bit row at a time.
+template <int Channels>
+void mark_dark_pixels(const uint8_t* src, uint8_t* dst, int32_t from, int32_t to, const int32_t* limit) {
+  const int32_t l0 = limit[0], l1 = limit[1], l2 = limit[2];
+  int32_t x = from;
+#if defined(__SSE2__)
+  if constexpr (Channels == 1) {
+    // Whole bytes, sixteen pixels at a time: a signed compare of the
+    // pixels moved by -128 against the limit moved alike, the sign bits
+    // gathered and each byte's bits put in pixel order (first pixel high).
+    static constexpr auto kReversed = [] {
+      std::array<uint8_t, 256> t{};
+      for (int v = 0; v < 256; ++v)
+        for (int b = 0; b < 8; ++b) t[static_cast<size_t>(v)] |= static_cast<uint8_t>(((v >> b) & 1) << (7 - b));
+      return t;
+    }();
+    const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i bound = _mm_set1_epi8(static_cast<char>(std::min(l0, 256) - 1 - 128));
+    while (x < to && (x & 7) != 0) {
+      if (src[x] < l0) dst[x >> 3] &= static_cast<uint8_t>(~(0x80 >> (x & 7)));
+      ++x;
+    }
+    for (; x + 16 <= to; x += 16) {
+      const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x)), bias);
+      // pixel < limit  <=>  pixel <= limit - 1 (limit 0: none)
+      const __m128i dark = l0 <= 0 ? _mm_setzero_si128() : _mm_or_si128(_mm_cmplt_epi8(v, bound), _mm_cmpeq_epi8(v, bound));
+      const int32_t bits = _mm_movemask_epi8(dark);
+      dst[x >> 3] &= static_cast<uint8_t>(~kReversed[static_cast<size_t>(bits & 0xFF)]);
+      dst[(x >> 3) + 1] &= static_cast<uint8_t>(~kReversed[static_cast<size_t>((bits >> 8) & 0xFF)]);
+    }
+  }
+#endif
+  while (x < to) {
+    const int32_t byte = x >> 3, end = std::min(to, 8 * byte + 8);
+    uint32_t dark = 0;
+    for (; x < end; ++x) {
+      const uint8_t* p = src + Channels * x;
+      bool d = p[0] < l0;
+      if constexpr (Channels == 3) d = d && p[1] < l1 && p[2] < l2;
+      dark |= uint32_t{d} << (7 - (x & 7));
+    }
+    dst[byte] &= static_cast<uint8_t>(~dark);
+  }
+}
+
 }  // namespace
 
 int32_t binarize_margin_band(image_record image, page_quad quad, punch_hole_settings s, uint8_t* background,
@@ -82,7 +132,7 @@ int32_t binarize_margin_band(image_record image, page_quad quad, punch_hole_sett
   if (r != 0) return r;
   if (image.bits_per_pixel != 8 && image.bits_per_pixel != 24) return -9;
   const int32_t channels = image.bits_per_pixel == 24 ? 3 : 1;
-  const int32_t bpp = image.bits_per_pixel == 24 ? 3 : 1;
+  const int32_t bpp = channels;
   const int32_t w = image.width, h = image.height;
   // Scanner background beside the page, every 16th row.
   int64_t sums[3] = {0, 0, 0}, pixels = 0, rows = 0;
@@ -126,11 +176,8 @@ int32_t binarize_margin_band(image_record image, page_quad quad, punch_hole_sett
     const uint8_t* src = image.rows[y];
     uint8_t* dst = out->rows[y];
     auto test = [&](int32_t from, int32_t to) {
-      for (int32_t x = std::max(from, 0); x < std::min(to, w); ++x) {
-        bool dark = true;
-        for (int c = 0; c < channels && dark; ++c) dark = src[x * bpp + c] < limit[c];
-        if (dark) dst[x >> 3] &= static_cast<uint8_t>(~(0x80 >> (x & 7)));
-      }
+      if (channels == 1) mark_dark_pixels<1>(src, dst, std::max(from, 0), std::min(to, w), limit);
+      else mark_dark_pixels<3>(src, dst, std::max(from, 0), std::min(to, w), limit);
     };
     if (l2 == kEmptyLeft || r2 == kEmptyRight || l2 > r2) {
       test(l1, r1);
@@ -150,7 +197,12 @@ int32_t detect_side_holes(image_record image, page_quad quad, punch_hole_setting
   *count = 0;
   if (!is_valid_image(image) || image.x_dpi <= 0 || image.y_dpi <= 0) return -9;
   double factor = 1;
+  // The level a hole shows: the backing colour, or black when the backing
+  // read as light and 64 stands in for it (nothing beside the whole-image
+  // outline is sampled then).
+  bool backing_unknown = false;
   if (background[0] > 128) {
+    backing_unknown = true;
     const page_quad whole = whole_image_quad(image);
     quad.found = whole.found;
     quad.tl = whole.tl;
@@ -188,6 +240,20 @@ int32_t detect_side_holes(image_record image, page_quad quad, punch_hole_setting
     r = find_holes(*search, scaled_quad, s, &mask, records, count, limit);
     if (r >= 0) {
       rescale_hole_records(records, *count, factor);
+      // A dark printed dot of a hole's size converts like one; a hole shows
+      // the backing and so has its level: within a quarter of the threshold
+      // of a backing level that was measured (a median over a disc moves by
+      // a level or two with the scanner's noise), within half of it of
+      // black when the level is unknown (it read as light, or as 0: no
+      // page detection stored it and none was measured beside the page).
+      const uint8_t black[3] = {0, 0, 0};
+      if (background[0] == 0 && background[1] == 0 && background[2] == 0) backing_unknown = true;
+      const uint8_t* backing = backing_unknown ? black : background;
+      const int32_t tolerance = backing_unknown ? *threshold / 2 : *threshold / 4;
+      for (int32_t i = 0; i < *count; ++i)
+        if (records[i].type == 1 && records[i].from_column == 0 &&
+            hole_shows_backing(image, records[i], backing, tolerance) != 1)
+          records[i].type = 0;
       for (int32_t m = 0; m < 4; ++m) refine_margin_holes(image, background, *threshold, *count, records, m);
     }
   }

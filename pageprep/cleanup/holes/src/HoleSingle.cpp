@@ -3,6 +3,7 @@
 // the circle fit, the ring of dark mask cells, the size and band tests, and
 // the rule that few small round holes are no binding.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -180,8 +181,22 @@ void evaluate_hole_regions(const image_record& image, const punch_hole_settings&
       h.x0 = x0, h.y0 = y0, h.x1 = x1, h.y1 = y1;
       h.size = std::max(x1 - x0, y1 - y0) + 1;
       h.cx = (x0 + x1) / 2, h.cy = (y0 + y1) / 2;
-      if (point_in_quad(h.cx, h.cy, page) == 1) fit_hole_circle(image, s, &h, excluded);
-      else h.type = 0;
+      if (point_in_quad(h.cx, h.cy, page) == 1) {
+        fit_hole_circle(image, s, &h, excluded);
+        // A square hole of a comb or wire column fits a circle well, but a
+        // disc of that circle's size leaves its corners: its dark pixels
+        // beyond the circle make it a solid hole, re-measured and filled as
+        // its box.
+        if (h.rx > 0 && h.ry > 0 && dark_beyond_circle_percent(image, h) > kSquareBeyondCirclePercent) {
+          h.type = 2;
+          h.size = std::max(h.x1 - h.x0, h.y1 - h.y0) + 1;
+          h.rx = (h.x1 - h.x0 + 1) / 2, h.ry = (h.y1 - h.y0 + 1) / 2;
+          h.cx = (h.x0 + h.x1) / 2, h.cy = (h.y0 + h.y1) / 2;
+          h.confidence = 0;
+        }
+      } else {
+        h.type = 0;
+      }
     }
   }
   for (int32_t g = 0; g < region_count; ++g) {
@@ -216,4 +231,32 @@ void evaluate_hole_regions(const image_record& image, const punch_hole_settings&
     if (h.type == 1 && dark_corner_percent(image, h) > kSquareCornerPercent) h.type = 0;
     if (*count + 1 < limit) ++*count;
   }
+}
+
+int32_t hole_shows_backing(const image_record& image, const punch_hole_record& h, const uint8_t* background,
+                           int32_t tolerance) {
+  if (image.bits_per_pixel != 8 && image.bits_per_pixel != 24) return 1;
+  const int32_t channels = image.bits_per_pixel == 24 ? 3 : 1;
+  const int64_t r = (h.rx > 0 && h.ry > 0 ? std::min(h.rx, h.ry) : h.size / 2) * 3 / 4;
+  if (r < 1) return 1;
+  uint32_t histogram[3][256] = {};
+  int64_t n = 0;
+  const int64_t y0 = std::max<int64_t>(h.cy - r, 0), y1 = std::min<int64_t>(h.cy + r, image.height - 1);
+  const int64_t x0 = std::max<int64_t>(h.cx - r, 0), x1 = std::min<int64_t>(h.cx + r, image.width - 1);
+  for (int64_t y = y0; y <= y1; ++y) {
+    const uint8_t* row = image.rows[y];
+    for (int64_t x = x0; x <= x1; ++x) {
+      if ((x - h.cx) * (x - h.cx) + (y - h.cy) * (y - h.cy) > r * r) continue;
+      for (int32_t c = 0; c < channels; ++c) ++histogram[c][row[x * channels + c]];
+      ++n;
+    }
+  }
+  if (n == 0) return 1;
+  for (int32_t c = 0; c < channels; ++c) {
+    int64_t seen = 0;
+    int32_t median = 0;
+    while (median < 255 && (seen += histogram[c][median]) * 2 < n) ++median;
+    if (median - int32_t{background[c]} > tolerance) return 0;
+  }
+  return 1;
 }

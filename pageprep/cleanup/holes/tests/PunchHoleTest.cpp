@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -409,10 +410,58 @@ TEST(PunchHolePage, HoleSizedSquaresAreNoHolesWhereDiscsAre) {
   }
 }
 
+TEST(PunchHolePage, HoleSizedDarkDotsAreNoHolesWhereTheBackingShows) {
+  // Printed dots of a hole's size, dark enough to pass the conversion but
+  // lighter than the backing, beside two holes that show the backing (both
+  // with a little grain). The backing level is the one the detection is
+  // given (measured: a hole is within a quarter of the threshold above it); a
+  // light one (200) stands for an unknown backing, which reads as black (a
+  // hole is within half the threshold above it). A level given too high (a page detection misled by a dark band)
+  // keeps the holes (its dots are paper: none).
+  struct Case {
+    int32_t bits, dpi;
+    uint8_t backing, given, ink;
+  };
+  const Case cases[] = {{8, 300, 15, 0, 35},   {8, 300, 20, 20, 50},  {24, 300, 20, 20, 52},
+                        {8, 200, 15, 0, 38},   {8, 600, 40, 40, 70},  {24, 600, 15, 0, 35},
+                        {8, 300, 15, 200, 35}, {24, 200, 10, 200, 32}, {8, 300, 12, 12, 30},
+                        {24, 600, 12, 12, 30}, {8, 300, 12, 127, 235}};
+  for (const Case& c : cases) {
+    PunchedPage p(c.bits, c.dpi, 6, {});
+    const double px = c.dpi / 25.4, d = 6 * px;
+    const std::pair<double, double> holes[] = {{12 * px, 40 * px}, {12 * px, 120 * px}};
+    const std::pair<double, double> dots[] = {{12 * px, 80 * px}, {12 * px, 150 * px}};
+    for (auto [x, y] : holes) p.page.disc(x, y, d, c.backing);
+    for (auto [x, y] : dots) p.page.disc(x, y, d, c.ink);
+    for (int32_t y = 0; y < p.page.r.height; ++y)
+      for (int32_t x = 0; x < 60 * c.dpi / 100; ++x) {
+        const uint8_t v = p.page.get(x, y);
+        if (v < 128) p.page.set(x, y, static_cast<uint8_t>(std::max(0, v + (x * 7 + y * 13) % 9 - 4)));
+      }
+    uint8_t background[3] = {c.given, c.given, c.given};
+    uint8_t threshold = 0;
+    punch_hole_record records[kMaxHoles];
+    int32_t count = 0;
+    ASSERT_EQ(detect_side_holes(p.page.r, whole_image_quad(p.page.r), punch_hole_settings{}, background, &threshold,
+                                records, &count, kMaxHoles),
+              0);
+    int32_t found = 0, taken = 0;
+    for (int32_t i = 0; i < count; ++i) {
+      if (records[i].type != 1) continue;
+      ++taken;
+      for (auto [x, y] : holes) found += std::abs(records[i].cx - x) <= 2 * c.dpi / 300.0 + 1 &&
+                                         std::abs(records[i].cy - y) <= 2 * c.dpi / 300.0 + 1;
+    }
+    EXPECT_EQ(found, 2) << c.bits << " bits, " << c.dpi << " dpi, backing " << int{c.backing};
+    EXPECT_EQ(taken, 2) << c.bits << " bits, " << c.dpi << " dpi, ink " << int{c.ink};
+  }
+}
+
 TEST(PunchHolePage, CombColumnWithATornHoleIsOneColumn) {
   // Twenty square holes of 48 pixels at a pitch of 100 along the left edge
   // (one torn away), and along the top edge of a second page: with ten
-  // blobs or more the trimmed collection holds the column.
+  // blobs or more the trimmed collection holds the column, and its square
+  // holes are filled as boxes, corners and all.
   for (int32_t margin : {0, 2}) {
     const int32_t w = margin == 0 ? 1300 : 2300, h = margin == 0 ? 2300 : 1300;
     Image page(w, h, 8, 235);
@@ -443,6 +492,13 @@ TEST(PunchHolePage, CombColumnWithATornHoleIsOneColumn) {
     EXPECT_EQ(found, 19) << "margin " << margin;
     EXPECT_GE(column, 19) << "margin " << margin;
     EXPECT_LE(column, 20) << "margin " << margin;
+    // Square holes are filled to their corners.
+    ASSERT_EQ(fill_holes(page.r, punch_fill_settings{}, count, records, whole_image_quad(page.r), &page.r), 0);
+    int32_t dark = 0;
+    for (auto [x, y] : centres)
+      for (int32_t v = y - 24; v < y + 24; ++v)
+        for (int32_t u = x - 24; u < x + 24; ++u) dark += page.get(u, v) < 150;
+    EXPECT_EQ(dark, 0) << "margin " << margin;
   }
 }
 

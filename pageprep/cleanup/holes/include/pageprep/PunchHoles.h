@@ -158,6 +158,24 @@ double score_hole_confidence(int64_t inner_white, int64_t ring_white, int32_t r,
 int32_t dark_corner_percent(const image_record& image, const punch_hole_record& record);
 // Single holes darker than this in those corners are squares, not holes.
 inline constexpr int32_t kSquareCornerPercent = 28;
+// The share (percent) of the dark pixels of a hole's box that lie beyond its
+// fitted circle grown by a tenth: 0 for a round hole, about 5 for a square
+// one (its corners).
+int32_t dark_beyond_circle_percent(const image_record& image, const punch_hole_record& record);
+// Trimmed column holes with more than this beyond their circle are square.
+inline constexpr int32_t kSquareBeyondCirclePercent = 2;
+// Whether a round hole of a grey or colour image shows the scanner backing:
+// in every channel the median of the inner three quarters of its disc is
+// no more than `tolerance` above the backing colour. A printed dot dark
+// enough to pass the conversion but lighter than the backing (black ink on
+// a black backing scans lighter than the backing) is not a hole. The test
+// is one-sided: the shadow of the hole's wall makes a hole darker rather
+// than lighter than the backing beside the page, and a backing level that a
+// page detection over-estimated must not cost real holes; ink darker than
+// the backing is not told apart. A 1-bit image keeps no level and always
+// answers 1.
+int32_t hole_shows_backing(const image_record& image, const punch_hole_record& record, const uint8_t* background,
+                           int32_t tolerance);
 
 // --- column refinement -------------------------------------------------------------
 

@@ -27,6 +27,7 @@ usage: colour_accuracy.py [BUILD_DIR] [WORK_DIR] [SETTINGS]
 (SETTINGS: settings items put before _DoColorDetection_, e.g.
 _LoadSettingsFile_<PropertyName="CColrDet.Non_Jpeg_Rad.Int" Value="9">)
 """
+import itertools
 import os
 import subprocess
 import sys
@@ -167,8 +168,9 @@ def main():
     src = os.path.join(work, "pages")
     os.makedirs(src, exist_ok=True)
     truth, stress = {}, {"across": {}, "crossed": {}}
-    source = [(truth, name, page, colour) for name, page, colour in pages()]
-    source += [(stress[kind], name, page, colour) for kind, name, page, colour in stress_pages()]
+    # One page in memory at a time.
+    source = itertools.chain(((truth, name, page, colour) for name, page, colour in pages()),
+                             ((stress[kind], name, page, colour) for kind, name, page, colour in stress_pages()))
     for table, name, page, colour in source:
         img = Image.fromarray(np.clip(page, 0, 255).astype(np.uint8), "RGB")
         img.save(os.path.join(src, name + ".png"), dpi=(100 * S, 100 * S))

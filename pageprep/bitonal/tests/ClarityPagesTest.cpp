@@ -1,0 +1,215 @@
+// The clarity pass on rendered text pages (the orientation stage's test
+// pages, drawn by its training material's script into a folder of this
+// test): faint one- to three-pixel specks at several densities are mostly
+// dropped while the text stays, a clean page and a dot-matrix page keep the
+// first result, and the text mask of a real page holds the text test's
+// components.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "BitonalTestPages.h"
+#include "PbmPage.h"
+#include "pageprep/BitonalPaths.h"
+#include "pageprep/ImageComponents.h"
+#include "pageprep/ImageRecord.h"
+#include "pageprep/OrientationSettings.h"
+#include "pageprep/TextMask.h"
+
+namespace {
+
+using namespace bitonal_test;
+
+const std::string kFolder = CLARITY_TEST_FOLDER;
+
+class ClarityPages : public ::testing::Test {
+ protected:
+  // Several test processes may render at once: the script renames every
+  // finished page into place and writes latin_200 last.
+  static void SetUpTestSuite() {
+    if (!std::filesystem::exists(kFolder + "/latin_200.pbm")) {
+      const std::string command = std::string("/usr/bin/python3 ") + CLARITY_PAGE_SCRIPT + " " + kFolder;
+      ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+  }
+  void SetUp() override {
+    ASSERT_TRUE(orientation_tool::read_pbm(kFolder + "/latin_300.pbm", 300, truth.get()));
+    ASSERT_TRUE(orientation_tool::read_pbm(kFolder + "/latin_200.pbm", 200, truth200.get()));
+  }
+  Page truth{1, 1, 1};
+  Page truth200{1, 1, 1};
+};
+
+struct Speck {
+  int32_t x, y, size;
+};
+
+// A deterministic generator (a 32-bit linear congruential sequence).
+struct Draw {
+  uint32_t state;
+  int32_t below(int32_t n) {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<int32_t>((state >> 8) % static_cast<uint32_t>(n));
+  }
+};
+
+// The grey page of the truth: ink 50 on paper 215 with softened edges
+// (3 x 3 mean), and specks of level 150..190, one per `area` pixels, away
+// from the text.
+void grey_page(const image_record& truth, int32_t area, Page* grey, std::vector<Speck>* specks) {
+  const int32_t w = truth.width, h = truth.height;
+  std::vector<int32_t> ink(static_cast<size_t>(w) * h);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) ink[static_cast<size_t>(y) * w + x] = white_at(truth, x, y) ? 215 : 50;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      int32_t sum = 0, n = 0;
+      for (int32_t dy = -1; dy <= 1; ++dy)
+        for (int32_t dx = -1; dx <= 1; ++dx) {
+          const int32_t xx = x + dx, yy = y + dy;
+          if (xx < 0 || yy < 0 || xx >= w || yy >= h) continue;
+          sum += ink[static_cast<size_t>(yy) * w + xx];
+          ++n;
+        }
+      set_sample(**grey, x, y, 0, static_cast<uint8_t>(sum / n));
+    }
+  if (area <= 0) return;
+  Draw draw{static_cast<uint32_t>(area) * 7919u};
+  const int32_t count = w * h / area;
+  for (int32_t k = 0; k < count; ++k) {
+    const Speck s{8 + draw.below(w - 20), 8 + draw.below(h - 20), 1 + draw.below(3)};
+    bool clear = true;
+    for (int32_t y = s.y - 4; y < s.y + s.size + 4 && clear; ++y)
+      for (int32_t x = s.x - 4; x < s.x + s.size + 4 && clear; ++x) clear = white_at(truth, x, y);
+    if (!clear) continue;
+    const uint8_t level = static_cast<uint8_t>(150 + draw.below(41));
+    for (int32_t y = s.y; y < s.y + s.size; ++y)
+      for (int32_t x = s.x; x < s.x + s.size; ++x) set_sample(**grey, x, y, 0, level);
+    specks->push_back(s);
+  }
+}
+
+// The main path with automatic contrast and brightness, clarity on or off.
+void convert(const image_record& grey, int32_t clarity, Page* out, int32_t* contrast) {
+  bitonal_settings s = default_bitonal_settings();
+  s.adv_clarity = clarity;
+  *contrast = -1;
+  int32_t brightness = -1;
+  const page_quad quad = whole_image_quad(grey.width, grey.height);
+  ASSERT_EQ(convert_to_bitonal_main(s, quad, default_orientation_settings(), contrast, &brightness, grey, nullptr,
+                                    nullptr, out->get()),
+            0);
+}
+
+int32_t visible_specks(const image_record& out, const std::vector<Speck>& specks) {
+  int32_t n = 0;
+  for (const Speck& s : specks) {
+    bool black = false;
+    for (int32_t y = s.y; y < s.y + s.size; ++y)
+      for (int32_t x = s.x; x < s.x + s.size; ++x) black |= !white_at(out, x, y);
+    n += black;
+  }
+  return n;
+}
+
+// Share of the truth's ink that came out white.
+double text_loss(const image_record& truth, const image_record& out) {
+  int64_t ink = 0, lost = 0;
+  for (int32_t y = 0; y < truth.height; ++y)
+    for (int32_t x = 0; x < truth.width; ++x)
+      if (!white_at(truth, x, y)) {
+        ++ink;
+        lost += white_at(out, x, y);
+      }
+  return static_cast<double>(lost) / static_cast<double>(ink);
+}
+
+bool same_pixels(const image_record& a, const image_record& b) {
+  for (int32_t y = 0; y < a.height; ++y)
+    for (int32_t x = 0; x < a.width; ++x)
+      if (white_at(a, x, y) != white_at(b, x, y)) return false;
+  return true;
+}
+
+TEST_F(ClarityPages, SpecksAreHalvedAndTheTextStays) {
+  for (Page* page : {&truth, &truth200}) {
+    const image_record& t = **page;
+    for (int32_t area : {900, 400, 200}) {
+      Page grey(8, t.width, t.height, 0, t.x_dpi);
+      std::vector<Speck> specks;
+      grey_page(t, area, &grey, &specks);
+      Page plain(1, t.width, t.height), clear(1, t.width, t.height);
+      int32_t plain_contrast = 0, clear_contrast = 0;
+      convert(*grey, 0, &plain, &plain_contrast);
+      convert(*grey, 1, &clear, &clear_contrast);
+      const int32_t before = visible_specks(*plain, specks), after = visible_specks(*clear, specks);
+      const double loss_plain = text_loss(t, *plain), loss_clear = text_loss(t, *clear);
+      std::printf("%d dpi, one speck per %d pixels: %zu specks, %d visible plain, %d with clarity; contrast %d -> %d; "
+                  "text loss %.4f plain, %.4f with clarity\n",
+                  t.x_dpi, area, specks.size(), before, after, plain_contrast, clear_contrast, loss_plain, loss_clear);
+      EXPECT_GT(before, 0);
+      EXPECT_LE(2 * after, before) << t.x_dpi << " dpi, " << area;
+      // The allowance of the default cleanup level: 10 percent.
+      EXPECT_LE(loss_clear, 0.10) << t.x_dpi << " dpi, " << area;
+    }
+  }
+}
+
+TEST_F(ClarityPages, CleanAndDotMatrixPagesKeepTheFirstResult) {
+  for (bool dotted : {false, true}) {
+    const image_record& t = *truth;
+    Page grey(8, t.width, t.height, 0, 300);
+    std::vector<Speck> none;
+    if (dotted) {
+      // Dot-matrix print at 300 dpi: characters of 5 x 7 dots (2 x 2 pixels
+      // on a 4-pixel pitch), 12.5 characters an inch, 6 lines an inch.
+      fill_image(grey.get(), 215);
+      Draw draw{12345u};
+      for (int32_t top = 60; top + 40 < t.height; top += 50)
+        for (int32_t left = 60; left + 24 < t.width - 60; left += 24) {
+          if (draw.below(100) < 15) continue;  // a space
+          for (int32_t row = 0; row < 7; ++row)
+            for (int32_t col = 0; col < 5; ++col)
+              if (draw.below(100) < 45)
+                for (int32_t k = 0; k < 4; ++k) set_sample(*grey, left + 4 * col + k % 2, top + 4 * row + k / 2, 0, 50);
+        }
+    } else {
+      grey_page(t, 0, &grey, &none);
+    }
+    Page plain(1, t.width, t.height), clear(1, t.width, t.height);
+    int32_t plain_contrast = 0, clear_contrast = 0;
+    convert(*grey, 0, &plain, &plain_contrast);
+    convert(*grey, 1, &clear, &clear_contrast);
+    EXPECT_EQ(plain_contrast, clear_contrast) << dotted;
+    EXPECT_TRUE(same_pixels(*plain, *clear)) << dotted;
+  }
+}
+
+TEST_F(ClarityPages, TextTestStopsAtItsAcceptanceCount) {
+  // Five components accepted, and five is enough for the settings given.
+  bitonal_settings s = default_bitonal_settings();
+  s.num_text_comp = 5;
+  orientation_settings o = default_orientation_settings();
+  o.Min_Comp_Count = 5;
+  Page mask(1, truth->width, truth->height, 0, 300);
+  ASSERT_EQ(measure_text_mask(*truth, s, o, 14, mask.get()), 0);
+  ImageComponents parts;
+  ASSERT_EQ(parts.build(*mask, true, 1), 0);
+  EXPECT_EQ(parts.count(), 5);
+  // With the acceptance count too high for the page's first half, the text
+  // lines give the mask: most of the text is in it.
+  o.Min_Comp_Count = 30;
+  ASSERT_EQ(measure_text_mask(*truth, s, o, 14, mask.get()), 0);
+  EXPECT_GT(black_count(*mask) * 10, black_count(*truth) * 8);
+  for (int32_t y = 0; y < truth->height; ++y)
+    for (int32_t x = 0; x < truth->width; ++x)
+      if (!white_at(*mask, x, y)) {
+        ASSERT_FALSE(white_at(*truth, x, y));
+      }
+}
+
+}  // namespace

@@ -18,6 +18,7 @@
 #include "pageprep/ImageComponents.h"
 #include "pageprep/ImageRecord.h"
 #include "pageprep/OrientationSettings.h"
+#include "pageprep/PagePrepKit.h"
 #include "pageprep/TextMask.h"
 
 namespace {
@@ -210,6 +211,35 @@ TEST_F(ClarityPages, TextTestStopsAtItsAcceptanceCount) {
       if (!white_at(*mask, x, y)) {
         ASSERT_FALSE(white_at(*truth, x, y));
       }
+}
+
+TEST_F(ClarityPages, ClarityKeyWorksThroughTheLibrary) {
+  const image_record& t = *truth;
+  Page grey(8, t.width, t.height, 0, 300);
+  std::vector<Speck> specks;
+  grey_page(t, 400, &grey, &specks);
+  int32_t visible[2] = {};
+  for (int32_t clarity : {0, 1}) {
+    init_page_prep_kit(nullptr);
+    const std::string ops = std::string("_DoBinarization_ ") +
+                            "_LoadSettingsFile_<PropertyName=\"intelligent_contrast_enabled\" Value=\"1\"> "
+                            "_LoadSettingsFile_<PropertyName=\"intelligent_brightness_enabled\" Value=\"1\"> "
+                            "_LoadSettingsFile_<PropertyName=\"CBinarize.Do_Adv_Clarity.Bool\" Value=\"" +
+                            std::to_string(clarity) + "\">";
+    image_record out;
+    init_image_record(&out);
+    char messages[256] = "";
+    ASSERT_EQ(page_prep_kit(ops.c_str(), messages, sizeof messages, grey.get(), &out, nullptr, nullptr, nullptr,
+                            nullptr),
+              0);
+    ASSERT_EQ(out.bits_per_pixel, 1);
+    visible[clarity] = visible_specks(out, specks);
+    EXPECT_LE(text_loss(t, out), 0.10);
+    release_page_prep_kit_image(&out);
+    shutdown_page_prep_kit();
+  }
+  EXPECT_GT(visible[0], 0);
+  EXPECT_LE(2 * visible[1], visible[0]);
 }
 
 }  // namespace

@@ -37,7 +37,10 @@ struct line_record {
 int32_t count_speck_blocks(bitonal_settings s, image_record* image, int32_t* count) {
   *count = 0;
   const int32_t step = std::max(s.block_step, 1);
-  const int32_t buckets = std::max(s.max_speck_count, 1);
+  // A block cannot hold more specks than it has pixels: buckets beyond that
+  // stay empty, so they are not allocated.
+  const int64_t most = std::min<int64_t>(int64_t{step} * step, int64_t{image->width} * image->height);
+  const int32_t buckets = static_cast<int32_t>(std::clamp<int64_t>(s.max_speck_count, 1, most + 1));
   const int64_t per_row = (int64_t{image->width} + step - 1) / step;
   const int64_t rows = (int64_t{image->height} + step - 1) / step;
   std::vector<int32_t> bucket;

@@ -21,7 +21,8 @@
 // and the line height are held at 1 or more (the strip width at 8); the
 // products of the block count and of the score are formed in 64 bits, so
 // A4 pages at 600 dpi do not overflow; a page too small to halve skips the
-// half-resolution count.
+// half-resolution count; counters are kept only for the speck counts a
+// block can hold, whatever `max_speck_count` asks.
 //
 // Cost: the speck removals and the row profiles work on whole bytes; the
 // column direction of the dot-matrix count tests single bits.

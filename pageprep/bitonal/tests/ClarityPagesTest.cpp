@@ -1,13 +1,16 @@
-// The clarity pass on rendered text pages (the orientation stage's test
-// pages, drawn by its training material's script into a folder of this
-// test): faint one- to three-pixel specks at several densities are mostly
-// dropped while the text stays, a clean page and a dot-matrix page keep the
-// first result, and the text mask of a real page holds the text test's
-// components.
+// The clarity pass and the dithered pictures on rendered text pages (the
+// orientation stage's test pages, drawn by its training material's script
+// into a folder of this test): faint one- to three-pixel specks at several
+// densities are mostly dropped while the text stays, a clean page and a
+// dot-matrix page keep the first result, the text mask of a real page holds
+// the text test's components, and photographs pasted at known boxes come
+// out dithered along the tone curve of the halftone density.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +22,7 @@
 #include "pageprep/ImageRecord.h"
 #include "pageprep/OrientationSettings.h"
 #include "pageprep/PagePrepKit.h"
+#include "pageprep/PictureDither.h"
 #include "pageprep/TextMask.h"
 
 namespace {
@@ -34,6 +38,10 @@ class ClarityPages : public ::testing::Test {
   static void SetUpTestSuite() {
     if (!std::filesystem::exists(kFolder + "/latin_200.pbm")) {
       const std::string command = std::string("/usr/bin/python3 ") + CLARITY_PAGE_SCRIPT + " " + kFolder;
+      ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    if (!std::filesystem::exists(kFolder + "/chelsea.ppm")) {
+      const std::string command = std::string("/usr/bin/python3 ") + PHOTO_PAGE_SCRIPT + " " + kFolder;
       ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
   }
@@ -240,6 +248,118 @@ TEST_F(ClarityPages, ClarityKeyWorksThroughTheLibrary) {
   }
   EXPECT_GT(visible[0], 0);
   EXPECT_LE(2 * visible[1], visible[0]);
+}
+
+// A binary PGM or PPM photograph (PPM samples blue, green, red).
+bool read_photo(const std::string& path, int32_t* w, int32_t* h, int32_t* channels, std::vector<uint8_t>* pixels) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int32_t maxval = 0;
+  in >> magic >> *w >> *h >> maxval;
+  in.get();
+  *channels = magic == "P6" ? 3 : 1;
+  if (!in || (magic != "P5" && magic != "P6") || maxval != 255 || *w <= 0 || *h <= 0) return false;
+  pixels->resize(static_cast<size_t>(*w) * *h * *channels);
+  in.read(reinterpret_cast<char*>(pixels->data()), static_cast<std::streamsize>(pixels->size()));
+  return static_cast<bool>(in);
+}
+
+TEST_F(ClarityPages, PhotographsComeOutDitheredAlongTheDensityCurve) {
+  struct Photo {
+    const char* name;
+    int32_t x0, y0;
+  };
+  const Photo photos[] = {{"camera.pgm", 300, 200}, {"astronaut.ppm", 900, 500}, {"coffee.ppm", 100, 350},
+                          {"chelsea.ppm", 1000, 150}};
+  for (Page* text : {&truth, &truth200}) {
+    const image_record& t = **text;
+    for (const Photo& p : photos) {
+      int32_t pw = 0, ph = 0, channels = 0;
+      std::vector<uint8_t> pixels;
+      ASSERT_TRUE(read_photo(kFolder + "/" + p.name, &pw, &ph, &channels, &pixels)) << p.name;
+      // The photo at its box, shrunk to fit the page when it is larger.
+      const int32_t bw = std::min(pw, t.width - p.x0 - 8), bh = std::min(ph, t.height - p.y0 - 8);
+      if (bw < 64 || bh < 64) continue;
+      const int32_t bits = channels == 3 ? 24 : 8;
+      Page page(bits, t.width, t.height, 0, t.x_dpi);
+      Page mask(1, t.width, t.height, 0xFF, t.x_dpi);
+      std::vector<uint8_t> weighted(static_cast<size_t>(bw) * bh);
+      for (int32_t y = 0; y < t.height; ++y)
+        for (int32_t x = 0; x < t.width; ++x) {
+          const bool inside = x >= p.x0 && x < p.x0 + bw && y >= p.y0 && y < p.y0 + bh;
+          for (int32_t k = 0; k < channels; ++k) {
+            uint8_t v = white_at(t, x, y) ? 215 : 50;
+            if (inside) {
+              v = pixels[(static_cast<size_t>((y - p.y0) * ph / bh) * pw + (x - p.x0) * pw / bw) * channels + k];
+            }
+            set_sample(*page, x, y, k, v);
+          }
+          if (inside) {
+            set_white(*mask, x, y, false);
+            const uint8_t* px = &pixels[(static_cast<size_t>((y - p.y0) * ph / bh) * pw + (x - p.x0) * pw / bw) * channels];
+            weighted[static_cast<size_t>(y - p.y0) * bw + (x - p.x0)] =
+                channels == 3 ? static_cast<uint8_t>((2 * px[0] + 11 * px[1] + 3 * px[2]) >> 4) : px[0];
+          }
+        }
+      for (int32_t density : {30, 70}) {
+        bitonal_settings s = default_bitonal_settings();
+        s.halftone_lightness = 100 - density;
+        auto convert_page = [&](int32_t halftone, Page* out) {
+          s.halftone_enable = halftone;
+          int32_t contrast = -1, brightness = -1;
+          ASSERT_EQ(convert_to_bitonal_main(s, whole_image_quad(t.width, t.height), default_orientation_settings(),
+                                            &contrast, &brightness, *page, mask.get(), nullptr, out->get()),
+                    0);
+        };
+        Page plain(1, t.width, t.height), dithered(1, t.width, t.height);
+        convert_page(0, &plain);
+        convert_page(1, &dithered);
+        // Outside the photo the page is the plain conversion.
+        bool outside_same = true;
+        for (int32_t y = 0; y < t.height && outside_same; ++y)
+          for (int32_t x = 0; x < t.width; ++x)
+            if (!(x >= p.x0 && x < p.x0 + bw && y >= p.y0 && y < p.y0 + bh))
+              outside_same &= white_at(*plain, x, y) == white_at(*dithered, x, y);
+        EXPECT_TRUE(outside_same) << p.name;
+        // 16 x 16 blocks: black share against the tone curve of the density.
+        uint8_t curve[256];
+        for (int32_t v = 0; v < 256; ++v) {
+          Page one(8, 1, 1, static_cast<uint8_t>(v));
+          adjust_picture_tone(s.halftone_lightness, s.dither_neutral, one.get(), nullptr);
+          curve[v] = sample(*one, 0, 0);
+        }
+        std::vector<double> got, want;
+        int32_t mixed = 0;
+        for (int32_t by = 0; by + 16 <= bh; by += 16)
+          for (int32_t bx = 0; bx + 16 <= bw; bx += 16) {
+            double black = 0, expected = 0;
+            for (int32_t y = by; y < by + 16; ++y)
+              for (int32_t x = bx; x < bx + 16; ++x) {
+                black += !white_at(*dithered, p.x0 + x, p.y0 + y);
+                expected += 1.0 - curve[weighted[static_cast<size_t>(y) * bw + x]] / 255.0;
+              }
+            got.push_back(black / 256);
+            want.push_back(expected / 256);
+            mixed += black > 0 && black < 256;
+          }
+        const double n = static_cast<double>(got.size());
+        double mg = 0, mw = 0, diff = 0;
+        for (size_t i = 0; i < got.size(); ++i) mg += got[i] / n, mw += want[i] / n, diff += std::fabs(got[i] - want[i]) / n;
+        double sgw = 0, sgg = 0, sww = 0;
+        for (size_t i = 0; i < got.size(); ++i) {
+          sgw += (got[i] - mg) * (want[i] - mw);
+          sgg += (got[i] - mg) * (got[i] - mg);
+          sww += (want[i] - mw) * (want[i] - mw);
+        }
+        const double correlation = sgw / std::sqrt(sgg * sww);
+        std::printf("%d dpi %s density %d: %d of %zu blocks mixed, correlation %.4f, mean difference %.4f\n", t.x_dpi,
+                    p.name, density, mixed, got.size(), correlation, diff);
+        EXPECT_GT(2 * mixed, static_cast<int32_t>(got.size())) << p.name;
+        EXPECT_GE(correlation, 0.97) << p.name << " " << density;
+        EXPECT_LE(diff, 0.06) << p.name << " " << density;
+      }
+    }
+  }
 }
 
 }  // namespace

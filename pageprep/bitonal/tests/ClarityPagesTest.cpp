@@ -46,6 +46,8 @@ class ClarityPages : public ::testing::Test {
     }
   }
   void SetUp() override {
+    free_image_record(truth.get());
+    free_image_record(truth200.get());
     ASSERT_TRUE(orientation_tool::read_pbm(kFolder + "/latin_300.pbm", 300, truth.get()));
     ASSERT_TRUE(orientation_tool::read_pbm(kFolder + "/latin_200.pbm", 200, truth200.get()));
   }

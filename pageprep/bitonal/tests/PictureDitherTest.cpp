@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "BitonalTestPages.h"
@@ -75,6 +76,7 @@ TEST(ErrorDiffusion, ToneOfEveryGreyLevelFollowsPillow) {
     const double ours = black_share(*bits, 0, 0, 127, 127);
     worst = std::fmax(worst, std::fabs(ours - kPillowBlackShare[v] / 10000.0));
   }
+  std::printf("largest difference of the black share from Pillow's: %.4f\n", worst);
   EXPECT_LE(worst, 0.03);
 }
 

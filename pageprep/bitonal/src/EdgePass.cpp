@@ -9,6 +9,7 @@
 #include "internal/BitonalDetail.h"
 #include "internal/FastThreshold.h"
 #include "pageprep/AdaptiveThreshold.h"
+#include "pageprep/ClarityPass.h"
 #include "pageprep/ImageRecord.h"
 #include "pageprep/MixedPageStages.h"
 #include "pageprep/Smoothing.h"

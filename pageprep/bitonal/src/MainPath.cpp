@@ -23,6 +23,7 @@
 #include "pageprep/LineFit.h"
 #include "pageprep/MixedPageStages.h"
 #include "pageprep/NumericGeometry.h"
+#include "pageprep/PictureDither.h"
 #include "pageprep/RunLists.h"
 
 using pageprep::bitonal::OwnedImage;
@@ -323,10 +324,21 @@ int32_t convert_to_bitonal_main(bitonal_settings settings, page_quad quad, orien
   if (settings.sand_1x1 == 1) whiten_pattern_pixels(output);
   if (settings.fill_1x1 == 1 && (r = fill_bitonal_gaps(output)) < 0) return r;
 
+  // Halftone output: the dithered rendering replaces the result inside the
+  // picture pixels (the rendering is white outside them).
   if (settings.halftone_enable == 1 && pictures != nullptr) {
     OwnedImage rendering;
     int32_t box[4] = {-1, -1, -1, -1};
-    r = render_picture_dither(settings, work, *pictures, rendering.get(), box);
+    if ((r = render_picture_dither(settings, work, *pictures, rendering.get(), box)) < 0) return r;
+    if (box[1] >= 0) {
+      const int32_t bytes = std::min(output->bytes_per_row, pictures->bytes_per_row);
+      for (int32_t y = box[1]; y <= box[3]; ++y) {
+        uint8_t* out = output->rows[y];
+        const uint8_t* m = pictures->rows[y];
+        const uint8_t* d = rendering->rows[y];
+        for (int32_t i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>((out[i] & m[i]) | (d[i] & ~m[i]));
+      }
+    }
   }
   return r;
 }

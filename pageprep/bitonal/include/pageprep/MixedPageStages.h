@@ -9,9 +9,8 @@
 
 #include <cstdint>
 
-#include "pageprep/BitonalSettings.h"
-#include "pageprep/OrientationSettings.h"
-#include "pageprep/PageGeometryTypes.h"
+#include "pageprep/ClarityPass.h"
+#include "pageprep/PictureDither.h"
 #include "pageprep/image_record.h"
 
 // Picture mask of the page (1-bit, the page's size, black over the
@@ -19,16 +18,3 @@
 // frees; 0 or a negative code. No mask for a 1-bit page or below 15 dpi.
 // How it works: pictures/PictureDetection.h.
 int32_t detect_picture_regions(image_record image, image_record* mask);
-
-// The dithered rendering of the picture pixels into *output (the caller
-// frees it) with their bounding box; 0 or a negative code. See
-// PictureDither.h.
-int32_t render_picture_dither(bitonal_settings settings, image_record work, image_record pictures,
-                              image_record* output, int32_t box[4]);
-
-// The clarity pass after the first run of the local edge rule: may raise
-// *contrast and *edge_limit and rerun the rule. See ClarityPass.h.
-int32_t run_clarity_pass(bitonal_settings settings, orientation_settings orientation, image_record grey,
-                         page_quad quad, const image_record* pictures, const image_record* scanner_background,
-                         image_record* rule_output, image_record* threshold_grey, image_record* class_image,
-                         int32_t* contrast, int32_t* edge_limit);

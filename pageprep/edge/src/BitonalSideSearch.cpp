@@ -578,10 +578,16 @@ void deskewed_bounds_and_corners(double snap_angle, int32_t width, int32_t heigh
   for (int32_t i = 0; i < general; ++i) {
     if (edges.general_points[i].x >= 0) extend(15, edges.general_points[i].x, edges.general_points[i].y);
   }
+  // Every edge of the sheet lies in the scan: a point that a stretch of the
+  // search carried beyond the image is held at its border, so that the box
+  // never grows past the image (a page that is neither cropped nor turned
+  // keeps its size).
+  const double last_x = std::max(0, width - 1), last_y = std::max(0, height - 1);
   for (int side = 0; side < 4; ++side) {
     const edge_point_list* list = side_list(edges, side);
     for (int32_t i = 0; i < list->count; ++i) {
-      if (list->points[i].tag >= 0) extend(15, list->points[i].x, list->points[i].y);
+      const fit_point& p = list->points[i];
+      if (p.tag >= 0) extend(15, std::clamp(p.x, 0.0, last_x), std::clamp(p.y, 0.0, last_y));
     }
   }
   if (edges.merge_mask != 0 && other_edges != nullptr) {

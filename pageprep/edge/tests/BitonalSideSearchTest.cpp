@@ -185,6 +185,20 @@ TEST(DeskewedBox, WholePixelSpansAndSnapping) {
   EXPECT_EQ(skew.rot_height, 480);
   EXPECT_NEAR(q.br.x, 639.0, 1e-9);
   EXPECT_NEAR(q.br.y, 479.0, 1e-9);
+
+  // The whole image asked for (its corners as general points) with edge
+  // points that a stretch carried beyond it: the box stays the image.
+  Lists beyond;
+  beyond.side[3] = {{300.0, 497.9, 11}, {-12.0, 200.0, 11}, {659.0, 100.0, 11}};
+  beyond.bind();
+  bitonal::add_general_point(&beyond.edges, 0.0, 0.0);
+  bitonal::add_general_point(&beyond.edges, 639.0, 479.0);
+  page_skew_result whole{};
+  bitonal::deskewed_bounds_and_corners(0.01, 640, 480, beyond.edges, nullptr, &whole, &q);
+  EXPECT_EQ(whole.rot_width, 640);
+  EXPECT_EQ(whole.rot_height, 480);
+  EXPECT_EQ(whole.shift_x, 0.0);
+  EXPECT_EQ(whole.shift_y, 0.0);
 }
 
 TEST(GeneralPoints, AFullListDropsFurtherPoints) {

@@ -16,7 +16,6 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <ostream>
 #include <regex>
 #include <string>
 #include <utility>
@@ -182,7 +181,6 @@ double BoxTop(int i) { return 51.25 + 12.383 * i - kBoxSize / 2; }
 struct Shift {
   int dx, dy;  // pixels
 };
-void PrintTo(const Shift& s, std::ostream* os) { *os << "(" << s.dx << ", " << s.dy << ") px"; }
 
 class RealFormLocate : public ::testing::TestWithParam<Shift> {};
 
@@ -308,7 +306,12 @@ TEST_P(RealFormLocate, TextZonesReadThePdfWordsAndBoxesReadTheCrosses) {
               confidence->GetText().c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(Shifts, RealFormLocate, ::testing::Values(Shift{28, -20}, Shift{-36, 24}));
+std::string ShiftName(const ::testing::TestParamInfo<Shift>& info) {
+  auto part = [](int v) { return (v < 0 ? "Minus" : "") + std::to_string(std::abs(v)); };
+  return "Dx" + part(info.param.dx) + "Dy" + part(info.param.dy);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shifts, RealFormLocate, ::testing::Values(Shift{28, -20}, Shift{-36, 24}), ShiftName);
 
 #endif
 

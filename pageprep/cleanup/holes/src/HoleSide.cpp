@@ -186,8 +186,9 @@ int32_t binarize_margin_band(image_record image, page_quad quad, punch_hole_sett
       test(std::max(r2, 0), r1);
     }
   }
-  r = close_bitonal_gaps(out);
-  if (r == 0) r = dilate_black_3x3(out, nullptr);
+  // Only the bands hold black; the band passes skip the white rest.
+  r = close_band_gaps(out);
+  if (r == 0) r = dilate_band_black(out);
   return r;
 }
 

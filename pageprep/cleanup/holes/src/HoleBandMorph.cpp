@@ -141,17 +141,15 @@ int32_t dilate_band_black(image_record* image) {
       if (i == nb - 1) g &= static_cast<uint8_t>(~tail);
       for (int32_t r = y - 1; r <= y + 1; ++r) out[static_cast<size_t>(r) * stride + static_cast<size_t>(i)] &= static_cast<uint8_t>(~g);
     };
-    for (int32_t j = 0; j < nb;) {
-      if (j + 8 <= nb && load_word(row + j) == kWhiteWord) {
-        j += 8;
+    // Byte i grows when it or a byte beside it holds black.
+    for (int32_t i = 0; i < nb;) {
+      if (i >= 1 && i + 9 <= nb && (load_word(row + i - 1) & load_word(row + i + 1)) == kWhiteWord) {
+        i += 8;
         continue;
       }
-      if (row[j] != 0xFF) {
-        if (j > 0) grow(j - 1);
-        grow(j);
-        if (j + 1 < nb) grow(j + 1);
-      }
-      ++j;
+      const uint8_t beside = static_cast<uint8_t>((i > 0 ? row[i - 1] : 0xFF) & row[i] & (i + 1 < nb ? row[i + 1] : 0xFF));
+      if (beside != 0xFF) grow(i);
+      ++i;
     }
   }
   for (int32_t y = 0; y < h; ++y) std::memcpy(image->rows[y], out.data() + static_cast<size_t>(y) * stride, stride);

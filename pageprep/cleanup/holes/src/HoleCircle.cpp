@@ -76,35 +76,42 @@ double point_distance(const edge_point& p, double cx, double cy, double rx, doub
   return std::sqrt(dx * dx + dy * dy) * g;
 }
 
-// The tagged points seen from one centre: offsets and distances, which the
-// costs of the radius moves at that centre share.
+// The tagged points seen from one centre: distances and the squared
+// offsets over the radii rx - 1 .. rx + 1 and ry - 1 .. ry + 1, which the
+// costs of the moves at that centre share.
 struct centred_points {
   int32_t n = 0;
-  double dx[64], dy[64], len[64];
+  double len[64];
+  double qx[3][64], qy[3][64];
   bool at_centre[64];
 };
 
-void centre_points(int32_t n, const edge_point* points, double cx, double cy, centred_points* c) {
+void centre_points(int32_t n, const edge_point* points, double cx, double cy, int32_t rx, int32_t ry,
+                   centred_points* c) {
   c->n = 0;
   for (int32_t i = 0; i < n; ++i) {
     if (points[i].tag != 1) continue;
     const double dx = points[i].x - cx, dy = points[i].y - cy;
     const int32_t k = c->n++;
-    c->dx[k] = dx, c->dy[k] = dy;
     c->at_centre[k] = dx == 0 && dy == 0;
     c->len[k] = c->at_centre[k] ? 0 : std::sqrt(dx * dx + dy * dy);
+    for (int o = 0; o < 3; ++o) {
+      const double a = rx + o - 1, b = ry + o - 1;
+      c->qx[o][k] = a > 0 ? (dx / a) * (dx / a) : 0;
+      c->qy[o][k] = b > 0 ? (dy / b) * (dy / b) : 0;
+    }
   }
 }
 
-// Cost of an ellipse: each tagged point's distance to it (point_distance),
-// capped at the tolerance, and a charge for the ratio of the radii.
-double centred_fit_cost(const centred_points& c, double tolerance, double rx, double ry) {
+// Cost of an ellipse (radii rx - 1 + ox, ry - 1 + oy): each tagged point's
+// distance to it (point_distance), capped at the tolerance, and a charge for
+// the ratio of the radii.
+double centred_fit_cost(const centred_points& c, double tolerance, int ox, int oy, double rx, double ry) {
   double cost = 0;
   for (int32_t k = 0; k < c.n; ++k) {
     double d = tolerance;
     if (!c.at_centre[k]) {
-      const double dx = c.dx[k], dy = c.dy[k];
-      const double e = std::sqrt((dx / rx) * (dx / rx) + (dy / ry) * (dy / ry));
+      const double e = std::sqrt(c.qx[ox][k] + c.qy[oy][k]);
       const double g = e > 1 ? 1 - 1 / e : (e < 1 ? 1 / e - 1 : 0);
       d = c.len[k] * g;
     }
@@ -125,14 +132,15 @@ int32_t improve_ellipse_fit(int32_t n, const edge_point* points, double toleranc
   static constexpr int8_t kCentre[5][2] = {{-1, 0}, {0, -1}, {0, 0}, {0, 1}, {1, 0}};
   auto centre_of = [](const int8_t* move) { return move[0] < 0 ? 0 : move[0] > 0 ? 4 : move[1] < 0 ? 1 : move[1] > 0 ? 3 : 2; };
   centred_points at[5];
-  for (int c = 0; c < 5; ++c) centre_points(n, points, *cx + kCentre[c][0], *cy + kCentre[c][1], &at[c]);
-  const double current = centred_fit_cost(at[2], tolerance, *rx, *ry);
+  for (int c = 0; c < 5; ++c) centre_points(n, points, *cx + kCentre[c][0], *cy + kCentre[c][1], *rx, *ry, &at[c]);
+  const double current = centred_fit_cost(at[2], tolerance, 1, 1, *rx, *ry);
   double best = current;
   int best_move = -1;
   for (int m = 0; m < 16; ++m) {
     const int32_t nrx = *rx + kMoves[m][2], nry = *ry + kMoves[m][3];
     if (nrx <= 0 || nry <= 0) continue;
-    const double cost = centred_fit_cost(at[centre_of(kMoves[m])], tolerance, nrx, nry);
+    const double cost =
+        centred_fit_cost(at[centre_of(kMoves[m])], tolerance, kMoves[m][2] + 1, kMoves[m][3] + 1, nrx, nry);
     if (cost < best) best = cost, best_move = m;
   }
   if (best_move < 0 || !(best < current)) return 0;

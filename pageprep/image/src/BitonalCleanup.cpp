@@ -2,6 +2,7 @@
 #include "pageprep/BitonalCleanup.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "internal/BitTables.h"
 #include "internal/ImageBuffers.h"
@@ -215,6 +216,14 @@ void whiten_pattern_pixels(image_record* image) {
 
 namespace {
 
+constexpr uint64_t kWhiteWord = ~uint64_t{0};
+
+uint64_t load_word(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
 // The four notch patterns at the white pixel (x, r); `loose` selects the
 // close rules. Pattern 1 is tested with r = y, the others with r = y + 1.
 bool notch_one(const Pixels& p, int32_t x, int32_t r, bool loose) {
@@ -267,15 +276,38 @@ int32_t gaps(image_record* image, bool loose) {
     const uint8_t black_down = r + 1 == h ? 0xFF : static_cast<uint8_t>(~image->rows[r + 1][i]);
     return (v & (black_left | black_right) & (black_up | black_down)) != 0;
   };
+  // Every pattern of the window needs black pixels beside the pixel in both
+  // of its rows: the first row's pattern left and right of it and all along
+  // below, the second row's all along above and on at least one side. So
+  // where either row is white from byte i - 1 to byte i + 1 (and byte i is
+  // neither the first nor the last, beside the black outside) nothing can
+  // change, and where one row is white from i - 1 to i + 8 eight bytes are
+  // skipped at once. Below the last row the outside is black.
   auto window = [&](int32_t y) {
-    for (int32_t i = 0; i < nb; ++i) {
-      const bool row_y = may_change(i, y);
-      const bool row_next = may_change(i, y + 1);
-      if (!row_y && !row_next) continue;
-      for (int32_t x = 8 * i; x < 8 * i + 8 && x < w; ++x) {
-        if (y >= 0 && y < h && p.white(x, y) && notch_one(p, x, y, loose)) p.make_black(x, y);
-        if (y + 1 < h && p.white(x, y + 1) && notch_others(p, x, y + 1, loose)) p.make_black(x, y + 1);
+    const uint8_t* ra = image->rows[y];
+    const uint8_t* rb = y + 1 < h ? image->rows[y + 1] : nullptr;
+    auto white_word = [](const uint8_t* row, int32_t i) {
+      return row != nullptr && (load_word(row + i - 1) & load_word(row + i + 1)) == kWhiteWord;
+    };
+    auto white_bytes = [](const uint8_t* row, int32_t i) {
+      return row != nullptr && (row[i - 1] & row[i] & row[i + 1]) == 0xFF;
+    };
+    for (int32_t i = 0; i < nb;) {
+      if (i >= 1 && i + 9 <= nb && (white_word(ra, i) || white_word(rb, i))) {
+        i += 8;
+        continue;
       }
+      if (i >= 1 && i + 1 < nb && (white_bytes(ra, i) || white_bytes(rb, i))) {
+        ++i;
+        continue;
+      }
+      if (may_change(i, y) || may_change(i, y + 1)) {
+        for (int32_t x = 8 * i; x < 8 * i + 8 && x < w; ++x) {
+          if (y >= 0 && y < h && p.white(x, y) && notch_one(p, x, y, loose)) p.make_black(x, y);
+          if (y + 1 < h && p.white(x, y + 1) && notch_others(p, x, y + 1, loose)) p.make_black(x, y + 1);
+        }
+      }
+      ++i;
     }
   };
   for (int32_t y = 1; y <= h - 3; ++y) window(y);

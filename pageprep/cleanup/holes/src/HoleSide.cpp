@@ -186,9 +186,8 @@ int32_t binarize_margin_band(image_record image, page_quad quad, punch_hole_sett
       test(std::max(r2, 0), r1);
     }
   }
-  // Only the bands hold black; the band passes skip the white rest.
-  r = close_band_gaps(out);
-  if (r == 0) r = dilate_band_black(out);
+  r = close_bitonal_gaps(out);
+  if (r == 0) r = dilate_black_3x3(out, nullptr);
   return r;
 }
 

@@ -13,8 +13,6 @@
 #include <vector>
 
 #include "pageprep/AttributeStore.h"
-#include "pageprep/BitonalCleanup.h"
-#include "pageprep/BitonalMorphology.h"
 #include "pageprep/ImageRecord.h"
 #include "pageprep/ModuleEntries.h"
 #include "pageprep/PagePrepKit.h"
@@ -163,37 +161,6 @@ TEST(PunchHoleSide, BackgroundThresholdCases) {
   for (const Case& c : cases) {
     const uint8_t page[3] = {c.page, c.page, c.page}, bkg[3] = {c.background, c.background, c.background};
     EXPECT_EQ(background_threshold(page, bkg, 20, 40), c.expected) << int(c.page) << " " << int(c.background);
-  }
-}
-
-// The band passes against the whole-image gap closing and dilation: pages
-// white but for random black in bands along the edges (or everywhere),
-// widths on and off whole bytes, black up to the image edges.
-TEST(PunchHoleSide, BandPassesMatchTheWholeImagePasses) {
-  struct Case {
-    int32_t w, h, band, percent;
-  };
-  const Case cases[] = {{2480, 700, 180, 45}, {333, 257, 40, 55}, {101, 67, 101, 50},
-                        {77, 45, 9, 70},      {64, 64, 20, 30},   {9, 3, 9, 60}, {1, 1, 1, 100}};
-  uint32_t seed = 12345;
-  auto next = [&] {
-    seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
-    return seed;
-  };
-  for (const Case& c : cases) {
-    Image whole(c.w, c.h, 1, 255), band(c.w, c.h, 1, 255);
-    for (int32_t y = 0; y < c.h; ++y)
-      for (int32_t x = 0; x < c.w; ++x) {
-        const int32_t edge = std::min({x, y, c.w - 1 - x, c.h - 1 - y});
-        if (edge < c.band && static_cast<int32_t>(next() % 100) < c.percent) whole.set(x, y, 0), band.set(x, y, 0);
-      }
-    ASSERT_EQ(close_bitonal_gaps(&whole.r), 0);
-    ASSERT_EQ(dilate_black_3x3(&whole.r, nullptr), 0);
-    ASSERT_EQ(close_band_gaps(&band.r), 0);
-    ASSERT_EQ(dilate_band_black(&band.r), 0);
-    for (int32_t y = 0; y < c.h; ++y)
-      ASSERT_EQ(std::memcmp(whole.r.rows[y], band.r.rows[y], static_cast<size_t>(whole.r.bytes_per_row)), 0)
-          << c.w << "x" << c.h << " row " << y;
   }
 }
 

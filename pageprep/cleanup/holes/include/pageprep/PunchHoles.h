@@ -98,11 +98,6 @@ void rescale_hole_records(punch_hole_record* records, int32_t count, double fact
 // Threshold of the background conversion from the page and background
 // colours (three channels each) and the two limits.
 uint8_t background_threshold(const uint8_t* page, const uint8_t* background, uint8_t low, uint8_t high);
-// close_bitonal_gaps and dilate_black_3x3 of the converted band image,
-// visiting only the bytes beside black pixels; the result is theirs.
-// Return 0, -9 for a record that is not 1-bit (-1: no memory).
-int32_t close_band_gaps(image_record* image);
-int32_t dilate_band_black(image_record* image);
 int32_t binarize_margin_band(image_record image, page_quad quad, punch_hole_settings settings,
                              uint8_t* background, uint8_t* threshold, image_record* out);
 int32_t detect_side_holes(image_record image, page_quad quad, punch_hole_settings settings, uint8_t* background,

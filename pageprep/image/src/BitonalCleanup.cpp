@@ -2,6 +2,8 @@
 #include "pageprep/BitonalCleanup.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "internal/BitTables.h"
 #include "internal/ImageBuffers.h"
@@ -215,6 +217,14 @@ void whiten_pattern_pixels(image_record* image) {
 
 namespace {
 
+constexpr uint64_t kWhiteWord = ~uint64_t{0};
+
+uint64_t load_word(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
 // The four notch patterns at the white pixel (x, r); `loose` selects the
 // close rules. Pattern 1 is tested with r = y, the others with r = y + 1.
 bool notch_one(const Pixels& p, int32_t x, int32_t r, bool loose) {
@@ -248,34 +258,114 @@ int32_t gaps(image_record* image, bool loose) {
   if (w % 8)
     for (int32_t y = 0; y < h; ++y) image->rows[y][nb - 1] &= static_cast<uint8_t>(0xFF << (8 - w % 8));
   Pixels p(*image, true);
-  // Every notch is a white pixel with a black pixel beside it in its own
-  // row and one above or below it. Judged on the pixels as they are when
-  // the byte is reached, bytes without such a pixel in either row of the
-  // window are exactly those the rules would leave alone, which on a page
-  // of text is nearly all of them.
-  auto may_change = [&](int32_t i, int32_t r) {
-    if (r < 0 || r >= h) return false;
-    const uint8_t* row = image->rows[r];
-    const uint8_t v = row[i];
-    if (v == 0x00) return false;
-    // A white pixel with black beside it and black above or below (outside
-    // the image counts as black).
-    const uint8_t black = static_cast<uint8_t>(~v);
-    const uint8_t black_left = static_cast<uint8_t>((black >> 1) | (i == 0 ? 0x80 : (~row[i - 1] & 1) << 7));
-    const uint8_t black_right = static_cast<uint8_t>((black << 1) | (i + 1 == nb ? 0x01 : (~row[i + 1] & 0xFF) >> 7));
-    const uint8_t black_up = r == 0 ? 0xFF : static_cast<uint8_t>(~image->rows[r - 1][i]);
-    const uint8_t black_down = r + 1 == h ? 0xFF : static_cast<uint8_t>(~image->rows[r + 1][i]);
-    return (v & (black_left | black_right) & (black_up | black_down)) != 0;
+  // Black of byte i of row r, and of the pixels left and right of its
+  // pixels; outside the image everything is black.
+  struct Black {
+    uint8_t here, left, right;
   };
-  auto window = [&](int32_t y) {
-    for (int32_t i = 0; i < nb; ++i) {
-      const bool row_y = may_change(i, y);
-      const bool row_next = may_change(i, y + 1);
-      if (!row_y && !row_next) continue;
-      for (int32_t x = 8 * i; x < 8 * i + 8 && x < w; ++x) {
-        if (y >= 0 && y < h && p.white(x, y) && notch_one(p, x, y, loose)) p.make_black(x, y);
-        if (y + 1 < h && p.white(x, y + 1) && notch_others(p, x, y + 1, loose)) p.make_black(x, y + 1);
+  auto black_at = [&](int32_t i, int32_t r) {
+    if (r >= h) return Black{0xFF, 0xFF, 0xFF};
+    const uint8_t* row = image->rows[r];
+    const uint8_t here = static_cast<uint8_t>(~row[i]);
+    const uint8_t prev = i == 0 ? 0xFF : static_cast<uint8_t>(~row[i - 1]);
+    const uint8_t next = i + 1 == nb ? 0xFF : static_cast<uint8_t>(~row[i + 1]);
+    return Black{here, static_cast<uint8_t>((here >> 1) | (prev << 7)), static_cast<uint8_t>((here << 1) | (next >> 7))};
+  };
+  // The pixels of byte i where the black the patterns need around a notch
+  // is there, judged on the pixels as they are now: `first` for the
+  // pattern of row y, `second` for those of row y + 1. Only these pixels
+  // are tested with the rules.
+  struct Candidates {
+    uint8_t first, second;
+  };
+  auto candidates = [&](int32_t i, int32_t y) {
+    const Black a = black_at(i, y), b = black_at(i, y + 1), c = black_at(i, y + 2);
+    const uint8_t first = static_cast<uint8_t>(~a.here & a.left & a.right & b.left & b.here & b.right);
+    const uint8_t second =
+        y + 1 >= h ? 0
+                   : static_cast<uint8_t>(~b.here & a.here &
+                                          ((a.left & a.right & b.left & b.right) | (a.left & b.left & c.left & c.here) |
+                                           (a.right & b.right & c.here & c.right)));
+    return Candidates{first, second};
+  };
+  // The same for the (up to) eight bytes from byte i at once, as 64 pixels
+  // in order from the most significant bit; pixels past the last byte are
+  // outside.
+  auto word_black = [&](int32_t i, int32_t r) {
+    if (r >= h) return std::array<uint64_t, 3>{~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0}};
+    const uint8_t* row = image->rows[r];
+    uint64_t v;
+    if (i + 8 <= nb) {
+      v = __builtin_bswap64(load_word(row + i));
+    } else {
+      v = 0;
+      for (int32_t k = 0; k < 8; ++k) v = (v << 8) | (i + k < nb ? row[i + k] : 0);
+    }
+    const uint64_t here = ~v;
+    const uint64_t prev = i == 0 ? 1 : static_cast<uint8_t>(~row[i - 1]) & 1u;
+    const uint64_t next = i + 8 >= nb ? 1 : static_cast<uint8_t>(~row[i + 8]) >> 7;
+    return std::array<uint64_t, 3>{here, (here >> 1) | (prev << 63), (here << 1) | next};
+  };
+  auto word_candidates = [&](int32_t i, int32_t y) {
+    const auto a = word_black(i, y), b = word_black(i, y + 1), c = word_black(i, y + 2);
+    const uint64_t first = ~a[0] & a[1] & a[2] & b[1] & b[0] & b[2];
+    const uint64_t second =
+        y + 1 >= h ? 0 : ~b[0] & a[0] & ((a[1] & a[2] & b[1] & b[2]) | (a[1] & b[1] & c[1] & c[0]) | (a[2] & b[2] & c[0] & c[2]));
+    return first | second;
+  };
+  // Pixels of byte i from the left; a pixel made black adds black around
+  // the later ones, so the candidates are taken again after each change.
+  // True when a pixel changed.
+  auto byte_rules = [&](int32_t i, int32_t y) {
+    bool changed = false;
+    Candidates c = candidates(i, y);
+    for (int32_t k = 0; k < 8;) {
+      const uint32_t left = (c.first | c.second) & (0xFFu >> k);
+      if (left == 0) break;
+      k = __builtin_clz(left) - 24;
+      const uint8_t bit = static_cast<uint8_t>(0x80u >> k);
+      const int32_t x = 8 * i + k;
+      if ((c.first & bit) && notch_one(p, x, y, loose)) {
+        p.make_black(x, y);
+        c = candidates(i, y);
+        changed = true;
       }
+      if ((c.second & bit) && notch_others(p, x, y + 1, loose)) {
+        p.make_black(x, y + 1);
+        c = candidates(i, y);
+        changed = true;
+      }
+      ++k;
+    }
+    return changed;
+  };
+  // Every pattern of the window needs black pixels beside the pixel in both
+  // of its rows: the first row's pattern left and right of it and all along
+  // below, the second row's all along above and on at least one side. So
+  // where either row is white from byte i - 1 to byte i + 8 (i neither the
+  // first byte nor within eight of the last, beside the black outside)
+  // nothing can change. Elsewhere the candidates of eight bytes are taken
+  // at once; a byte without any is left alone unless the byte before it
+  // changed (a change reaches one pixel to the right).
+  auto window = [&](int32_t y) {
+    const uint8_t* ra = image->rows[y];
+    const uint8_t* rb = y + 1 < h ? image->rows[y + 1] : nullptr;
+    auto white_word = [](const uint8_t* row, int32_t i) {
+      return row != nullptr && (load_word(row + i - 1) & load_word(row + i + 1)) == kWhiteWord;
+    };
+    for (int32_t i = 0; i < nb;) {
+      const int32_t n = std::min(8, nb - i);
+      if (i >= 1 && i + 9 <= nb && (white_word(ra, i) || white_word(rb, i))) {
+        i += 8;
+        continue;
+      }
+      const uint64_t any = word_candidates(i, y);
+      if (any != 0) {
+        bool changed = false;
+        for (int32_t k = 0; k < n; ++k)
+          changed = (changed || ((any >> (56 - 8 * k)) & 0xFF) != 0) ? byte_rules(i + k, y) : false;
+      }
+      i += n;
     }
   };
   for (int32_t y = 1; y <= h - 3; ++y) window(y);

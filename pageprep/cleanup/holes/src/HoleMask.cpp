@@ -3,6 +3,9 @@
 // the column search and the single-hole evaluation judge.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "pageprep/BitonalUtils.h"
@@ -47,13 +50,35 @@ void mark_margin_bands(const image_record& image, const page_quad& qa, const pag
     if (bx < 0 || bx >= wb || y < 0 || y + 8 > h) return;
     if (block_black(image, black_count, bx, y) > need) mask->rows[y / 8][bx] = kMarked;
   };
+  // The blocks bx0 .. bx1 - 1 of the 8 rows from y; where eight blocks side
+  // by side are white they hold no black (marked only when `need` < 0).
+  auto mark_run = [&](int32_t bx0, int32_t bx1, int32_t y) {
+    if (y < 0 || y + 8 > h) return;
+    bx0 = std::max(bx0, 0), bx1 = std::min(bx1, wb);
+    for (int32_t bx = bx0; bx < bx1;) {
+      if (need >= 0 && bx + 8 <= bx1) {
+        uint64_t white = ~uint64_t{0};
+        for (int32_t k = 0; k < 8; ++k) {
+          uint64_t v;
+          std::memcpy(&v, image.rows[y + k] + bx, sizeof v);
+          white &= v;
+        }
+        if (white == ~uint64_t{0}) {
+          bx += 8;
+          continue;
+        }
+      }
+      mark(bx, y);
+      ++bx;
+    }
+  };
   const int32_t y_from = (std::max(std::min(a.tly, a.try_), 0) / 8) * 8;
   const int32_t y_to = std::min(std::max(a.bly, a.bry), h - 8);
   for (int32_t y = y_from; y < y_to; y += 8) {
     const int32_t xa = x_at(a.tlx, a.tly, a.blx, a.bly, y), xd = x_at(d.tlx, d.tly, d.blx, d.bly, y);
-    for (int32_t bx = std::max(xa / 8, 0); bx < std::min(xd / 8, wb); ++bx) mark(bx, y);
+    mark_run(xa / 8, xd / 8, y);
     const int32_t xa2 = x_at(a.trx, a.try_, a.brx, a.bry, y), xd2 = x_at(d.trx, d.try_, d.brx, d.bry, y);
-    for (int32_t bx = std::max(xd2 / 8, 0); bx < std::min(xa2 / 8, wb); ++bx) mark(bx, y);
+    mark_run(xd2 / 8, xa2 / 8, y);
   }
   const int32_t bx_from = std::max(std::min(a.tlx, a.blx), 0) / 8;
   const int32_t bx_to = std::min(std::max(a.trx, a.brx), w) / 8;
@@ -69,10 +94,19 @@ void mark_margin_bands(const image_record& image, const page_quad& qa, const pag
 void remove_thin_marks(image_record* mask) {
   const int32_t w = mask->width, h = mask->height;
   auto at = [&](int32_t x, int32_t y) -> uint8_t& { return mask->rows[y][x]; };
-  for (int32_t y = 1; y + 1 < h; ++y)
-    for (int32_t x = 1; x + 1 < w; ++x)
-      if (at(x, y) == kMarked && ((at(x, y - 1) == 0 && at(x, y + 1) == 0) || (at(x - 1, y) == 0 && at(x + 1, y) == 0)))
-        at(x, y) = 168;
+  // Marked cells are few: each row is searched for them; without a thin
+  // one the other passes have nothing to do.
+  bool thin = false;
+  for (int32_t y = 1; y + 1 < h; ++y) {
+    uint8_t* row = mask->rows[y];
+    for (int32_t x = 1; x + 1 < w; ++x) {
+      const void* found = std::memchr(row + x, kMarked, static_cast<size_t>(w - 1 - x));
+      if (found == nullptr) break;
+      x = static_cast<int32_t>(static_cast<const uint8_t*>(found) - row);
+      if ((at(x, y - 1) == 0 && at(x, y + 1) == 0) || (at(x - 1, y) == 0 && at(x + 1, y) == 0)) at(x, y) = 168, thin = true;
+    }
+  }
+  if (!thin) return;
   for (int32_t y = 1; y + 1 < h; ++y)
     for (int32_t x = 1; x + 1 < w; ++x)
       if (at(x, y) == 168 && (at(x, y - 1) == kMarked || at(x, y + 1) == kMarked || at(x - 1, y) == kMarked ||
@@ -138,20 +172,24 @@ int32_t find_holes(image_record image, page_quad quad, punch_hole_settings s, im
                           image.reserved, 1);
   if (r != 0) return r;
   const int32_t capacity = std::max(mask->width * mask->height / 4, 1);
-  std::vector<mask_region> regions(static_cast<size_t>(capacity));
+  // Filled as the regions are found (left uninitialised, untouched memory
+  // costs nothing).
+  std::unique_ptr<mask_region[]> region_store(new (std::nothrow) mask_region[static_cast<size_t>(capacity)]);
+  if (!region_store) return -1;
+  mask_region* const regions_data = region_store.get();
   mark_margin_bands(image, a, d, s.Mask_Fill_Percent, mask);
   if (dpi >= 300) remove_thin_marks(mask);
   int32_t region_count = 0;
   const int32_t min_side = 4 * dpi / 300, min_cells = (12 * dpi / 300) * dpi / 300;
-  r = label_mask_regions(mask, regions.data(), capacity, min_side, min_side, min_cells, &region_count);
+  r = label_mask_regions(mask, regions_data, capacity, min_side, min_side, min_cells, &region_count);
   if (r != 0) return r;
   std::vector<int32_t> row_profile(static_cast<size_t>(image.height)), column_profile(static_cast<size_t>(image.width));
   if (s.Find_Columns_Of_Holes == 1) {
-    r = find_hole_columns(regions.data(), region_count, *mask, image.width, image.height, dpi, quad, limit, count,
+    r = find_hole_columns(regions_data, region_count, *mask, image.width, image.height, dpi, quad, limit, count,
                           records);
     if (r < 0) return r;
   }
-  evaluate_hole_regions(image, s, *mask, regions.data(), region_count, quad, b, c, row_profile.data(),
+  evaluate_hole_regions(image, s, *mask, regions_data, region_count, quad, b, c, row_profile.data(),
                         column_profile.data(), records, count, limit);
   apply_small_hole_rule(dpi, s, records, *count);
   return 0;

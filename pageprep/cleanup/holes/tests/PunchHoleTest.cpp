@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <array>
 #include <vector>
 
 #include "pageprep/AttributeStore.h"
@@ -263,6 +264,46 @@ TEST(PunchHoleCircle, FitAndConfidenceOfA51PixelDisc) {
     EXPECT_LE(h.confidence, cases[k].hi) << cases[k].what;
   }
   EXPECT_EQ(static_cast<int>(100 * score_hole_confidence(0, 0, 25, 16, 20)), 83);
+}
+
+// The confidence counts the white pixels of the box around the circle by
+// their squared distance to the centre (disc up to r^2, ring below
+// (r + margin)^2), leaving out the excluded columns: checked pixel by
+// pixel on speckled pages, circles at and across the image edges.
+TEST(PunchHoleCircle, ConfidenceCountsEveryWhitePixelByItsDistance) {
+  struct Case {
+    int32_t cx, cy, rx, ry, margin;
+    std::array<int32_t, kExcludedColumns> excluded;
+  };
+  const Case cases[] = {{60, 50, 25, 25, 16, {-1, -1, -1, -1, -1, -1}}, {60, 50, 20, 27, 16, {40, 41, 41, 80, -1, 200}},
+                        {3, 2, 25, 24, 16, {0, 1, 2, -1, -1, -1}},       {117, 77, 30, 12, 0, {-1, 110, -1, 119, -1, -1}},
+                        {60, 50, 1, 1, 3, {60, -1, -1, -1, -1, -1}},     {61, 49, 33, 33, 40, {-1, -1, 5, -1, -1, 94}}};
+  uint32_t seed = 99;
+  Image page(119, 79, 1, 0xFF);
+  for (int32_t y = 0; y < 79; ++y)
+    for (int32_t x = 0; x < 119; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      page.set(x, y, (seed >> 24) % 3 == 0 ? 0 : 255);
+    }
+  for (const Case& c : cases) {
+    punch_hole_settings s;
+    s.Margin = c.margin;
+    punch_hole_record h{};
+    h.cx = c.cx, h.cy = c.cy, h.rx = c.rx, h.ry = c.ry;
+    measure_hole_confidence(&h, page.r, s, c.excluded.data());
+    const int64_t r = (c.rx + c.ry) / 2, big = r + c.margin;
+    int64_t inner = 0, ring = 0;
+    for (int32_t y = std::max(c.cy - c.ry - c.margin, 0); y <= std::min(c.cy + c.ry + c.margin, 78); ++y)
+      for (int32_t x = std::max(c.cx - c.rx - c.margin, 0); x <= std::min(c.cx + c.rx + c.margin, 118); ++x) {
+        if (page.get(x, y) == 0 || std::count(c.excluded.begin(), c.excluded.end(), x) > 0) continue;
+        const int64_t q = int64_t{x - c.cx} * (x - c.cx) + int64_t{y - c.cy} * (y - c.cy);
+        inner += q <= r * r ? 1 : 0;
+        ring += q > r * r && q < big * big ? 1 : 0;
+      }
+    EXPECT_EQ(h.confidence, static_cast<int32_t>(100 * score_hole_confidence(inner, ring, static_cast<int32_t>(r),
+                                                                               c.margin, s.Margin_Coe)))
+        << c.cx << "," << c.cy << " " << c.rx << "/" << c.ry << " margin " << c.margin;
+  }
 }
 
 TEST(PunchHoleCircle, TooFewEdgePointsLeaveTheCentre) {

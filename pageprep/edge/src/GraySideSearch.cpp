@@ -65,8 +65,9 @@ bool region_usable(double lo, double hi, double limit) {
 
 // The window test answers "not background" as soon as its window holds
 // enough of the page, that is up to its half-size before the page begins
-// (3 columns across, 1 row along; in practice 2 and 1, since the window
-// drops its brightest and darkest column). An edge is moved inwards, by at
+// (three columns before a left or right side, one row before the top or
+// bottom; in practice two and one, since the window drops its brightest and
+// darkest column). An edge is moved inwards, by at
 // most that reach, to the first pixel whose own levels leave the
 // background's range; where none does within the reach (a page told from
 // the background only by its smoothness) the window's answer stands.

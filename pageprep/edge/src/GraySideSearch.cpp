@@ -63,7 +63,42 @@ bool region_usable(double lo, double hi, double limit) {
   return lo < hi && lo != -kSentinel && lo != 0.0 && hi != kSentinel && hi != limit;
 }
 
+// The window test answers "not background" as soon as its window holds
+// enough of the page, that is up to its half-size before the page begins
+// (three columns before a left or right side, one row before the top or
+// bottom; in practice two and one, since the window drops its brightest and
+// darkest column). An edge is moved inwards, by at
+// most that reach, to the first pixel whose own levels leave the
+// background's range; where none does within the reach (a page told from
+// the background only by its smoothness) the window's answer stands.
+constexpr int32_t kWindowReachX = 3, kWindowReachY = 1;
+
+int32_t settle_on_page(const tracer_context& t, bool along_row, int32_t line, int32_t edge, int32_t inwards) {
+  const int32_t reach = along_row ? kWindowReachX : kWindowReachY;
+  const int32_t length = along_row ? t.image->width : t.image->height;
+  for (int32_t k = 0; k <= reach; ++k) {
+    const int32_t at = edge + k * inwards;
+    if (at < 0 || at >= length) break;
+    const bool page = along_row ? off_background_pixel(*t.image, at, line, *t.stats)
+                                : off_background_pixel(*t.image, line, at, *t.stats);
+    if (page) return at;
+  }
+  return edge;
+}
+
 }  // namespace
+
+bool off_background_pixel(const image_record& image, int32_t x, int32_t y, const bkg_channel_stats& stats) {
+  const int32_t channels = std::clamp(image.bits_per_pixel / 8, 1, 3);
+  const int32_t bpp = image.bits_per_pixel == 8 ? 1 : std::max(1, image.samples_per_pixel);
+  const uint8_t* p = image.rows[y] + static_cast<int64_t>(x) * bpp;
+  for (int c = 0; c < channels; ++c) {
+    if (p[c] < stats.channel[c].low_min - kOffBackgroundMargin || p[c] > stats.channel[c].high_max + kOffBackgroundMargin) {
+      return true;
+    }
+  }
+  return false;
+}
 
 bool white_background(const page_detect_settings& s, const bkg_channel_stats& stats) {
   const int32_t T = s.use_image == 1 ? s.white_bkg_threshold_diff_image : s.white_bkg_threshold;
@@ -90,8 +125,10 @@ tracer_context make_tracer_context(const image_record& image, const bkg_channel_
   return t;
 }
 
-void trace_row_edges(const tracer_context& t, const rect_fit& prev, const page_quad& region, int32_t y,
-                     int32_t* left_edge, int32_t* right_edge) {
+namespace {
+
+void trace_row_windows(const tracer_context& t, const rect_fit& prev, const page_quad& region, int32_t y,
+                       int32_t* left_edge, int32_t* right_edge) {
   const page_detect_settings& s = *t.settings;
   const int32_t W = t.image->width, H = t.image->height, half = t.image->x_dpi / 2;
   if (y < s.band_top + 1 || y > H - 2 || left_edge[y] != -1) return;
@@ -182,9 +219,9 @@ void trace_row_edges(const tracer_context& t, const rect_fit& prev, const page_q
   }
 }
 
-void trace_column_edges(const tracer_context& t, const rect_fit& prev, const page_quad& region, int32_t y_first,
-                        int32_t y_last, int32_t y_top_start, int32_t y_bottom_start, int32_t x, int32_t* top_edge,
-                        int32_t* bottom_edge) {
+void trace_column_windows(const tracer_context& t, const rect_fit& prev, const page_quad& region, int32_t y_first,
+                          int32_t y_last, int32_t y_top_start, int32_t y_bottom_start, int32_t x, int32_t* top_edge,
+                          int32_t* bottom_edge) {
   const page_detect_settings& s = *t.settings;
   const int32_t W = t.image->width, H = t.image->height, half = t.image->x_dpi / 2;
   if (x < s.band_left + 3 || x > W - 4 || top_edge[x] != -1) return;
@@ -251,11 +288,32 @@ void trace_column_edges(const tracer_context& t, const rect_fit& prev, const pag
   }
 }
 
+}  // namespace
+
+void trace_row_edges(const tracer_context& t, const rect_fit& prev, const page_quad& region, int32_t y,
+                     int32_t* left_edge, int32_t* right_edge) {
+  if (y < 0 || y >= t.image->height || left_edge[y] != -1) return;
+  trace_row_windows(t, prev, region, y, left_edge, right_edge);
+  if (left_edge[y] >= 0) left_edge[y] = settle_on_page(t, true, y, left_edge[y], 1);
+  if (right_edge[y] >= 1 && right_edge[y] <= t.image->width - 1) {
+    right_edge[y] = settle_on_page(t, true, y, right_edge[y], -1);
+  }
+}
+
+void trace_column_edges(const tracer_context& t, const rect_fit& prev, const page_quad& region, int32_t y_first,
+                        int32_t y_last, int32_t y_top_start, int32_t y_bottom_start, int32_t x, int32_t* top_edge,
+                        int32_t* bottom_edge) {
+  if (x < 0 || x >= t.image->width || top_edge[x] != -1) return;
+  trace_column_windows(t, prev, region, y_first, y_last, y_top_start, y_bottom_start, x, top_edge, bottom_edge);
+  if (top_edge[x] >= 0) top_edge[x] = settle_on_page(t, false, x, top_edge[x], 1);
+  if (bottom_edge[x] >= 1 && bottom_edge[x] <= t.image->height - 1) {
+    bottom_edge[x] = settle_on_page(t, false, x, bottom_edge[x], -1);
+  }
+}
+
 // The share of the bilinear grid over the model's corners that shows page
 // content (levels outside the background's range).
 bool content_inside(const image_record& image, const page_quad& q, const bkg_channel_stats& stats) {
-  const int32_t channels = std::clamp(image.bits_per_pixel / 8, 1, 3);
-  const int32_t bpp = image.bits_per_pixel == 8 ? 1 : std::max(1, image.samples_per_pixel);
   int32_t counted = 0, content = 0;
   for (int i = 1; i <= 19; ++i) {
     for (int j = 1; j <= 19; ++j) {
@@ -266,13 +324,7 @@ bool content_inside(const image_record& image, const page_quad& q, const bkg_cha
       const int32_t xi = static_cast<int32_t>(x), yi = static_cast<int32_t>(y);
       if (!(xi > 0 && xi < image.width - 1 && yi > 0 && yi < image.height - 1)) continue;
       ++counted;
-      const uint8_t* p = image.rows[yi] + static_cast<int64_t>(xi) * bpp;
-      for (int c = 0; c < channels; ++c) {
-        if (p[c] < stats.channel[c].low_min - 8 || p[c] > stats.channel[c].high_max + 8) {
-          ++content;
-          break;
-        }
-      }
+      if (off_background_pixel(image, xi, yi, stats)) ++content;
     }
   }
   return content > counted * 55 / 100;

@@ -200,10 +200,9 @@ TEST_P(GrayScanRealWorld, StraightCroppedAndTrueToTheSource) {
   if (content) return;  // the whole scan is kept
   EXPECT_NEAR(out.cols, kSheetW, 6) << c.name;
   EXPECT_NEAR(out.rows, kSheetH, 6) << c.name;
-  // No background band: the window test of the tracers puts each side up
-  // to two pixels outside the sheet (a pixel more here and there where a
-  // side's points scatter), so no border line of the output holds
-  // background deeper than 4 pixels anywhere, and on average at most 3.
+  // No background band: from depth 1 inward every border line of the
+  // output is paper (the outermost line may hold the sheet's partly covered
+  // edge pixels).
   cv::Mat gray;
   if (out.channels() == 3) cv::cvtColor(out, gray, cv::COLOR_BGR2GRAY);
   else gray = out;
@@ -224,8 +223,7 @@ TEST_P(GrayScanRealWorld, StraightCroppedAndTrueToTheSource) {
     }
     const double mean = sum / std::max(1, n - 80);
     std::printf("%s side %d: background up to %d pixels deep, %.2f on average\n", c.name, side, deepest, mean);
-    EXPECT_LE(deepest, 4) << c.name << " side " << side;
-    EXPECT_LE(mean, 3.0) << c.name << " side " << side;
+    EXPECT_LE(deepest, 1) << c.name << " side " << side;
   }
   if (c.colour) {
     // The photo, found where the sheet put it (the crop starts within a few
@@ -270,9 +268,7 @@ TEST_F(GraySamplePage, ComesOutAtItsOwnSize) {
   ASSERT_EQ(CSkwCorr::Rql_ProcessProc(kJobBag), 0);
   const image_record out = stored(kFrontImageBag);
   std::printf("sample page: %d x %d\n", out.width, out.height);
-  // The tracers' 3 x 7 window puts the left and right sides two pixels
-  // outside the sheet and the top and bottom one: 1279 x 1652.
-  EXPECT_NEAR(out.width, 1275, 4);
+  EXPECT_NEAR(out.width, 1275, 3);
   EXPECT_NEAR(out.height, 1650, 3);
 }
 

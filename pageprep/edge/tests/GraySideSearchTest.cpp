@@ -279,10 +279,12 @@ TEST_F(RowTracer, FindsThePageEdgesAndMarksTheBackground) {
       for (int32_t x = 330; x < 400; ++x) image.record().rows[y][x] = 40;
     }
     trace(image);
-    // The first window that reaches the page: its brightest column is
-    // dropped, the second one decides.
-    EXPECT_EQ(left[10], 55) << confirmed;
-    EXPECT_EQ(right[10], 331) << confirmed;
+    // The first window that decides holds two page columns (it drops its
+    // brightest), two pixels short of the page; the edge then settles on
+    // the page's first and last pixel. The map is marked from the window's
+    // edge.
+    EXPECT_EQ(left[10], 57) << confirmed;
+    EXPECT_EQ(right[10], 329) << confirmed;
     EXPECT_EQ(map_rows[10][53], 255);
     EXPECT_EQ(map_rows[10][54], 0);
     EXPECT_EQ(map_rows[10][331], 0);
@@ -316,19 +318,68 @@ TEST_F(RowTracer, ConfirmedModeSkipsAThinLineAndStreakColumnsAreNoEdge) {
   }
   s.single_bkg_check = 0;
   trace(image);
-  EXPECT_EQ(left[10], 198);
+  EXPECT_EQ(left[10], 200);
   SetUp();
   s.single_bkg_check = 1;
   trace(image);
-  EXPECT_EQ(left[10], 58);
+  EXPECT_EQ(left[10], 60);
   // The line's columns as streaks: the single check passes over them.
   SetUp();
   s.single_bkg_check = 1;
   std::vector<int32_t> streaks(400, 0);
   for (int32_t x = 56; x < 72; ++x) streaks[x] = 1;
   trace(image, 10, streaks.data());
-  EXPECT_EQ(left[10], 198);
+  EXPECT_EQ(left[10], 200);
 }
+
+// Where the window's edge settles: on the first pixel, within the window's
+// reach, whose own levels leave the background's range (38-42 here, the
+// model allowing 35-45 and a margin of 8); a page told apart only by the
+// window keeps the window's edge. The row holds background, a rim pixel at
+// 56 and 330, edge pixels at 57 and 329 and the page between; a colour
+// page differs in its third channel only.
+struct SettleCase {
+  const char* name;
+  int32_t bits;
+  uint8_t rim, edge, page;  // rim 0: background
+  int32_t error_limit;
+  int32_t left, right;
+};
+
+class EdgeSettling : public RowTracer, public ::testing::WithParamInterface<SettleCase> {};
+
+TEST_P(EdgeSettling, OnTheFirstPixelOffTheBackground) {
+  const SettleCase& c = GetParam();
+  const int32_t channels = c.bits / 8;
+  TestImage image(c.bits, channels, 400, 20, 0, 0, 200, 200);
+  for (int32_t y = 0; y < 20; ++y) {
+    for (int32_t x = 0; x < 400; ++x) {
+      const uint8_t background = static_cast<uint8_t>(38 + (x * 7 + y * 3) % 5);
+      uint8_t v = background;
+      if (x == 57 || x == 329) v = c.edge;
+      else if (x > 57 && x < 329) v = c.page;
+      else if ((x == 56 || x == 330) && c.rim != 0) v = c.rim;
+      for (int32_t k = 0; k < channels; ++k) {
+        pageprep::testing::set_sample(image.record(), x, y, k, k == channels - 1 ? v : background);
+      }
+    }
+  }
+  s.gray_stats_error_sum_thr_black_bkg = s.color_stats_error_sum_thr_black_bkg = c.error_limit;
+  trace(image);
+  EXPECT_EQ(left[10], c.left);
+  EXPECT_EQ(right[10], c.right);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EdgeSettling,
+    ::testing::Values(SettleCase{"sharp", 8, 0, 230, 230, 96, 57, 329},
+                      SettleCase{"soft_rim_within_the_margin", 8, 50, 140, 230, 96, 57, 329},
+                      SettleCase{"faint_rim_beyond_the_margin", 8, 60, 140, 230, 96, 56, 330},
+                      SettleCase{"colour_in_one_channel", 24, 0, 230, 230, 96, 57, 329},
+                      // A tight error limit lets the window see a page of
+                      // level 50, whose pixels lie within the margin.
+                      SettleCase{"page_within_the_margin", 8, 0, 50, 50, 4, 55, 331}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RowTracer, StartRegionLeftOfTheImageStopsTheLeftScan) {
   TestImage image(8, 1, 400, 20, 0, 0, 200, 200);
@@ -368,8 +419,10 @@ TEST(ColumnTracer, TopAndBottomEdgesAndStreakColumns) {
   for (const int32_t x : {30, 40}) {
     gray::trace_column_edges(t, rect_fit{}, page_quad{}, y_first, y_last, 4, 396, x, top.data(), bottom.data());
   }
-  EXPECT_EQ(top[30], 60);  // the 3-row window reaches the page a row early
-  EXPECT_EQ(bottom[30], 333);
+  // The 3-row window reaches the page a row early; the edges settle on the
+  // page's first and last row.
+  EXPECT_EQ(top[30], 61);
+  EXPECT_EQ(bottom[30], 332);
   EXPECT_EQ(top[40], -2);
   EXPECT_EQ(bottom[40], -1);
 }

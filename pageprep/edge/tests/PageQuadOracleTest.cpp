@@ -87,22 +87,22 @@ TEST(PageQuadOracle, CornersAgreeWithMinAreaRectOfThePageContour) {
       ASSERT_EQ(run_page_detection(0, s, &image, &results, s, nullptr, nullptr), 0);
       EXPECT_NEAR(results.skew.angle, degrees, 0.05) << channels << " " << degrees;
       const quad_point ours[4] = {results.use_page.tl, results.use_page.tr, results.use_page.bl, results.use_page.br};
-      // The sheet's true corners (the outer border of its pixels).
+      // The sheet's true corners (the outer border of its pixels), in the
+      // coordinates of pixel indices that ours and OpenCV's corners use (a
+      // pixel's centre at its index, its border half a pixel out).
       const double t = degrees * M_PI / 180.0;
       double to_oracle = 0, to_truth = 0;
       for (int k = 0; k < 4; ++k) {
         const double u = (k % 2 == 0 ? -1 : 1) * kPageW / 2.0, v = (k < 2 ? -1 : 1) * kPageH / 2.0;
-        const double tx = kW / 2.0 + u * std::cos(t) - v * std::sin(t), ty = kH / 2.0 + u * std::sin(t) + v * std::cos(t);
+        const double tx = kW / 2.0 - 0.5 + u * std::cos(t) - v * std::sin(t);
+        const double ty = kH / 2.0 - 0.5 + u * std::sin(t) + v * std::cos(t);
         to_oracle = std::max({to_oracle, std::fabs(ours[k].x - theirs[k].x), std::fabs(ours[k].y - theirs[k].y)});
         to_truth = std::max({to_truth, std::fabs(ours[k].x - tx), std::fabs(ours[k].y - ty)});
       }
       std::printf("%d channel(s), %.1f degrees: corners within %.2f px of minAreaRect, %.2f px of the true corners\n",
                   channels, degrees, to_oracle, to_truth);
-      for (int k = 0; k < 4; ++k) {
-        // The window test puts our edges up to two pixels outside the page.
-        EXPECT_NEAR(ours[k].x, theirs[k].x, 2.1) << channels << " " << degrees << " corner " << k;
-        EXPECT_NEAR(ours[k].y, theirs[k].y, 2.1) << channels << " " << degrees << " corner " << k;
-      }
+      EXPECT_LE(to_oracle, 2.0) << channels << " " << degrees;
+      EXPECT_LE(to_truth, 2.0) << channels << " " << degrees;
       free_page_edge_lists(&results.edges);
       free_image_record(&image);
     }

@@ -3,14 +3,20 @@
 //
 // Row and column tracers walk inwards from the offset margins and report the
 // first position whose 3 x 7 window does not look like the background
-// (is_background_pixel), refined to the outermost pixel of that run; they
-// handle a page that touches the image side, skip streak columns, stop half
-// an inch short of the opposite side and, from the second pass on, keep to
-// the region of the rectangle found before. In the confirmed mode (the
+// (is_background_pixel), refined to the outermost pixel of that run. That
+// window answers before it is centred on the page (two columns early across
+// a side, one row early along the top and bottom), so each edge found is
+// then moved inwards, by at most the window's half-size, onto the first
+// pixel whose own levels lie outside the background's range
+// (off_background_pixel); without such a pixel within that reach the
+// window's edge is kept. The tracers handle a page that touches the image
+// side, skip streak columns, stop half an inch short of the opposite side
+// and, from the second pass on, keep to the region of the rectangle found
+// before. In the confirmed mode (the
 // default, single_bkg_check 0) an edge needs the pixel 16 further inside to
 // be page as well, so a thin line on the background is no edge. The row
 // tracer marks what it found to be background in the known-background map,
-// which later tests read.
+// which later tests read (from the window's edge, before the move).
 //
 // find_page_sides runs coarse-to-fine passes over rows and columns, collects
 // the edge points and fits the four sides with one slope (the rectangle fit
@@ -89,6 +95,11 @@ search_steps choose_search_steps(const page_detect_settings& s, bool white, int3
 // inches each way; and whether more than 55 % of the 19 x 19 interior grid
 // over the model's corners (quad's LMS corners) shows content.
 bool model_fits_page(const rect_fit& model, const image_record& image);
+// A pixel with a channel more than kOffBackgroundMargin below the lowest or
+// above the highest level the corner model allows: page or content, not
+// backing. (x, y) must lie inside the image.
+constexpr int32_t kOffBackgroundMargin = 8;
+bool off_background_pixel(const image_record& image, int32_t x, int32_t y, const bkg_channel_stats& stats);
 bool content_inside(const image_record& image, const page_quad& quad, const bkg_channel_stats& stats);
 // Adds the page corners to the general point list (tag 2); a corner outside
 // the image is replaced by the two points where its sides cross the border.

@@ -363,15 +363,16 @@ def one_page(job):
     outside = int((changed & ~near).sum())
     centres, torn_centres, off = match_records(holes, truth, records, dpi, mm)
     extra = len(records) - sum(e is not None for e in centres + torn_centres)
-    # Which marks of an unpunched page were taken for holes.
+    # Which marks of an unpunched page were taken for holes: each record goes
+    # to the mark nearest its centre (none within 10 mm: "no mark").
     taken = {}
-    for k, x, y in marks:
-        y0, x0 = max(int(y - 10 * mm), 0), max(int(x - 10 * mm), 0)
-        if changed[y0:int(y + 10 * mm), x0:int(x + 10 * mm)].any():
-            taken[k] = taken.get(k, 0) + 1
+    for rec in records if kind == "unpunched" else []:
+        near_marks = sorted((((x - rec["cx"]) ** 2 + (y - rec["cy"]) ** 2) ** 0.5, k) for k, x, y in marks)
+        k = near_marks[0][1] if near_marks and near_marks[0][0] <= 10 * mm else "no mark"
+        taken[k] = taken.get(k, 0) + 1
     return dict(kind=kind, fmt=fmt, dpi=dpi, paper=paper, found=found, total=total, torn=sum(h[5] for h in holes),
-                dark_left=dark_left, torn_filled=torn_filled, torn_square_filled=torn_square_filled, means=means, contrast=ring_contrast,
-                outside=outside, missed=missed,
+                dark_left=dark_left, torn_filled=torn_filled, torn_square_filled=torn_square_filled, means=means,
+                contrast=ring_contrast, outside=outside, missed=missed,
                 false_pixels=int(changed.sum()) if kind == "unpunched" else 0, path=path, taken=taken,
                 marks=[m[0] for m in marks], centres=centres, torn_centres=torn_centres, off=off, extra=extra,
                 records=len(records), round=sum(r["type"] == 1 for r in records),
@@ -455,11 +456,12 @@ def main():
                     for k in r["marks"]:
                         kinds.setdefault(k, [0, 0])[0] += 1
                     for k, n in r["taken"].items():
-                        kinds[k][1] += n
-                print("unpunched %-7s: %d of %d pages with a false hole (%d pixels, %d hole records); marks taken "
-                      "for holes: %s" % (fmt, len(bad), len(f), sum(r["false_pixels"] for r in bad),
+                        kinds.setdefault(k, [0, 0])[1] += n
+                print("unpunched %-7s: %d of %d pages with a false hole (%d pixels, %d hole records); hole records "
+                      "at marks: %s" % (fmt, len(bad), len(f), sum(r["false_pixels"] for r in bad),
                                          sum(r["records"] for r in f),
-                                         ", ".join("%s %d of %d" % (k, v[1], v[0]) for k, v in sorted(kinds.items()))))
+                                         ", ".join("%s %d (of %d marks)" % (k, v[1], v[0])
+                                                   for k, v in sorted(kinds.items()))))
             continue
         found, total = sum(r["found"] for r in rs), sum(r["total"] for r in rs)
         means = [m for r in rs for m in r["means"]]

@@ -428,9 +428,12 @@ def main():
     todo = [(kind, i, work, keep) for kind, n in sets for i in range(n)]
     # A worker that dies (out of memory on a 600 dpi page) fails the run
     # rather than leaving it waiting.
-    with concurrent.futures.ProcessPoolExecutor(jobs) as pool:
-        results = list(pool.map(one_page, todo))
-    shutil.rmtree(work)
+    try:
+        with concurrent.futures.ProcessPoolExecutor(jobs) as pool:
+            results = list(pool.map(one_page, todo))
+    finally:
+        # A failed run leaves no pages behind either.
+        shutil.rmtree(work, ignore_errors=True)
     all_centres, all_torn = [], []
     for kind, _ in sets:
         rs = [r for r in results if r["kind"] == kind]

@@ -54,6 +54,7 @@ and after) are kept there to be looked at. --jobs (default 4) is the number
 of pages run at once.
 
     /usr/bin/python3 pageprep/cleanup/holes/eval/punched_batch.py [--unpunched N] [--jobs N] [--keep DIR] [--only SET]
+    /usr/bin/python3 pageprep/cleanup/holes/eval/punched_batch.py --help    (this text)
 Needs build/bin/hole_records (ninja -C build hole_records), python3-pil,
 python3-numpy, python3-skimage and fonts-dejavu-core.
 Deterministic.
@@ -415,6 +416,9 @@ def hash_of(kind):
 
 def main():
     args = sys.argv[1:]
+    if "--help" in args or "-h" in args:
+        print(__doc__)
+        return
     unpunched = int(args[args.index("--unpunched") + 1]) if "--unpunched" in args else 100
     jobs = int(args[args.index("--jobs") + 1]) if "--jobs" in args else 4
     keep = args[args.index("--keep") + 1] if "--keep" in args else None

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "pageprep/ImageRecord.h"
 #include "pageprep/LineFit.h"
 #include "pageprep/PunchHoles.h"
 
@@ -109,6 +110,43 @@ void recompute(punch_hole_record& h) {
   h.size = std::max(h.x1 - h.x0, h.y1 - h.y0) + 1;
 }
 
+// Whether a single hole's dark pixels reach beyond its fitted circle, on
+// the grey or colour input image: its box is converted by the light rule
+// (the conversion's threshold above the backing), and a dark
+// pixel counts only with a dark neighbour across and one along, so that the
+// grain of dithered or textured paper (lone dark dots, strokes one pixel
+// wide) beside a round hole does not make it square, while a square keeps
+// its edges and corners. A 1-bit image keeps no level to tell a hole from
+// dark paper grain, and its holes stay as they were found. -1 when memory
+// runs out.
+int32_t single_hole_is_square(const light_rule& rule, const punch_hole_record& h) {
+  if (rule.bitonal) return 0;
+  const int32_t W = rule.image->width, H = rule.image->height;
+  const int32_t x0 = std::max(h.x0, 0), x1 = std::min(h.x1, W - 1);
+  const int32_t y0 = std::max(h.y0, 0), y1 = std::min(h.y1, H - 1);
+  if (x1 < x0 || y1 < y0) return 0;
+  image_record box;
+  init_image_record(&box);
+  if (alloc_image(&box, 1, 1, x1 - x0 + 1, y1 - y0 + 1, rule.image->x_dpi, rule.image->y_dpi, 0, 0) < 0) {
+    free_image_record(&box);
+    return -1;
+  }
+  auto dark = [&](int32_t x, int32_t y) { return !rule.light(std::clamp(x, 0, W - 1), std::clamp(y, 0, H - 1)); };
+  for (int32_t y = y0; y <= y1; ++y) {
+    uint8_t* row = box.rows[y - y0];
+    std::fill(row, row + box.bytes_per_row, uint8_t{0});
+    for (int32_t x = x0; x <= x1; ++x)
+      if (!(dark(x, y) && (dark(x - 1, y) || dark(x + 1, y)) && (dark(x, y - 1) || dark(x, y + 1))))
+        row[(x - x0) >> 3] |= static_cast<uint8_t>(0x80 >> ((x - x0) & 7));
+  }
+  punch_hole_record local = h;
+  local.x0 -= x0, local.x1 -= x0, local.cx -= x0;
+  local.y0 -= y0, local.y1 -= y0, local.cy -= y0;
+  const int32_t square = hole_reaches_beyond_circle(box, local) ? 1 : 0;
+  free_image_record(&box);
+  return square;
+}
+
 }  // namespace
 
 // Across the edge every value becomes the median. Along the edge the values
@@ -149,10 +187,26 @@ int32_t refine_margin_holes(const image_record& image, const uint8_t* background
     rule.channels = image.bits_per_pixel / 8;
     for (int c = 0; c < 3; ++c) rule.thr[c] = std::min(int32_t{background[c]} + threshold, 255);
   }
+  // A single round hole (no column holds it) whose dark pixels reach
+  // beyond its fitted circle is square, as in a comb that does not fill its
+  // edge: a disc would leave its corners, so it becomes a solid hole,
+  // re-measured and filled as its box. Single holes carry margin 0 and so
+  // are seen once.
+  for (int32_t i = 0; i < count; ++i) {
+    punch_hole_record& h = records[i];
+    if (h.type != 1 || h.from_column == 1 || h.margin != margin) continue;
+    const int32_t square = single_hole_is_square(rule, h);
+    if (square < 0) return -1;
+    if (square == 0) continue;
+    make_solid_hole(&h);
+    refit_hole_box(rule, &h.y0, &h.y1, &h.x0, &h.x1);
+    recompute(h);
+  }
+  // The column holes of this margin.
   std::vector<int32_t> picked;
   for (int32_t i = 0; i < count; ++i) {
     punch_hole_record& h = records[i];
-    if (h.type != 2 || h.margin != margin) continue;
+    if (h.type != 2 || h.from_column != 1 || h.margin != margin) continue;
     refit_hole_box(rule, &h.y0, &h.y1, &h.x0, &h.x1);
     recompute(h);
     picked.push_back(i);

@@ -118,6 +118,18 @@ int32_t refine_hole_box(const image_record& image, const punch_hole_settings& s,
   return ok;
 }
 
+bool hole_reaches_beyond_circle(const image_record& image, const punch_hole_record& h) {
+  return h.rx > 0 && h.ry > 0 && dark_beyond_circle_percent(image, h) > kSquareBeyondCirclePercent;
+}
+
+void make_solid_hole(punch_hole_record* h) {
+  h->type = 2;
+  h->size = std::max(h->x1 - h->x0, h->y1 - h->y0) + 1;
+  h->rx = (h->x1 - h->x0 + 1) / 2, h->ry = (h->y1 - h->y0 + 1) / 2;
+  h->cx = (h->x0 + h->x1) / 2, h->cy = (h->y0 + h->y1) / 2;
+  h->confidence = 0;
+}
+
 int32_t region_size_ok(int32_t dpi, int32_t max_hole_diameter, int32_t aspect_ratio, const mask_region& g) {
   const int32_t w = g.max_x - g.min_x + 1, h = g.max_y - g.min_y + 1;
   const int32_t d_max = dpi * max_hole_diameter / 300;
@@ -187,13 +199,7 @@ void evaluate_hole_regions(const image_record& image, const punch_hole_settings&
         // disc of that circle's size leaves its corners: its dark pixels
         // beyond the circle make it a solid hole, re-measured and filled as
         // its box.
-        if (h.rx > 0 && h.ry > 0 && dark_beyond_circle_percent(image, h) > kSquareBeyondCirclePercent) {
-          h.type = 2;
-          h.size = std::max(h.x1 - h.x0, h.y1 - h.y0) + 1;
-          h.rx = (h.x1 - h.x0 + 1) / 2, h.ry = (h.y1 - h.y0 + 1) / 2;
-          h.cx = (h.x0 + h.x1) / 2, h.cy = (h.y0 + h.y1) / 2;
-          h.confidence = 0;
-        }
+        if (hole_reaches_beyond_circle(image, h)) make_solid_hole(&h);
       } else {
         h.type = 0;
       }

@@ -162,8 +162,13 @@ inline constexpr int32_t kSquareCornerPercent = 28;
 // fitted circle grown by a tenth: 0 for a round hole, about 5 for a square
 // one (its corners).
 int32_t dark_beyond_circle_percent(const image_record& image, const punch_hole_record& record);
-// Trimmed column holes with more than this beyond their circle are square.
+// Trimmed column holes and single round holes with more than this beyond
+// their circle are square.
 inline constexpr int32_t kSquareBeyondCirclePercent = 2;
+// Whether a hole of the 1-bit `image` has more than that share beyond its circle.
+bool hole_reaches_beyond_circle(const image_record& image, const punch_hole_record& record);
+// Makes a square hole a solid one: type 2, its box's centre and half sides.
+void make_solid_hole(punch_hole_record* record);
 // Whether a round hole of a grey or colour image shows the scanner backing:
 // in every channel the median of the inner three quarters of its disc is
 // no more than `tolerance` above the backing colour. A printed dot dark

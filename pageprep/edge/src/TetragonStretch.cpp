@@ -5,7 +5,41 @@
 #include <cmath>
 #include <vector>
 
+#include "internal/StretchKernels.h"
 #include "pageprep/ImageRecord.h"
+
+namespace pageprep::detail {
+
+namespace {
+bool vector_enabled = true;
+}  // namespace
+
+void set_stretch_vector_enabled(bool enabled) { vector_enabled = enabled; }
+
+void stretch_row(const uint8_t* src, uint8_t* out, int32_t spp, int32_t first, int32_t last, int32_t width,
+                 double scale, double offset) {
+  (void)width;
+  const size_t step = static_cast<size_t>(spp);
+  for (int32_t x = first; x <= last; ++x) {
+    const double s = scale * x + offset;
+    const int32_t i = static_cast<int32_t>(s);
+    const double f = s - i;
+    const uint8_t* p = src + static_cast<size_t>(i) * step;
+    uint8_t* o = out + static_cast<size_t>(x) * step;
+    for (size_t k = 0; k < step; ++k) o[k] = stretch_blend(p[k], p[k + step], f);
+  }
+}
+
+void stretch_column_row(const stretch_columns& c, int32_t y, uint8_t* out, int32_t begin) {
+  for (int32_t b = begin; b < c.count; ++b) {
+    if (y < c.first[b] || y > c.last[b]) continue;
+    const double s = c.scale[b] * y + c.offset[b];
+    const int32_t j = static_cast<int32_t>(s);
+    out[b] = stretch_blend(c.rows[j][b], c.rows[j + 1][b], s - j);
+  }
+}
+
+}  // namespace pageprep::detail
 
 namespace {
 
@@ -74,27 +108,15 @@ void used_interval(double scale, double offset, int32_t count, int32_t limit, in
 }
 
 // One interpolated line of bytes: out[x] from src at s = scale x + offset
-// (pixels `step` bytes apart, `spp` bytes each, `count` positions); s
-// outside (-1, limit - 1) keeps the output.
-void resample(const uint8_t* src, size_t src_step, uint8_t* out, size_t out_step, int32_t spp, int32_t count,
-              int32_t limit, double scale, double offset) {
+// (`spp` bytes a pixel, `count` positions); s outside (-1, limit - 1)
+// keeps the output.
+void resample(const uint8_t* src, uint8_t* out, int32_t spp, int32_t count, int32_t limit, double scale,
+              double offset, bool vector) {
   int32_t first = 0, last = -1;
   used_interval(scale, offset, count, limit, &first, &last);
-  for (int32_t x = first; x <= last; ++x) {
-    const double s = scale * x + offset;
-    const int32_t i = static_cast<int32_t>(s);
-    const double f = s - i;
-    const uint8_t* p = src + static_cast<size_t>(i) * src_step;
-    uint8_t* o = out + static_cast<size_t>(x) * out_step;
-    if (spp == 1) {
-      o[0] = static_cast<uint8_t>(static_cast<int32_t>(p[0] * (1.0 - f) + p[src_step] * f + 0.5));
-      continue;
-    }
-    for (int32_t k = 0; k < spp; ++k) {
-      const double v = p[k] * (1.0 - f) + p[k + src_step] * f + 0.5;
-      o[k] = static_cast<uint8_t>(static_cast<int32_t>(v));
-    }
-  }
+  if (first > last) return;
+  if (vector) first = pageprep::detail::stretch_row_avx2(src, out, spp, first, last, limit, scale, offset);
+  pageprep::detail::stretch_row(src, out, spp, first, last, limit, scale, offset);
 }
 
 edge_point_list* side(page_edge_state* e, int k) {
@@ -130,10 +152,11 @@ int32_t stretch_tetragon(const image_record& image, const quad_point A[4], const
     free_image_record(&copy);
     return r;
   }
+  const bool vector = pageprep::detail::vector_enabled && pageprep::detail::stretch_vector_available();
   for (int32_t y = 0; y < H; ++y) {
     const double xl = src_left.at(y), xr = src_right.at(y), xl2 = dst_left.at(y), xr2 = dst_right.at(y);
     const double scale = (xr - xl) / (xr2 - xl2);
-    resample(image.rows[y], step, copy.rows[y], step, spp, W, W, scale, xl - scale * xl2);
+    resample(image.rows[y], copy.rows[y], spp, W, W, scale, xl - scale * xl2, vector);
   }
   for (int k = 0; k < 4; ++k) {
     edge_point_list* list = side(edges, k);
@@ -144,31 +167,28 @@ int32_t stretch_tetragon(const image_record& image, const quad_point A[4], const
       if (std::isfinite(x)) p.x = x;
     }
   }
-  // The vertical pass walks the rows of the output, each over all columns:
-  // per column the scale and offset, then row by row the interpolation.
-  std::vector<double> scale(static_cast<size_t>(W)), offset(static_cast<size_t>(W));
+  // The vertical pass walks the rows of the output, each over all bytes:
+  // per column the scale, the offset and the interval of rows whose
+  // positions are used (the same for the bytes of a pixel), then row by row
+  // the interpolation.
+  const size_t bytes = static_cast<size_t>(W) * step;
+  std::vector<double> scale(bytes), offset(bytes);
+  std::vector<int32_t> first_row(bytes), last_row(bytes);
   for (int32_t x = 0; x < W; ++x) {
     const double yt = src_top.at(x), yb = src_bottom.at(x), yt2 = dst_top.at(x), yb2 = dst_bottom.at(x);
-    scale[x] = (yb - yt) / (yb2 - yt2);
-    offset[x] = yt - scale[x] * yt2;
-  }
-  // Per column the interval of rows whose positions are used.
-  std::vector<int32_t> first_row(static_cast<size_t>(W)), last_row(static_cast<size_t>(W));
-  for (int32_t x = 0; x < W; ++x) used_interval(scale[x], offset[x], H, H, &first_row[x], &last_row[x]);
-  for (int32_t y = 0; y < H; ++y) {
-    uint8_t* out = output->rows[y];
-    for (int32_t x = 0; x < W; ++x) {
-      if (y < first_row[x] || y > last_row[x]) continue;
-      const double s = scale[x] * y + offset[x];
-      const int32_t j = static_cast<int32_t>(s);
-      const double f = s - j;
-      const size_t at = static_cast<size_t>(x) * step;
-      const uint8_t* a = copy.rows[j] + at;
-      const uint8_t* b = copy.rows[j + 1] + at;
-      for (int32_t k = 0; k < spp; ++k) {
-        out[at + k] = static_cast<uint8_t>(static_cast<int32_t>(a[k] * (1.0 - f) + b[k] * f + 0.5));
-      }
+    const double sc = (yb - yt) / (yb2 - yt2), of = yt - sc * yt2;
+    int32_t first = 0, last = -1;
+    used_interval(sc, of, H, H, &first, &last);
+    for (size_t k = 0; k < step; ++k) {
+      const size_t b = static_cast<size_t>(x) * step + k;
+      scale[b] = sc, offset[b] = of, first_row[b] = first, last_row[b] = last;
     }
+  }
+  const pageprep::detail::stretch_columns columns{scale.data(),    offset.data(), first_row.data(),
+                                                  last_row.data(), copy.rows,     static_cast<int32_t>(bytes)};
+  for (int32_t y = 0; y < H; ++y) {
+    const int32_t done = vector ? pageprep::detail::stretch_column_row_avx2(columns, y, output->rows[y]) : 0;
+    pageprep::detail::stretch_column_row(columns, y, output->rows[y], done);
   }
   for (int k = 0; k < 4; ++k) {
     edge_point_list* list = side(edges, k);

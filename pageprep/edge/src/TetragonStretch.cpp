@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <new>
 #include <vector>
 
 #include "internal/StretchKernels.h"
@@ -145,18 +147,65 @@ int32_t stretch_tetragon(const image_record& image, const quad_point A[4], const
   const int32_t W = image.width, H = image.height;
   const int32_t spp = image.bits_per_pixel == 8 ? 1 : std::max(1, image.samples_per_pixel);
   const size_t step = static_cast<size_t>(spp);
-  image_record copy;
-  init_image_record(&copy);
-  const int32_t r = clone_image(image, &copy);
-  if (r != 0) {
-    free_image_record(&copy);
-    return r;
+  // The vertical pass reads, for output row y, rows of the horizontal
+  // pass's result near y: per column the scale, the offset and the interval
+  // of rows whose positions are used (the same for the bytes of a pixel),
+  // and over all columns how far a used position lies from its row.
+  const size_t bytes = static_cast<size_t>(W) * step;
+  std::vector<double> scale, offset;
+  std::vector<int32_t> first_row, last_row;
+  std::vector<uint8_t*> rows;
+  try {
+    scale.resize(bytes), offset.resize(bytes), first_row.resize(bytes), last_row.resize(bytes);
+    rows.resize(static_cast<size_t>(H));
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  double reach = 0.0;
+  for (int32_t x = 0; x < W; ++x) {
+    const double yt = src_top.at(x), yb = src_bottom.at(x), yt2 = dst_top.at(x), yb2 = dst_bottom.at(x);
+    const double sc = (yb - yt) / (yb2 - yt2), of = yt - sc * yt2;
+    int32_t first = 0, last = -1;
+    used_interval(sc, of, H, H, &first, &last);
+    if (first <= last) {
+      // s - y is affine in y: its largest size is at an end.
+      reach = std::max({reach, std::fabs(sc * first + of - first), std::fabs(sc * last + of - last)});
+    }
+    for (size_t k = 0; k < step; ++k) {
+      const size_t b = static_cast<size_t>(x) * step + k;
+      scale[b] = sc, offset[b] = of, first_row[b] = first, last_row[b] = last;
+    }
+  }
+  // Output row y reads rows y - band + 1 .. y + band of the horizontal
+  // pass (a truncated position is within one of its row, plus a row for
+  // rounding): the horizontal pass runs row by row just ahead of the
+  // vertical one into a ring of 2 band + 1 rows (the whole page when the
+  // band is that wide). A row is made before the output row of the same
+  // index is written, so the output may be the source itself; positions
+  // outside the source keep the source's pixel, as in a copy of the page.
+  const int32_t band = reach < H ? static_cast<int32_t>(reach) + 3 : H;
+  const int32_t ring_rows = band < (H - 1) / 2 ? 2 * band + 1 : H;
+  std::vector<uint8_t> ring;
+  try {
+    ring.resize(static_cast<size_t>(ring_rows) * bytes);
+  } catch (const std::bad_alloc&) {
+    return -1;
   }
   const bool vector = pageprep::detail::vector_enabled && pageprep::detail::stretch_vector_available();
+  const pageprep::detail::stretch_columns columns{scale.data(),    offset.data(), first_row.data(),
+                                                  last_row.data(), rows.data(),   static_cast<int32_t>(bytes)};
+  int32_t made = 0;
   for (int32_t y = 0; y < H; ++y) {
-    const double xl = src_left.at(y), xr = src_right.at(y), xl2 = dst_left.at(y), xr2 = dst_right.at(y);
-    const double scale = (xr - xl) / (xr2 - xl2);
-    resample(image.rows[y], copy.rows[y], spp, W, W, scale, xl - scale * xl2, vector);
+    for (const int32_t need = std::min(H - 1, y + band); made <= need; ++made) {
+      uint8_t* row = ring.data() + static_cast<size_t>(made % ring_rows) * bytes;
+      std::memcpy(row, image.rows[made], bytes);
+      const double xl = src_left.at(made), xr = src_right.at(made), xl2 = dst_left.at(made), xr2 = dst_right.at(made);
+      const double sx = (xr - xl) / (xr2 - xl2);
+      resample(image.rows[made], row, spp, W, W, sx, xl - sx * xl2, vector);
+      rows[static_cast<size_t>(made)] = row;
+    }
+    const int32_t done = vector ? pageprep::detail::stretch_column_row_avx2(columns, y, output->rows[y]) : 0;
+    pageprep::detail::stretch_column_row(columns, y, output->rows[y], done);
   }
   for (int k = 0; k < 4; ++k) {
     edge_point_list* list = side(edges, k);
@@ -167,29 +216,6 @@ int32_t stretch_tetragon(const image_record& image, const quad_point A[4], const
       if (std::isfinite(x)) p.x = x;
     }
   }
-  // The vertical pass walks the rows of the output, each over all bytes:
-  // per column the scale, the offset and the interval of rows whose
-  // positions are used (the same for the bytes of a pixel), then row by row
-  // the interpolation.
-  const size_t bytes = static_cast<size_t>(W) * step;
-  std::vector<double> scale(bytes), offset(bytes);
-  std::vector<int32_t> first_row(bytes), last_row(bytes);
-  for (int32_t x = 0; x < W; ++x) {
-    const double yt = src_top.at(x), yb = src_bottom.at(x), yt2 = dst_top.at(x), yb2 = dst_bottom.at(x);
-    const double sc = (yb - yt) / (yb2 - yt2), of = yt - sc * yt2;
-    int32_t first = 0, last = -1;
-    used_interval(sc, of, H, H, &first, &last);
-    for (size_t k = 0; k < step; ++k) {
-      const size_t b = static_cast<size_t>(x) * step + k;
-      scale[b] = sc, offset[b] = of, first_row[b] = first, last_row[b] = last;
-    }
-  }
-  const pageprep::detail::stretch_columns columns{scale.data(),    offset.data(), first_row.data(),
-                                                  last_row.data(), copy.rows,     static_cast<int32_t>(bytes)};
-  for (int32_t y = 0; y < H; ++y) {
-    const int32_t done = vector ? pageprep::detail::stretch_column_row_avx2(columns, y, output->rows[y]) : 0;
-    pageprep::detail::stretch_column_row(columns, y, output->rows[y], done);
-  }
   for (int k = 0; k < 4; ++k) {
     edge_point_list* list = side(edges, k);
     for (int32_t i = 0; i < list->count; ++i) {
@@ -199,6 +225,5 @@ int32_t stretch_tetragon(const image_record& image, const quad_point A[4], const
       if (std::isfinite(y)) p.y = y;
     }
   }
-  free_image_record(&copy);
   return 0;
 }

@@ -1,7 +1,8 @@
 // The tetragon stretch with its AVX2 row kernels gives the same bytes and
-// points as with the plain loops: 8- and 24-bit pages, into a separate
-// output and in place, over quadrilaterals that shift, scale, shear and
-// mirror the picture.
+// points as with the plain loops, and stretching a page in place gives
+// what stretching it into a copy of itself gives: 8- and 24-bit pages over
+// quadrilaterals that shift, scale, shear and mirror the picture (the
+// vertical pass then reads from a narrow band of rows or the whole page).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -32,7 +33,7 @@ const QuadCase kCases[] = {
 };
 
 struct Result {
-  std::vector<uint8_t> bytes;
+  std::vector<uint8_t> before, bytes;
   std::vector<fit_point> points;
 };
 
@@ -40,7 +41,7 @@ Result stretch(const QuadCase& c, int32_t bits, bool in_place, bool vector) {
   const int32_t spp = bits / 8, W = 203, H = 167;
   TestImage source(bits, spp, W, H), output(bits, spp, W, H);
   source.fill_random(11);
-  output.fill_random(12);
+  output.fill_random(11);
   std::vector<fit_point> points;
   std::mt19937 rng(5);
   std::uniform_real_distribution<double> u(-5.0, 210.0);
@@ -50,11 +51,12 @@ Result stretch(const QuadCase& c, int32_t bits, bool in_place, bool vector) {
   edges.right = {4, points.data() + 4};
   edges.top = {4, points.data() + 8};
   edges.bottom = {4, points.data() + 12};
+  Result r;
+  for (int32_t y = 0; y < H; ++y) r.before.insert(r.before.end(), source.record().rows[y], source.record().rows[y] + W * spp);
   pageprep::detail::set_stretch_vector_enabled(vector);
   image_record* target = in_place ? &source.record() : &output.record();
   EXPECT_EQ(stretch_tetragon(source.record(), c.A, c.B, target, &edges), 0);
   pageprep::detail::set_stretch_vector_enabled(true);
-  Result r;
   for (int32_t y = 0; y < H; ++y) r.bytes.insert(r.bytes.end(), target->rows[y], target->rows[y] + W * spp);
   r.points = points;
   return r;
@@ -62,14 +64,19 @@ Result stretch(const QuadCase& c, int32_t bits, bool in_place, bool vector) {
 
 class TetragonStretchKernels : public ::testing::TestWithParam<QuadCase> {};
 
-TEST_P(TetragonStretchKernels, VectorAndPlainLoopsAgree) {
-  if (!pageprep::detail::stretch_vector_available()) GTEST_SKIP() << "no AVX2";
+TEST_P(TetragonStretchKernels, VectorAndPlainLoopsInPlaceAndIntoACopyAgree) {
   const QuadCase& c = GetParam();
+  const bool vector = pageprep::detail::stretch_vector_available();
   for (const int32_t bits : {8, 24}) {
+    const Result plain = stretch(c, bits, false, false);
+    ASSERT_NE(plain.bytes, plain.before) << "the quadrilateral moves the picture";
     for (const bool in_place : {false, true}) {
-      const Result plain = stretch(c, bits, in_place, false), vector = stretch(c, bits, in_place, true);
-      ASSERT_EQ(plain.bytes, vector.bytes) << bits << " in place " << in_place;
-      ASSERT_EQ(std::memcmp(plain.points.data(), vector.points.data(), plain.points.size() * sizeof(fit_point)), 0);
+      for (const bool with_vector : {false, true}) {
+        if (with_vector && !vector) continue;
+        const Result r = stretch(c, bits, in_place, with_vector);
+        ASSERT_EQ(plain.bytes, r.bytes) << bits << " in place " << in_place << " vector " << with_vector;
+        ASSERT_EQ(std::memcmp(plain.points.data(), r.points.data(), plain.points.size() * sizeof(fit_point)), 0);
+      }
     }
   }
 }

@@ -39,6 +39,119 @@ __attribute__((target("avx2"))) inline int32_t low_bytes(__m128i v) {
   return _mm_cvtsi128_si32(_mm_shuffle_epi8(v, _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)));
 }
 
+// The positions, truncations and fractions of the four pixels from x.
+struct row_block {
+  __m128i i;
+  __m256d f;
+};
+
+__attribute__((target("avx2"))) inline row_block positions(__m256d vs, __m256d vo, int32_t x) {
+  const __m256d t = _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 2, 3)));
+  const __m256d s = _mm256_add_pd(_mm256_mul_pd(vs, t), vo);
+  const __m128i i = _mm256_cvttpd_epi32(s);
+  return {i, _mm256_sub_pd(s, _mm256_cvtepi32_pd(i))};
+}
+
+// Whether every lane of v lies in [0, most].
+__attribute__((target("avx2"))) inline bool within(__m128i v, int32_t most) {
+  const __m128i out = _mm_or_si128(_mm_cmpgt_epi32(v, _mm_set1_epi32(most)), _mm_cmpgt_epi32(_mm_setzero_si128(), v));
+  return _mm_movemask_epi8(out) == 0;
+}
+
+// Bytes idx (each below 32) of the 32 bytes lo:hi.
+__attribute__((target("avx2"))) inline __m128i pick32(__m128i lo, __m128i hi, __m128i idx) {
+  return _mm_or_si128(_mm_shuffle_epi8(lo, _mm_adds_epu8(idx, _mm_set1_epi8(0x70))),
+                      _mm_shuffle_epi8(hi, _mm_sub_epi8(idx, _mm_set1_epi8(16))));
+}
+
+// One byte a pixel: eight pixels a step. Where the eight truncations lie
+// within 14 of the first, the two neighbours of each come from one 16-byte
+// load by byte shuffles; elsewhere they are gathered as words from src +
+// i, which needs i <= width - 4.
+__attribute__((target("avx2"))) int32_t row_gray(const uint8_t* src, uint8_t* out, int32_t first, int32_t last,
+                                                 int32_t width, double scale, double offset) {
+  const __m256d vs = _mm256_set1_pd(scale), vo = _mm256_set1_pd(offset);
+  const __m128i byte = _mm_set1_epi32(0xFF), spread = _mm_set1_epi32(static_cast<int32_t>(0x80808000u));
+  const int* base = reinterpret_cast<const int*>(src);
+  int32_t x = first;
+  for (; x + 7 <= last; x += 8) {
+    const row_block lo = positions(vs, vo, x), hi = positions(vs, vo, x + 4);
+    const int32_t i0 = _mm_cvtsi128_si32(lo.i);
+    const __m128i d_lo = _mm_sub_epi32(lo.i, _mm_set1_epi32(i0)), d_hi = _mm_sub_epi32(hi.i, _mm_set1_epi32(i0));
+    __m128i r_lo, r_hi;
+    if (i0 <= width - 16 && within(d_lo, 14) && within(d_hi, 14)) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i0));
+      // Each lane's byte d into the low byte of its word, the rest cleared.
+      const __m128i c_lo = _mm_or_si128(d_lo, spread), c_hi = _mm_or_si128(d_hi, spread);
+      const __m128i one = _mm_set1_epi32(1);
+      r_lo = blend4(_mm_shuffle_epi8(v, c_lo), _mm_shuffle_epi8(v, _mm_add_epi32(c_lo, one)), lo.f);
+      r_hi = blend4(_mm_shuffle_epi8(v, c_hi), _mm_shuffle_epi8(v, _mm_add_epi32(c_hi, one)), hi.f);
+    } else {
+      if (!within(lo.i, width - 4) || !within(hi.i, width - 4)) break;
+      const __m128i w_lo = _mm_i32gather_epi32(base, lo.i, 1), w_hi = _mm_i32gather_epi32(base, hi.i, 1);
+      r_lo = blend4(_mm_and_si128(w_lo, byte), _mm_and_si128(_mm_srli_epi32(w_lo, 8), byte), lo.f);
+      r_hi = blend4(_mm_and_si128(w_hi, byte), _mm_and_si128(_mm_srli_epi32(w_hi, 8), byte), hi.f);
+    }
+    store_u32(out + x, low_bytes(r_lo));
+    store_u32(out + x + 4, low_bytes(r_hi));
+  }
+  return x;
+}
+
+// Three bytes a pixel: four pixels (twelve bytes) a step. Byte m of the
+// step belongs to pixel m / 3 and channel m % 3; where the four
+// truncations lie within 8 of the first, both neighbours of every byte come
+// from one 32-byte load by byte shuffles, each byte with its pixel's
+// fraction; elsewhere they are gathered as words from src + 3 i + k
+// (3 i + k + 3 <= 3 width - 1 as i <= width - 2).
+__attribute__((target("avx2"))) int32_t row_colour(const uint8_t* src, uint8_t* out, int32_t first, int32_t last,
+                                                   int32_t width, double scale, double offset) {
+  const __m256d vs = _mm256_set1_pd(scale), vo = _mm256_set1_pd(offset);
+  const __m128i byte = _mm_set1_epi32(0xFF);
+  const __m128i triple = _mm_setr_epi8(0, 0, 0, 4, 4, 4, 8, 8, 8, 12, 12, 12, -1, -1, -1, -1);
+  const __m128i channel = _mm_setr_epi8(0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 0, 0, 0);
+  const __m128i twelve = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  int32_t x = first;
+  for (; x + 3 <= last; x += 4) {
+    const row_block p = positions(vs, vo, x);
+    const int32_t i0 = _mm_cvtsi128_si32(p.i);
+    const __m128i d = _mm_sub_epi32(p.i, _mm_set1_epi32(i0));
+    uint8_t* o = out + static_cast<size_t>(x) * 3;
+    if (i0 <= width - 11 && within(d, 8)) {
+      const uint8_t* at = src + static_cast<size_t>(i0) * 3;
+      const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
+      // Byte m's offset from the load: 3 d of its pixel plus its channel.
+      const __m128i idx = _mm_add_epi8(_mm_shuffle_epi8(_mm_add_epi32(d, _mm_add_epi32(d, d)), triple), channel);
+      const __m128i a = pick32(lo, hi, idx), b = pick32(lo, hi, _mm_add_epi8(idx, _mm_set1_epi8(3)));
+      // Fractions of bytes 0-3, 4-7 and 8-11: pixels 0001, 1122, 2333.
+      const __m256d f0 = _mm256_permute4x64_pd(p.f, 0x40), f1 = _mm256_permute4x64_pd(p.f, 0xA5),
+                    f2 = _mm256_permute4x64_pd(p.f, 0xFE);
+      const __m128i r0 = blend4(_mm_cvtepu8_epi32(a), _mm_cvtepu8_epi32(b), f0);
+      const __m128i r1 = blend4(_mm_cvtepu8_epi32(_mm_srli_si128(a, 4)), _mm_cvtepu8_epi32(_mm_srli_si128(b, 4)), f1);
+      const __m128i r2 = blend4(_mm_cvtepu8_epi32(_mm_srli_si128(a, 8)), _mm_cvtepu8_epi32(_mm_srli_si128(b, 8)), f2);
+      const __m128i low = _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+      const __m128i bytes = _mm_or_si128(
+          _mm_or_si128(_mm_shuffle_epi8(r0, low), _mm_slli_si128(_mm_shuffle_epi8(r1, low), 4)),
+          _mm_slli_si128(_mm_shuffle_epi8(r2, low), 8));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(o), bytes);
+      store_u32(o + 8, _mm_extract_epi32(bytes, 2));
+      continue;
+    }
+    const __m128i at = _mm_add_epi32(p.i, _mm_add_epi32(p.i, p.i));
+    __m128i packed = _mm_setzero_si128();
+    for (int32_t k = 0; k < 3; ++k) {
+      const __m128i w = _mm_i32gather_epi32(reinterpret_cast<const int*>(src + k), at, 1);
+      const __m128i r = blend4(_mm_and_si128(w, byte), _mm_srli_epi32(w, 24), p.f);
+      packed = _mm_or_si128(packed, _mm_slli_epi32(_mm_and_si128(r, byte), 8 * k));
+    }
+    const __m128i bytes = _mm_shuffle_epi8(packed, twelve);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(o), bytes);
+    store_u32(o + 8, _mm_extract_epi32(bytes, 2));
+  }
+  return x;
+}
+
 }  // namespace
 
 bool stretch_vector_available() { return __builtin_cpu_supports("avx2"); }
@@ -46,42 +159,9 @@ bool stretch_vector_available() { return __builtin_cpu_supports("avx2"); }
 __attribute__((target("avx2"))) int32_t stretch_row_avx2(const uint8_t* src, uint8_t* out, int32_t spp,
                                                          int32_t first, int32_t last, int32_t width, double scale,
                                                          double offset) {
-  if (spp != 1 && spp != 3) return first;
-  const __m256d vs = _mm256_set1_pd(scale), vo = _mm256_set1_pd(offset);
-  const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3), byte = _mm_set1_epi32(0xFF);
-  // For one byte a pixel the four bytes from src + i are read at once: i
-  // must stay at most width - 4.
-  const __m128i most = _mm_set1_epi32(width - 4);
-  const int* base = reinterpret_cast<const int*>(src);
-  int32_t x = first;
-  for (; x + 3 <= last; x += 4) {
-    const __m256d t = _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(x), lanes));
-    const __m256d s = _mm256_add_pd(_mm256_mul_pd(vs, t), vo);
-    const __m128i i = _mm256_cvttpd_epi32(s);
-    const __m256d f = _mm256_sub_pd(s, _mm256_cvtepi32_pd(i));
-    if (spp == 1) {
-      if (_mm_movemask_epi8(_mm_cmpgt_epi32(i, most)) != 0) break;
-      const __m128i w = _mm_i32gather_epi32(base, i, 1);
-      const __m128i r = blend4(_mm_and_si128(w, byte), _mm_and_si128(_mm_srli_epi32(w, 8), byte), f);
-      store_u32(out + x, low_bytes(r));
-      continue;
-    }
-    // Three bytes a pixel: the word at 3 i + k holds byte k of pixel i and
-    // (its top byte) of pixel i + 1; 3 i + k + 3 <= 3 width - 1 as i <=
-    // width - 2.
-    const __m128i at = _mm_add_epi32(i, _mm_add_epi32(i, i));
-    __m128i packed = _mm_setzero_si128();
-    for (int32_t k = 0; k < 3; ++k) {
-      const __m128i w = _mm_i32gather_epi32(reinterpret_cast<const int*>(src + k), at, 1);
-      const __m128i r = blend4(_mm_and_si128(w, byte), _mm_srli_epi32(w, 24), f);
-      packed = _mm_or_si128(packed, _mm_slli_epi32(_mm_and_si128(r, byte), 8 * k));
-    }
-    const __m128i twelve = _mm_shuffle_epi8(packed, _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
-    uint8_t* o = out + static_cast<size_t>(x) * 3;
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(o), twelve);
-    store_u32(o + 8, _mm_extract_epi32(twelve, 2));
-  }
-  return x;
+  if (spp == 1) return row_gray(src, out, first, last, width, scale, offset);
+  if (spp == 3) return row_colour(src, out, first, last, width, scale, offset);
+  return first;
 }
 
 __attribute__((target("avx2"))) int32_t stretch_column_row_avx2(const stretch_columns& c, int32_t y, uint8_t* out) {

@@ -192,8 +192,15 @@ int32_t stretch_tetragon(const image_record& image, const quad_point A[4], const
     return -1;
   }
   const bool vector = pageprep::detail::vector_enabled && pageprep::detail::stretch_vector_available();
-  const pageprep::detail::stretch_columns columns{scale.data(),    offset.data(), first_row.data(),
-                                                  last_row.data(), rows.data(),   static_cast<int32_t>(bytes)};
+  const pageprep::detail::stretch_columns columns{
+      scale.data(),
+      offset.data(),
+      first_row.data(),
+      last_row.data(),
+      rows.data(),
+      static_cast<int32_t>(bytes),
+      bytes == 0 ? 0 : *std::max_element(first_row.begin(), first_row.end()),
+      bytes == 0 ? -1 : *std::min_element(last_row.begin(), last_row.end())};
   int32_t made = 0;
   for (int32_t y = 0; y < H; ++y) {
     for (const int32_t need = std::min(H - 1, y + band); made <= need; ++made) {

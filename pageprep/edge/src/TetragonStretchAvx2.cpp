@@ -164,7 +164,48 @@ __attribute__((target("avx2"))) int32_t stretch_row_avx2(const uint8_t* src, uin
   return first;
 }
 
+// A row whose bytes are all inside their intervals, eight bytes a step:
+// where all eight truncations agree, both rows are read with one load each
+// (the truncation kept as a double: s less it is the fraction the plain
+// loop forms from the integer).
+namespace {
+
+__attribute__((target("avx2"))) int32_t column_row_inside(const stretch_columns& c, int32_t y, uint8_t* out) {
+  const int32_t count = c.count - c.count % 8;
+  const __m256d vy = _mm256_set1_pd(static_cast<double>(y));
+  for (int32_t b = 0; b < count; b += 8) {
+    const __m256d s0 = _mm256_add_pd(_mm256_mul_pd(_mm256_loadu_pd(c.scale + b), vy), _mm256_loadu_pd(c.offset + b));
+    const __m256d s1 =
+        _mm256_add_pd(_mm256_mul_pd(_mm256_loadu_pd(c.scale + b + 4), vy), _mm256_loadu_pd(c.offset + b + 4));
+    const __m256d t0 = _mm256_round_pd(s0, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m256d t1 = _mm256_round_pd(s1, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m256d first = _mm256_permute4x64_pd(t0, 0);
+    const int same = _mm256_movemask_pd(_mm256_cmp_pd(t0, first, _CMP_EQ_OQ)) &
+                     _mm256_movemask_pd(_mm256_cmp_pd(t1, first, _CMP_EQ_OQ));
+    if (same == 0xF) {
+      const int32_t j = static_cast<int32_t>(_mm256_cvtsd_f64(t0));
+      const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c.rows[j] + b));
+      const __m128i n = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c.rows[j + 1] + b));
+      const __m128i r0 = blend4(_mm_cvtepu8_epi32(a), _mm_cvtepu8_epi32(n), _mm256_sub_pd(s0, t0));
+      const __m128i r1 = blend4(_mm_cvtepu8_epi32(_mm_srli_si128(a, 4)), _mm_cvtepu8_epi32(_mm_srli_si128(n, 4)),
+                                _mm256_sub_pd(s1, t1));
+      store_u32(out + b, low_bytes(r0));
+      store_u32(out + b + 4, low_bytes(r1));
+      continue;
+    }
+    for (int32_t k = b; k < b + 8; ++k) {
+      const double sk = c.scale[k] * y + c.offset[k];
+      const int32_t jk = static_cast<int32_t>(sk);
+      out[k] = stretch_blend(c.rows[jk][k], c.rows[jk + 1][k], sk - jk);
+    }
+  }
+  return count;
+}
+
+}  // namespace
+
 __attribute__((target("avx2"))) int32_t stretch_column_row_avx2(const stretch_columns& c, int32_t y, uint8_t* out) {
+  if (y >= c.all_first && y <= c.all_last) return column_row_inside(c, y, out);
   const int32_t count = c.count - c.count % 4;
   const __m256d vy = _mm256_set1_pd(static_cast<double>(y));
   const __m128i ry = _mm_set1_epi32(y);

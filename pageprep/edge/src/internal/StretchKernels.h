@@ -37,10 +37,13 @@ struct stretch_columns {
   const int32_t* last;
   uint8_t* const* rows;
   int32_t count;  // bytes of a row
+  // Rows all_first .. all_last have every byte inside its interval.
+  int32_t all_first, all_last;
 };
 // Bytes from `begin` on.
 void stretch_column_row(const stretch_columns& c, int32_t y, uint8_t* out, int32_t begin);
-// The same for the first count - count % 4 bytes; returns how many it did.
+// The same for the first bytes, in blocks of four or eight; returns how many
+// it did.
 int32_t stretch_column_row_avx2(const stretch_columns& c, int32_t y, uint8_t* out);
 
 bool stretch_vector_available();

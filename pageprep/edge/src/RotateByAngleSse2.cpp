@@ -52,24 +52,14 @@ inline void gather_pair(const kernel_row_job& job, int32_t x, int32_t y, __m128i
 
 // The value of eight pixels from their corner pairs (TL | TR << 8 and
 // BL | BR << 8 in 16-bit lanes) at positions (x, y) + k (sx, sy).
-inline void bilinear_values(__m128i top, __m128i bottom, int32_t x, int32_t y, int32_t sx, int32_t sy, uint8_t* out) {
-  // Fraction indices of the eight positions, from two vectors of four.
-  const __m128i k_lo = _mm_set_epi32(3, 2, 1, 0);
-  const __m128i k_hi = _mm_set_epi32(7, 6, 5, 4);
-  auto positions = [](int32_t start, int32_t step, __m128i k) {
-    // start + k step, with k step formed as two 16-bit products.
-    const __m128i s = _mm_set1_epi32(step);
-    const __m128i even = _mm_mul_epu32(s, k);
-    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(s, 32), _mm_srli_epi64(k, 32));
-    const __m128i product = _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
-                                               _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
-    return _mm_add_epi32(_mm_set1_epi32(start), product);
-  };
+// The eight positions are given as four vectors of four.
+inline void bilinear_values_at(__m128i top, __m128i bottom, __m128i px_lo, __m128i px_hi, __m128i py_lo,
+                               __m128i py_hi, uint8_t* out) {
   const __m128i byte_mask = _mm_set1_epi32(255);
-  const __m128i fx = _mm_packs_epi32(_mm_and_si128(_mm_srai_epi32(positions(x, sx, k_lo), 6), byte_mask),
-                                     _mm_and_si128(_mm_srai_epi32(positions(x, sx, k_hi), 6), byte_mask));
-  const __m128i fy = _mm_packs_epi32(_mm_and_si128(_mm_srai_epi32(positions(y, sy, k_lo), 6), byte_mask),
-                                     _mm_and_si128(_mm_srai_epi32(positions(y, sy, k_hi), 6), byte_mask));
+  const __m128i fx = _mm_packs_epi32(_mm_and_si128(_mm_srai_epi32(px_lo, 6), byte_mask),
+                                     _mm_and_si128(_mm_srai_epi32(px_hi, 6), byte_mask));
+  const __m128i fy = _mm_packs_epi32(_mm_and_si128(_mm_srai_epi32(py_lo, 6), byte_mask),
+                                     _mm_and_si128(_mm_srai_epi32(py_hi, 6), byte_mask));
   const __m128i low_byte = _mm_set1_epi16(255);
   const __m128i vtl = _mm_and_si128(top, low_byte);
   const __m128i vtr = _mm_srli_epi16(top, 8);
@@ -87,6 +77,23 @@ inline void bilinear_values(__m128i top, __m128i bottom, int32_t x, int32_t y, i
   _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(value, value));
 }
 
+inline void bilinear_values(__m128i top, __m128i bottom, int32_t x, int32_t y, int32_t sx, int32_t sy, uint8_t* out) {
+  // Fraction indices of the eight positions, from two vectors of four.
+  const __m128i k_lo = _mm_set_epi32(3, 2, 1, 0);
+  const __m128i k_hi = _mm_set_epi32(7, 6, 5, 4);
+  auto positions = [](int32_t start, int32_t step, __m128i k) {
+    // start + k step, with k step formed as two 16-bit products.
+    const __m128i s = _mm_set1_epi32(step);
+    const __m128i even = _mm_mul_epu32(s, k);
+    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(s, 32), _mm_srli_epi64(k, 32));
+    const __m128i product = _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                                               _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+    return _mm_add_epi32(_mm_set1_epi32(start), product);
+  };
+  bilinear_values_at(top, bottom, positions(x, sx, k_lo), positions(x, sx, k_hi), positions(y, sy, k_lo),
+                     positions(y, sy, k_hi), out);
+}
+
 // Eight pixels starting at position (x, y).
 inline void bilinear_block(const kernel_row_job& job, int32_t x, int32_t y, uint8_t* out) {
   __m128i top = _mm_setzero_si128(), bottom = _mm_setzero_si128();
@@ -101,49 +108,6 @@ inline void bilinear_block(const kernel_row_job& job, int32_t x, int32_t y, uint
   gather_pair<7>(job, x + 7 * sx, y + 7 * sy, &top, &bottom);
   bilinear_values(top, bottom, x, y, sx, sy, out);
 }
-
-#if defined(__x86_64__) || defined(__i386__)
-// Eight pixels whose columns lie within 14 of the first's and whose rows
-// are one row j or j and j + 1 (small angles): the corner pairs come from
-// 16-byte loads of rows j, j + 1 (and j + 2) by byte shuffles, each pixel
-// taking its top pair from row j or j + 1. False (nothing written) for
-// other blocks or when a load would pass the row's end.
-// (start + k step) >> 14, less base, for the four k.
-__attribute__((target("sse4.1"))) inline __m128i at(int32_t start, int32_t step, __m128i k, int32_t base) {
-  const __m128i p = _mm_add_epi32(_mm_set1_epi32(start), _mm_mullo_epi32(_mm_set1_epi32(step), k));
-  return _mm_sub_epi32(_mm_srai_epi32(p, 14), _mm_set1_epi32(base));
-}
-
-__attribute__((target("sse4.1"))) bool bilinear_block_shuffled(const kernel_row_job& job, int32_t x, int32_t y,
-                                                                uint8_t* out) {
-  const int32_t sx = job.step_x, sy = job.step_y;
-  const int32_t i0 = x >> 14, last_j = (y + 7 * sy) >> 14;
-  const int32_t j0 = std::min(y >> 14, last_j);
-  if (i0 + 15 >= job.width) return false;
-  const __m128i k_lo = _mm_setr_epi32(0, 1, 2, 3), k_hi = _mm_setr_epi32(4, 5, 6, 7);
-  const __m128i di = _mm_packs_epi32(at(x, sx, k_lo, i0), at(x, sx, k_hi, i0));
-  const __m128i dj = _mm_packs_epi32(at(y, sy, k_lo, j0), at(y, sy, k_hi, j0));
-  const __m128i outside = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(di, _mm_setzero_si128()), _mm_cmpgt_epi16(di, _mm_set1_epi16(14))),
-                                       _mm_or_si128(_mm_cmplt_epi16(dj, _mm_setzero_si128()), _mm_cmpgt_epi16(dj, _mm_set1_epi16(1))));
-  if (_mm_movemask_epi8(outside) != 0) return false;
-  // The next destination row reads these columns one source row lower:
-  // its first touch of them is fetched now (the slanted reads defeat the
-  // hardware's stream detection).
-  if (j0 + 3 < job.height) _mm_prefetch(reinterpret_cast<const char*>(job.rows[j0 + 3] + i0), _MM_HINT_T0);
-  // Bytes d and d + 1 into each pixel's 16-bit lane.
-  const __m128i control = _mm_or_si128(di, _mm_slli_epi16(_mm_add_epi16(di, _mm_set1_epi16(1)), 8));
-  const __m128i r0 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(job.rows[j0] + i0)), control);
-  const __m128i r1 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(job.rows[j0 + 1] + i0)), control);
-  if (j0 == (y >> 14) && j0 == last_j) {
-    bilinear_values(r0, r1, x, y, sx, sy, out);
-    return true;
-  }
-  const __m128i r2 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(job.rows[j0 + 2] + i0)), control);
-  const __m128i lower = _mm_cmpeq_epi16(dj, _mm_set1_epi16(1));
-  bilinear_values(_mm_blendv_epi8(r0, r1, lower), _mm_blendv_epi8(r1, r2, lower), x, y, sx, sy, out);
-  return true;
-}
-#endif
 
 // One pixel: the four horizontal sums by multiply-adds, then the vertical.
 inline uint8_t bicubic_pixel(const kernel_row_job& job, int32_t x, int32_t y) {
@@ -173,6 +137,53 @@ inline uint8_t bicubic_pixel(const kernel_row_job& job, int32_t x, int32_t y) {
 
 #if defined(__x86_64__) || defined(__i386__)
 bool shuffles_available() { return __builtin_cpu_supports("sse4.1"); }
+
+// start + k step for the four k.
+__attribute__((target("sse4.1"))) inline __m128i advance(int32_t start, int32_t step, __m128i k) {
+  return _mm_add_epi32(_mm_set1_epi32(start), _mm_mullo_epi32(_mm_set1_epi32(step), k));
+}
+
+// Eight pixels whose columns lie within 14 of the first's and whose rows
+// are one row j or j and j + 1 (small angles): the corner pairs come from
+// 16-byte loads of rows j, j + 1 and j + 2 by byte shuffles, each pixel
+// taking its pairs from rows j and j + 1 or from j + 1 and j + 2 (a blend,
+// not a branch: the change of row falls anywhere in a block). False
+// (nothing written) for other blocks or when a load would pass the row's
+// end.
+__attribute__((target("sse4.1"))) bool bilinear_block_shuffled(const kernel_row_job& job, int32_t x, int32_t y,
+                                                                uint8_t* out) {
+  const int32_t sx = job.step_x, sy = job.step_y;
+  const int32_t i0 = x >> 14;
+  const int32_t j0 = std::min(y >> 14, (y + 7 * sy) >> 14);
+  if (i0 + 15 >= job.width) return false;
+  const __m128i k_lo = _mm_setr_epi32(0, 1, 2, 3), k_hi = _mm_setr_epi32(4, 5, 6, 7);
+  const __m128i px_lo = advance(x, sx, k_lo), px_hi = advance(x, sx, k_hi);
+  const __m128i py_lo = advance(y, sy, k_lo), py_hi = advance(y, sy, k_hi);
+  const __m128i vi = _mm_set1_epi32(i0), vj = _mm_set1_epi32(j0);
+  const __m128i di = _mm_packs_epi32(_mm_sub_epi32(_mm_srai_epi32(px_lo, 14), vi), _mm_sub_epi32(_mm_srai_epi32(px_hi, 14), vi));
+  const __m128i dj = _mm_packs_epi32(_mm_sub_epi32(_mm_srai_epi32(py_lo, 14), vj), _mm_sub_epi32(_mm_srai_epi32(py_hi, 14), vj));
+  const __m128i outside = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(di, _mm_setzero_si128()), _mm_cmpgt_epi16(di, _mm_set1_epi16(14))),
+                                       _mm_or_si128(_mm_cmplt_epi16(dj, _mm_setzero_si128()), _mm_cmpgt_epi16(dj, _mm_set1_epi16(1))));
+  if (_mm_movemask_epi8(outside) != 0) return false;
+  const __m128i lower = _mm_cmpeq_epi16(dj, _mm_set1_epi16(1));
+  // Row j + 2 exists when a pixel reads it; otherwise row j + 1 stands in.
+  const uint8_t* below = j0 + 2 < job.height ? job.rows[j0 + 2] : nullptr;
+  if (below == nullptr) {
+    if (_mm_movemask_epi8(lower) != 0) return false;
+    below = job.rows[j0 + 1];
+  }
+  // The next destination row reads these columns one source row lower:
+  // its first touch of them is fetched now (the slanted reads defeat the
+  // hardware's stream detection).
+  if (j0 + 3 < job.height) _mm_prefetch(reinterpret_cast<const char*>(job.rows[j0 + 3] + i0), _MM_HINT_T0);
+  // Bytes d and d + 1 into each pixel's 16-bit lane.
+  const __m128i control = _mm_or_si128(di, _mm_slli_epi16(_mm_add_epi16(di, _mm_set1_epi16(1)), 8));
+  const __m128i r0 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(job.rows[j0] + i0)), control);
+  const __m128i r1 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(job.rows[j0 + 1] + i0)), control);
+  const __m128i r2 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(below + i0)), control);
+  bilinear_values_at(_mm_blendv_epi8(r0, r1, lower), _mm_blendv_epi8(r1, r2, lower), px_lo, px_hi, py_lo, py_hi, out);
+  return true;
+}
 #else
 bool shuffles_available() { return false; }
 bool bilinear_block_shuffled(const kernel_row_job&, int32_t, int32_t, uint8_t*) { return false; }

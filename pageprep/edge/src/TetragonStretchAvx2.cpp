@@ -39,17 +39,21 @@ __attribute__((target("avx2"))) inline int32_t low_bytes(__m128i v) {
   return _mm_cvtsi128_si32(_mm_shuffle_epi8(v, _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)));
 }
 
-// The positions, truncations and fractions of the four pixels from x.
+// The positions, truncations and fractions of four pixels at t (the
+// pixels' indices as doubles): the fraction is s less its truncation, as
+// a double, which is what s less the integer truncation gives.
 struct row_block {
   __m128i i;
   __m256d f;
 };
 
-__attribute__((target("avx2"))) inline row_block positions(__m256d vs, __m256d vo, int32_t x) {
-  const __m256d t = _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 2, 3)));
+__attribute__((target("avx2"))) inline row_block positions(__m256d vs, __m256d vo, __m256d t) {
   const __m256d s = _mm256_add_pd(_mm256_mul_pd(vs, t), vo);
-  const __m128i i = _mm256_cvttpd_epi32(s);
-  return {i, _mm256_sub_pd(s, _mm256_cvtepi32_pd(i))};
+  return {_mm256_cvttpd_epi32(s), _mm256_sub_pd(s, _mm256_round_pd(s, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC))};
+}
+
+__attribute__((target("avx2"))) inline __m256d indices(int32_t x) {
+  return _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 2, 3)));
 }
 
 // Whether every lane of v lies in [0, most].
@@ -73,9 +77,11 @@ __attribute__((target("avx2"))) int32_t row_gray(const uint8_t* src, uint8_t* ou
   const __m256d vs = _mm256_set1_pd(scale), vo = _mm256_set1_pd(offset);
   const __m128i byte = _mm_set1_epi32(0xFF), spread = _mm_set1_epi32(static_cast<int32_t>(0x80808000u));
   const int* base = reinterpret_cast<const int*>(src);
+  const __m256d four = _mm256_set1_pd(4.0), eight = _mm256_set1_pd(8.0);
+  __m256d t = indices(first);
   int32_t x = first;
-  for (; x + 7 <= last; x += 8) {
-    const row_block lo = positions(vs, vo, x), hi = positions(vs, vo, x + 4);
+  for (; x + 7 <= last; x += 8, t = _mm256_add_pd(t, eight)) {
+    const row_block lo = positions(vs, vo, t), hi = positions(vs, vo, _mm256_add_pd(t, four));
     const int32_t i0 = _mm_cvtsi128_si32(lo.i);
     const __m128i d_lo = _mm_sub_epi32(lo.i, _mm_set1_epi32(i0)), d_hi = _mm_sub_epi32(hi.i, _mm_set1_epi32(i0));
     __m128i r_lo, r_hi;
@@ -111,9 +117,11 @@ __attribute__((target("avx2"))) int32_t row_colour(const uint8_t* src, uint8_t* 
   const __m128i triple = _mm_setr_epi8(0, 0, 0, 4, 4, 4, 8, 8, 8, 12, 12, 12, -1, -1, -1, -1);
   const __m128i channel = _mm_setr_epi8(0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 0, 0, 0);
   const __m128i twelve = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  const __m256d four = _mm256_set1_pd(4.0);
+  __m256d t = indices(first);
   int32_t x = first;
-  for (; x + 3 <= last; x += 4) {
-    const row_block p = positions(vs, vo, x);
+  for (; x + 3 <= last; x += 4, t = _mm256_add_pd(t, four)) {
+    const row_block p = positions(vs, vo, t);
     const int32_t i0 = _mm_cvtsi128_si32(p.i);
     const __m128i d = _mm_sub_epi32(p.i, _mm_set1_epi32(i0));
     uint8_t* o = out + static_cast<size_t>(x) * 3;

@@ -69,6 +69,42 @@ double for_each_band(const image_record& image, const page_quad& quad, int32_t x
   return std::isfinite(a0) ? a0 : 0.0;
 }
 
+// The events of one band from its column sums, `channels` of each pixel's
+// `stride` bytes: per block of eight pixels the sums of its left and right
+// halves against the band above (vertical events) and against the half to
+// the left (horizontal events).
+template <int32_t channels>
+void scan_blocks(const uint16_t* sums, int32_t first_block, int32_t last_block, int32_t stride, int32_t T,
+                 int32_t* previous, BandEvents* events) {
+  int32_t prev_right[3] = {-1, -1, -1};
+  for (int32_t b = first_block; b <= last_block; ++b) {
+    int32_t left[3] = {}, right[3] = {};
+    const uint16_t* sl = sums + static_cast<size_t>(8) * b * stride;
+    const uint16_t* sr = sl + 4 * static_cast<size_t>(stride);
+    for (int32_t k = 0; k < 4; ++k) {
+      for (int32_t c = 0; c < channels; ++c) left[c] += sl[k * stride + c], right[c] += sr[k * stride + c];
+    }
+    bool v0 = false, h0 = false, v1 = false, h1 = false;
+    int32_t* pl = previous + static_cast<size_t>(2 * b) * 3;
+    int32_t* pr = pl + 3;
+    for (int32_t c = 0; c < channels; ++c) {
+      if (pl[c] >= 0 && left[c] - pl[c] > T) v0 = true;
+      if (prev_right[c] >= 0 && left[c] - prev_right[c] > T) h0 = true;
+      if (pr[c] >= 0 && right[c] - pr[c] > T) v1 = true;
+      if (right[c] - left[c] > T) h1 = true;
+    }
+    if (v0) events->vertical.push_back(2 * b);
+    if (h0) events->horizontal.push_back(2 * b);
+    if (v1) events->vertical.push_back(2 * b + 1);
+    if (h1) events->horizontal.push_back(2 * b + 1);
+    for (int32_t c = 0; c < channels; ++c) {
+      pl[c] = left[c];
+      pr[c] = right[c];
+      prev_right[c] = right[c];
+    }
+  }
+}
+
 int32_t estimate_gray(const image_record& image, int32_t threshold, const page_quad& quad, double* angle,
                       int32_t* confidence) {
   const int32_t W = image.width, H = image.height;
@@ -96,7 +132,6 @@ int32_t estimate_gray(const image_record& image, int32_t threshold, const page_q
   }
   const double a0 = for_each_band(image, quad, std::max(0, W - 8), [&](int32_t y, int32_t xl, int32_t xr) {
     events.clear();
-    int32_t prev_right[3] = {-1, -1, -1};
     const int32_t last_block = image.samples_per_pixel == 4 ? xr / 8 - 1 : xr / 8;
     const int32_t first_block = xl / 8;
     if (last_block < first_block) {
@@ -111,31 +146,10 @@ int32_t estimate_gray(const image_record& image, int32_t threshold, const page_q
     const uint8_t* r3 = image.rows[y + 3];
     uint16_t* sums = column_sums.data();
     for (size_t j = from; j < to; ++j) sums[j] = static_cast<uint16_t>(r0[j] + r1[j] + r2[j] + r3[j]);
-    for (int32_t b = first_block; b <= last_block; ++b) {
-      int32_t left[3] = {}, right[3] = {};
-      const uint16_t* sl = sums + static_cast<size_t>(8) * b * stride;
-      const uint16_t* sr = sl + 4 * static_cast<size_t>(stride);
-      for (int32_t k = 0; k < 4; ++k) {
-        for (int32_t c = 0; c < channels; ++c) left[c] += sl[k * stride + c], right[c] += sr[k * stride + c];
-      }
-      bool v0 = false, h0 = false, v1 = false, h1 = false;
-      for (int32_t c = 0; c < channels; ++c) {
-        const int32_t pl = previous[static_cast<size_t>(2 * b) * 3 + c];
-        const int32_t pr = previous[static_cast<size_t>(2 * b + 1) * 3 + c];
-        if (pl >= 0 && left[c] - pl > T) v0 = true;
-        if (prev_right[c] >= 0 && left[c] - prev_right[c] > T) h0 = true;
-        if (pr >= 0 && right[c] - pr > T) v1 = true;
-        if (right[c] - left[c] > T) h1 = true;
-      }
-      if (v0) events.vertical.push_back(2 * b);
-      if (h0) events.horizontal.push_back(2 * b);
-      if (v1) events.vertical.push_back(2 * b + 1);
-      if (h1) events.horizontal.push_back(2 * b + 1);
-      for (int32_t c = 0; c < channels; ++c) {
-        previous[static_cast<size_t>(2 * b) * 3 + c] = left[c];
-        previous[static_cast<size_t>(2 * b + 1) * 3 + c] = right[c];
-        prev_right[c] = right[c];
-      }
+    if (channels == 1) {
+      scan_blocks<1>(sums, first_block, last_block, 1, T, previous.data(), &events);
+    } else {
+      scan_blocks<3>(sums, first_block, last_block, stride, T, previous.data(), &events);
     }
     events.record(y / 4, &vertical, &horizontal);
   });

@@ -234,14 +234,26 @@ int64_t projection_score_in_range(double slope, const content_event_lists& lists
                                   std::vector<int64_t>* scratch) {
   if (!(std::fabs(slope) < 1.0)) return 0;
   const int32_t n = lists.list_count, capacity = lists.capacity;
-  scratch->assign(static_cast<size_t>(2) * (n + capacity) + 1, 0);
+  const size_t needed = static_cast<size_t>(2) * (n + capacity) + 1;
+  if (scratch->size() != needed) scratch->assign(needed, 0);
   int64_t* bins = scratch->data();
-  const int64_t size = static_cast<int64_t>(scratch->size());
+  const int64_t size = static_cast<int64_t>(needed);
+  auto shift_of = [&](int32_t i) {
+    const double raw = i * slope;
+    return static_cast<int64_t>(slope > 0 ? raw + 0.5 : raw - 0.5);
+  };
+  // The shifts run monotonically from 0 (list 0) to that of the last list:
+  // only bins [lo + least, hi + most] (+ n) can be reached. Those are
+  // cleared and summed; the others are neither written nor read.
+  const int64_t last_shift = n > 0 ? shift_of(n - 1) : 0;
+  const int64_t from = std::max<int64_t>(0, int64_t{lo} + std::min<int64_t>(0, last_shift) + n);
+  const int64_t to = std::min<int64_t>(size - 1, int64_t{hi} + std::max<int64_t>(0, last_shift) + n);
+  if (from > to) return 0;
+  std::fill(bins + from, bins + to + 1, 0);
   // |shift| <= n, so bins lie in [lo, hi + 2 n].
   const bool inside = lo >= 0 && int64_t{hi} + 2 * int64_t{n} < size;
   for (int32_t i = 0; i < n; ++i) {
-    const double raw = i * slope;
-    const int64_t shift = static_cast<int64_t>(slope > 0 ? raw + 0.5 : raw - 0.5);
+    const int64_t shift = shift_of(i);
     const int32_t* e = lists.entries.data() + static_cast<size_t>(i) * capacity;
     const int32_t count = lists.counts[i];
     if (inside) {
@@ -255,7 +267,7 @@ int64_t projection_score_in_range(double slope, const content_event_lists& lists
     }
   }
   int64_t score = 0;
-  for (int64_t k = 0; k < size; ++k) score += bins[k] * bins[k];
+  for (int64_t k = from; k <= to; ++k) score += bins[k] * bins[k];
   return score;
 }
 

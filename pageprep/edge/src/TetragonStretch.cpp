@@ -110,13 +110,20 @@ void used_interval(double scale, double offset, int32_t count, int32_t limit, in
 }
 
 // One interpolated line of bytes: out[x] from src at s = scale x + offset
-// (`spp` bytes a pixel, `count` positions); s outside (-1, limit - 1)
-// keeps the output.
+// (`spp` bytes a pixel, `count` positions); where s lies outside (-1,
+// limit - 1) out receives src's own pixel.
 void resample(const uint8_t* src, uint8_t* out, int32_t spp, int32_t count, int32_t limit, double scale,
               double offset, bool vector) {
   int32_t first = 0, last = -1;
   used_interval(scale, offset, count, limit, &first, &last);
-  if (first > last) return;
+  const size_t step = static_cast<size_t>(spp);
+  if (first > last) {
+    std::memcpy(out, src, static_cast<size_t>(count) * step);
+    return;
+  }
+  std::memcpy(out, src, static_cast<size_t>(first) * step);
+  std::memcpy(out + static_cast<size_t>(last + 1) * step, src + static_cast<size_t>(last + 1) * step,
+              static_cast<size_t>(count - last - 1) * step);
   if (vector) first = pageprep::detail::stretch_row_avx2(src, out, spp, first, last, limit, scale, offset);
   pageprep::detail::stretch_row(src, out, spp, first, last, limit, scale, offset);
 }
@@ -205,7 +212,6 @@ int32_t stretch_tetragon(const image_record& image, const quad_point A[4], const
   for (int32_t y = 0; y < H; ++y) {
     for (const int32_t need = std::min(H - 1, y + band); made <= need; ++made) {
       uint8_t* row = ring.data() + static_cast<size_t>(made % ring_rows) * bytes;
-      std::memcpy(row, image.rows[made], bytes);
       const double xl = src_left.at(made), xr = src_right.at(made), xl2 = dst_left.at(made), xr2 = dst_right.at(made);
       const double sx = (xr - xl) / (xr2 - xl2);
       resample(image.rows[made], row, spp, W, W, sx, xl - sx * xl2, vector);

@@ -3,7 +3,8 @@
 // Ours: the page detection module, then the deskew module, run on the page
 // in the attribute store as the pipeline runs them. Beside it Leptonica's
 // pixDeskew at 8 and 32 bpp, and an OpenCV pipeline (Otsu threshold,
-// findContours, minAreaRect, warpAffine, crop) on the 8-bit page. The
+// findContours, minAreaRect, warpAffine, crop) on the 8-bit page, with
+// OpenCV's threads and on one thread. The
 // content skew estimate alone is set beside Leptonica's
 // pixFindSkewSweepAndSearch on the binarized page.
 #include <benchmark/benchmark.h>
@@ -151,7 +152,7 @@ BENCHMARK(BM_ContentSkew_Leptonica)->Unit(benchmark::kMillisecond);
 #endif
 
 #if PAGEPREP_BENCH_OPENCV
-void BM_DeskewCropGray_OpenCV(benchmark::State& state) {
+void deskew_crop_opencv(benchmark::State& state) {
   const image_record& page = gray_page();
   cv::Mat src(page.height, page.width, CV_8UC1);
   for (int32_t y = 0; y < page.height; ++y) std::memcpy(src.ptr(y), page.rows[y], page.width);
@@ -176,7 +177,23 @@ void BM_DeskewCropGray_OpenCV(benchmark::State& state) {
     benchmark::DoNotOptimize(cropped.data);
   }
 }
+
+// OpenCV spreads warpAffine (and the threshold) over its worker threads,
+// whose time the CPU time of the calling thread leaves out; the same
+// pipeline on one thread is set beside ours (which runs on one) as well.
+void BM_DeskewCropGray_OpenCV(benchmark::State& state) { deskew_crop_opencv(state); }
 BENCHMARK(BM_DeskewCropGray_OpenCV)->Unit(benchmark::kMillisecond);
+
+void BM_DeskewCropGrayOneThread_OpenCV(benchmark::State& state) {
+  const int threads = cv::getNumThreads();
+  cv::setNumThreads(1);
+  deskew_crop_opencv(state);
+  cv::setNumThreads(threads);
+}
+BENCHMARK(BM_DeskewCropGrayOneThread_OpenCV)->Unit(benchmark::kMillisecond);
+
+void BM_DeskewCropGrayOneThread_Ours(benchmark::State& state) { BM_DeskewCropGray_Ours(state); }
+BENCHMARK(BM_DeskewCropGrayOneThread_Ours)->Unit(benchmark::kMillisecond);
 #endif
 
 // Accuracy beside the timings: the angle errors against the known angle of

@@ -248,6 +248,11 @@ int main(int argc, char** argv) {
   print_accuracy();
   gray_page();
   colour_page();
+  // One untimed deskew and crop first: the allocator raises its threshold
+  // for mapping fresh pages once the first large blocks are freed, and
+  // without this only the first benchmark would pay for fresh pages; so
+  // every benchmark, ours and the peers, runs with the heap in one state.
+  pageprep_bench::deskew_and_crop(colour_page());
   pageprep_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();

@@ -6,7 +6,8 @@
 // findContours, minAreaRect, warpAffine, crop) on the 8-bit page, with
 // OpenCV's threads and on one thread. The
 // content skew estimate alone is set beside Leptonica's
-// pixFindSkewSweepAndSearch on the binarized page.
+// pixFindSkewSweepAndSearch on the binarized page. unpaper 7 runs beside
+// as a process on the same page, for reference.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +15,9 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <string>
+
+#include <unistd.h>
 
 #include "BenchRatios.h"
 #include "PagePrepDeskewCrop.h"
@@ -195,6 +199,33 @@ BENCHMARK(BM_DeskewCropGrayOneThread_OpenCV)->Unit(benchmark::kMillisecond);
 void BM_DeskewCropGrayOneThread_Ours(benchmark::State& state) { BM_DeskewCropGray_Ours(state); }
 BENCHMARK(BM_DeskewCropGrayOneThread_Ours)->Unit(benchmark::kMillisecond);
 #endif
+
+// unpaper 7 as a process on the same 8-bit page (written as a PGM file in a
+// folder of this run), deskew and the default border and mask filters, as a
+// reference: wall time of one run, no ratio (its work is not the same).
+void BM_DeskewCropGray_UnpaperProcess(benchmark::State& state) {
+  const char* tool = "/usr/bin/unpaper";
+  char folder[] = "/tmp/unpaper_bench_XXXXXX";
+  if (access(tool, X_OK) != 0 || mkdtemp(folder) == nullptr) {
+    state.SkipWithError("unpaper is not installed");
+    return;
+  }
+  const std::string in = std::string(folder) + "/page.pgm", out = std::string(folder) + "/out.pgm";
+  const image_record& page = gray_page();
+  if (FILE* f = std::fopen(in.c_str(), "wb")) {
+    std::fprintf(f, "P5 %d %d 255\n", page.width, page.height);
+    for (int32_t y = 0; y < page.height; ++y) std::fwrite(page.rows[y], 1, static_cast<size_t>(page.width), f);
+    std::fclose(f);
+  }
+  const std::string command = std::string(tool) + " --overwrite -q " + in + " " + out + " >/dev/null 2>&1";
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0) state.SkipWithError("unpaper failed");
+  }
+  std::remove(in.c_str());
+  std::remove(out.c_str());
+  rmdir(folder);
+}
+BENCHMARK(BM_DeskewCropGray_UnpaperProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // Accuracy beside the timings: the angle errors against the known angle of
 // our edge detection and content estimate, and of Leptonica's pixFindSkew

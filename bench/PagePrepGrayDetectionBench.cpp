@@ -3,9 +3,11 @@
 // Ours: the page detection module, then the deskew module, run on the page
 // in the attribute store as the pipeline runs them. Beside it Leptonica's
 // pixDeskew at 8 and 32 bpp, and an OpenCV pipeline (Otsu threshold,
-// findContours, minAreaRect, warpAffine, crop) on the 8-bit page. The
+// findContours, minAreaRect, warpAffine, crop) on the 8-bit page, with
+// OpenCV's threads and on one thread. The
 // content skew estimate alone is set beside Leptonica's
-// pixFindSkewSweepAndSearch on the binarized page.
+// pixFindSkewSweepAndSearch on the binarized page. unpaper 7 runs beside
+// as a process on the same page, for reference.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,6 +15,9 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <string>
+
+#include <unistd.h>
 
 #include "BenchRatios.h"
 #include "PagePrepDeskewCrop.h"
@@ -151,7 +156,7 @@ BENCHMARK(BM_ContentSkew_Leptonica)->Unit(benchmark::kMillisecond);
 #endif
 
 #if PAGEPREP_BENCH_OPENCV
-void BM_DeskewCropGray_OpenCV(benchmark::State& state) {
+void deskew_crop_opencv(benchmark::State& state) {
   const image_record& page = gray_page();
   cv::Mat src(page.height, page.width, CV_8UC1);
   for (int32_t y = 0; y < page.height; ++y) std::memcpy(src.ptr(y), page.rows[y], page.width);
@@ -176,8 +181,51 @@ void BM_DeskewCropGray_OpenCV(benchmark::State& state) {
     benchmark::DoNotOptimize(cropped.data);
   }
 }
+
+// OpenCV spreads warpAffine (and the threshold) over its worker threads,
+// whose time the CPU time of the calling thread leaves out; the same
+// pipeline on one thread is set beside ours (which runs on one) as well.
+void BM_DeskewCropGray_OpenCV(benchmark::State& state) { deskew_crop_opencv(state); }
 BENCHMARK(BM_DeskewCropGray_OpenCV)->Unit(benchmark::kMillisecond);
+
+void BM_DeskewCropGrayOneThread_OpenCV(benchmark::State& state) {
+  const int threads = cv::getNumThreads();
+  cv::setNumThreads(1);
+  deskew_crop_opencv(state);
+  cv::setNumThreads(threads);
+}
+BENCHMARK(BM_DeskewCropGrayOneThread_OpenCV)->Unit(benchmark::kMillisecond);
+
+void BM_DeskewCropGrayOneThread_Ours(benchmark::State& state) { BM_DeskewCropGray_Ours(state); }
+BENCHMARK(BM_DeskewCropGrayOneThread_Ours)->Unit(benchmark::kMillisecond);
 #endif
+
+// unpaper 7 as a process on the same 8-bit page (written as a PGM file in a
+// folder of this run), deskew and the default border and mask filters, as a
+// reference: wall time of one run, no ratio (its work is not the same).
+void BM_DeskewCropGray_UnpaperProcess(benchmark::State& state) {
+  const char* tool = "/usr/bin/unpaper";
+  char folder[] = "/tmp/unpaper_bench_XXXXXX";
+  if (access(tool, X_OK) != 0 || mkdtemp(folder) == nullptr) {
+    state.SkipWithError("unpaper is not installed");
+    return;
+  }
+  const std::string in = std::string(folder) + "/page.pgm", out = std::string(folder) + "/out.pgm";
+  const image_record& page = gray_page();
+  if (FILE* f = std::fopen(in.c_str(), "wb")) {
+    std::fprintf(f, "P5 %d %d 255\n", page.width, page.height);
+    for (int32_t y = 0; y < page.height; ++y) std::fwrite(page.rows[y], 1, static_cast<size_t>(page.width), f);
+    std::fclose(f);
+  }
+  const std::string command = std::string(tool) + " --overwrite -q " + in + " " + out + " >/dev/null 2>&1";
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0) state.SkipWithError("unpaper failed");
+  }
+  std::remove(in.c_str());
+  std::remove(out.c_str());
+  rmdir(folder);
+}
+BENCHMARK(BM_DeskewCropGray_UnpaperProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // Accuracy beside the timings: the angle errors against the known angle of
 // our edge detection and content estimate, and of Leptonica's pixFindSkew
@@ -231,6 +279,11 @@ int main(int argc, char** argv) {
   print_accuracy();
   gray_page();
   colour_page();
+  // One untimed deskew and crop first: the allocator raises its threshold
+  // for mapping fresh pages once the first large blocks are freed, and
+  // without this only the first benchmark would pay for fresh pages; so
+  // every benchmark, ours and the peers, runs with the heap in one state.
+  pageprep_bench::deskew_and_crop(colour_page());
   pageprep_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();

@@ -69,6 +69,42 @@ double for_each_band(const image_record& image, const page_quad& quad, int32_t x
   return std::isfinite(a0) ? a0 : 0.0;
 }
 
+// The events of one band from its column sums, `channels` of each pixel's
+// `stride` bytes: per block of eight pixels the sums of its left and right
+// halves against the band above (vertical events) and against the half to
+// the left (horizontal events).
+template <int32_t channels>
+void scan_blocks(const uint16_t* sums, int32_t first_block, int32_t last_block, int32_t stride, int32_t T,
+                 int32_t* previous, BandEvents* events) {
+  int32_t prev_right[3] = {-1, -1, -1};
+  for (int32_t b = first_block; b <= last_block; ++b) {
+    int32_t left[3] = {}, right[3] = {};
+    const uint16_t* sl = sums + static_cast<size_t>(8) * b * stride;
+    const uint16_t* sr = sl + 4 * static_cast<size_t>(stride);
+    for (int32_t k = 0; k < 4; ++k) {
+      for (int32_t c = 0; c < channels; ++c) left[c] += sl[k * stride + c], right[c] += sr[k * stride + c];
+    }
+    bool v0 = false, h0 = false, v1 = false, h1 = false;
+    int32_t* pl = previous + static_cast<size_t>(2 * b) * 3;
+    int32_t* pr = pl + 3;
+    for (int32_t c = 0; c < channels; ++c) {
+      if (pl[c] >= 0 && left[c] - pl[c] > T) v0 = true;
+      if (prev_right[c] >= 0 && left[c] - prev_right[c] > T) h0 = true;
+      if (pr[c] >= 0 && right[c] - pr[c] > T) v1 = true;
+      if (right[c] - left[c] > T) h1 = true;
+    }
+    if (v0) events->vertical.push_back(2 * b);
+    if (h0) events->horizontal.push_back(2 * b);
+    if (v1) events->vertical.push_back(2 * b + 1);
+    if (h1) events->horizontal.push_back(2 * b + 1);
+    for (int32_t c = 0; c < channels; ++c) {
+      pl[c] = left[c];
+      pr[c] = right[c];
+      prev_right[c] = right[c];
+    }
+  }
+}
+
 int32_t estimate_gray(const image_record& image, int32_t threshold, const page_quad& quad, double* angle,
                       int32_t* confidence) {
   const int32_t W = image.width, H = image.height;
@@ -96,7 +132,6 @@ int32_t estimate_gray(const image_record& image, int32_t threshold, const page_q
   }
   const double a0 = for_each_band(image, quad, std::max(0, W - 8), [&](int32_t y, int32_t xl, int32_t xr) {
     events.clear();
-    int32_t prev_right[3] = {-1, -1, -1};
     const int32_t last_block = image.samples_per_pixel == 4 ? xr / 8 - 1 : xr / 8;
     const int32_t first_block = xl / 8;
     if (last_block < first_block) {
@@ -111,31 +146,10 @@ int32_t estimate_gray(const image_record& image, int32_t threshold, const page_q
     const uint8_t* r3 = image.rows[y + 3];
     uint16_t* sums = column_sums.data();
     for (size_t j = from; j < to; ++j) sums[j] = static_cast<uint16_t>(r0[j] + r1[j] + r2[j] + r3[j]);
-    for (int32_t b = first_block; b <= last_block; ++b) {
-      int32_t left[3] = {}, right[3] = {};
-      const uint16_t* sl = sums + static_cast<size_t>(8) * b * stride;
-      const uint16_t* sr = sl + 4 * static_cast<size_t>(stride);
-      for (int32_t k = 0; k < 4; ++k) {
-        for (int32_t c = 0; c < channels; ++c) left[c] += sl[k * stride + c], right[c] += sr[k * stride + c];
-      }
-      bool v0 = false, h0 = false, v1 = false, h1 = false;
-      for (int32_t c = 0; c < channels; ++c) {
-        const int32_t pl = previous[static_cast<size_t>(2 * b) * 3 + c];
-        const int32_t pr = previous[static_cast<size_t>(2 * b + 1) * 3 + c];
-        if (pl >= 0 && left[c] - pl > T) v0 = true;
-        if (prev_right[c] >= 0 && left[c] - prev_right[c] > T) h0 = true;
-        if (pr >= 0 && right[c] - pr > T) v1 = true;
-        if (right[c] - left[c] > T) h1 = true;
-      }
-      if (v0) events.vertical.push_back(2 * b);
-      if (h0) events.horizontal.push_back(2 * b);
-      if (v1) events.vertical.push_back(2 * b + 1);
-      if (h1) events.horizontal.push_back(2 * b + 1);
-      for (int32_t c = 0; c < channels; ++c) {
-        previous[static_cast<size_t>(2 * b) * 3 + c] = left[c];
-        previous[static_cast<size_t>(2 * b + 1) * 3 + c] = right[c];
-        prev_right[c] = right[c];
-      }
+    if (channels == 1) {
+      scan_blocks<1>(sums, first_block, last_block, 1, T, previous.data(), &events);
+    } else {
+      scan_blocks<3>(sums, first_block, last_block, stride, T, previous.data(), &events);
     }
     events.record(y / 4, &vertical, &horizontal);
   });
@@ -220,14 +234,26 @@ int64_t projection_score_in_range(double slope, const content_event_lists& lists
                                   std::vector<int64_t>* scratch) {
   if (!(std::fabs(slope) < 1.0)) return 0;
   const int32_t n = lists.list_count, capacity = lists.capacity;
-  scratch->assign(static_cast<size_t>(2) * (n + capacity) + 1, 0);
+  const size_t needed = static_cast<size_t>(2) * (n + capacity) + 1;
+  if (scratch->size() != needed) scratch->assign(needed, 0);
   int64_t* bins = scratch->data();
-  const int64_t size = static_cast<int64_t>(scratch->size());
+  const int64_t size = static_cast<int64_t>(needed);
+  auto shift_of = [&](int32_t i) {
+    const double raw = i * slope;
+    return static_cast<int64_t>(slope > 0 ? raw + 0.5 : raw - 0.5);
+  };
+  // The shifts run monotonically from 0 (list 0) to that of the last list:
+  // only bins [lo + least, hi + most] (+ n) can be reached. Those are
+  // cleared and summed; the others are neither written nor read.
+  const int64_t last_shift = n > 0 ? shift_of(n - 1) : 0;
+  const int64_t from = std::max<int64_t>(0, int64_t{lo} + std::min<int64_t>(0, last_shift) + n);
+  const int64_t to = std::min<int64_t>(size - 1, int64_t{hi} + std::max<int64_t>(0, last_shift) + n);
+  if (from > to) return 0;
+  std::fill(bins + from, bins + to + 1, 0);
   // |shift| <= n, so bins lie in [lo, hi + 2 n].
   const bool inside = lo >= 0 && int64_t{hi} + 2 * int64_t{n} < size;
   for (int32_t i = 0; i < n; ++i) {
-    const double raw = i * slope;
-    const int64_t shift = static_cast<int64_t>(slope > 0 ? raw + 0.5 : raw - 0.5);
+    const int64_t shift = shift_of(i);
     const int32_t* e = lists.entries.data() + static_cast<size_t>(i) * capacity;
     const int32_t count = lists.counts[i];
     if (inside) {
@@ -241,7 +267,7 @@ int64_t projection_score_in_range(double slope, const content_event_lists& lists
     }
   }
   int64_t score = 0;
-  for (int64_t k = 0; k < size; ++k) score += bins[k] * bins[k];
+  for (int64_t k = from; k <= to; ++k) score += bins[k] * bins[k];
   return score;
 }
 

@@ -258,6 +258,8 @@ int32_t rotate_image_by_angle(image_record source, image_record* destination, fl
     job.step_y = step_y;
     job.destination = out + first;
     job.weights = table;
+    job.width = source.width;
+    job.height = source.height;
     const int32_t end_y = static_cast<int32_t>(row_start_y + static_cast<int64_t>(last) * step_y);
     const int32_t top = std::min(job.y, end_y) >> kFractionBits;
     const int32_t bottom = std::max(job.y, end_y) >> kFractionBits;

@@ -3,9 +3,45 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <new>
 #include <vector>
 
+#include "internal/StretchKernels.h"
 #include "pageprep/ImageRecord.h"
+
+namespace pageprep::detail {
+
+namespace {
+bool vector_enabled = true;
+}  // namespace
+
+void set_stretch_vector_enabled(bool enabled) { vector_enabled = enabled; }
+
+void stretch_row(const uint8_t* src, uint8_t* out, int32_t spp, int32_t first, int32_t last, int32_t width,
+                 double scale, double offset) {
+  (void)width;
+  const size_t step = static_cast<size_t>(spp);
+  for (int32_t x = first; x <= last; ++x) {
+    const double s = scale * x + offset;
+    const int32_t i = static_cast<int32_t>(s);
+    const double f = s - i;
+    const uint8_t* p = src + static_cast<size_t>(i) * step;
+    uint8_t* o = out + static_cast<size_t>(x) * step;
+    for (size_t k = 0; k < step; ++k) o[k] = stretch_blend(p[k], p[k + step], f);
+  }
+}
+
+void stretch_column_row(const stretch_columns& c, int32_t y, uint8_t* out, int32_t begin) {
+  for (int32_t b = begin; b < c.count; ++b) {
+    if (y < c.first[b] || y > c.last[b]) continue;
+    const double s = c.scale[b] * y + c.offset[b];
+    const int32_t j = static_cast<int32_t>(s);
+    out[b] = stretch_blend(c.rows[j][b], c.rows[j + 1][b], s - j);
+  }
+}
+
+}  // namespace pageprep::detail
 
 namespace {
 
@@ -74,27 +110,22 @@ void used_interval(double scale, double offset, int32_t count, int32_t limit, in
 }
 
 // One interpolated line of bytes: out[x] from src at s = scale x + offset
-// (pixels `step` bytes apart, `spp` bytes each, `count` positions); s
-// outside (-1, limit - 1) keeps the output.
-void resample(const uint8_t* src, size_t src_step, uint8_t* out, size_t out_step, int32_t spp, int32_t count,
-              int32_t limit, double scale, double offset) {
+// (`spp` bytes a pixel, `count` positions); where s lies outside (-1,
+// limit - 1) out receives src's own pixel.
+void resample(const uint8_t* src, uint8_t* out, int32_t spp, int32_t count, int32_t limit, double scale,
+              double offset, bool vector) {
   int32_t first = 0, last = -1;
   used_interval(scale, offset, count, limit, &first, &last);
-  for (int32_t x = first; x <= last; ++x) {
-    const double s = scale * x + offset;
-    const int32_t i = static_cast<int32_t>(s);
-    const double f = s - i;
-    const uint8_t* p = src + static_cast<size_t>(i) * src_step;
-    uint8_t* o = out + static_cast<size_t>(x) * out_step;
-    if (spp == 1) {
-      o[0] = static_cast<uint8_t>(static_cast<int32_t>(p[0] * (1.0 - f) + p[src_step] * f + 0.5));
-      continue;
-    }
-    for (int32_t k = 0; k < spp; ++k) {
-      const double v = p[k] * (1.0 - f) + p[k + src_step] * f + 0.5;
-      o[k] = static_cast<uint8_t>(static_cast<int32_t>(v));
-    }
+  const size_t step = static_cast<size_t>(spp);
+  if (first > last) {
+    std::memcpy(out, src, static_cast<size_t>(count) * step);
+    return;
   }
+  std::memcpy(out, src, static_cast<size_t>(first) * step);
+  std::memcpy(out + static_cast<size_t>(last + 1) * step, src + static_cast<size_t>(last + 1) * step,
+              static_cast<size_t>(count - last - 1) * step);
+  if (vector) first = pageprep::detail::stretch_row_avx2(src, out, spp, first, last, limit, scale, offset);
+  pageprep::detail::stretch_row(src, out, spp, first, last, limit, scale, offset);
 }
 
 edge_point_list* side(page_edge_state* e, int k) {
@@ -123,17 +154,71 @@ int32_t stretch_tetragon(const image_record& image, const quad_point A[4], const
   const int32_t W = image.width, H = image.height;
   const int32_t spp = image.bits_per_pixel == 8 ? 1 : std::max(1, image.samples_per_pixel);
   const size_t step = static_cast<size_t>(spp);
-  image_record copy;
-  init_image_record(&copy);
-  const int32_t r = clone_image(image, &copy);
-  if (r != 0) {
-    free_image_record(&copy);
-    return r;
+  // The vertical pass reads, for output row y, rows of the horizontal
+  // pass's result near y: per column the scale, the offset and the interval
+  // of rows whose positions are used (the same for the bytes of a pixel),
+  // and over all columns how far a used position lies from its row.
+  const size_t bytes = static_cast<size_t>(W) * step;
+  std::vector<double> scale, offset;
+  std::vector<int32_t> first_row, last_row;
+  std::vector<uint8_t*> rows;
+  try {
+    scale.resize(bytes), offset.resize(bytes), first_row.resize(bytes), last_row.resize(bytes);
+    rows.resize(static_cast<size_t>(H));
+  } catch (const std::bad_alloc&) {
+    return -1;
   }
+  double reach = 0.0;
+  for (int32_t x = 0; x < W; ++x) {
+    const double yt = src_top.at(x), yb = src_bottom.at(x), yt2 = dst_top.at(x), yb2 = dst_bottom.at(x);
+    const double sc = (yb - yt) / (yb2 - yt2), of = yt - sc * yt2;
+    int32_t first = 0, last = -1;
+    used_interval(sc, of, H, H, &first, &last);
+    if (first <= last) {
+      // s - y is affine in y: its largest size is at an end.
+      reach = std::max({reach, std::fabs(sc * first + of - first), std::fabs(sc * last + of - last)});
+    }
+    for (size_t k = 0; k < step; ++k) {
+      const size_t b = static_cast<size_t>(x) * step + k;
+      scale[b] = sc, offset[b] = of, first_row[b] = first, last_row[b] = last;
+    }
+  }
+  // Output row y reads rows y - band + 1 .. y + band of the horizontal
+  // pass (a truncated position is within one of its row, plus a row for
+  // rounding): the horizontal pass runs row by row just ahead of the
+  // vertical one into a ring of 2 band + 1 rows (the whole page when the
+  // band is that wide). A row is made before the output row of the same
+  // index is written, so the output may be the source itself; positions
+  // outside the source keep the source's pixel, as in a copy of the page.
+  const int32_t band = reach < H ? static_cast<int32_t>(reach) + 3 : H;
+  const int32_t ring_rows = band < (H - 1) / 2 ? 2 * band + 1 : H;
+  std::vector<uint8_t> ring;
+  try {
+    ring.resize(static_cast<size_t>(ring_rows) * bytes);
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  const bool vector = pageprep::detail::vector_enabled && pageprep::detail::stretch_vector_available();
+  const pageprep::detail::stretch_columns columns{
+      scale.data(),
+      offset.data(),
+      first_row.data(),
+      last_row.data(),
+      rows.data(),
+      static_cast<int32_t>(bytes),
+      bytes == 0 ? 0 : *std::max_element(first_row.begin(), first_row.end()),
+      bytes == 0 ? -1 : *std::min_element(last_row.begin(), last_row.end())};
+  int32_t made = 0;
   for (int32_t y = 0; y < H; ++y) {
-    const double xl = src_left.at(y), xr = src_right.at(y), xl2 = dst_left.at(y), xr2 = dst_right.at(y);
-    const double scale = (xr - xl) / (xr2 - xl2);
-    resample(image.rows[y], step, copy.rows[y], step, spp, W, W, scale, xl - scale * xl2);
+    for (const int32_t need = std::min(H - 1, y + band); made <= need; ++made) {
+      uint8_t* row = ring.data() + static_cast<size_t>(made % ring_rows) * bytes;
+      const double xl = src_left.at(made), xr = src_right.at(made), xl2 = dst_left.at(made), xr2 = dst_right.at(made);
+      const double sx = (xr - xl) / (xr2 - xl2);
+      resample(image.rows[made], row, spp, W, W, sx, xl - sx * xl2, vector);
+      rows[static_cast<size_t>(made)] = row;
+    }
+    const int32_t done = vector ? pageprep::detail::stretch_column_row_avx2(columns, y, output->rows[y]) : 0;
+    pageprep::detail::stretch_column_row(columns, y, output->rows[y], done);
   }
   for (int k = 0; k < 4; ++k) {
     edge_point_list* list = side(edges, k);
@@ -142,32 +227,6 @@ int32_t stretch_tetragon(const image_record& image, const quad_point A[4], const
       const double xl = src_left.at(p.y), xr = src_right.at(p.y), xl2 = dst_left.at(p.y), xr2 = dst_right.at(p.y);
       const double x = xl2 + (p.x - xl) * (xr2 - xl2) / (xr - xl);
       if (std::isfinite(x)) p.x = x;
-    }
-  }
-  // The vertical pass walks the rows of the output, each over all columns:
-  // per column the scale and offset, then row by row the interpolation.
-  std::vector<double> scale(static_cast<size_t>(W)), offset(static_cast<size_t>(W));
-  for (int32_t x = 0; x < W; ++x) {
-    const double yt = src_top.at(x), yb = src_bottom.at(x), yt2 = dst_top.at(x), yb2 = dst_bottom.at(x);
-    scale[x] = (yb - yt) / (yb2 - yt2);
-    offset[x] = yt - scale[x] * yt2;
-  }
-  // Per column the interval of rows whose positions are used.
-  std::vector<int32_t> first_row(static_cast<size_t>(W)), last_row(static_cast<size_t>(W));
-  for (int32_t x = 0; x < W; ++x) used_interval(scale[x], offset[x], H, H, &first_row[x], &last_row[x]);
-  for (int32_t y = 0; y < H; ++y) {
-    uint8_t* out = output->rows[y];
-    for (int32_t x = 0; x < W; ++x) {
-      if (y < first_row[x] || y > last_row[x]) continue;
-      const double s = scale[x] * y + offset[x];
-      const int32_t j = static_cast<int32_t>(s);
-      const double f = s - j;
-      const size_t at = static_cast<size_t>(x) * step;
-      const uint8_t* a = copy.rows[j] + at;
-      const uint8_t* b = copy.rows[j + 1] + at;
-      for (int32_t k = 0; k < spp; ++k) {
-        out[at + k] = static_cast<uint8_t>(static_cast<int32_t>(a[k] * (1.0 - f) + b[k] * f + 0.5));
-      }
     }
   }
   for (int k = 0; k < 4; ++k) {
@@ -179,6 +238,5 @@ int32_t stretch_tetragon(const image_record& image, const quad_point A[4], const
       if (std::isfinite(y)) p.y = y;
     }
   }
-  free_image_record(&copy);
   return 0;
 }

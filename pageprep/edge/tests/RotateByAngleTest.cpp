@@ -209,6 +209,9 @@ TEST(RotateKernels, VectorFormsGiveThePlainPixels) {
     job.step_x = 16384 + step(random);
     job.step_y = step(random);
     job.weights = weights;
+    // With the row width known the bilinear kernel may take its pairs by
+    // byte shuffles from whole-row loads.
+    job.width = (trial / 2) % 2 ? 64 : 0;
     uint8_t plain[40], vector[40];
     job.destination = plain;
     trial % 2 ? bicubic_row_kernel(job) : bilinear_row_kernel(job);

@@ -31,7 +31,8 @@ inline constexpr int32_t kBicubicInterpolation = 3;
 
 // The job of a row kernel: `count` destination pixels from position (x, y)
 // onward, stepping by (step_x, step_y) per pixel (1/16384 pixel units);
-// rows[j] is source row j.
+// rows[j] is source row j, of `width` bytes, j < `height` (0 when not
+// known: the kernels then read no byte past a pixel's neighbours).
 struct kernel_row_job {
   int32_t count;
   const uint8_t* const* rows;
@@ -41,6 +42,8 @@ struct kernel_row_job {
   int32_t step_y;
   uint8_t* destination;
   const int16_t (*weights)[4];  // bicubic only
+  int32_t width;
+  int32_t height;
 };
 
 // Destination pixel (u, v) samples the source at

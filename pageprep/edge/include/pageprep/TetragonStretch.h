@@ -12,6 +12,11 @@
 // the output's last row and the first columns of a shift keep what they
 // held. The points of the four side lists move by the same two maps.
 //
+// The output may be the source itself. The rows pass runs just ahead of the
+// columns pass into a band of rows as deep as the quadrilaterals lie apart
+// (a few rows for a regularised tetragon; a whole page only when they lie
+// far apart), so the page is not copied.
+//
 // A degenerate quadrilateral (a side whose two corners share a row or a
 // column, or a corner that is not a finite number) is not stretched:
 // picture and points stay as they were and the call returns 0. A row or
@@ -25,6 +30,6 @@
 #include "pageprep/image_record.h"
 #include "pageprep/page_detect_results.h"
 
-// 0; -1 when the private copy cannot be allocated (then nothing is written).
+// 0; -1 when the band of rows cannot be allocated (then nothing is written).
 int32_t stretch_tetragon(const image_record& image, const quad_point A[4], const quad_point B[4],
                          image_record* output, page_edge_state* edges);

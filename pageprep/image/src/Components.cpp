@@ -7,6 +7,7 @@
 
 #include "internal/BitTables.h"
 #include "internal/ImageBuffers.h"
+#include "internal/RangeMaskKernels.h"
 #include "pageprep/BitonalMorphology.h"
 #include "pageprep/BitonalUtils.h"
 
@@ -157,8 +158,46 @@ bool touches_frame(const component_record& c, int32_t w, int32_t h) {
 }
 
 void invert_bytes(image_record& r) {
-  for (int32_t y = 0; y < r.height; ++y)
-    for (int32_t i = 0; i < r.bytes_per_row; ++i) r.rows[y][i] = static_cast<uint8_t>(~r.rows[y][i]);
+  const int32_t n = r.bytes_per_row;
+  for (int32_t y = 0; y < r.height; ++y) {
+    uint8_t* row = r.rows[y];
+    for (int32_t i = 0; i < n; ++i) row[i] = static_cast<uint8_t>(~row[i]);
+  }
+}
+
+// One output byte of the mask from up to eight pixels starting at p (count
+// pixels, most significant bit first): a pixel is in when every channel lies
+// in its range, or when every channel is 0. Branch-free, as the page's
+// pixels fall on both sides of the range at random.
+template <int Channels>
+uint8_t in_range_byte(const uint8_t* p, int32_t step, int32_t count, const uint8_t* low, const uint8_t* high) {
+  uint32_t byte = 0;
+  for (int32_t k = 0; k < count; ++k, p += step) {
+    uint32_t in = 1, zero = 1;
+    for (int c = 0; c < Channels; ++c) {
+      in &= static_cast<uint32_t>(low[c] <= p[c]) & static_cast<uint32_t>(p[c] <= high[c]);
+      zero &= static_cast<uint32_t>(p[c] == 0);
+    }
+    byte |= (in | zero) << (7 - k);
+  }
+  return static_cast<uint8_t>(byte);
+}
+
+template <int Channels>
+void mark_rows(const image_record& image, const uint8_t* low, const uint8_t* high, image_record& mask) {
+  const int32_t w = image.width, step = Channels == 1 ? 1 : pixel_step(image);
+  const int32_t full = w / 8, rest = w % 8;
+  uint8_t lo[Channels], hi[Channels];
+  for (int c = 0; c < Channels; ++c) lo[c] = low[c], hi[c] = high[c];
+  for (int32_t y = 0; y < image.height; ++y) {
+    const uint8_t* row = image.rows[y];
+    uint8_t* out = mask.rows[y];
+    int32_t i = 0;
+    if constexpr (Channels == 1) i = mark_gray_range_bytes(row, full, lo[0], hi[0], out);
+    for (; i < full; ++i)
+      out[i] = in_range_byte<Channels>(row + static_cast<size_t>(step) * 8 * i, step, 8, lo, hi);
+    if (rest != 0) out[full] = in_range_byte<Channels>(row + static_cast<size_t>(step) * 8 * full, step, rest, lo, hi);
+  }
 }
 
 // Steps 1 to 4: in-range pixels and the frame white, grown by one pixel.
@@ -166,23 +205,10 @@ int32_t mark_in_range(const image_record& image, const uint8_t* low, const uint8
   const int32_t w = image.width, h = image.height;
   int32_t result = allocate_image(&mask, 1, 1, w, h, image.x_dpi, image.y_dpi, image.reserved, true);
   if (result != kOk) return result;
-  const bool gray = image.bits_per_pixel == 8;
-  const int32_t step = pixel_step(image);
-  for (int32_t y = 0; y < h; ++y) {
-    const uint8_t* row = image.rows[y];
-    for (int32_t x = 0; x < w; ++x) {
-      const uint8_t* p = row + static_cast<size_t>(step) * x;
-      bool in = false;
-      if (gray) {
-        in = (low[0] <= p[0] && p[0] <= high[0]) || p[0] == 0;
-      } else {
-        in = (low[0] <= p[0] && p[0] <= high[0] && low[1] <= p[1] && p[1] <= high[1] && low[2] <= p[2] &&
-              p[2] <= high[2]) ||
-             (p[0] == 0 && p[1] == 0 && p[2] == 0);
-      }
-      if (in) set_white(mask.rows[y], x);
-    }
-  }
+  // The mask was allocated zeroed: whole bytes are written, the padding
+  // bits past the width stay black.
+  if (image.bits_per_pixel == 8) mark_rows<1>(image, low, high, mask);
+  else mark_rows<3>(image, low, high, mask);
   for (int32_t y : {0, 1, h - 2, h - 1})
     if (y >= 0 && y < h) paint_row_span(mask.rows[y], 0, w - 1, true);
   for (int32_t y = 0; y < h; ++y)

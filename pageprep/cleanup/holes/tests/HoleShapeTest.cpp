@@ -6,10 +6,14 @@
 #include <cstdlib>
 #include <vector>
 
+#include "HoleTestSupport.h"
 #include "pageprep/ImageRecord.h"
 #include "pageprep/PunchHoles.h"
 
 namespace {
+
+using pageprep::testing::detect_whole_side;
+using pageprep::testing::SideHoles;
 
 struct Hole {
   int32_t cx, cy, side;  // pixels
@@ -53,13 +57,10 @@ struct ShapePage {
 TEST(PunchHoleShape, LoneSquareHolesAreFilledToTheirCornersAndDiscsStayRound) {
   for (int32_t dpi : {200, 300}) {
     ShapePage page(dpi);
-    uint8_t background[3] = {15, 15, 15};
-    uint8_t threshold = 0;
-    punch_hole_record records[kMaxHoles];
-    int32_t count = 0;
-    ASSERT_EQ(detect_side_holes(page.r, whole_image_quad(page.r), punch_hole_settings{}, background, &threshold,
-                                records, &count, kMaxHoles),
-              0);
+    const SideHoles side = detect_whole_side(page.r, 15);
+    ASSERT_EQ(side.result, 0);
+    const punch_hole_record* records = side.records.data();
+    const int32_t count = static_cast<int32_t>(side.records.size());
     for (const Hole& o : page.holes) {
       const punch_hole_record* found = nullptr;
       for (int32_t i = 0; i < count; ++i)

@@ -13,12 +13,16 @@
 #include <array>
 #include <vector>
 
+#include "HoleTestSupport.h"
 #include "pageprep/AttributeStore.h"
 #include "pageprep/ImageRecord.h"
 #include "pageprep/ModuleEntries.h"
 #include "pageprep/PagePrepKit.h"
 
 namespace {
+
+using pageprep::testing::detect_whole_side;
+using pageprep::testing::SideHoles;
 
 struct Image {
   image_record r;
@@ -376,13 +380,10 @@ TEST(PunchHolePage, FindsFilingHolesOnGreyColourAndBitonalPages) {
   const Case cases[] = {{8, 300, 6}, {8, 300, 8}, {24, 300, 8}, {1, 300, 6}, {8, 200, 6}, {8, 600, 8}};
   for (const Case& c : cases) {
     PunchedPage p(c.bits, c.dpi, c.mm, {{12, 40}, {12, 120}, {60, 11}});
-    uint8_t background[3] = {0, 0, 0};
-    uint8_t threshold = 0;
-    punch_hole_record records[kMaxHoles];
-    int32_t count = 0;
-    ASSERT_EQ(detect_side_holes(p.page.r, whole_image_quad(p.page.r), punch_hole_settings{}, background, &threshold,
-                                records, &count, kMaxHoles),
-              0);
+    const SideHoles side = detect_whole_side(p.page.r);
+    ASSERT_EQ(side.result, 0);
+    const punch_hole_record* records = side.records.data();
+    const int32_t count = static_cast<int32_t>(side.records.size());
     int32_t found = 0;
     for (auto [x, y] : p.holes)
       for (int32_t i = 0; i < count; ++i)
@@ -393,7 +394,7 @@ TEST(PunchHolePage, FindsFilingHolesOnGreyColourAndBitonalPages) {
     for (int32_t i = 0; i < count; ++i) holes += records[i].type == 1;
     EXPECT_EQ(found, 3) << c.bits << " bits, " << c.dpi << " dpi, " << c.mm << " mm";
     EXPECT_EQ(holes, 3) << c.bits << " bits, " << c.dpi << " dpi";
-    EXPECT_EQ(threshold, c.bits == 1 ? 0 : 40);
+    EXPECT_EQ(side.threshold, c.bits == 1 ? 0 : 40);
   }
 }
 
@@ -407,13 +408,10 @@ TEST(PunchHolePage, DarkMarksThatAreNoHolesAreLeft) {
   for (int32_t y = 1100; y < 1400; ++y)
     for (int32_t x = 120; x < 140; ++x) p.page.set(x, y, 15);
   p.page.disc(700, 900, 70, 15);
-  uint8_t background[3] = {0, 0, 0};
-  uint8_t threshold = 0;
-  punch_hole_record records[kMaxHoles];
-  int32_t count = 0;
-  ASSERT_EQ(detect_side_holes(p.page.r, whole_image_quad(p.page.r), punch_hole_settings{}, background, &threshold,
-                              records, &count, kMaxHoles),
-            0);
+  const SideHoles side = detect_whole_side(p.page.r);
+  ASSERT_EQ(side.result, 0);
+  const punch_hole_record* records = side.records.data();
+  const int32_t count = static_cast<int32_t>(side.records.size());
   for (int32_t i = 0; i < count; ++i) EXPECT_NE(records[i].type, 1) << records[i].cx << "," << records[i].cy;
 }
 
@@ -436,13 +434,10 @@ TEST(PunchHolePage, HoleSizedSquaresAreNoHolesWhereDiscsAre) {
           for (int32_t y = static_cast<int32_t>(cy - half); y <= static_cast<int32_t>(cy + half); ++y)
             for (int32_t x = static_cast<int32_t>(12 * px - half); x <= static_cast<int32_t>(12 * px + half); ++x)
               p.page.set(x, y, c.bits == 1 ? 0 : 15);
-      uint8_t background[3] = {0, 0, 0};
-      uint8_t threshold = 0;
-      punch_hole_record records[kMaxHoles];
-      int32_t count = 0;
-      ASSERT_EQ(detect_side_holes(p.page.r, whole_image_quad(p.page.r), punch_hole_settings{}, background,
-                                  &threshold, records, &count, kMaxHoles),
-                0);
+      const SideHoles side = detect_whole_side(p.page.r);
+      ASSERT_EQ(side.result, 0);
+      const punch_hole_record* records = side.records.data();
+      const int32_t count = static_cast<int32_t>(side.records.size());
       int32_t holes = 0;
       for (int32_t i = 0; i < count; ++i) holes += records[i].type == 1;
       EXPECT_EQ(holes, square ? 0 : 2) << c.bits << " bits, " << c.dpi << " dpi, " << c.mm << " mm, "
@@ -479,13 +474,10 @@ TEST(PunchHolePage, HoleSizedDarkDotsAreNoHolesWhereTheBackingShows) {
         const uint8_t v = p.page.get(x, y);
         if (v < 128) p.page.set(x, y, static_cast<uint8_t>(std::max(0, v + (x * 7 + y * 13) % 9 - 4)));
       }
-    uint8_t background[3] = {c.given, c.given, c.given};
-    uint8_t threshold = 0;
-    punch_hole_record records[kMaxHoles];
-    int32_t count = 0;
-    ASSERT_EQ(detect_side_holes(p.page.r, whole_image_quad(p.page.r), punch_hole_settings{}, background, &threshold,
-                                records, &count, kMaxHoles),
-              0);
+    const SideHoles side = detect_whole_side(p.page.r, c.given);
+    ASSERT_EQ(side.result, 0);
+    const punch_hole_record* records = side.records.data();
+    const int32_t count = static_cast<int32_t>(side.records.size());
     int32_t found = 0, taken = 0;
     for (int32_t i = 0; i < count; ++i) {
       if (records[i].type != 1) continue;
@@ -515,13 +507,10 @@ TEST(PunchHolePage, CombColumnWithATornHoleIsOneColumn) {
       for (int32_t y = cy - 24; y < cy + 24; ++y)
         for (int32_t x = cx - 24; x < cx + 24; ++x) page.set(x, y, 15);
     }
-    uint8_t background[3] = {0, 0, 0};
-    uint8_t threshold = 0;
-    punch_hole_record records[kMaxHoles];
-    int32_t count = 0;
-    ASSERT_EQ(detect_side_holes(page.r, whole_image_quad(page.r), punch_hole_settings{}, background, &threshold,
-                                records, &count, kMaxHoles),
-              0);
+    const SideHoles side = detect_whole_side(page.r);
+    ASSERT_EQ(side.result, 0);
+    const punch_hole_record* records = side.records.data();
+    const int32_t count = static_cast<int32_t>(side.records.size());
     int32_t found = 0, column = 0;
     for (int32_t i = 0; i < count; ++i) {
       if (records[i].from_column != 1 || records[i].type == 0) continue;
@@ -552,13 +541,10 @@ TEST(PunchHolePage, ShortColumnOfSolidHolesIsRemeasuredAndFilled) {
   for (int32_t i = 0; i < 9; ++i)
     for (int32_t y = 80 + 140 * i - 24; y < 80 + 140 * i + 24; ++y)
       for (int32_t x = 86; x < 134 + (i == 3 ? 1 : 0); ++x) page.set(x, y, 15);
-  uint8_t background[3] = {0, 0, 0};
-  uint8_t threshold = 0;
-  punch_hole_record records[kMaxHoles];
-  int32_t count = 0;
-  ASSERT_EQ(detect_side_holes(page.r, whole_image_quad(page.r), punch_hole_settings{}, background, &threshold, records,
-                              &count, kMaxHoles),
-            0);
+  const SideHoles side = detect_whole_side(page.r);
+  ASSERT_EQ(side.result, 0);
+  const punch_hole_record* records = side.records.data();
+  const int32_t count = static_cast<int32_t>(side.records.size());
   std::vector<punch_hole_record> solid;
   for (int32_t i = 0; i < count; ++i)
     if (records[i].type == 2) solid.push_back(records[i]);

@@ -12,10 +12,11 @@
 // and "Number1"..., and names the result columns after the database's
 // caption line. The lookup builds a document with those input locators and
 // prints the chosen record, one column a line with its confidence.
-// Exit status: 0 done, 1 error, 2 the lookup found no record.
+// The command line follows the tools' conventions (tools/common).
+// Exit status: 0 done, 1 error, 2 wrong command line, 3 the lookup found no
+// record.
 #include <clocale>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -34,6 +35,8 @@
 #include "tarn/platform/Files.h"
 #include "tarn/platform/Path.h"
 #include "tarn/platform/Text.h"
+#include "tarn/tools/CommandLine.h"
+#include "tarn/tools/FailureText.h"
 
 namespace {
 
@@ -44,18 +47,26 @@ using tarn::platform::ToUtf8;
 constexpr const wchar_t* kLocatorName = L"Address";
 constexpr const wchar_t* kMethodName = L"AddressEval";
 
-const char* const kUsage =
-    "usage:\n"
-    "  addreval import PROJECT DB.txt --delim CHARS --roles ROLE,ROLE,... [--ignore-case]\n"
-    "      ROLE: zip, city, street, text or number, one per database column\n"
-    "  addreval lookup PROJECT --zip ZIP --city CITY [--street STREET] [--text VALUE]... [--number VALUE]...\n"
-    "  addreval --help\n"
-    "PROJECT is a project folder. Exit status: 0 done, 1 error, 2 no record found.\n";
+constexpr int kExitNoRecord = 3;
 
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "addreval: %s\n", message.c_str());
-  return 1;
-}
+const tarn::tools::Tool kTool = {
+    "addreval",
+    "usage: addreval import PROJECT DB.txt --delim CHARS --roles ROLE,ROLE,... [--ignore-case]\n"
+    "       addreval lookup PROJECT --zip ZIP --city CITY [--street STREET] [--text VALUE]... [--number VALUE]...\n"
+    "\n"
+    "Imports an address database into a project and looks addresses up in it.\n"
+    "\n"
+    "  PROJECT      a project folder (its Project.xml is made by import when missing)\n"
+    "  --delim      the column delimiters of DB.txt (\\t for a tab)\n"
+    "  --roles      zip, city, street, text or number, one per database column\n"
+    "  -h, --help   this text\n"
+    "  --version    the version\n"
+    "\n"
+    "Exit status: 0 done, 1 error, 2 wrong command line, 3 no record found.\n"};
+
+int Fail(const std::string& message) { return tarn::tools::Fail(kTool, message); }
+
+int UsageError(const std::string& problem) { return tarn::tools::UsageError(kTool, problem); }
 
 std::vector<std::wstring> SplitAt(const std::wstring& text, const std::wstring& delimiters) {
   std::vector<std::wstring> parts(1);
@@ -116,7 +127,7 @@ struct OpenProject {
 };
 
 int Import(int argc, char** argv) {
-  if (argc < 4) return Fail("import needs PROJECT and DB.txt");
+  if (argc < 4) return UsageError("import needs PROJECT and DB.txt");
   std::wstring delimiters;
   std::vector<std::wstring> roles;
   bool ignoreCase = false;
@@ -129,12 +140,14 @@ int Import(int argc, char** argv) {
       roles = SplitAt(FromUtf8(argv[++i]), L",");
     } else if (option == "--ignore-case") {
       ignoreCase = true;
+    } else if (option == "--delim" || option == "--roles") {
+      return UsageError(option + " needs a value");
     } else {
-      return Fail("unknown option " + option);
+      return UsageError("unknown option " + option);
     }
   }
-  if (delimiters.empty()) return Fail("--delim is needed");
-  if (roles.empty()) return Fail("--roles is needed");
+  if (delimiters.empty()) return UsageError("--delim is needed");
+  if (roles.empty()) return UsageError("--roles is needed");
 
   const std::wstring database = Absolute(argv[3]);
   OpenProject open;
@@ -166,7 +179,7 @@ int Import(int argc, char** argv) {
       value = Tarn::FDF_NumberField;
       numberFields.push_back(L"Number" + std::to_wstring(numberFields.size() + 1));
     } else {
-      return Fail("unknown role " + ToUtf8(role));
+      return UsageError("unknown role " + ToUtf8(role));
     }
     method->SetMapColumnID(static_cast<int32_t>(c), value);
   }
@@ -212,12 +225,12 @@ void AddInput(Tarn::XDocument* document, const std::wstring& name, const std::ws
 }
 
 int Lookup(int argc, char** argv) {
-  if (argc < 3) return Fail("lookup needs PROJECT");
+  if (argc < 3) return UsageError("lookup needs PROJECT");
   std::wstring zip, city, street;
   std::vector<std::wstring> texts, numbers;
   for (int i = 3; i < argc; ++i) {
     const std::string option = argv[i];
-    if (i + 1 >= argc) return Fail("option " + option + " needs a value");
+    if (i + 1 >= argc) return UsageError(option + " needs a value");
     const std::wstring value = FromUtf8(argv[++i]);
     if (option == "--zip") {
       zip = value;
@@ -230,15 +243,16 @@ int Lookup(int argc, char** argv) {
     } else if (option == "--number") {
       numbers.push_back(value);
     } else {
-      return Fail("unknown option " + option);
+      return UsageError("unknown option " + option);
     }
   }
-  if (zip.empty() || city.empty()) return Fail("--zip and --city are needed");
+  if (zip.empty() || city.empty()) return UsageError("--zip and --city are needed");
 
   OpenProject open;
   open.Open(Absolute(argv[2]), true);
   AddressEvaluator* method = open.Evaluator(false);
-  if (method == nullptr) return Fail("the project has no address evaluator; run addreval import first");
+  if (method == nullptr)
+    return Fail(tarn::platform::ToNativePath(open.folder) + ": the project has no address evaluator; run addreval import first");
 
   Tarn::XDocument* document = Tarn::XDocument::Create();
   AddInput(document, kLocatorName, L"");
@@ -254,7 +268,7 @@ int Lookup(int argc, char** argv) {
     Tarn::XDocFieldAlternative* result = field->GetAlternativeCount() > 0 ? field->GetAlternative(0) : nullptr;
     if (result == nullptr || result->GetConfidence() <= 0.0) {
       std::printf("no matching record\n");
-      status = 2;
+      status = kExitNoRecord;
     } else {
       std::printf("record confidence %.3f\n", result->GetConfidence());
       for (unsigned int i = 0; i < result->GetSubFieldCount(); ++i) {
@@ -275,23 +289,16 @@ int Lookup(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "C");
-  if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-    std::fputs(kUsage, argc < 2 ? stderr : stdout);
-    return argc < 2 ? 1 : 0;
-  }
+  if (const auto answered = tarn::tools::StandardOptions(kTool, argc, argv)) return *answered;
+  if (argc < 2) return UsageError("a command is missing");
+  const std::string command = argv[1];
+  if (command != "import" && command != "lookup") return UsageError("unknown command " + command);
   Tarn::RegisterAddrEvaluator();
   int status = 1;
   try {
-    const std::string command = argv[1];
-    if (command == "import") {
-      status = Import(argc, argv);
-    } else if (command == "lookup") {
-      status = Lookup(argc, argv);
-    } else {
-      status = Fail("unknown command " + command + "\n" + kUsage);
-    }
+    status = command == "import" ? Import(argc, argv) : Lookup(argc, argv);
   } catch (const Tarn::BaseException& error) {
-    status = Fail(ToUtf8(error.GetErrorDescription()));
+    status = Fail(tarn::tools::FailureText(error));
   } catch (const std::exception& error) {
     status = Fail(error.what());
   }

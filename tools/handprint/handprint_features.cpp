@@ -9,6 +9,10 @@
 // class after classification with the built-in models is uncertain, hand or
 // machine, that is every block that reached the network; the grid is that of
 // the whole box.
+//
+// OUT.bin is a scratch file of the training, made anew on every run: an
+// existing one is replaced. The command line follows the tools' conventions
+// (tools/common); exit status 0 done, 1 failed, 2 wrong command line.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -18,10 +22,26 @@
 
 #include "Detector.h"
 #include "BuiltinModels.h"
+#include "tarn/tools/CommandLine.h"
+#include "tarn/tools/FileProblems.h"
 
 using namespace tarn::handprint;
 
 namespace {
+
+const tarn::tools::Tool kTool = {
+    "handprint_features",
+    "usage: handprint_features PAGE.pbm OUT.bin\n"
+    "\n"
+    "Cuts a training page (binary PBM, P4) into the blocks the hand-print detector\n"
+    "sends to its network and writes per block its ink pixel count (int32, little\n"
+    "endian) and its 24 x 24 grid (576 bytes) to OUT.bin, which is replaced when\n"
+    "it is there. Prints the block count.\n"
+    "\n"
+    "  -h, --help  this text\n"
+    "  --version   the version\n"
+    "\n"
+    "Exit status: 0 done, 1 failed, 2 wrong command line.\n"};
 
 bool ReadPbm(const char* path, owned_image& image) {
   std::ifstream in(path, std::ios::binary);
@@ -44,19 +64,25 @@ bool ReadPbm(const char* path, owned_image& image) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: handprint_features <page.pbm> <out.bin>\n";
-    return 2;
+  if (const auto answered = tarn::tools::StandardOptions(kTool, argc, argv)) return *answered;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument.size() > 1 && argument[0] == '-') return tarn::tools::UsageError(kTool, "unknown option " + argument);
   }
+  if (argc != 3) return tarn::tools::UsageError(kTool, "PAGE.pbm and OUT.bin are needed");
   owned_image page;
   if (!ReadPbm(argv[1], page)) {
-    std::cerr << "cannot read " << argv[1] << "\n";
-    return 1;
+    return tarn::tools::Fail(kTool, tarn::tools::UnreadableMessage(
+                                        argv[1], "not a binary PBM (P4) page of at most " +
+                                                     std::to_string(kMaxPageSide) + " pixels a side"));
   }
+  if (const std::string why = tarn::tools::WhyUnwritable(argv[2]); !why.empty())
+    return tarn::tools::Fail(kTool, std::string(argv[2]) + ": cannot be written: " + why);
   tarn::netengine::network_model_slot slots[2]{};
   for (int k = 0; k < 2; ++k) {
     const builtin_blob b = builtin_model(k);
-    if (tarn::netengine::load_network_model(slots, k, b.data, b.size) != 0) return 1;
+    if (tarn::netengine::load_network_model(slots, k, b.data, b.size) != 0)
+      return tarn::tools::Fail(kTool, "the built-in model " + std::to_string(k) + " cannot be loaded");
   }
   run_list runs;
   std::vector<component_record> comps;
@@ -69,7 +95,8 @@ int main(int argc, char** argv) {
   detector_parameters params;
   classifier_context ctx{&params, &work.record, &rows, &cols, slots, {units, gather}, true};
   std::vector<block_record> blocks;
-  if (build_and_classify_blocks(page.record, comps, ctx, blocks) < 0) return 1;
+  if (build_and_classify_blocks(page.record, comps, ctx, blocks) < 0)
+    return tarn::tools::Fail(kTool, std::string(argv[1]) + ": its blocks cannot be classified");
   std::ofstream out(argv[2], std::ios::binary);
   int written = 0;
   for (const block_record& b : blocks) {
@@ -87,6 +114,7 @@ int main(int argc, char** argv) {
     ++written;
   }
   for (auto& s : slots) tarn::netengine::free_network_model(s);
+  if (!out.flush()) return tarn::tools::Fail(kTool, tarn::tools::UnwritableMessage(argv[2], "the write failed"));
   std::cout << written << " blocks\n";
-  return out ? 0 : 1;
+  return 0;
 }

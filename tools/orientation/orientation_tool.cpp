@@ -7,19 +7,22 @@
 //       components (white ones with --invert) that pass the stage's filters
 //       are rendered as the stage renders them. Each record: label k, the
 //       complex flag, the 24 x 24 field (578 bytes).
-//   orientation_tool detect --dpi N [--models DIR] [--user FILE] [--ops TEXT] IN.pbm...
+//   orientation_tool detect --dpi N [--models DIR] [--user FILE] [--only SLOT] IN.pbm...
 //       Decides each page with the stage's default settings (with --models
 //       the seven blobs of DIR replace the built-in ones; --user enables
 //       FILE as User1; --only SLOT enables one script slot alone) and
-//       prints "file orientation confidence slot v0 v1 v2 v3".
+//       prints "file orientation confidence slot v0 v1 v2 v3", or
+//       "file error read" / "file error N" with the reason on stderr.
 //   orientation_tool scores --only SLOT IN.bin OUT.bin
 //       The built-in model SLOT's scores of every record of a patches file
 //       as the stage computes them: four doubles per record.
 //
 // PBM files are P4 (a set bit is ink); pages are held as the library holds
-// them (a set bit white).
+// them (a set bit white). OUT.bin files are scratch files of the training,
+// made anew on every run: an existing one is replaced. The command line
+// follows the tools' conventions (tools/common); exit status 0 done, 1 a
+// file failed, 2 wrong command line.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -27,6 +30,8 @@
 #include <vector>
 
 #include "PbmPage.h"
+#include "tarn/tools/CommandLine.h"
+#include "tarn/tools/FileProblems.h"
 #include "pageprep/Components.h"
 #include "pageprep/ImageRecord.h"
 #include "pageprep/OrientationModels.h"
@@ -39,10 +44,51 @@ namespace {
 
 using orientation_tool::read_pbm;
 
+const tarn::tools::Tool kTool = {
+    "orientation_tool",
+    "usage: orientation_tool patches [--dpi N] [--invert] IN.pbm OUT.bin\n"
+    "       orientation_tool detect [--dpi N] [--models DIR] [--user FILE] [--only SLOT] IN.pbm...\n"
+    "       orientation_tool scores --only SLOT IN.bin OUT.bin\n"
+    "\n"
+    "The orientation stage's own code over binary PBM (P4) pages, for the model\n"
+    "training and accuracy runs. patches writes the stage's rendered components of\n"
+    "the page in each quarter turn; detect prints per page \"file orientation\n"
+    "confidence slot v0 v1 v2 v3\"; scores writes one built-in model's scores of\n"
+    "every record of a patches file. OUT.bin is replaced when it is there.\n"
+    "\n"
+    "  --dpi N      the pages' resolution (default 300)\n"
+    "  --invert     patches: the white components\n"
+    "  --models DIR detect: the seven .blob files of DIR replace the built-in models\n"
+    "  --user FILE  detect: enable FILE as the first user model\n"
+    "  --only SLOT  detect: enable one model slot alone (1-16); scores: the built-in slot (1-6)\n"
+    "  -h, --help   this text\n"
+    "  --version    the version\n"
+    "\n"
+    "Exit status: 0 done, 1 a file failed, 2 wrong command line.\n"};
+
+// The resolutions a page may claim: the stage scales its filters by it, and
+// no scan is finer than this.
+constexpr long kMaxDpi = 4800;
+// The built-in script models occupy slots 1 to 6.
+constexpr long kLastBuiltinSlot = 6;
+
+int cannot_read(const std::string& path) {
+  return tarn::tools::Fail(kTool, tarn::tools::UnreadableMessage(path, "not a binary PBM (P4) page"));
+}
+
+// Checked before the work, so that a run fails at its start instead of
+// after it.
+bool writable(const std::string& path) {
+  const std::string why = tarn::tools::WhyUnwritable(path);
+  if (!why.empty()) tarn::tools::Say(kTool, path + ": cannot be written: " + why);
+  return why.empty();
+}
+
 int patches(int32_t dpi, bool invert, const std::string& in_path, const std::string& out_path) {
   image_record page;
-  if (!read_pbm(in_path, dpi, &page)) {
-    std::fprintf(stderr, "cannot read %s\n", in_path.c_str());
+  if (!read_pbm(in_path, dpi, &page)) return cannot_read(in_path);
+  if (!writable(out_path)) {
+    free_image_record(&page);
     return 1;
   }
   const orientation_settings settings = default_orientation_settings();
@@ -50,12 +96,14 @@ int patches(int32_t dpi, bool invert, const std::string& in_path, const std::str
   for (int32_t k = 0; k < 4; ++k) {
     image_record turned;
     init_image_record(&turned);
-    if (rotate_image_quarter_turns(page, &turned, (4 - k) % 4) < 0) return 1;
+    if (rotate_image_quarter_turns(page, &turned, (4 - k) % 4) < 0)
+      return tarn::tools::Fail(kTool, in_path + ": the page cannot be turned (out of memory)");
     image_record scratch;
     init_image_record(&scratch);
     create_image_like(turned, &scratch, 1, 0xFF);
     orientation_buffers buffers;
-    if (allocate_orientation_buffers(turned, &buffers) < 0) return 1;
+    if (allocate_orientation_buffers(turned, &buffers) < 0)
+      return tarn::tools::Fail(kTool, in_path + ": no memory for the stage's buffers");
     run_lists runs;
     init_run_lists(&runs);
     build_run_lists(turned, &runs);
@@ -83,7 +131,8 @@ int patches(int32_t dpi, bool invert, const std::string& in_path, const std::str
     free_image_record(&turned);
   }
   free_image_record(&page);
-  return out ? 0 : 1;
+  if (!out.flush()) return tarn::tools::Fail(kTool, tarn::tools::UnwritableMessage(out_path, "the write failed"));
+  return 0;
 }
 
 const char* kBlobNames[kBuiltinModelCount] = {"features", "latin", "chinese_japanese", "korean",
@@ -94,7 +143,8 @@ bool replace_models(const std::string& folder) {
     std::ifstream in(folder + "/" + kBlobNames[s] + ".blob", std::ios::binary);
     const std::vector<uint8_t> blob((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (replace_builtin_model(s, blob.data(), blob.size()) != 0) {
-      std::fprintf(stderr, "cannot load %s/%s.blob\n", folder.c_str(), kBlobNames[s]);
+      const std::string path = folder + "/" + kBlobNames[s] + ".blob";
+      tarn::tools::Say(kTool, tarn::tools::UnreadableMessage(path, "not a model the stage can load"));
       return false;
     }
   }
@@ -104,8 +154,10 @@ bool replace_models(const std::string& folder) {
 // Scores of every patch record of a patches file by one slot, as the stage
 // computes them (two averaged evaluations): four doubles per record.
 int scores(int32_t slot, const std::string& in_path, const std::string& out_path) {
-  if (load_builtin_models() != 0) return 1;
+  if (load_builtin_models() != 0) return tarn::tools::Fail(kTool, "the built-in models cannot be loaded");
   std::ifstream in(in_path, std::ios::binary);
+  if (!in) return tarn::tools::Fail(kTool, tarn::tools::UnreadableMessage(in_path, "it cannot be opened"));
+  if (!writable(out_path)) return 1;
   std::ofstream out(out_path, std::ios::binary);
   image_record page;
   init_image_record(&page);
@@ -122,41 +174,55 @@ int scores(int32_t slot, const std::string& in_path, const std::string& out_path
   }
   free_orientation_buffers(&buffers);
   free_image_record(&page);
-  return out ? 0 : 1;
+  if (!out.flush()) return tarn::tools::Fail(kTool, tarn::tools::UnwritableMessage(out_path, "the write failed"));
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: orientation_tool patches|detect ...\n");
-    return 2;
-  }
+  if (const auto answered = tarn::tools::StandardOptions(kTool, argc, argv)) return *answered;
+  if (argc < 2) return tarn::tools::UsageError(kTool, "a command is missing");
   const std::string command = argv[1];
-  int32_t dpi = 300;
+  if (command != "patches" && command != "detect" && command != "scores")
+    return tarn::tools::UsageError(kTool, "unknown command " + command);
+  long dpi = 300;
   bool invert = false;
-  int32_t only = 0;
+  long only = 0;
   std::string models, user;
   std::vector<std::string> files;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--dpi" && i + 1 < argc) dpi = std::atoi(argv[++i]);
-    else if (arg == "--invert") invert = true;
-    else if (arg == "--models" && i + 1 < argc) models = argv[++i];
-    else if (arg == "--user" && i + 1 < argc) user = argv[++i];
-    else if (arg == "--only" && i + 1 < argc) only = std::atoi(argv[++i]);
-    else files.push_back(arg);
+    const bool valued = arg == "--dpi" || arg == "--models" || arg == "--user" || arg == "--only";
+    if (valued && i + 1 >= argc) return tarn::tools::UsageError(kTool, arg + " needs a value");
+    if (arg == "--dpi") {
+      if (!tarn::tools::ParseNumber(argv[++i], 1, kMaxDpi, &dpi))
+        return tarn::tools::UsageError(kTool, "--dpi needs a resolution from 1 to " + std::to_string(kMaxDpi));
+    } else if (arg == "--only") {
+      const long last = command == "scores" ? kLastBuiltinSlot : kOrientationSlotCount - 1;
+      if (!tarn::tools::ParseNumber(argv[++i], 1, last, &only))
+        return tarn::tools::UsageError(kTool, "--only needs a slot from 1 to " + std::to_string(last));
+    } else if (arg == "--invert" && command == "patches") {
+      invert = true;
+    } else if ((arg == "--models" || arg == "--user") && command == "detect") {
+      (arg == "--models" ? models : user) = argv[++i];
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return tarn::tools::UsageError(kTool, "unknown option " + arg + " for " + command);
+    } else {
+      files.push_back(arg);
+    }
   }
   if (command == "patches") {
-    if (files.size() != 2) return 2;
-    return patches(dpi, invert, files[0], files[1]);
+    if (files.size() != 2) return tarn::tools::UsageError(kTool, "patches needs IN.pbm OUT.bin");
+    if (only != 0) return tarn::tools::UsageError(kTool, "--only is for detect and scores");
+    return patches(static_cast<int32_t>(dpi), invert, files[0], files[1]);
   }
   if (command == "scores") {
-    if (files.size() != 2 || only < 1 || only > 6) return 2;
-    return scores(only, files[0], files[1]);
+    if (files.size() != 2 || only == 0) return tarn::tools::UsageError(kTool, "scores needs --only SLOT IN.bin OUT.bin");
+    return scores(static_cast<int32_t>(only), files[0], files[1]);
   }
-  if (command != "detect") return 2;
-  if (load_builtin_models() != 0) return 1;
+  if (files.empty()) return tarn::tools::UsageError(kTool, "detect needs IN.pbm...");
+  if (load_builtin_models() != 0) return tarn::tools::Fail(kTool, "the built-in models cannot be loaded");
   if (!models.empty() && !replace_models(models)) return 1;
   orientation_settings settings = default_orientation_settings();
   if (only > 0) settings.enabled_models = 1u << (only - 1);
@@ -170,9 +236,9 @@ int main(int argc, char** argv) {
   int status = 0;
   for (const std::string& file : files) {
     image_record page;
-    if (!read_pbm(file, dpi, &page)) {
+    if (!read_pbm(file, static_cast<int32_t>(dpi), &page)) {
       std::printf("%s error read\n", file.c_str());
-      status = 1;
+      status = cannot_read(file);
       continue;
     }
     orientation_result result{};
@@ -181,7 +247,7 @@ int main(int argc, char** argv) {
     const int32_t r = detect_orientation(page, settings, &result, votes, &work);
     if (r < 0) {
       std::printf("%s error %d\n", file.c_str(), r);
-      status = 1;
+      status = tarn::tools::Fail(kTool, file + ": the orientation stage failed with result " + std::to_string(r));
     } else {
       std::printf("%s %d %d %d %d %d %d %d\n", file.c_str(), result.orientation, result.confidence, work.slot,
                   votes[0], votes[1], votes[2], votes[3]);

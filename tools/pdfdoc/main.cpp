@@ -1,18 +1,20 @@
 // pdfdoc: PDF files through TarnPDFDoc from the command line.
 //
 //   pdfdoc info FILE [--dpi D]                 page count and each page's size
-//   pdfdoc render FILE [--page N] [--dpi D] [-o OUT]
+//   pdfdoc render FILE [--page N] [--dpi D] [-o OUT] [--overwrite]
 //                                              one page as PNG or TIFF (by the
-//                                              extension of OUT; page-N.png)
+//                                              extension of OUT; page-N.png);
+//                                              an existing OUT is replaced
+//                                              only with --overwrite
 //   pdfdoc words FILE [--page N] [--dpi D]     the page's words with their boxes
 //                                              in pixels: left top right bottom text
 //
 // Pages count from 1; the resolution is 300 dpi unless --dpi says otherwise.
 // When CommonProgramFiles is not set, the PDF library is looked for in the
-// build tree's CommonFiles folder. Exit status: 0 on success, 1 for a PDF
-// error, 2 for a wrong command line.
+// build tree's CommonFiles folder. The command line follows the tools'
+// conventions (tools/common). Exit status: 0 on success, 1 for a file that
+// cannot be read or written or a PDF error, 2 for a wrong command line.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,19 +24,38 @@
 #include "tarn/PDFWord.h"
 #include "tarn/platform/Environment.h"
 #include "tarn/platform/Text.h"
+#include "tarn/tools/CommandLine.h"
+#include "tarn/tools/FailureText.h"
+#include "tarn/tools/FileProblems.h"
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: pdfdoc info|render|words FILE [--page N] [--dpi D] [-o OUT]\n");
-  return 2;
-}
+const tarn::tools::Tool kTool = {
+    "pdfdoc",
+    "usage: pdfdoc info FILE [--dpi D]\n"
+    "       pdfdoc render FILE [--page N] [--dpi D] [-o OUT] [--overwrite]\n"
+    "       pdfdoc words FILE [--page N] [--dpi D]\n"
+    "\n"
+    "info prints the page count and each page's size in pixels, render writes one\n"
+    "page as PNG or TIFF (by the extension of OUT, default page-N.png), words prints\n"
+    "the page's words with their boxes in pixels: left top right bottom text.\n"
+    "\n"
+    "  --page N     the page, counted from 1 (default 1)\n"
+    "  --dpi D      the resolution (default 300)\n"
+    "  -o OUT       render: the image file to write\n"
+    "  --overwrite  render: replace OUT when it is there\n"
+    "  -h, --help   this text\n"
+    "  --version    the version\n"
+    "\n"
+    "Exit status: 0 done, 1 failed, 2 wrong command line.\n"};
+
+// The largest page number and resolution the options take: far beyond any
+// real document, small enough that a page size in pixels stays in range.
+constexpr long kMaxOptionValue = 100000;
 
 bool ParsePositive(const char* text, int& value) {
-  char* end = nullptr;
-  const long parsed = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || parsed < 1 || parsed > 100000) return false;
+  long parsed = 0;
+  if (!tarn::tools::ParseNumber(text, 1, kMaxOptionValue, &parsed)) return false;
   value = static_cast<int>(parsed);
   return true;
 }
@@ -44,27 +65,43 @@ std::string Narrow(const std::wstring& text) { return tarn::platform::ToUtf8(tex
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) return Usage();
+  if (const auto answered = tarn::tools::StandardOptions(kTool, argc, argv)) return *answered;
+  if (argc < 3) return tarn::tools::UsageError(kTool, argc < 2 ? "a command is missing" : "FILE is missing");
   const std::string command = argv[1];
   const std::string file = argv[2];
+  if (command != "info" && command != "render" && command != "words")
+    return tarn::tools::UsageError(kTool, "unknown command " + command);
   int page = 1;
   int dpi = 300;
+  bool overwrite = false;
   std::string output;
   for (int i = 3; i < argc; ++i) {
     const std::string option = argv[i];
-    if (i + 1 >= argc) return Usage();
+    if (option == "--overwrite") {
+      overwrite = true;
+      continue;
+    }
+    if (option != "--page" && option != "--dpi" && option != "-o")
+      return tarn::tools::UsageError(kTool, "unknown option " + option);
+    if (i + 1 >= argc) return tarn::tools::UsageError(kTool, option + " needs a value");
     const char* value = argv[++i];
     if (option == "--page") {
-      if (!ParsePositive(value, page)) return Usage();
+      if (!ParsePositive(value, page)) return tarn::tools::UsageError(kTool, "--page needs a page number from 1");
     } else if (option == "--dpi") {
-      if (!ParsePositive(value, dpi)) return Usage();
-    } else if (option == "-o") {
-      output = value;
+      if (!ParsePositive(value, dpi)) return tarn::tools::UsageError(kTool, "--dpi needs a resolution from 1");
     } else {
-      return Usage();
+      output = value;
     }
   }
-  if (command != "info" && command != "render" && command != "words") return Usage();
+  if (command != "render" && (overwrite || !output.empty()))
+    return tarn::tools::UsageError(kTool, "-o and --overwrite are for render");
+  if (const std::string why = tarn::tools::WhyUnreadable(file); !why.empty())
+    return tarn::tools::Fail(kTool, file + ": cannot be read: " + why);
+  if (command == "render") {
+    if (output.empty()) output = "page-" + std::to_string(page) + ".png";
+    const std::string problem = tarn::tools::ResultFileProblem(output, overwrite);
+    if (!problem.empty()) return tarn::tools::Fail(kTool, problem);
+  }
   if (!tarn::platform::GetEnv(L"CommonProgramFiles")) {
     tarn::platform::SetEnv(L"CommonProgramFiles", tarn::platform::FromUtf8(TARN_PDFDOC_COMMON_FILES));
   }
@@ -85,13 +122,15 @@ int main(int argc, char** argv) {
         std::printf("page %d: %d x %d pixels at %d dpi\n", p + 1, width, height, dpi);
       }
     } else if (page > pages) {
-      std::fprintf(stderr, "pdfdoc: %s has %d pages\n", file.c_str(), pages);
-      status = 1;
+      status = tarn::tools::Fail(kTool, file + ": has " + std::to_string(pages) + " pages, no page " + std::to_string(page));
     } else if (command == "render") {
-      if (output.empty()) output = "page-" + std::to_string(page) + ".png";
       Tarn::Image* image = document->GetImage(page - 1, dpi, dpi);
       try {
         image->Save(tarn::platform::FromUtf8(output));
+      } catch (const Tarn::BaseException& failure) {
+        image->Release();
+        document->Release();
+        return tarn::tools::Fail(kTool, tarn::tools::UnwritableMessage(output, tarn::tools::FailureText(failure)));
       } catch (...) {
         image->Release();
         throw;
@@ -114,11 +153,9 @@ int main(int argc, char** argv) {
       }
     }
   } catch (const Tarn::BaseException& failure) {
-    std::fprintf(stderr, "pdfdoc: %s\n", Narrow(failure.GetErrorDescription()).c_str());
-    status = 1;
+    status = tarn::tools::Fail(kTool, file + ": " + tarn::tools::FailureText(failure));
   } catch (const std::exception& failure) {
-    std::fprintf(stderr, "pdfdoc: %s\n", failure.what());
-    status = 1;
+    status = tarn::tools::Fail(kTool, file + ": " + failure.what());
   }
   if (document != nullptr) document->Release();
   return status;

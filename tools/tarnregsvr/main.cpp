@@ -1,11 +1,14 @@
 // tarnregsvr [-u] LIBRARY: registers an in-process COM server (its
 // DllRegisterServer) into the registry file, or with -u removes it again
 // (DllUnregisterServer), as regsvr32 does on Windows. Prints the result and
-// exits with 0 on success, 1 when the call failed and 2 for a wrong command
-// line or a library that cannot be loaded or lacks the entry point.
+// exits with 0 on success, 1 when the library cannot be loaded, lacks the
+// entry point or the call failed, and 2 for a wrong command line.
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "tarn/tools/CommandLine.h"
+#include "tarn/tools/FileProblems.h"
 
 #include "tarn/platform/Com.h"
 #include "tarn/platform/Module.h"
@@ -13,6 +16,22 @@
 #include "tarn/platform/Text.h"
 
 namespace {
+
+const tarn::tools::Tool kTool = {
+    "tarnregsvr",
+    "usage: tarnregsvr [-u] LIBRARY\n"
+    "\n"
+    "Registers the in-process COM server LIBRARY (its DllRegisterServer) in the\n"
+    "registry file, or with -u (also /u) removes it again (DllUnregisterServer).\n"
+    "The registry file is TARN_REGISTRY_FILE, or else registry.reg in the root\n"
+    "folder of drive C ($TARN_DRIVE_ROOT).\n"
+    "\n"
+    "  -u, /u      unregister\n"
+    "  -h, --help  this text\n"
+    "  --version   the version\n"
+    "\n"
+    "Exit status: 0 done, 1 the library cannot be loaded or the call failed,\n"
+    "2 wrong command line.\n"};
 
 // The readable form of a result: its name when it is one of the codes that
 // registration answers, and always its hexadecimal value.
@@ -41,35 +60,41 @@ std::string ResultText(HRESULT code) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto answered = tarn::tools::StandardOptions(kTool, argc, argv)) return *answered;
   bool unregister = false;
   const char* library = nullptr;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-u") == 0 || std::strcmp(argv[i], "/u") == 0) unregister = true;
-    else if (library == nullptr) library = argv[i];
-    else library = "";
+    const std::string argument = argv[i];
+    if (argument == "-u" || argument == "/u") {
+      unregister = true;
+    } else if (argument.size() > 1 && argument[0] == '-') {
+      return tarn::tools::UsageError(kTool, "unknown option " + argument);
+    } else if (library != nullptr) {
+      return tarn::tools::UsageError(kTool, "one LIBRARY only, not also " + argument);
+    } else {
+      library = argv[i];
+    }
   }
-  if (library == nullptr || *library == 0) {
-    std::fprintf(stderr, "usage: tarnregsvr [-u] LIBRARY\n");
-    return 2;
-  }
+  if (library == nullptr || *library == 0) return tarn::tools::UsageError(kTool, "LIBRARY is missing");
+  // A path names the file itself, which can be checked before the loader
+  // tries it; a bare name is looked for along the loader's search path.
+  if (const std::string why = std::strchr(library, '/') != nullptr ? tarn::tools::WhyUnreadable(library) : "";
+      !why.empty())
+    return tarn::tools::Fail(kTool, std::string(library) + ": cannot be loaded: " + why);
   HMODULE module = LoadLibraryExW(tarn::platform::FromUtf8(library).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (module == nullptr) {
-    std::fprintf(stderr, "tarnregsvr: %s cannot be loaded: %s\n", library,
-                 tarn::platform::LastLoadErrorText().c_str());
-    return 2;
+    return tarn::tools::Fail(kTool, std::string(library) + ": cannot be loaded: " +
+                                        tarn::platform::LastLoadErrorText());
   }
   const char* entry = unregister ? "DllUnregisterServer" : "DllRegisterServer";
   auto call = reinterpret_cast<DllRegisterServerFunction>(GetProcAddress(module, entry));
-  if (call == nullptr) {
-    std::fprintf(stderr, "tarnregsvr: %s has no entry point %s\n", library, entry);
-    return 2;
-  }
+  if (call == nullptr) return tarn::tools::Fail(kTool, std::string(library) + ": has no entry point " + entry);
   const HRESULT result = call();
   const std::string registry = tarn::platform::RegistryFilePath();
   if (SUCCEEDED(result)) {
     std::printf("%s in %s succeeded for %s: %s\n", entry, registry.c_str(), library, ResultText(result).c_str());
   } else {
-    std::fprintf(stderr, "%s in %s failed for %s: %s\n", entry, registry.c_str(), library, ResultText(result).c_str());
+    tarn::tools::Say(kTool, std::string(library) + ": " + entry + " in " + registry + " failed: " + ResultText(result));
   }
   // The server stays loaded until the program ends: the libraries it
   // brings along keep state for the life of the process, which unloading

@@ -10,6 +10,7 @@ left out. SPLIT comes from make_fortunes_split.py.
 
   evaluate_languages.py SPLIT BIN_FOLDER
 """
+import argparse
 import os
 import shutil
 import subprocess
@@ -80,9 +81,16 @@ def fasttext(split, work, settings):
 
 
 def main():
-    if len(sys.argv) != 3:
-        sys.exit(__doc__)
-    split, bin_folder = sys.argv[1], sys.argv[2]
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("split", help="the split folder of make_fortunes_split.py")
+    parser.add_argument("bin_folder", help="the folder of the textclass and textcat-peer programs")
+    args = parser.parse_args()
+    split, bin_folder = args.split, args.bin_folder
+    for folder in (os.path.join(split, "train"), os.path.join(split, "test")):
+        if not os.path.isdir(folder):
+            sys.exit(f"evaluate_languages.py: {folder}: no such folder (make it with make_fortunes_split.py)")
+    if not os.access(os.path.join(bin_folder, "textclass"), os.X_OK):
+        sys.exit(f"evaluate_languages.py: {os.path.join(bin_folder, 'textclass')}: no such program")
     with tempfile.TemporaryDirectory() as work:
         results = [("textclass", ours(split, bin_folder, work)), ("libexttextcat", textcat(split, bin_folder, work))]
         for name, settings in FASTTEXT_SETTINGS.items():

@@ -1,7 +1,7 @@
 // textclass: trains the quad-gram text classifier on folders of text files
 // (one folder per class) and classifies text files with a trained model.
 //
-//   textclass train MODEL.dat CLASSDIR...
+//   textclass train [--overwrite] MODEL.dat CLASSDIR...
 //   textclass train --project PROJECT CLASSDIR...
 //   textclass classify [--top N] MODEL.dat FILE...
 //
@@ -12,7 +12,10 @@
 // missing one is added below the root class), saves the project and writes
 // the model as "<project folder>/TextClassifier.dat", where
 // Project::Classify finds it. Text files are UTF-16 with its byte-order
-// mark, UTF-8, or Windows-1252. Exit codes: 0 done, 1 a file, folder or
+// mark, UTF-8, or Windows-1252. A model that is already there (or its class
+// names) is replaced only with --overwrite; project training updates the
+// project's model, as it updates the project. The command line follows the
+// tools' conventions (tools/common). Exit codes: 0 done, 1 a file, folder or
 // model could not be used, 2 wrong arguments.
 #include <algorithm>
 #include <cstdio>
@@ -33,18 +36,20 @@
 #include "tarn/TextRepresentation.h"
 #include "tarn/platform/Path.h"
 #include "tarn/platform/Text.h"
+#include "tarn/tools/CommandLine.h"
+#include "tarn/tools/FailureText.h"
+#include "tarn/tools/FileProblems.h"
 
 namespace fs = std::filesystem;
 using namespace Tarn;
 
 namespace {
 
-constexpr int kOk = 0;
-constexpr int kFailed = 1;
-constexpr int kUsage = 2;
+using tarn::tools::kExitDone;
+using tarn::tools::kExitFailed;
 
 const char kHelp[] =
-    "usage: textclass train MODEL.dat CLASSDIR...\n"
+    "usage: textclass train [--overwrite] MODEL.dat CLASSDIR...\n"
     "       textclass train --project PROJECT CLASSDIR...\n"
     "       textclass classify [--top N] MODEL.dat FILE...\n"
     "\n"
@@ -53,14 +58,25 @@ const char kHelp[] =
     "          --project PROJECT (a project file or folder) maps the folders to\n"
     "          the project's classes of the same names and writes the model\n"
     "          TextClassifier.dat into the project folder.\n"
+    "          --overwrite replaces MODEL.dat (and MODEL.dat.classes) when there.\n"
     "classify  prints for each FILE its best classes with their confidences:\n"
     "          FILE<TAB>class:confidence... (best first, N of them, default 3).\n"
+    "\n"
+    "  -h, --help  this text\n"
+    "  --version   the version\n"
     "\n"
     "Texts are UTF-16 with byte-order mark, UTF-8, or Windows-1252.\n"
     "Exit codes: 0 done, 1 a file, folder or model could not be used, 2 wrong arguments.\n";
 
+const tarn::tools::Tool kTool = {"textclass", kHelp};
+
 struct Failure {
   std::string message;
+};
+
+// A wrong command line, with what is wrong with it.
+struct UsageProblem {
+  std::string problem;
 };
 
 std::wstring Wide(const std::string& native) { return tarn::platform::FromNativePath(native); }
@@ -82,7 +98,7 @@ bool ValidUtf8(const std::string& bytes) {
 // other form (byte-order marks, Windows-1252) is read by the representation.
 TextRepresentation* ReadText(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
-  if (!in) throw Failure{"cannot read " + file.string()};
+  if (!in) throw Failure{tarn::tools::UnreadableMessage(file.string(), "it cannot be opened")};
   std::ostringstream content;
   content << in.rdbuf();
   const std::string bytes = content.str();
@@ -97,7 +113,10 @@ TextRepresentation* ReadText(const fs::path& file) {
 
 std::vector<fs::path> FilesOf(const fs::path& folder) {
   std::error_code error;
-  if (!fs::is_directory(folder, error)) throw Failure{"not a folder: " + folder.string()};
+  if (!fs::is_directory(folder, error)) {
+    const bool there = fs::exists(folder, error);
+    throw Failure{folder.string() + ": cannot be read: " + (there ? "is not a folder" : "no such folder")};
+  }
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(folder, error)) {
     if (entry.is_regular_file()) files.push_back(entry.path());
@@ -139,7 +158,7 @@ void WriteModel(TextClassifier* classifier, const fs::path& model) {
   if (!classifier->Save(&stream)) throw Failure{"no class had a text to learn from"};
   std::ofstream out(model, std::ios::binary | std::ios::trunc);
   out << stream.str();
-  if (!out.flush()) throw Failure{"cannot write " + model.string()};
+  if (!out.flush()) throw Failure{tarn::tools::UnwritableMessage(model.string(), "the write failed")};
 }
 
 ClassNode* FindByName(ClassNode* node, const std::wstring& name) {
@@ -158,17 +177,42 @@ uint32_t MaxId(ClassNode* node) {
   return id;
 }
 
-int Train(const std::vector<std::string>& args) {
+// The arguments without --overwrite, which may stand anywhere; any other
+// option than those the command knows is a wrong command line.
+std::vector<std::string> WithoutOverwrite(const std::vector<std::string>& args, const char* known, bool* overwrite) {
+  std::vector<std::string> rest;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--overwrite") {
+      *overwrite = true;
+    } else if (args[i] == known) {
+      rest.push_back(args[i]);
+      if (i + 1 < args.size()) rest.push_back(args[++i]);
+    } else if (args[i].size() > 1 && args[i][0] == '-') {
+      throw UsageProblem{"unknown option " + args[i]};
+    } else {
+      rest.push_back(args[i]);
+    }
+  }
+  return rest;
+}
+
+int Train(const std::vector<std::string>& options) {
+  bool overwrite = false;
+  const std::vector<std::string> args = WithoutOverwrite(options, "--project", &overwrite);
   size_t first = 0;
   std::string project;
   if (!args.empty() && args[0] == "--project") {
-    if (args.size() < 3) return kUsage;
+    if (args.size() < 3) throw UsageProblem{"train --project needs PROJECT CLASSDIR..."};
     project = args[1];
     first = 2;
   } else if (args.size() < 2) {
-    return kUsage;
+    throw UsageProblem{"train needs MODEL.dat CLASSDIR..."};
   } else {
     first = 1;
+    for (const std::string& file : {args[0], args[0] + ".classes"}) {
+      const std::string problem = tarn::tools::ResultFileProblem(file, overwrite);
+      if (!problem.empty()) throw Failure{problem};
+    }
   }
   std::vector<fs::path> folders(args.begin() + static_cast<long>(first), args.end());
   std::vector<uint32_t> ids;
@@ -214,26 +258,29 @@ int Train(const std::vector<std::string>& args) {
   } else {
     std::ofstream names(model.string() + ".classes", std::ios::trunc);
     for (size_t i = 0; i < folders.size(); ++i) names << ids[i] << '\t' << ClassName(folders[i]) << '\n';
-    if (!names.flush()) throw Failure{"cannot write " + model.string() + ".classes"};
+    if (!names.flush()) throw Failure{tarn::tools::UnwritableMessage(model.string() + ".classes", "the write failed")};
   }
   std::cout << "trained " << folders.size() << " classes into " << model.string() << '\n';
-  return kOk;
+  return kExitDone;
 }
 
-int Classify(const std::vector<std::string>& args) {
+int Classify(const std::vector<std::string>& options) {
+  bool overwrite = false;
+  const std::vector<std::string> args = WithoutOverwrite(options, "--top", &overwrite);
+  if (overwrite) throw UsageProblem{"--overwrite is for train"};
   size_t first = 0;
   unsigned long top = 3;
   if (!args.empty() && args[0] == "--top") {
-    if (args.size() < 2) return kUsage;
+    if (args.size() < 2) throw UsageProblem{"--top needs a value"};
     char* end = nullptr;
     top = std::strtoul(args[1].c_str(), &end, 10);
-    if (end == args[1].c_str() || *end != '\0' || top == 0) return kUsage;
+    if (end == args[1].c_str() || *end != '\0' || top == 0) throw UsageProblem{"--top needs a count from 1"};
     first = 2;
   }
-  if (args.size() < first + 2) return kUsage;
+  if (args.size() < first + 2) throw UsageProblem{"classify needs MODEL.dat FILE..."};
   const fs::path model = args[first];
   std::ifstream in(model, std::ios::binary);
-  if (!in) throw Failure{"cannot read " + model.string()};
+  if (!in) throw Failure{tarn::tools::UnreadableMessage(model.string(), "it cannot be opened")};
   std::ostringstream bytes;
   bytes << in.rdbuf();
   std::istringstream stream(bytes.str());
@@ -245,7 +292,7 @@ int Classify(const std::vector<std::string>& args) {
   }
   TextClassifier* classifier = TextClassifier::Create();
   try {
-    if (!classifier->Load(&stream) || classifier->GetQuadClassRep() == nullptr) throw Failure{"no model in " + model.string()};
+    if (!classifier->Load(&stream) || classifier->GetQuadClassRep() == nullptr) throw Failure{model.string() + ": is not a text classifier model"};
     classifier->SetMaxResults(static_cast<uint32_t>(top));
     for (size_t i = first + 1; i < args.size(); ++i) {
       DocumentNode* node = DocumentNode::Create();
@@ -274,37 +321,27 @@ int Classify(const std::vector<std::string>& args) {
     throw;
   }
   classifier->Release();
-  return kOk;
+  return kExitDone;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto answered = tarn::tools::StandardOptions(kTool, argc, argv)) return *answered;
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty()) {
-    std::cerr << kHelp;
-    return kUsage;
-  }
-  if (args[0] == "--help" || args[0] == "-h") {
-    std::cout << kHelp;
-    return kOk;
-  }
+  if (args.empty()) return tarn::tools::UsageError(kTool, "a command is missing");
+  if (args[0] != "train" && args[0] != "classify") return tarn::tools::UsageError(kTool, "unknown command " + args[0]);
   const std::vector<std::string> rest(args.begin() + 1, args.end());
   try {
-    int code = kUsage;
-    if (args[0] == "train") {
-      code = Train(rest);
-    } else if (args[0] == "classify") {
-      code = Classify(rest);
-    }
-    if (code == kUsage) std::cerr << kHelp;
-    return code;
+    return args[0] == "train" ? Train(rest) : Classify(rest);
+  } catch (const UsageProblem& usage) {
+    return tarn::tools::UsageError(kTool, usage.problem);
   } catch (const Failure& failure) {
-    std::cerr << "textclass: " << failure.message << '\n';
+    tarn::tools::Say(kTool, failure.message);
   } catch (const BaseException& error) {
-    std::cerr << "textclass: " << tarn::platform::ToUtf8(error.GetErrorDescription()) << '\n';
+    tarn::tools::Say(kTool, tarn::tools::FailureText(error));
   } catch (const std::exception& error) {
-    std::cerr << "textclass: " << error.what() << '\n';
+    tarn::tools::Say(kTool, error.what());
   }
-  return kFailed;
+  return kExitFailed;
 }

@@ -4,16 +4,17 @@
 //   zoneloc show PROJECT LOCATOR [--class A/B]
 //       prints the definition as JSON (settings, Zones, Subfields, Mappings,
 //       AnchorZones, AnchorMappings; items keyed by their accessor names)
-//   zoneloc export PROJECT LOCATOR FILE [--samples FOLDER] [--class A/B]
-//       writes the export stream to FILE; with --samples the class's sample
-//       files are copied into FOLDER\Samples
+//   zoneloc export PROJECT LOCATOR FILE [--samples FOLDER] [--class A/B] [--overwrite]
+//       writes the export stream to FILE (an existing FILE only with
+//       --overwrite); with --samples the class's sample files are copied
+//       into FOLDER/Samples
 //   zoneloc import PROJECT LOCATOR FILE [--samples FOLDER] [--class A/B]
 //       imports FILE (an export stream or a predecessor's stream) into the
 //       locator, made as a new "AdvZone" locator of the class when absent,
 //       copies FOLDER\Samples into the class's sample folder, and saves the
 //       project
 //
-//   zoneloc place PROJECT LOCATOR DOCUMENT... [--class A/B] [--zone NAME] [-o FOLDER]
+//   zoneloc place PROJECT LOCATOR DOCUMENT... [--class A/B] [--zone NAME] [-o FOLDER] [--overwrite]
 //       places the zones on the document (the definition editor's
 //       registration test; with --zone the single-zone test with form
 //       preprocessing, cleanup, border fit and blank-out) and prints per zone
@@ -25,25 +26,30 @@
 //       BMP) made into one new document. -o writes each zone's page image,
 //       unturned and final zone image as G4 TIFF files <zone>.page.tif,
 //       <zone>.unturned.tif and <zone>.tif into FOLDER (characters that may
-//       not stand in a file name become "_").
+//       not stand in a file name become "_"); FOLDER is made when missing,
+//       and files already in it are replaced only with --overwrite.
 //
-//   zoneloc locate PROJECT LOCATOR DOCUMENT... [--class A/B] [-o FILE.xdc]
+//   zoneloc locate PROJECT LOCATOR DOCUMENT... [--class A/B] [-o FILE.xdc] [--overwrite]
 //       runs the locator on the document (given a result field for the
 //       locator when it has none, as the host does before extraction) and
 //       prints one line per sub-field of the result's alternative, in order:
 //       NAME<TAB>PAGE<TAB>LEFT<TAB>TOP<TAB>WIDTH<TAB>HEIGHT<TAB>CONFIDENCE<TAB>TEXT
 //       (confidence with four decimals; line breaks in the text shown as
-//       "\n"). -o saves the document with its representations and fields.
+//       "\n"). -o saves the document with its representations and fields
+//       (an existing file only with --overwrite).
 //
 // PROJECT is the project folder or its project file; --class names a class
 // by the path of its names below the root class (default: the root class).
 // The plug-in and the FR, OMR and RecoStar profile factories are registered
-// before the project is loaded. A failure prints the system's error text
-// and exits with 1 (2 for a wrong command line).
+// before the project is loaded. The command line follows the tools'
+// conventions (tools/common): --help, --version, exit 2 with the usage for a
+// wrong command line. A failure prints the file and the reason, or the
+// system's error text, and exits with 1.
 #include <cstdio>
 #include <cwchar>
 #include <cwctype>
 #include <exception>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -72,13 +78,15 @@
 #include "tarn/platform/Files.h"
 #include "tarn/platform/Path.h"
 #include "tarn/platform/Text.h"
+#include "tarn/tools/CommandLine.h"
+#include "tarn/tools/FailureText.h"
+#include "tarn/tools/FileProblems.h"
 
 namespace {
 
 using namespace Tarn;
 
-constexpr int kFailure = 1;
-constexpr int kUsage = 2;
+using tarn::tools::kExitFailed;
 
 struct Failure {
   std::wstring text;
@@ -93,59 +101,82 @@ struct Arguments {
   std::wstring classPath;
   std::wstring zone;
   std::wstring output;
+  std::string outputNative;  // -o as given, for the checks and messages
+  bool overwrite = false;
   std::vector<std::wstring> documents;
 };
 
-int Usage() {
-  std::fputs(
-      "usage: zoneloc show PROJECT LOCATOR [--class A/B]\n"
-      "       zoneloc export PROJECT LOCATOR FILE [--samples FOLDER] [--class A/B]\n"
-      "       zoneloc import PROJECT LOCATOR FILE [--samples FOLDER] [--class A/B]\n"
-      "       zoneloc place PROJECT LOCATOR DOCUMENT... [--class A/B] [--zone NAME] [-o FOLDER]\n"
-      "       zoneloc locate PROJECT LOCATOR DOCUMENT... [--class A/B] [-o FILE.xdc]\n",
-      stderr);
-  return kUsage;
-}
+const tarn::tools::Tool kTool = {
+    "zoneloc",
+    "usage: zoneloc show PROJECT LOCATOR [--class A/B]\n"
+    "       zoneloc export PROJECT LOCATOR FILE [--samples FOLDER] [--class A/B] [--overwrite]\n"
+    "       zoneloc import PROJECT LOCATOR FILE [--samples FOLDER] [--class A/B]\n"
+    "       zoneloc place PROJECT LOCATOR DOCUMENT... [--class A/B] [--zone NAME] [-o FOLDER] [--overwrite]\n"
+    "       zoneloc locate PROJECT LOCATOR DOCUMENT... [--class A/B] [-o FILE.xdc] [--overwrite]\n"
+    "\n"
+    "Shows, exports and imports a project's advanced zone locators, places their\n"
+    "zones on a document and runs them on it.\n"
+    "\n"
+    "  PROJECT        the project folder or its project file\n"
+    "  --class A/B    the class by the path of its names below the root (default: the root)\n"
+    "  --samples DIR  export: copy the class's samples to DIR/Samples; import: read them from there\n"
+    "  --zone NAME    place: the single-zone test of one zone\n"
+    "  -o FOLDER      place: write each zone's images into FOLDER (made when missing)\n"
+    "  -o FILE.xdc    locate: save the document with its result field\n"
+    "  --overwrite    replace result files that are already there\n"
+    "  -h, --help     this text\n"
+    "  --version      the version\n"
+    "\n"
+    "DOCUMENT is an .xdc file or page images (TIFF, PNG, JPEG, BMP).\n"
+    "Exit status: 0 done, 1 failed, 2 wrong command line.\n"};
 
-bool Parse(int argc, char** argv, Arguments& arguments) {
+// The problem with the command line, empty when it is right.
+std::string Parse(int argc, char** argv, Arguments& arguments) {
   std::vector<std::string> positional;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--class" || argument == "--samples" || argument == "--zone" || argument == "-o") {
-      if (i + 1 >= argc) return false;
+      if (i + 1 >= argc) return argument + " needs a value";
       std::wstring& value = argument == "--class"   ? arguments.classPath
                             : argument == "--zone" ? arguments.zone
                             : argument == "-o"     ? arguments.output
                                                    : arguments.samples;
       value = tarn::platform::FromUtf8(argv[++i]);
       if (argument == "--samples" || argument == "-o") value = tarn::platform::FromNativePath(argv[i]);
-    } else if (argument.rfind("--", 0) == 0) {
-      return false;
+      if (argument == "-o") arguments.outputNative = argv[i];
+    } else if (argument == "--overwrite") {
+      arguments.overwrite = true;
+    } else if (argument.size() > 1 && argument[0] == '-') {
+      return "unknown option " + argument;
     } else {
       positional.push_back(argument);
     }
   }
-  if (positional.empty()) return false;
+  if (positional.empty()) return "a command is missing";
   arguments.command = positional[0];
   if (arguments.command == "place" || arguments.command == "locate") {
-    if (positional.size() < 4 || !arguments.samples.empty()) return false;
-    if (arguments.command == "locate" && !arguments.zone.empty()) return false;
+    if (positional.size() < 4) return arguments.command + " needs PROJECT LOCATOR DOCUMENT...";
+    if (!arguments.samples.empty()) return "--samples is for export and import";
+    if (arguments.command == "locate" && !arguments.zone.empty()) return "--zone is for place";
     arguments.project = tarn::platform::FromNativePath(positional[1]);
     arguments.locator = tarn::platform::FromUtf8(positional[2]);
     for (size_t i = 3; i < positional.size(); ++i)
       arguments.documents.push_back(tarn::platform::FromNativePath(positional[i]));
-    return true;
+    return "";
   }
-  if (!arguments.zone.empty() || !arguments.output.empty()) return false;
+  if (arguments.command != "show" && arguments.command != "export" && arguments.command != "import")
+    return "unknown command " + arguments.command;
+  if (!arguments.zone.empty()) return "--zone is for place";
+  if (!arguments.output.empty()) return "-o is for place and locate";
   const size_t needed = arguments.command == "show" ? 3 : 4;
-  if ((arguments.command != "show" && arguments.command != "export" && arguments.command != "import") ||
-      positional.size() != needed)
-    return false;
-  if (arguments.command == "show" && !arguments.samples.empty()) return false;
+  if (positional.size() != needed)
+    return arguments.command + (needed == 3 ? " needs PROJECT LOCATOR" : " needs PROJECT LOCATOR FILE");
+  if (arguments.command == "show" && !arguments.samples.empty()) return "--samples is for export and import";
   arguments.project = tarn::platform::FromNativePath(positional[1]);
   arguments.locator = tarn::platform::FromUtf8(positional[2]);
   if (needed == 4) arguments.file = tarn::platform::FromNativePath(positional[3]);
-  return true;
+  if (arguments.command == "export") arguments.outputNative = positional[3];
+  return "";
 }
 
 void RegisterPlugins() {
@@ -276,6 +307,32 @@ void LoadDocument(XDocument* document, const Arguments& arguments) {
   }
 }
 
+// The images place -o writes per zone: page, unturned and final zone image.
+struct ZoneImageFile {
+  int32_t type;
+  const char* suffix;
+};
+constexpr ZoneImageFile kZoneImageFiles[] = {{0, ".page.tif"}, {1, ".unturned.tif"}, {2, ".tif"}};
+
+std::string ZoneFile(const Arguments& arguments, AdvZoneLocZone* zone, const char* suffix) {
+  return arguments.outputNative + "/" + tarn::platform::ToUtf8(SafeName(zone->GetName())) + suffix;
+}
+
+// Before anything is placed: the folder of place -o is made when missing,
+// and no zone image already in it is replaced without --overwrite.
+void PrepareZoneFolder(AdvZoneLocZones* zones, AdvZoneLocZone* only, const Arguments& arguments) {
+  for (unsigned i = 0; i < zones->GetCount(); ++i) {
+    AdvZoneLocZone* zone = zones->GetItem(int32_t(i));
+    if (only != nullptr && zone != only) continue;
+    for (const ZoneImageFile& file : kZoneImageFiles) {
+      const std::string problem = tarn::tools::ExistingResult(ZoneFile(arguments, zone, file.suffix), arguments.overwrite);
+      if (!problem.empty()) throw Failure{tarn::platform::FromUtf8(problem)};
+    }
+  }
+  const std::string problem = tarn::tools::MakeFolder(arguments.outputNative);
+  if (!problem.empty()) throw Failure{tarn::platform::FromUtf8(problem)};
+}
+
 int Place(Project* project, ClassNode* node, const Arguments& arguments) {
   AdvZoneLoc* locator = ExistingLocator(node, arguments.locator);
   if (locator == nullptr) throw Failure{L"No locator \"" + arguments.locator + L"\" in the class."};
@@ -289,6 +346,7 @@ int Place(Project* project, ClassNode* node, const Arguments& arguments) {
     if (only == nullptr) throw Failure{L"No zone \"" + arguments.zone + L"\" in the locator."};
   }
   const bool keep = !arguments.output.empty();
+  if (keep) PrepareZoneFolder(zones, only, arguments);
   if (only != nullptr)
     locator->TestSingleZoneRegistration(document.object, only, keep, true, true, true, true);
   else
@@ -306,20 +364,21 @@ int Place(Project* project, ClassNode* node, const Arguments& arguments) {
     }
     lines += line + "\n";
     if (!keep) continue;
-    const struct {
-      int32_t type;
-      const wchar_t* suffix;
-    } files[] = {{0, L".page.tif"}, {1, L".unturned.tif"}, {2, L".tif"}};
-    for (const auto& file : files) {
+    for (const ZoneImageFile& file : kZoneImageFiles) {
       Image* image = locator->GetCachedImage(zone->GetId(), file.type);
       if (image == nullptr) continue;
-      const std::wstring path = arguments.output + L"\\" + SafeName(zone->GetName()) + file.suffix;
-      if (image->IsBinary()) {
-        image->Save(path, IFF_TIFF);
-      } else {
-        Held<Image> bitonal{image->Clone(true)};
-        bitonal.object->BinarizeWithNivra();
-        bitonal.object->Save(path, IFF_TIFF);
+      const std::string path = ZoneFile(arguments, zone, file.suffix);
+      try {
+        if (image->IsBinary()) {
+          image->Save(tarn::platform::FromNativePath(path), IFF_TIFF);
+        } else {
+          Held<Image> bitonal{image->Clone(true)};
+          bitonal.object->BinarizeWithNivra();
+          bitonal.object->Save(tarn::platform::FromNativePath(path), IFF_TIFF);
+        }
+      } catch (const BaseException& failure) {
+        throw Failure{tarn::platform::FromUtf8(
+            tarn::tools::UnwritableMessage(path, tarn::platform::ToUtf8(failure.GetErrorDescription())))};
       }
     }
   }
@@ -387,13 +446,30 @@ int Locate(ClassNode* node, const Arguments& arguments) {
   return 0;
 }
 
+// The project file that PROJECT names: the file itself, or the project
+// file in the folder.
+std::wstring ProjectFile(const Arguments& arguments) {
+  const std::string native = tarn::platform::ToNativePath(arguments.project);
+  std::error_code error;
+  if (!std::filesystem::is_directory(native, error)) return arguments.project;
+  return tarn::platform::FromNativePath(native + "/Project.xml");
+}
+
+// Before the project is loaded: a result file of export or locate -o is not
+// replaced without --overwrite, and its folder must be there.
+void CheckResultFile(const Arguments& arguments) {
+  if (arguments.outputNative.empty() || arguments.command == "place") return;
+  const std::string problem = tarn::tools::ResultFileProblem(arguments.outputNative, arguments.overwrite);
+  if (!problem.empty()) throw Failure{tarn::platform::FromUtf8(problem)};
+}
+
 int Run(const Arguments& arguments) {
+  CheckResultFile(arguments);
   RegisterPlugins();
   Project* project = Project::Create();
-  int result = kFailure;
+  int result = kExitFailed;
   try {
-    if (!project->Load(arguments.project))
-      throw FileIOException(ErrorId::kStreamRead, arguments.project);
+    if (!project->Load(arguments.project)) throw FileIOException(ErrorId::kStreamRead, ProjectFile(arguments));
     ClassNode* node = FindClass(project, arguments.classPath);
     if (arguments.command == "show") {
       result = Show(project, node, arguments);
@@ -414,24 +490,23 @@ int Run(const Arguments& arguments) {
   return result;
 }
 
-void PrintError(const std::wstring& text) {
-  const std::string utf8 = tarn::platform::ToUtf8(L"zoneloc: " + text + L"\n");
-  std::fwrite(utf8.data(), 1, utf8.size(), stderr);
-}
+void PrintError(const std::wstring& text) { tarn::tools::Say(kTool, tarn::platform::ToUtf8(text)); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto answered = tarn::tools::StandardOptions(kTool, argc, argv)) return *answered;
   Arguments arguments;
-  if (!Parse(argc, argv, arguments)) return Usage();
+  if (const std::string problem = Parse(argc, argv, arguments); !problem.empty())
+    return tarn::tools::UsageError(kTool, problem);
   try {
     return Run(arguments);
   } catch (const Failure& failure) {
     PrintError(failure.text);
   } catch (const BaseException& exception) {
-    PrintError(exception.GetErrorDescription());
+    tarn::tools::Say(kTool, tarn::tools::FailureText(exception));
   } catch (const std::exception& exception) {
     PrintError(tarn::platform::FromUtf8(exception.what()));
   }
-  return kFailure;
+  return kExitFailed;
 }

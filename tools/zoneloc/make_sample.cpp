@@ -16,9 +16,13 @@
 // no zone fills. Everything is drawn by fixed rules: the same files come out
 // on every run.
 //
-//   zoneloc_sample FOLDER
+//   zoneloc_sample FOLDER [--overwrite]
+//
+// FOLDER is made when missing; a sample already in it (its project folder
+// or one of the two scans) is replaced only with --overwrite.
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <string>
 
@@ -40,6 +44,9 @@
 #include "tarn/ZoneRecogProfileOMR.h"
 #include "tarn/platform/Path.h"
 #include "tarn/platform/Text.h"
+#include "tarn/tools/CommandLine.h"
+#include "tarn/tools/FailureText.h"
+#include "tarn/tools/FileProblems.h"
 
 namespace {
 
@@ -47,6 +54,23 @@ using namespace Tarn;
 
 constexpr float kDpi = 200;
 constexpr double kWidthMM = 148, kHeightMM = 210;
+
+const tarn::tools::Tool kTool = {
+    "zoneloc_sample",
+    "usage: zoneloc_sample FOLDER [--overwrite]\n"
+    "\n"
+    "Writes the zone locator's sample project into FOLDER (made when missing):\n"
+    "FOLDER/project/ with the locator \"Form\" of an order form, and a filled scan\n"
+    "of the form as FOLDER/filled.tif and FOLDER/filled.xdc.\n"
+    "\n"
+    "  --overwrite  replace a sample that is already in FOLDER\n"
+    "  -h, --help   this text\n"
+    "  --version    the version\n"
+    "\n"
+    "Exit status: 0 done, 1 failed, 2 wrong command line.\n"};
+
+// The sample's parts that a run writes, below FOLDER.
+constexpr const char* kSampleParts[] = {"project", "filled.tif", "filled.xdc"};
 
 int32_t Px(double mm) { return int32_t(std::lround(mm / 25.4 * kDpi)); }
 
@@ -243,13 +267,25 @@ void AddWord(XDocPage* page, const std::wstring& text, double l, double t, doubl
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fputs("usage: zoneloc_sample FOLDER\n", stderr);
-    return 2;
+  if (const auto answered = tarn::tools::StandardOptions(kTool, argc, argv)) return *answered;
+  bool overwrite = false;
+  std::string target;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--overwrite") overwrite = true;
+    else if (argument.size() > 1 && argument[0] == '-') return tarn::tools::UsageError(kTool, "unknown option " + argument);
+    else if (!target.empty()) return tarn::tools::UsageError(kTool, "one FOLDER only, not also " + argument);
+    else target = argument;
   }
+  if (target.empty()) return tarn::tools::UsageError(kTool, "FOLDER is missing");
+  for (const char* part : kSampleParts) {
+    const std::string problem = tarn::tools::ExistingResult(target + "/" + part, overwrite);
+    if (!problem.empty()) return tarn::tools::Fail(kTool, problem);
+  }
+  if (const std::string problem = tarn::tools::MakeFolder(target + "/project"); !problem.empty())
+    return tarn::tools::Fail(kTool, problem);
   try {
-    const std::filesystem::path out = argv[1];
-    std::filesystem::create_directories(out / "project");
+    const std::filesystem::path out = target;
     const std::wstring folder = tarn::platform::FromNativePath(out.string());
     Image* reference = Image::Create();
     Image* filled = Image::Create();
@@ -279,9 +315,9 @@ int main(int argc, char** argv) {
     filled->Release();
     scan->Release();
   } catch (const BaseException& e) {
-    const std::string text = tarn::platform::ToUtf8(e.GetErrorDescription());
-    std::fprintf(stderr, "zoneloc_sample: %s\n", text.c_str());
-    return 1;
+    return tarn::tools::Fail(kTool, tarn::tools::FailureText(e));
+  } catch (const std::exception& e) {
+    return tarn::tools::Fail(kTool, e.what());
   }
   return 0;
 }

@@ -1,5 +1,6 @@
 // The addreval program on the committed sample: import into a new project,
-// look an address with reading errors up, and the exit status of errors.
+// look an address with reading errors up, and the exit status of errors
+// (1), of a wrong command line (2) and of a lookup that finds nothing (3).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -39,16 +40,16 @@ TEST(AddrEvalTool, ImportsTheSampleAndLooksAnAddressUp) {
   EXPECT_NE(lookup.output.find("Street: Ebertring 181 ("), std::string::npos) << lookup.output;
   EXPECT_NE(lookup.output.find("Country: "), std::string::npos) << lookup.output;
 
-  EXPECT_EQ(Tool("lookup " + project + " --zip 99 --city Nowhere").status, 2);
+  EXPECT_EQ(Tool("lookup " + project + " --zip 99 --city Nowhere").status, 3);
 }
 
 TEST(AddrEvalTool, ErrorsAndHelp) {
   tarn::testing::TempFolder folder;
   EXPECT_EQ(Tool("--help").status, 0);
-  EXPECT_EQ(Tool("").status, 1);
+  EXPECT_EQ(Tool("").status, 2);
   EXPECT_EQ(Tool("lookup " + folder.path().string() + " --zip 10115 --city Berlin").status, 1);
   EXPECT_EQ(Tool("import " + folder.path().string() + " missing.txt --delim ';' --roles zip,city").status, 1);
-  EXPECT_EQ(Tool("import " + folder.path().string() + " " ADDREVAL_SAMPLE " --delim ';' --roles zip,planet").status, 1);
+  EXPECT_EQ(Tool("import " + folder.path().string() + " " ADDREVAL_SAMPLE " --delim ';' --roles zip,planet").status, 2);
 }
 
 }  // namespace

@@ -1,0 +1,267 @@
+// Every program under tools/ and the scripts beside them, run as a user runs
+// them: --help prints the usage on stdout, exits 0 and does nothing else
+// (whatever stands around it on the command line); --version prints the
+// version; a wrong option exits 2 with the problem and the usage on stderr.
+// Then the errors that name the file and the reason in plain words, and the
+// results that are kept unless --overwrite is given.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tarn/testing/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& path, const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
+
+// The command runs in the folder `work`; what it prints is caught in files
+// of another folder, so that anything it leaves in `work` shows.
+class ToolProcesses : public ::testing::Test {
+ protected:
+  ToolRun RunIn(const fs::path& work, const std::string& command) {
+    const fs::path out = capture.File("out.txt");
+    const fs::path err = capture.File("err.txt");
+    const std::string line = "cd '" + work.string() + "' && " + command + " >'" + out.string() + "' 2>'" +
+                             err.string() + "' </dev/null";
+    const int status = std::system(line.c_str());
+    return ToolRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+  }
+
+  static std::vector<std::string> Entries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) names.push_back(entry.path().string());
+    return names;
+  }
+
+  tarn::testing::TempFolder work;
+  tarn::testing::TempFolder capture;
+};
+
+struct Program {
+  const char* name;     // as it starts its messages and its usage
+  std::string command;  // how it is started
+};
+
+std::string Python(const char* script) { return "/usr/bin/python3 " TARN_SOURCE_DIR "/" + std::string(script); }
+
+const std::vector<Program>& Programs() {
+  static const std::vector<Program> programs = {
+      {"zoneloc", ZONELOC_TOOL},
+      {"zoneloc_sample", ZONELOC_SAMPLE_TOOL},
+      {"tarnregsvr", TARNREGSVR_TOOL},
+      {"addreval", ADDREVAL_TOOL},
+      {"textclass", TEXTCLASS_TOOL},
+      {"pdfdoc", PDFDOC_TOOL},
+      {"handprint_features", HANDPRINT_FEATURES_TOOL},
+      {"orientation_tool", ORIENTATION_TOOL},
+  };
+  return programs;
+}
+
+const std::vector<Program>& Scripts() {
+  static const std::vector<Program> scripts = {
+      {"make_fortunes_split.py", Python("tools/textclass/make_fortunes_split.py")},
+      {"evaluate_languages.py", Python("tools/textclass/evaluate_languages.py")},
+  };
+  return scripts;
+}
+
+// A help request wherever it stands, also where a file or folder name is
+// expected: the program prints its usage and touches nothing.
+TEST_F(ToolProcesses, HelpPrintsTheUsageOnStdoutAndDoesNothingElse) {
+  const char* const placements[] = {"--help", "-h", "show project --help", "import --help out.bin",
+                                    "train model.dat --help"};
+  for (const Program& program : Programs()) {
+    for (const char* arguments : placements) {
+      const ToolRun run = RunIn(work.path(), program.command + " " + arguments);
+      const std::string what = std::string(program.name) + " " + arguments;
+      EXPECT_EQ(run.code, 0) << what << "\n" << run.err;
+      EXPECT_EQ(run.out.rfind("usage: " + std::string(program.name), 0), 0u) << what << "\n" << run.out;
+      EXPECT_EQ(run.err, "") << what;
+      EXPECT_EQ(Entries(work.path()), std::vector<std::string>{}) << what;
+    }
+  }
+  for (const Program& script : Scripts()) {
+    const ToolRun run = RunIn(work.path(), script.command + " --help");
+    EXPECT_EQ(run.code, 0) << script.name << "\n" << run.err;
+    EXPECT_EQ(run.out.rfind("usage: " + std::string(script.name), 0), 0u) << script.name << "\n" << run.out;
+    EXPECT_EQ(Entries(work.path()), std::vector<std::string>{}) << script.name;
+  }
+}
+
+TEST_F(ToolProcesses, VersionPrintsTheProgramAndTheVersion) {
+  for (const Program& program : Programs()) {
+    const ToolRun run = RunIn(work.path(), program.command + " --version");
+    EXPECT_EQ(run.code, 0) << program.name << "\n" << run.err;
+    const std::string start = std::string(program.name) + " (Tarn) ";
+    EXPECT_EQ(run.out.rfind(start, 0), 0u) << run.out;
+    EXPECT_GT(run.out.size(), start.size() + 1) << run.out;
+    EXPECT_EQ(run.out.back(), '\n');
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+// A wrong option, a missing argument and an unknown command are wrong command
+// lines: exit 2, the problem and the usage on stderr, nothing on stdout and
+// nothing made.
+TEST_F(ToolProcesses, AWrongCommandLineExitsTwoWithTheUsageOnStderr) {
+  const struct {
+    const char* name;
+    const char* arguments;
+    const char* problem;
+  } cases[] = {
+      {"zoneloc", "show project Form --bogus", "unknown option --bogus"},
+      {"zoneloc", "place project Form", "place needs PROJECT LOCATOR DOCUMENT..."},
+      {"zoneloc", "move project Form", "unknown command move"},
+      {"zoneloc_sample", "out --bogus", "unknown option --bogus"},
+      {"zoneloc_sample", "", "FOLDER is missing"},
+      {"tarnregsvr", "--bogus lib.so", "unknown option --bogus"},
+      {"tarnregsvr", "a.so b.so", "one LIBRARY only, not also b.so"},
+      {"addreval", "lookup project --zip 1 --city X --bogus 1", "unknown option --bogus"},
+      {"addreval", "import project db.txt --delim ';' --roles zip,planet", "unknown role planet"},
+      {"addreval", "", "a command is missing"},
+      {"textclass", "train --bogus model.dat folder", "unknown option --bogus"},
+      {"textclass", "classify --top 0 model.dat file", "--top needs a count from 1"},
+      {"pdfdoc", "info file.pdf --bogus 1", "unknown option --bogus"},
+      {"pdfdoc", "render file.pdf --page 0", "--page needs a page number from 1"},
+      {"handprint_features", "--bogus page.pbm out.bin", "unknown option --bogus"},
+      {"handprint_features", "page.pbm", "PAGE.pbm and OUT.bin are needed"},
+      {"orientation_tool", "detect --bogus page.pbm", "unknown option --bogus for detect"},
+      {"orientation_tool", "patches --dpi 300x page.pbm out.bin", "--dpi needs a resolution from 1 to 4800"},
+      {"orientation_tool", "scores --only 7 in.bin out.bin", "--only needs a slot from 1 to 6"},
+  };
+  for (const auto& c : cases) {
+    const Program* program = nullptr;
+    for (const Program& p : Programs())
+      if (std::string(p.name) == c.name) program = &p;
+    ASSERT_NE(program, nullptr) << c.name;
+    const ToolRun run = RunIn(work.path(), program->command + " " + c.arguments);
+    const std::string what = std::string(c.name) + " " + c.arguments;
+    EXPECT_EQ(run.code, 2) << what << "\n" << run.err;
+    EXPECT_EQ(run.out, "") << what;
+    EXPECT_EQ(run.err.rfind(std::string(c.name) + ": " + c.problem + "\nusage: " + c.name, 0), 0u)
+        << what << "\n" << run.err;
+    EXPECT_EQ(Entries(work.path()), std::vector<std::string>{}) << what;
+  }
+  for (const Program& script : Scripts()) {
+    const ToolRun run = RunIn(work.path(), script.command + " --bogus");
+    EXPECT_EQ(run.code, 2) << script.name;
+    EXPECT_NE(run.err.find("usage: " + std::string(script.name)), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "") << script.name;
+  }
+}
+
+// Errors name the file as it was given and say why in plain words; the
+// exit status is 1.
+TEST_F(ToolProcesses, ErrorsNameTheFileAndTheReason) {
+  fs::create_directories(work.path() / "folder");
+  WriteFile(work.path() / "page.pbm", "P4\n0 0\n");
+  const struct {
+    std::string command;
+    std::string message;
+  } cases[] = {
+      {std::string(ZONELOC_TOOL) + " show missing Form",
+       "zoneloc: missing: cannot be read: no such file or folder (File error 2004)\n"},
+      {std::string(ZONELOC_TOOL) + " show folder Form",
+       "zoneloc: folder/Project.xml: cannot be read: no such file or folder (File error 2004)\n"},
+      {std::string(ZONELOC_TOOL) + " show gone/project Form",
+       "zoneloc: gone/project: cannot be read: the folder gone does not exist (File error 2004)\n"},
+      {std::string(ADDREVAL_TOOL) + " lookup folder --zip 1 --city X",
+       "addreval: " + (work.path() / "folder/Project.xml").string() +
+           ": cannot be read: no such file or folder (File error 2004)\n"},
+      {std::string(TARNREGSVR_TOOL) + " ./missing.so", "tarnregsvr: ./missing.so: cannot be loaded: no such file or folder\n"},
+      {std::string(PDFDOC_TOOL) + " info missing.pdf", "pdfdoc: missing.pdf: cannot be read: no such file or folder\n"},
+      {std::string(PDFDOC_TOOL) + " words folder", "pdfdoc: folder: cannot be read: is a folder, not a file\n"},
+      {std::string(TEXTCLASS_TOOL) + " classify missing.dat file.txt",
+       "textclass: missing.dat: cannot be read: no such file or folder\n"},
+      {std::string(TEXTCLASS_TOOL) + " train model.dat missing",
+       "textclass: missing: cannot be read: no such folder\n"},
+      {std::string(HANDPRINT_FEATURES_TOOL) + " page.pbm out.bin",
+       "handprint_features: page.pbm: cannot be read: not a binary PBM (P4) page of at most 32767 pixels a side\n"},
+      {std::string(ORIENTATION_TOOL) + " patches missing.pbm out.bin",
+       "orientation_tool: missing.pbm: cannot be read: no such file or folder\n"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = RunIn(work.path(), c.command);
+    EXPECT_EQ(run.code, 1) << c.command << "\n" << run.err;
+    EXPECT_EQ(run.err, c.message) << c.command;
+  }
+}
+
+// A result that is already there is kept unless --overwrite is given, and
+// the refusal comes before any work.
+TEST_F(ToolProcesses, AnExistingResultIsKeptWithoutOverwrite) {
+  WriteFile(work.path() / "model.dat", "earlier model");
+  WriteFile(work.path() / "page.png", "earlier page");
+  WriteFile(work.path() / "input.pdf", "%PDF-1.4");
+  fs::create_directories(work.path() / "texts");
+  const struct {
+    std::string command;
+    std::string message;
+  } cases[] = {
+      {std::string(TEXTCLASS_TOOL) + " train model.dat texts",
+       "textclass: model.dat exists already (--overwrite replaces it)\n"},
+      {std::string(PDFDOC_TOOL) + " render input.pdf -o page.png",
+       "pdfdoc: page.png exists already (--overwrite replaces it)\n"},
+      {std::string(PDFDOC_TOOL) + " render input.pdf -o missing/page.png",
+       "pdfdoc: missing/page.png: cannot be written: the folder missing does not exist\n"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = RunIn(work.path(), c.command);
+    EXPECT_EQ(run.code, 1) << c.command << "\n" << run.err;
+    EXPECT_EQ(run.err, c.message) << c.command;
+  }
+  EXPECT_EQ(ReadFile(work.path() / "model.dat"), "earlier model");
+  EXPECT_EQ(ReadFile(work.path() / "page.png"), "earlier page");
+}
+
+// The zone locator's sample: zoneloc_sample keeps a sample that is there,
+// place -o makes its folder and keeps zone images that are there, locate -o
+// says which folder is missing.
+TEST_F(ToolProcesses, ZoneLocatorResultsAreMadeAndKept) {
+  const std::string sample = std::string(ZONELOC_SAMPLE_TOOL) + " sample";
+  ASSERT_EQ(RunIn(work.path(), sample).code, 0);
+  ToolRun run = RunIn(work.path(), sample);
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, "zoneloc_sample: sample/project exists already (--overwrite replaces it)\n");
+  EXPECT_EQ(RunIn(work.path(), sample + " --overwrite").code, 0);
+
+  const std::string place = std::string(ZONELOC_TOOL) + " place sample/project Form sample/filled.tif --zone Name -o new/zones";
+  run = RunIn(work.path(), place);
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(fs::is_regular_file(work.path() / "new/zones/Name.tif"));
+  WriteFile(work.path() / "new/zones/Name.tif", "earlier zone");
+  run = RunIn(work.path(), place);
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, "zoneloc: new/zones/Name.page.tif exists already (--overwrite replaces it)\n");
+  EXPECT_EQ(ReadFile(work.path() / "new/zones/Name.tif"), "earlier zone");
+  EXPECT_EQ(RunIn(work.path(), place + " --overwrite").code, 0);
+  EXPECT_NE(ReadFile(work.path() / "new/zones/Name.tif"), "earlier zone");
+
+  run = RunIn(work.path(), std::string(ZONELOC_TOOL) + " locate sample/project Form sample/filled.xdc -o gone/located.xdc");
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, "zoneloc: gone/located.xdc: cannot be written: the folder gone does not exist\n");
+  EXPECT_EQ(run.out, "");
+}
+
+}  // namespace

@@ -18,19 +18,19 @@ Needs python3-pil, python3-numpy, fonts-dejavu-core, fonts-liberation2,
 poppler-utils, tesseract-ocr-eng and texlive-latex-base-doc. Deterministic:
 every random draw comes from a seeded generator.
 """
+import argparse
 import difflib
 import glob
 import os
 import subprocess
-import sys
 
 import numpy as np
 from PIL import Image, ImageDraw, ImageFilter, ImageFont
 
-BUILD = sys.argv[1] if len(sys.argv) > 1 else "build"
-WORK = sys.argv[2] if len(sys.argv) > 2 else "/tmp/bitonal_accuracy"
-PARTS = sys.argv[3:] or ["rendered", "pdf"]
-TOOL = os.path.join(BUILD, "bench", "PagePrepBitonalAccuracy")
+# Set from the command line in main.
+WORK = "/tmp/bitonal_accuracy"
+PARTS = ["rendered", "pdf"]
+TOOL = os.path.join("build", "bench", "PagePrepBitonalAccuracy")
 FONTS = [
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
     "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf",
@@ -154,6 +154,19 @@ def pdf_pages():
 
 
 def main():
+    global WORK, PARTS, TOOL
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("build", nargs="?", default="build", metavar="BUILD_DIR", help="the build folder (default build)")
+    parser.add_argument("work", nargs="?", default=WORK, metavar="WORK_DIR", help="the pages' folder (default %s)" % WORK)
+    parser.add_argument("parts", nargs="*", metavar="rendered|pdf", help="the parts to run (default both)")
+    args = parser.parse_args()
+    for part in args.parts:
+        if part not in PARTS:
+            parser.error("unknown part %s (rendered or pdf)" % part)
+    WORK, PARTS = args.work, args.parts or PARTS
+    TOOL = os.path.join(args.build, "bench", "PagePrepBitonalAccuracy")
+    if not os.access(TOOL, os.X_OK):
+        parser.error("%s: no such program (build it with ninja -C %s PagePrepBitonalAccuracy)" % (TOOL, args.build))
     os.makedirs(WORK, exist_ok=True)
     worst = True
     if "rendered" in PARTS:

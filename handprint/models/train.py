@@ -16,9 +16,10 @@ held-out grids and report.md; fixed seeds make a rerun on one machine give
 the same bytes. `--init` writes the network shapes with seeded, untrained
 weights.
 """
+import argparse
 import random
 import struct
-import sys
+import os
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
@@ -62,16 +63,20 @@ def write_blobs(window, block, note):
 
 
 def main():
-    args = sys.argv[1:]
-    if "--init" in args:
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    road = parser.add_mutually_exclusive_group(required=True)
+    road.add_argument("--init", action="store_true", help="write the network shapes with seeded, untrained weights")
+    road.add_argument("--train", metavar="FEATURES", help="train with the features program (build/bin/handprint_features)")
+    args = parser.parse_args()
+    if args.init:
         write_blobs(window_model(random.Random(2604)), block_model(random.Random(2605)),
                     "untrained initial weights")
         return
-    if len(args) == 2 and args[0] == "--train":
-        import training
-        training.run(Path(args[1]), HERE, blob, write_blobs)
-        return
-    sys.exit("usage: train.py --init | --train <features program>")
+    features = Path(args.train)
+    if not os.access(features, os.X_OK):
+        parser.error("%s: no such program (build it with ninja -C build handprint_features)" % features)
+    import training
+    training.run(features, HERE, blob, write_blobs)
 
 
 if __name__ == "__main__":

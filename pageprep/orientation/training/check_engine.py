@@ -24,7 +24,7 @@ def read_blob_weights(blob, count):
 
 
 def main():
-    tool = Path(sys.argv[1]).resolve()
+    tool = material.command_line(__doc__).parse_args().tool
     filters = read_blob_weights((MODELS / "features.blob").read_bytes(), 2304).reshape(16, 144)
     rng = random.Random(7)
     worst = 0.0

@@ -11,7 +11,6 @@ are appended to report.md.
 """
 import random
 import subprocess
-import sys
 import tempfile
 from pathlib import Path
 
@@ -55,9 +54,12 @@ def run_set(tool, script, pages, seed, invert=False, models=None, page_inches=(8
 
 
 def main():
-    tool = Path(sys.argv[1]).resolve()
-    pages = int(sys.argv[2]) if len(sys.argv) > 2 and not sys.argv[2].startswith("-") else 200
-    models = sys.argv[sys.argv.index("--models") + 1] if "--models" in sys.argv else None
+    parser = material.command_line(__doc__)
+    parser.add_argument("pages", type=int, nargs="?", default=200, help="pages per script (default 200)")
+    parser.add_argument("--models", metavar="DIR", help="the seven .blob files of DIR replace the built-in models")
+    parser.add_argument("--report", action="store_true", help="add the figures to report.md")
+    args = parser.parse_args()
+    tool, pages, models = args.tool, args.pages, args.models
     lines = []
     sets = [(s, False) for s in material.SCRIPTS] + [("latin", True)]
     for i, (script, invert) in enumerate(sets):
@@ -65,7 +67,7 @@ def main():
         lines.append("- %s%s: %d of %d pages upright (%.1f %%)" % (
             script, " white on black" if invert else "", right, total, 100.0 * right / total))
         print(lines[-1], wrong[:5], flush=True)
-    if "--report" in sys.argv:
+    if args.report:
         with open(HERE / "report.md", "a") as out:
             out.write("\nPages (A4, 200 and 300 dpi, four orientations, held-out fonts and texts):\n\n" +
                       "\n".join(lines) + "\n")

@@ -6,12 +6,27 @@ is word-like groups of each script's own letters, set in fonts that carry
 them. Pages are rendered with python3-pil (Arabic shaped through raqm),
 slightly skewed, given pixel noise and thresholded to 1 bit.
 """
+import argparse
 import os
 import random
 from pathlib import Path
 
 import numpy as np
 from PIL import Image, ImageDraw, ImageFont
+
+def command_line(doc):
+    """The scripts' command line: their text as --help, and the
+    orientation_tool program they drive as the first argument."""
+    parser = argparse.ArgumentParser(description=doc, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("tool", type=tool_program, help="build/bin/orientation_tool")
+    return parser
+
+
+def tool_program(path):
+    if not os.access(path, os.X_OK) or os.path.isdir(path):
+        raise argparse.ArgumentTypeError("%s: no such program (build it with ninja -C build orientation_tool)" % path)
+    return Path(path).resolve()
+
 
 TT = Path("/usr/share/fonts/truetype")
 OT = Path("/usr/share/fonts/opentype")

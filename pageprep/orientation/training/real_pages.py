@@ -11,11 +11,12 @@ Pages whose text is too sparse for either to decide count as wrong for both.
 import concurrent.futures
 import re
 import subprocess
-import sys
 import tempfile
 from pathlib import Path
 
 import numpy as np
+
+import material
 
 DOCS = Path("/usr/share/doc/texlive-doc/latex/base")
 
@@ -46,9 +47,12 @@ def tesseract_turns(path):
 
 
 def main():
-    tool = Path(sys.argv[1]).resolve()
-    per_dpi = int(sys.argv[2]) if len(sys.argv) > 2 and not sys.argv[2].startswith("-") else 60
-    with_tesseract = "--no-tesseract" not in sys.argv
+    parser = material.command_line(__doc__)
+    parser.add_argument("per_dpi", metavar="PAGES_PER_DPI", type=int, nargs="?", default=60,
+                        help="pages per resolution (default 60)")
+    parser.add_argument("--no-tesseract", action="store_true", help="leave the comparison with tesseract out")
+    args = parser.parse_args()
+    tool, per_dpi, with_tesseract = args.tool, args.per_dpi, not args.no_tesseract
     pdfs = sorted(DOCS.glob("*.pdf"))
     ours = theirs = total = 0
     misses = []

@@ -28,7 +28,6 @@ os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
 
 import random  # noqa: E402
 import subprocess  # noqa: E402
-import sys  # noqa: E402
 import tempfile  # noqa: E402
 import time  # noqa: E402
 from pathlib import Path  # noqa: E402
@@ -231,10 +230,13 @@ COMPLEX_MODELS = {"chinese_japanese", "korean"}
 
 
 def main():
-    tool = Path(sys.argv[1]).resolve()
+    parser = material.command_line(__doc__)
+    parser.add_argument("--out", metavar="DIR", help="write the blobs and report.md into DIR (default: the models folder)")
+    args = parser.parse_args()
+    tool = args.tool
     global MODELS
-    if "--out" in sys.argv:
-        MODELS = Path(sys.argv[sys.argv.index("--out") + 1]).resolve()
+    if args.out:
+        MODELS = Path(args.out).resolve()
     started = time.time()
     with tempfile.TemporaryDirectory() as tmp:
         train = collect(tool, Path(tmp), False, 1901)
@@ -277,7 +279,7 @@ def main():
             script, len(f), len(hl), fi[0], ff[0], fi[1], ff[1], fi[2], ff[2]))
         print(report[-1], "%.0f s" % (time.time() - started), flush=True)
     report += ["", "run time: %.0f s" % (time.time() - started)]
-    (MODELS / "report.md" if "--out" in sys.argv else HERE / "report.md").write_text("\n".join(report) + "\n")
+    (MODELS / "report.md" if args.out else HERE / "report.md").write_text("\n".join(report) + "\n")
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +62,8 @@ struct Program {
   std::string command;  // how it is started
 };
 
+void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
+
 std::string Python(const char* script) { return "/usr/bin/python3 " TARN_SOURCE_DIR "/" + std::string(script); }
 
 const std::vector<Program>& Programs() {
@@ -77,53 +80,99 @@ const std::vector<Program>& Programs() {
   return programs;
 }
 
+// The scripts of the tools, the evaluations and the model training.
 const std::vector<Program>& Scripts() {
   static const std::vector<Program> scripts = {
       {"make_fortunes_split.py", Python("tools/textclass/make_fortunes_split.py")},
       {"evaluate_languages.py", Python("tools/textclass/evaluate_languages.py")},
+      {"make_address_db.py", Python("extraction/addreval/data/make_address_db.py")},
+      {"duplex_batch.py", Python("pageprep/cleanup/blank/eval/duplex_batch.py")},
+      {"punched_batch.py", Python("pageprep/cleanup/holes/eval/punched_batch.py")},
+      {"colour_accuracy.py", Python("pageprep/cleanup/colour/tools/colour_accuracy.py")},
+      {"bleach_accuracy.py", Python("pageprep/cleanup/colour/tools/bleach_accuracy.py")},
+      {"check_correction_table.py", Python("pageprep/cleanup/colour/tools/check_correction_table.py")},
+      {"bitonal_accuracy.py", Python("bench/bitonal_accuracy.py")},
+      {"evaluate.py", Python("pageprep/orientation/training/evaluate.py")},
+      {"train.py", Python("pageprep/orientation/training/train.py")},
+      {"real_pages.py", Python("pageprep/orientation/training/real_pages.py")},
+      {"check_engine.py", Python("pageprep/orientation/training/check_engine.py")},
+      {"train.py", Python("handprint/models/train.py")},
   };
   return scripts;
 }
 
+class ProgramConventions : public ToolProcesses, public ::testing::WithParamInterface<Program> {};
+class ScriptConventions : public ToolProcesses, public ::testing::WithParamInterface<Program> {};
+
 // A help request wherever it stands, also where a file or folder name is
 // expected: the program prints its usage and touches nothing.
-TEST_F(ToolProcesses, HelpPrintsTheUsageOnStdoutAndDoesNothingElse) {
+TEST_P(ProgramConventions, HelpPrintsTheUsageOnStdoutAndDoesNothingElse) {
+  const Program& program = GetParam();
   const char* const placements[] = {"--help", "-h", "show project --help", "import --help out.bin",
                                     "train model.dat --help"};
-  for (const Program& program : Programs()) {
-    for (const char* arguments : placements) {
-      const ToolRun run = RunIn(work.path(), program.command + " " + arguments);
-      const std::string what = std::string(program.name) + " " + arguments;
-      EXPECT_EQ(run.code, 0) << what << "\n" << run.err;
-      EXPECT_EQ(run.out.rfind("usage: " + std::string(program.name), 0), 0u) << what << "\n" << run.out;
-      EXPECT_EQ(run.err, "") << what;
-      EXPECT_EQ(Entries(work.path()), std::vector<std::string>{}) << what;
-    }
-  }
-  for (const Program& script : Scripts()) {
-    const ToolRun run = RunIn(work.path(), script.command + " --help");
-    EXPECT_EQ(run.code, 0) << script.name << "\n" << run.err;
-    EXPECT_EQ(run.out.rfind("usage: " + std::string(script.name), 0), 0u) << script.name << "\n" << run.out;
-    EXPECT_EQ(Entries(work.path()), std::vector<std::string>{}) << script.name;
+  for (const char* arguments : placements) {
+    const ToolRun run = RunIn(work.path(), program.command + " " + arguments);
+    EXPECT_EQ(run.code, 0) << arguments << "\n" << run.err;
+    EXPECT_EQ(run.out.rfind("usage: " + std::string(program.name), 0), 0u) << arguments << "\n" << run.out;
+    EXPECT_EQ(run.err, "") << arguments;
+    EXPECT_EQ(Entries(work.path()), std::vector<std::string>{}) << arguments;
   }
 }
 
-TEST_F(ToolProcesses, VersionPrintsTheProgramAndTheVersion) {
-  for (const Program& program : Programs()) {
-    const ToolRun run = RunIn(work.path(), program.command + " --version");
-    EXPECT_EQ(run.code, 0) << program.name << "\n" << run.err;
-    const std::string start = std::string(program.name) + " (Tarn) ";
-    EXPECT_EQ(run.out.rfind(start, 0), 0u) << run.out;
-    EXPECT_GT(run.out.size(), start.size() + 1) << run.out;
-    EXPECT_EQ(run.out.back(), '\n');
-    EXPECT_EQ(run.err, "");
-  }
+TEST_P(ProgramConventions, VersionPrintsTheProgramAndTheVersion) {
+  const Program& program = GetParam();
+  const ToolRun run = RunIn(work.path(), program.command + " --version");
+  EXPECT_EQ(run.code, 0) << run.err;
+  const std::string start = std::string(program.name) + " (Tarn) ";
+  EXPECT_EQ(run.out.rfind(start, 0), 0u) << run.out;
+  EXPECT_GT(run.out.size(), start.size() + 1) << run.out;
+  EXPECT_EQ(run.out.back(), '\n');
+  EXPECT_EQ(run.err, "");
 }
 
-// A wrong option, a missing argument and an unknown command are wrong command
-// lines: exit 2, the problem and the usage on stderr, nothing on stdout and
+TEST_P(ProgramConventions, AnUnknownOptionExitsTwoWithTheUsageOnStderr) {
+  const Program& program = GetParam();
+  const ToolRun run = RunIn(work.path(), program.command + " --bogus");
+  EXPECT_EQ(run.code, 2) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find(std::string(program.name) + ": "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("\nusage: " + std::string(program.name)), std::string::npos) << run.err;
+  EXPECT_EQ(Entries(work.path()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, ProgramConventions, ::testing::ValuesIn(Programs()),
+                         [](const ::testing::TestParamInfo<Program>& info) { return std::string(info.param.name); });
+
+// The scripts' command lines: --help on stdout with exit 0 and nothing made,
+// an unknown option exit 2 with the usage on stderr.
+TEST_P(ScriptConventions, HelpAndAWrongOption) {
+  const Program& script = GetParam();
+  ToolRun run = RunIn(work.path(), script.command + " --help");
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out.rfind("usage: " + std::string(script.name), 0), 0u) << run.out;
+  EXPECT_EQ(Entries(work.path()), std::vector<std::string>{});
+  run = RunIn(work.path(), script.command + " --bogus");
+  EXPECT_EQ(run.code, 2) << run.err;
+  EXPECT_NE(run.err.find("usage: " + std::string(script.name)), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(Entries(work.path()), std::vector<std::string>{});
+}
+
+// A test name from the script's path below the source folder.
+std::string ScriptTestName(const ::testing::TestParamInfo<Program>& info) {
+  const std::string prefix = Python("");
+  std::string name = info.param.command.substr(prefix.size());
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ScriptConventions, ::testing::ValuesIn(Scripts()), ScriptTestName);
+
+// A wrong option, a missing argument, a value that does not parse and an
+// unknown command are wrong command lines: exit 2, the problem and the usage on stderr, nothing on stdout and
 // nothing made.
-TEST_F(ToolProcesses, AWrongCommandLineExitsTwoWithTheUsageOnStderr) {
+TEST_F(ToolProcesses, EachWrongCommandLineSaysWhatIsWrong) {
   const struct {
     const char* name;
     const char* arguments;
@@ -161,12 +210,6 @@ TEST_F(ToolProcesses, AWrongCommandLineExitsTwoWithTheUsageOnStderr) {
     EXPECT_EQ(run.err.rfind(std::string(c.name) + ": " + c.problem + "\nusage: " + c.name, 0), 0u)
         << what << "\n" << run.err;
     EXPECT_EQ(Entries(work.path()), std::vector<std::string>{}) << what;
-  }
-  for (const Program& script : Scripts()) {
-    const ToolRun run = RunIn(work.path(), script.command + " --bogus");
-    EXPECT_EQ(run.code, 2) << script.name;
-    EXPECT_NE(run.err.find("usage: " + std::string(script.name)), std::string::npos) << run.err;
-    EXPECT_EQ(run.out, "") << script.name;
   }
 }
 

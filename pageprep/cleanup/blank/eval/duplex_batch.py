@@ -23,12 +23,12 @@ Needs python3-pil, python3-numpy, poppler-utils, fonts-dejavu-core,
 fonts-liberation2 and texlive-latex-base-doc. Deterministic (seeded).
 """
 
+import argparse
 import glob
 import math
 import os
 import random
 import subprocess
-import sys
 import tempfile
 
 import numpy as np
@@ -195,12 +195,18 @@ def merged(out_dir, front_name, size):
 
 
 def main():
-    args = sys.argv[1:]
-    sheets = int(args[args.index("--sheets") + 1]) if "--sheets" in args else 6
-    keep = args[args.index("--keep") + 1] if "--keep" in args else None
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--sheets", type=int, default=6, help="sheets per format (default 6)")
+    parser.add_argument("--keep", metavar="DIR", help="keep the batch and its results in DIR")
+    parser.add_argument("--formats", help="the formats to make, e.g. grey300,bitonal300 (default: all five)")
+    args = parser.parse_args()
+    sheets, keep = args.sheets, args.keep
     formats = [("grey", 200), ("grey", 300), ("colour", 200), ("colour", 300), ("bitonal", 300)]
-    if "--formats" in args:
-        wanted = args[args.index("--formats") + 1].split(",")
+    if args.formats:
+        wanted = args.formats.split(",")
+        unknown = [w for w in wanted if w not in ["%s%d" % f for f in formats]]
+        if unknown:
+            parser.error("unknown format %s (grey200, grey300, colour200, colour300, bitonal300)" % ",".join(unknown))
         formats = [f for f in formats if "%s%d" % f in wanted]
     rng = random.Random(27)
     work = keep or tempfile.mkdtemp(prefix="duplex_batch_")

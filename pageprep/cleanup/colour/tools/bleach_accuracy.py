@@ -23,6 +23,7 @@ is no scanner backing for it to find) and the whole image is the page.
 
 usage: bleach_accuracy.py [BUILD_DIR] [WORK_DIR]
 """
+import argparse
 import os
 import subprocess
 import sys
@@ -65,8 +66,12 @@ def page(texture, tint, seed, picture_pixels):
 
 
 def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else "build"
-    work = sys.argv[2] if len(sys.argv) > 2 else tempfile.mkdtemp(prefix="bleach_accuracy_")
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("build", nargs="?", default="build", metavar="BUILD_DIR", help="the build folder (default build)")
+    parser.add_argument("work", nargs="?", metavar="WORK_DIR", help="the pages' folder (default: a new temporary one)")
+    args = parser.parse_args()
+    build = args.build
+    work = args.work or tempfile.mkdtemp(prefix="bleach_accuracy_")
     src, out = os.path.join(work, "pages"), os.path.join(work, "out")
     os.makedirs(src, exist_ok=True)
     cases = []

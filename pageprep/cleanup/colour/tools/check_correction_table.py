@@ -12,6 +12,7 @@ any does.
 
 usage: check_correction_table.py [BUILD_DIR] (default: build)
 """
+import argparse
 import os
 import struct
 import subprocess
@@ -56,7 +57,9 @@ def numpy_correction(rgb):
 
 
 def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("build", nargs="?", default="build", metavar="BUILD_DIR", help="the build folder (default build)")
+    build = parser.parse_args().build
     with tempfile.TemporaryDirectory() as tmp:
         page = every_even_colour()
         Image.fromarray(page, "RGB").save(os.path.join(tmp, "every_colour.png"), dpi=(300, 300))

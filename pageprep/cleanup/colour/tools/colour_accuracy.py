@@ -27,6 +27,7 @@ usage: colour_accuracy.py [BUILD_DIR] [WORK_DIR] [SETTINGS]
 (SETTINGS: settings items put before _DoColorDetection_, e.g.
 _LoadSettingsFile_<PropertyName="CColrDet.Non_Jpeg_Rad.Int" Value="9">)
 """
+import argparse
 import itertools
 import os
 import subprocess
@@ -163,8 +164,13 @@ def judge(out, truth):
 
 
 def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else "build"
-    work = sys.argv[2] if len(sys.argv) > 2 else tempfile.mkdtemp(prefix="colour_accuracy_")
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("build", nargs="?", default="build", metavar="BUILD_DIR", help="the build folder (default build)")
+    parser.add_argument("work", nargs="?", metavar="WORK_DIR", help="the pages' folder (default: a new temporary one)")
+    parser.add_argument("ops", nargs="?", default="", metavar="OPS", help="more of the operations text")
+    args = parser.parse_args()
+    build = args.build
+    work = args.work or tempfile.mkdtemp(prefix="colour_accuracy_")
     src = os.path.join(work, "pages")
     os.makedirs(src, exist_ok=True)
     truth, stress = {}, {"across": {}, "crossed": {}}
@@ -180,7 +186,7 @@ def main():
     # The pages fill the whole image: there is no scanner backing around
     # them for the page detection to find, so the whole image is the page.
     settings = '_LoadSettingsFile_<PropertyName="CSkwDet.PageDetection.Bool" Value="0"> '
-    settings += sys.argv[3] + " " if len(sys.argv) > 3 else ""
+    settings += args.ops + " " if args.ops else ""
     out = os.path.join(work, "out")
     if os.path.isdir(out):
         for f in os.listdir(out):

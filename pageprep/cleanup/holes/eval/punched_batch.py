@@ -60,13 +60,13 @@ python3-numpy, python3-skimage and fonts-dejavu-core.
 Deterministic.
 """
 
+import argparse
 import concurrent.futures
 import os
 import random
 import shutil
 import struct
 import subprocess
-import sys
 import tempfile
 
 import numpy as np
@@ -415,20 +415,25 @@ def hash_of(kind):
 
 
 def main():
-    args = sys.argv[1:]
-    if "--help" in args or "-h" in args:
-        print(__doc__)
-        return
-    unpunched = int(args[args.index("--unpunched") + 1]) if "--unpunched" in args else 100
-    jobs = int(args[args.index("--jobs") + 1]) if "--jobs" in args else 4
-    keep = args[args.index("--keep") + 1] if "--keep" in args else None
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--unpunched", type=int, default=100, help="unpunched pages (default 100)")
+    parser.add_argument("--jobs", type=int, default=4, help="pages made and run at once (default 4)")
+    parser.add_argument("--keep", metavar="DIR", help="keep the pages and their results in DIR")
+    parser.add_argument("--only", metavar="SET", help="one set alone (filing, comb, wire, tinted, textured, band, "
+                        "brick, grass, unpunched)")
+    args = parser.parse_args()
+    unpunched, jobs, keep = args.unpunched, args.jobs, args.keep
+    if jobs < 1:
+        parser.error("--jobs needs a count from 1")
     if keep:
         os.makedirs(keep, exist_ok=True)
     work = tempfile.mkdtemp(prefix="punched_")
     sets = [("filing", 18), ("comb", 6), ("wire", 6), ("tinted", 6), ("textured", 6), ("band", 6), ("brick", 2),
             ("grass", 2), ("unpunched", unpunched)]
-    if "--only" in args:
-        sets = [(k, n) for k, n in sets if k == args[args.index("--only") + 1]]
+    if args.only:
+        if args.only not in [k for k, _ in sets]:
+            parser.error("unknown set " + args.only)
+        sets = [(k, n) for k, n in sets if k == args.only]
     todo = [(kind, i, work, keep) for kind, n in sets for i in range(n)]
     # A worker that dies (out of memory on a 600 dpi page) fails the run
     # rather than leaving it waiting.

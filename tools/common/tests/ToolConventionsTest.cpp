@@ -64,7 +64,8 @@ struct Program {
 
 void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
 
-std::string Python(const char* script) { return "/usr/bin/python3 " TARN_SOURCE_DIR "/" + std::string(script); }
+// -B: a test leaves no compiled modules in the source tree.
+std::string Python(const char* script) { return "/usr/bin/python3 -B " TARN_SOURCE_DIR "/" + std::string(script); }
 
 const std::vector<Program>& Programs() {
   static const std::vector<Program> programs = {

@@ -73,7 +73,9 @@ TEST(OptionNumbers, WholeNumbersWithinTheirRangeOnly) {
   for (const auto& c : cases) {
     long value = 0;
     EXPECT_EQ(ParseNumber(c.text, 1, 4800, &value), c.accepted) << c.text;
-    if (c.accepted) EXPECT_EQ(value, c.value) << c.text;
+    if (c.accepted) {
+      EXPECT_EQ(value, c.value) << c.text;
+    }
   }
 }
 

@@ -5,46 +5,44 @@
 // Then the errors that name the file and the reason in plain words, and the
 // results that are kept unless --overwrite is given.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "ToolRun.h"
 #include "tarn/testing/TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-  int code;
-  std::string out;
-  std::string err;
-};
+using tarn::tools::testing::ReadFile;
+using tarn::tools::testing::ToolRun;
+using tarn::tools::testing::WriteFile;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
-
-// The command runs in the folder `work`; what it prints is caught in files
-// of another folder, so that anything it leaves in `work` shows.
+// The command runs in the folder `work`, which is empty before it, so that
+// anything it leaves there shows.
 class ToolProcesses : public ::testing::Test {
  protected:
-  ToolRun RunIn(const fs::path& work, const std::string& command) {
-    const fs::path out = capture.File("out.txt");
-    const fs::path err = capture.File("err.txt");
-    const std::string line = "cd '" + work.string() + "' && " + command + " >'" + out.string() + "' 2>'" +
-                             err.string() + "' </dev/null";
-    const int status = std::system(line.c_str());
-    return ToolRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+  ToolRun RunIn(const fs::path& folder, const std::string& command) {
+    return tarn::tools::testing::RunCommand(command, capture.path(), folder);
+  }
+
+  struct Failure {
+    std::string command;
+    std::string message;  // the whole of stderr
+  };
+
+  // Each command fails with exit status 1 and exactly the message.
+  void ExpectFailures(const std::vector<Failure>& failures) {
+    for (const Failure& failure : failures) {
+      const ToolRun run = RunIn(work.path(), failure.command);
+      EXPECT_EQ(run.code, 1) << failure.command << "\n" << run.err;
+      EXPECT_EQ(run.err, failure.message) << failure.command;
+    }
   }
 
   static std::vector<std::string> Entries(const fs::path& folder) {
@@ -219,10 +217,7 @@ TEST_F(ToolProcesses, EachWrongCommandLineSaysWhatIsWrong) {
 TEST_F(ToolProcesses, ErrorsNameTheFileAndTheReason) {
   fs::create_directories(work.path() / "folder");
   WriteFile(work.path() / "page.pbm", "P4\n0 0\n");
-  const struct {
-    std::string command;
-    std::string message;
-  } cases[] = {
+  ExpectFailures({
       {std::string(ZONELOC_TOOL) + " show missing Form",
        "zoneloc: missing: cannot be read: no such file or folder (File error 2004)\n"},
       {std::string(ZONELOC_TOOL) + " show folder Form",
@@ -243,12 +238,7 @@ TEST_F(ToolProcesses, ErrorsNameTheFileAndTheReason) {
        "handprint_features: page.pbm: cannot be read: not a binary PBM (P4) page of at most 32767 pixels a side\n"},
       {std::string(ORIENTATION_TOOL) + " patches missing.pbm out.bin",
        "orientation_tool: missing.pbm: cannot be read: no such file or folder\n"},
-  };
-  for (const auto& c : cases) {
-    const ToolRun run = RunIn(work.path(), c.command);
-    EXPECT_EQ(run.code, 1) << c.command << "\n" << run.err;
-    EXPECT_EQ(run.err, c.message) << c.command;
-  }
+  });
 }
 
 // A result that is already there is kept unless --overwrite is given, and
@@ -258,22 +248,14 @@ TEST_F(ToolProcesses, AnExistingResultIsKeptWithoutOverwrite) {
   WriteFile(work.path() / "page.png", "earlier page");
   WriteFile(work.path() / "input.pdf", "%PDF-1.4");
   fs::create_directories(work.path() / "texts");
-  const struct {
-    std::string command;
-    std::string message;
-  } cases[] = {
+  ExpectFailures({
       {std::string(TEXTCLASS_TOOL) + " train model.dat texts",
        "textclass: model.dat exists already (--overwrite replaces it)\n"},
       {std::string(PDFDOC_TOOL) + " render input.pdf -o page.png",
        "pdfdoc: page.png exists already (--overwrite replaces it)\n"},
       {std::string(PDFDOC_TOOL) + " render input.pdf -o missing/page.png",
        "pdfdoc: missing/page.png: cannot be written: the folder missing does not exist\n"},
-  };
-  for (const auto& c : cases) {
-    const ToolRun run = RunIn(work.path(), c.command);
-    EXPECT_EQ(run.code, 1) << c.command << "\n" << run.err;
-    EXPECT_EQ(run.err, c.message) << c.command;
-  }
+  });
   EXPECT_EQ(ReadFile(work.path() / "model.dat"), "earlier model");
   EXPECT_EQ(ReadFile(work.path() / "page.png"), "earlier page");
 }

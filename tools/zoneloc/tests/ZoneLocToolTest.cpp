@@ -3,13 +3,13 @@
 // and samples into another project, failures print the system's error text
 // and exit non-zero.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "AdvZoneLocTestSupport.h"
+#include "ToolRun.h"
 #include <cmath>
 #include <sstream>
 
@@ -29,31 +29,14 @@ using namespace Tarn;
 using advzoneloc_test::ProjectRef;
 namespace fs = std::filesystem;
 
-struct ToolRun {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const std::string& content) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << content;
-}
+using tarn::tools::testing::ReadFile;
+using tarn::tools::testing::ToolRun;
+using tarn::tools::testing::WriteFile;
 
 class ZoneLocTool : public ::testing::Test {
  protected:
   ToolRun Tool(const std::string& arguments) {
-    const fs::path out = temp.File("out.txt");
-    const fs::path err = temp.File("err.txt");
-    const std::string command = std::string(ZONELOC_TOOL) + " " + arguments + " >'" + out.string() + "' 2>'" +
-                                err.string() + "'";
-    const int status = std::system(command.c_str());
-    return ToolRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+    return tarn::tools::testing::RunCommand(std::string(ZONELOC_TOOL) + " " + arguments, temp.path());
   }
 
   std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
@@ -294,7 +277,9 @@ TEST_F(ZoneLocTool, LocateReadsTheSampleProject) {
     ASSERT_EQ(rows[i].size(), 8u) << i;
     EXPECT_EQ(rows[i][0], expected[i].name);
     EXPECT_EQ(rows[i][6], expected[i].confidence) << expected[i].name;
-    if (expected[i].text != nullptr) EXPECT_EQ(rows[i][7], expected[i].text);
+    if (expected[i].text != nullptr) {
+      EXPECT_EQ(rows[i][7], expected[i].text);
+    }
   }
   EXPECT_NE(rows[4][7].find("(Layout)"), std::string::npos);
   // The name box (14, 70) mm at 200 dpi, moved about 3 mm right and 2 mm

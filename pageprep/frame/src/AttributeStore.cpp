@@ -49,7 +49,9 @@ struct Bag {
   std::vector<StoredImage> images;
 };
 
-std::array<Bag, kBagCount> g_bags;
+// One store per thread: each thread's calls work on bags of their own, so
+// that pages can be processed on several threads at once.
+thread_local std::array<Bag, kBagCount> g_bags;
 
 bool valid_bag(int32_t bag) { return bag >= 0 && bag < kBagCount; }
 

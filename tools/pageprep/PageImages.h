@@ -47,6 +47,13 @@ class PageList {
   void add(const image_record& page) { pages_.push_back(page); }
   size_t size() const { return pages_.size(); }
   const image_record& operator[](size_t i) const { return pages_[i]; }
+  // Hands record i over to the caller (who frees it with free_record); the
+  // list keeps an empty record in its place.
+  image_record take(size_t i) {
+    const image_record page = pages_[i];
+    pages_[i] = image_record{};
+    return page;
+  }
 
  private:
   std::vector<image_record> pages_;

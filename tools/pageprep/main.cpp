@@ -256,15 +256,7 @@ class PageSource {
     if (tiff_) return tiff_->read_next(record, error);
     if (taken_) return TiffPageReader::Next::kEnd;
     taken_ = true;
-    // The page list keeps ownership: hand over a copy of its blocks.
-    const image_record& page = single_[0];
-    if (!new_record(page.width, page.height, page.bits_per_pixel, page.samples_per_pixel, record)) {
-      *error = "out of memory";
-      return TiffPageReader::Next::kDamaged;
-    }
-    record->x_dpi = page.x_dpi;
-    record->y_dpi = page.y_dpi;
-    for (int32_t y = 0; y < page.height; ++y) std::memcpy(record->rows[y], page.rows[y], static_cast<size_t>(page.bytes_per_row));
+    *record = single_.take(0);
     return TiffPageReader::Next::kPage;
   }
 

@@ -69,7 +69,7 @@ const char kUsageTail[] =
     "  --dry-run        show the operations text and the result names, process nothing\n"
     "  -j N             worker processes (default: the number of cores)\n"
     "  --report FILE    the per-page decisions as JSON lines\n"
-    "  -q, -v           only warnings and errors / also the library's messages and files written\n"
+    "  -q, -v           only warnings and errors / also the files written\n"
     "  --version        the version\n"
     "  -h, --help       this text\n"
     "\n"
@@ -386,7 +386,7 @@ class FileJob {
     const int32_t pages = source.page_count();
     several_ = pages > 1;
     if (!plan_.page_stems.empty()) {
-      run_pages_apart(&source, pages);
+      run_pages_apart(&source, pages, back.record.rows != nullptr ? &back.record : nullptr);
     } else {
       single_ = std::make_unique<ResultFile>(options_, plan_.stem, plan_.input, emit_);
       run_pages(&source, pages, back.record.rows != nullptr ? &back.record : nullptr);
@@ -454,7 +454,10 @@ class FileJob {
     emit_(kJson, "{\"file\":" + json_string(plan_.input) + ",\"page\":" + std::to_string(page) + "," + members + "}");
   }
 
-  void run_pages(PageSource* source, int32_t pages, const image_record* back) {
+  // Reads, processes and hands over each page in turn; a page that cannot
+  // be read or that the library fails is reported and counted here.
+  template <typename TakeResult>
+  void each_page(PageSource* source, int32_t pages, const image_record* back, TakeResult take) {
     for (int32_t p = 1; p <= pages; ++p) {
       page_number_ = p;
       const std::string label = page_label(p, pages);
@@ -473,12 +476,20 @@ class FileJob {
         ++failed_;
         continue;
       }
-      std::string written;
-      const bool kept = keep_page(page.record, front_out.record, &written);
-      if (!kept) ++failed_;
-      report(label, written, back != nullptr, kept);
-      if (back != nullptr && back_still_a_page()) write_back(*back, back_out.record);
+      take(p, label, page.record, front_out.record, back_out.record);
     }
+  }
+
+  void run_pages(PageSource* source, int32_t pages, const image_record* back) {
+    each_page(source, pages, back,
+              [&](int32_t, const std::string& label, const image_record& in, const image_record& out,
+                  const image_record& back_out) {
+                std::string written;
+                const bool kept = keep_page(in, out, &written);
+                if (!kept) ++failed_;
+                report(label, written, back != nullptr, kept);
+                if (back != nullptr && back_still_a_page()) write_back(*back, back_out);
+              });
   }
 
   // Adds a result to the one result file, holding back unchanged leading
@@ -528,39 +539,29 @@ class FileJob {
     }
   }
 
-  void run_pages_apart(PageSource* source, int32_t pages) {
-    for (int32_t p = 1; p <= pages; ++p) {
-      page_number_ = p;
-      const std::string label = page_label(p, pages);
-      InputPage page;
-      std::string error;
-      const auto next = source->next(&page.record, &error);
-      if (next == TiffPageReader::Next::kEnd) break;
-      if (next == TiffPageReader::Next::kDamaged) {
-        emit_(kLog, label + ": cannot read: " + error);
-        json(label, p, "\"result\":\"unreadable\",\"reason\":" + json_string(error));
-        ++failed_;
-        continue;
-      }
-      Result front_out, back_out;
-      if (!process(page.record, nullptr, &front_out, &back_out, label)) {
-        ++failed_;
-        continue;
-      }
-      std::string written;
-      if (options_.write_unchanged || !same_page(page.record, front_out.record)) {
-        const std::string stem = static_cast<size_t>(p) <= plan_.page_stems.size() ? plan_.page_stems[p - 1] : plan_.page_stems.back() + "-" + std::to_string(p);
-        ResultFile file(options_, stem, plan_.input, emit_);
-        if (file.add(front_out.record, false)) {
-          written = file.finish();
-        } else {
-          ++failed_;
-          report(label, written, false, false);
-          continue;
-        }
-      }
-      report(label, written, false);
-    }
+  // Every page to a file of its own, under the stems claimed for it.
+  void run_pages_apart(PageSource* source, int32_t pages, const image_record* back) {
+    each_page(source, pages, back,
+              [&](int32_t p, const std::string& label, const image_record& in, const image_record& out,
+                  const image_record& back_out) {
+                std::string written;
+                if (options_.write_unchanged || !same_page(in, out)) {
+                  const size_t claimed = plan_.page_stems.size();
+                  // A TIFF may turn out to hold more pages than its count said.
+                  const std::string stem = static_cast<size_t>(p) <= claimed
+                                               ? plan_.page_stems[static_cast<size_t>(p) - 1]
+                                               : plan_.page_stems.back() + "-" + std::to_string(p);
+                  ResultFile file(options_, stem, plan_.input, emit_);
+                  if (!file.add(out, false)) {
+                    ++failed_;
+                    report(label, written, false, false);
+                    return;
+                  }
+                  written = file.finish();
+                }
+                report(label, written, back != nullptr);
+                if (back != nullptr && back_still_a_page()) write_back(*back, back_out);
+              });
   }
 
   void write_back(const image_record& in, const image_record& out) {

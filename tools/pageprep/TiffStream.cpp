@@ -16,8 +16,6 @@
 namespace pageprep_tool {
 namespace {
 
-// The most pixel bytes one page may take: the host's default load limit.
-constexpr uint64_t kMaxPageBytes = uint64_t(1) << 30;
 constexpr int kReasonSize = 512;
 
 // libtiff's errors go into the reason of the file that raised them instead
@@ -31,11 +29,11 @@ int keep_reason(TIFF*, void* user_data, const char*, const char* format, va_list
 }
 int ignore_warning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
-TIFF* open_tiff(const std::string& path, const char* mode, std::string* reason) {
+TIFF* open_tiff(const std::string& path, const char* mode, std::string* reason, uint64_t max_bytes) {
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   TIFFOpenOptionsSetErrorHandlerExtR(options, keep_reason, reason);
   TIFFOpenOptionsSetWarningHandlerExtR(options, ignore_warning, nullptr);
-  TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kMaxPageBytes));
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(max_bytes));
   TIFF* tiff = TIFFOpenExt(path.c_str(), mode, options);
   TIFFOpenOptionsFree(options);
   return tiff;
@@ -110,8 +108,7 @@ bool read_rows(TIFF* tiff, const PageLayout& l, image_record* record, std::strin
 }
 
 bool read_rgba(TIFF* tiff, const PageLayout& l, image_record* record, std::string* reason) {
-  std::vector<uint32_t> raster;
-  raster.resize(size_t{l.width} * l.height);
+  std::vector<uint32_t> raster(size_t{l.width} * l.height);
   if (!TIFFReadRGBAImageOriented(tiff, l.width, l.height, raster.data(), ORIENTATION_TOPLEFT, 0)) {
     *reason = take(reason, "the pixels cannot be decoded");
     return false;
@@ -136,7 +133,7 @@ TiffPageReader::~TiffPageReader() {
 
 bool TiffPageReader::open(const std::string& path, std::string* error) {
   reason_.clear();
-  tiff_ = open_tiff(path, "r", &reason_);
+  tiff_ = open_tiff(path, "r", &reason_, max_page_bytes_);
   if (tiff_ == nullptr) {
     *error = take(&reason_, "not a TIFF file");
     return false;
@@ -162,7 +159,7 @@ TiffPageReader::Next TiffPageReader::read_next(image_record* record, std::string
   const bool rows = row_readable(tiff_, l);
   const int32_t bits = rows ? l.bits * l.samples : 24;
   const uint64_t pixel_bytes = (bits == 1 ? (uint64_t{l.width} + 7) / 8 : uint64_t{l.width} * (bits / 8)) * l.height;
-  if (l.width == 0 || l.height == 0 || pixel_bytes > kMaxPageBytes ||
+  if (l.width == 0 || l.height == 0 || pixel_bytes > max_page_bytes_ ||
       !new_record(static_cast<int32_t>(l.width), static_cast<int32_t>(l.height), bits, bits / 8 > 0 ? bits / 8 : 1,
                   record)) {
     *error = l.width == 0 || l.height == 0 ? "it has no pixels" : "it is too large to read";
@@ -192,7 +189,7 @@ void TiffPageWriter::discard() {
 bool TiffPageWriter::open(const std::string& path, std::string* error) {
   path_ = path;
   reason_.clear();
-  tiff_ = open_tiff(path + ".part", "w", &reason_);
+  tiff_ = open_tiff(path + ".part", "w", &reason_, kMaxTiffPageBytes);
   if (tiff_ == nullptr) *error = take(&reason_, "the file cannot be created");
   return tiff_ != nullptr;
 }

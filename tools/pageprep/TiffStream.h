@@ -25,11 +25,15 @@ typedef struct tiff TIFF;
 
 namespace pageprep_tool {
 
+// The most pixel bytes one page may take: the host's default load limit.
+inline constexpr uint64_t kMaxTiffPageBytes = uint64_t(1) << 30;
+
 class TiffPageReader {
  public:
   enum class Next { kPage, kDamaged, kEnd };
 
-  TiffPageReader() = default;
+  // Pages of more than max_page_bytes of pixels are reported as damaged.
+  explicit TiffPageReader(uint64_t max_page_bytes = kMaxTiffPageBytes) : max_page_bytes_(max_page_bytes) {}
   ~TiffPageReader();
   TiffPageReader(const TiffPageReader&) = delete;
   TiffPageReader& operator=(const TiffPageReader&) = delete;
@@ -42,6 +46,7 @@ class TiffPageReader {
   Next read_next(image_record* record, std::string* error);
 
  private:
+  uint64_t max_page_bytes_;
   TIFF* tiff_ = nullptr;
   int32_t count_ = 0;
   int32_t next_ = 0;

@@ -284,6 +284,13 @@ class ResultFile {
     if (path_.empty()) {
       path_ = path_for(page, several);
       std::error_code ignored;
+      // The input itself is never replaced, not even with --overwrite: it is
+      // still being read, and it is the operator's only copy of the scan.
+      if (std::filesystem::equivalent(path_, input_, ignored)) {
+        emit_(kLog, "pageprep: " + path_ + " is the input itself and is kept (choose another -o or --name)");
+        refused_ = true;
+        return false;
+      }
       if (std::filesystem::exists(path_, ignored) && !options_.overwrite) {
         emit_(kLog, "pageprep: " + path_ + " exists and is kept (--overwrite replaces it)");
         refused_ = true;

@@ -207,6 +207,19 @@ TEST_F(PagePrepProcess, ResultNamesNeverReplaceEachOther) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(read_file(at("out/y.tif")), before);
 
+  // The input itself is never a result, --overwrite or not.
+  fs::create_directories(at("d"));
+  {
+    Tarn::Image* scan = grey_scan(200, 260, 235);
+    scan->Save(wide(at("d/scan.tif")));
+    scan->Release();
+  }
+  const std::string scan = read_file(at("d/scan.tif"));
+  run = run_tool(folder_, "-o d --overwrite --bitonal d/scan.tif");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("is the input itself"), std::string::npos) << run.err;
+  EXPECT_EQ(read_file(at("d/scan.tif")), scan);
+
   // A page pattern names every page, counted over the run.
   run = run_tool(folder_, "-q -o pages --bitonal --name 'scan-%03d' a/x.png b/x.png");
   EXPECT_EQ(run.status, 0) << run.err;

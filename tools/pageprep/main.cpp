@@ -435,7 +435,7 @@ class FileJob {
     emit_messages(messages, emit_);
     if (result != 0) {
       emit_(kLog, label + ": failed with " + std::to_string(result) + ": " + result_meaning(result));
-      json(label, page_number_, "\"result\":" + std::to_string(result));
+      json(page_number_, "\"result\":" + std::to_string(result));
       return false;
     }
     return true;
@@ -453,10 +453,10 @@ class FileJob {
       if (!back.text.empty() && options_.verbosity >= 1) emit_(kLog, label + " back: " + back.text);
       members += ",\"back\":{" + back.json + "}";
     }
-    json(label, page_number_, members);
+    json(page_number_, members);
   }
 
-  void json(const std::string&, int32_t page, const std::string& members) {
+  void json(int32_t page, const std::string& members) {
     if (options_.report_path.empty()) return;
     emit_(kJson, "{\"file\":" + json_string(plan_.input) + ",\"page\":" + std::to_string(page) + "," + members + "}");
   }
@@ -474,7 +474,7 @@ class FileJob {
       if (next == TiffPageReader::Next::kEnd) break;
       if (next == TiffPageReader::Next::kDamaged) {
         emit_(kLog, label + ": cannot read: " + error);
-        json(label, p, "\"result\":\"unreadable\",\"reason\":" + json_string(error));
+        json(p, "\"result\":\"unreadable\",\"reason\":" + json_string(error));
         ++failed_;
         continue;
       }
@@ -507,8 +507,12 @@ class FileJob {
       ++held_unchanged_;
       return true;
     }
-    if (!any_written_ && held_unchanged_ > 0 && !write_held_pages()) return false;
-    any_written_ = true;
+    if (!any_written_) {
+      any_written_ = true;
+      const int32_t held = held_unchanged_;
+      held_unchanged_ = 0;
+      if (held > 0 && !write_held_pages(held)) return false;
+    }
     if (!single_->add(out, several_)) return false;
     *written = single_->path_for(out, several_);
     return true;
@@ -516,11 +520,11 @@ class FileJob {
 
   // The unchanged pages before the first changed one, read again: the
   // input page is their result.
-  bool write_held_pages() {
+  bool write_held_pages(int32_t held) {
     PageSource again;
     std::string error;
     if (!again.open(plan_.input, &error)) return false;
-    for (int32_t p = 0; p < held_unchanged_;) {
+    for (int32_t p = 0; p < held;) {
       InputPage page;
       const auto next = again.next(&page.record, &error);
       if (next == TiffPageReader::Next::kEnd) break;
@@ -528,7 +532,6 @@ class FileJob {
       if (!single_->add(page.record, several_)) return false;
       ++p;
     }
-    held_unchanged_ = 0;
     return true;
   }
 
@@ -540,10 +543,10 @@ class FileJob {
     if (!path.empty() && options_.verbosity >= 2) {
       emit_(kLog, label_ + ": wrote " + path + " (" + std::to_string(single_->written()) + " page(s))");
     }
-    if (!path.empty() && single_->written() + failed_ < pages - held_unchanged_) {
-      // Pages that were processed but not written count as failed.
-      failed_ = pages - single_->written() - held_unchanged_;
-    }
+    // Pages that were processed but did not reach the file (it could not be
+    // finished) count as failed.
+    const int32_t expected = pages - failed_ - held_unchanged_;
+    if (any_written_ && single_->written() < expected) failed_ += expected - single_->written();
   }
 
   // Every page to a file of its own, under the stems claimed for it.

@@ -101,6 +101,20 @@ size_t count_of(const std::string& text, const std::string& piece) {
   return n;
 }
 
+// A colour page of black text bars, with a red block when `red`.
+Tarn::Image* colour_page(bool red) {
+  Tarn::Image* image = Tarn::Image::Create();
+  image->CreateColorImage(300, 400, 100, 100);
+  for (int32_t y = 0; y < 400; ++y) {
+    for (int32_t x = 0; x < 300; ++x) {
+      const bool bar = x >= 30 && x <= 270 && y >= 40 && y < 360 && (y - 40) % 20 < 7;
+      const bool block = red && x >= 100 && x <= 200 && y >= 100 && y <= 200;
+      image->SetPixel(x, y, block ? 0xDC1E1E : bar ? 0x141414 : 0xF0F0F0);
+    }
+  }
+  return image;
+}
+
 class PagePrepProcess : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -282,6 +296,22 @@ TEST_F(PagePrepProcess, SwitchesDryRunAndUnchangedPages) {
   EXPECT_NE(run.out.find("Despeckle_enable_despeckle"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("page.png -> out/page.*"), std::string::npos) << run.out;
   EXPECT_FALSE(fs::exists(at("out")));
+
+  // A multi-page file whose first page comes back unchanged is still
+  // written whole once a later page changes.
+  std::vector<Tarn::Image*> pages = {colour_page(true), colour_page(false), colour_page(true)};
+  Tarn::Image::SaveTiffPages(wide(at("mixed.tif")), {pages[0], pages[1], pages[2]});
+  for (Tarn::Image* page : pages) page->Release();
+  run = run_tool(folder_, "-o out --colour mixed.tif");
+  EXPECT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(pages_of(at("out/mixed.tif")), 3) << run.err;
+  Tarn::Image* first = Tarn::Image::Create();
+  first->Load(wide(at("out/mixed.tif")), 0);
+  EXPECT_EQ(first->GetPixel(150, 150), 0xDC1E1E);
+  EXPECT_EQ(first->GetSamplesPerPixel(), 3u);
+  first->Load(wide(at("out/mixed.tif")), 1);
+  EXPECT_TRUE(first->IsBinary());
+  first->Release();
 
   run = run_tool(folder_, "-o out --health page.png");
   EXPECT_EQ(run.status, 0) << run.err;

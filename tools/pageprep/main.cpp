@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,10 +28,11 @@
 #include "OutputNames.h"
 #include "PageImages.h"
 #include "PageReport.h"
+#include "PageSource.h"
 #include "ResultCodes.h"
+#include "ResultFile.h"
 #include "TiffStream.h"
 #include "pageprep/AttributeStore.h"
-#include "pageprep/BitmapFile.h"
 #include "pageprep/PagePrepKit.h"
 
 namespace {
@@ -177,13 +177,6 @@ struct FilePlan {
   std::string back_stem;
 };
 
-int32_t planned_pages(const std::string& input) {
-  if (kind_of_path(input) != FileKind::kTiff) return 1;
-  TiffPageReader reader;
-  std::string ignored;
-  return reader.open(input, &ignored) ? reader.page_count() : 1;
-}
-
 std::vector<FilePlan> plan_names(const Options& options) {
   NameBook book;
   std::vector<FilePlan> plans;
@@ -212,142 +205,14 @@ std::vector<FilePlan> plan_names(const Options& options) {
   return plans;
 }
 
-bool same_page(const image_record& a, const image_record& b) {
-  if (a.width != b.width || a.height != b.height || a.bits_per_pixel != b.bits_per_pixel ||
-      a.x_dpi != b.x_dpi || a.y_dpi != b.y_dpi) {
-    return false;
-  }
-  const size_t bytes = a.bits_per_pixel == 1 ? (static_cast<size_t>(a.width) + 7) / 8
-                                             : static_cast<size_t>(a.width) * static_cast<size_t>(a.bits_per_pixel / 8);
-  for (int32_t y = 0; y < a.height; ++y) {
-    if (std::memcmp(a.rows[y], b.rows[y], bytes) != 0) return false;
-  }
-  return true;
-}
-
 // A result of the library, freed with release_page_prep_kit_image.
 struct Result {
-  image_record record{};
+  Result() = default;
+  Result(const Result&) = delete;
+  Result& operator=(const Result&) = delete;
   ~Result() { release_page_prep_kit_image(&record); }
-};
 
-// A page read from an input, freed with free_record.
-struct InputPage {
   image_record record{};
-  ~InputPage() { free_record(&record); }
-};
-
-// Reads an input's pages one at a time, whatever its format.
-class PageSource {
- public:
-  bool open(const std::string& path, std::string* error) {
-    if (kind_of_path(path) == FileKind::kTiff) {
-      tiff_ = std::make_unique<TiffPageReader>();
-      return tiff_->open(path, error);
-    }
-    if (kind_of_path(path) == FileKind::kUnknown) {
-      *error = "not a TIFF, PNG, JPEG or BMP file";
-      return false;
-    }
-    return read_pages(path, &single_, error);
-  }
-  int32_t page_count() const { return tiff_ ? tiff_->page_count() : 1; }
-  TiffPageReader::Next next(image_record* record, std::string* error) {
-    if (tiff_) return tiff_->read_next(record, error);
-    if (taken_) return TiffPageReader::Next::kEnd;
-    taken_ = true;
-    *record = single_.take(0);
-    return TiffPageReader::Next::kPage;
-  }
-
- private:
-  std::unique_ptr<TiffPageReader> tiff_;
-  PageList single_;
-  bool taken_ = false;
-};
-
-// Writes one result file: TIFF pages as they come, other formats whole.
-class ResultFile {
- public:
-  ResultFile(const Options& options, std::string stem, std::string input, const EmitLine& emit)
-      : options_(options), stem_(std::move(stem)), input_(std::move(input)), emit_(emit) {}
-
-  std::string path_for(const image_record& page, bool several) const {
-    return (std::filesystem::path(options_.output_folder) /
-            (stem_ + result_extension(input_, page.bits_per_pixel == 1, several)))
-        .string();
-  }
-
-  // False (with the line emitted) when the page could not be written.
-  bool add(const image_record& page, bool several) {
-    if (refused_) return false;
-    if (path_.empty()) {
-      path_ = path_for(page, several);
-      std::error_code ignored;
-      // The input itself is never replaced, not even with --overwrite: it is
-      // still being read, and it is the operator's only copy of the scan.
-      if (std::filesystem::equivalent(path_, input_, ignored)) {
-        emit_(kLog, "pageprep: " + path_ + " is the input itself and is kept (choose another -o or --name)");
-        refused_ = true;
-        return false;
-      }
-      if (std::filesystem::exists(path_, ignored) && !options_.overwrite) {
-        emit_(kLog, "pageprep: " + path_ + " exists and is kept (--overwrite replaces it)");
-        refused_ = true;
-        return false;
-      }
-    }
-    std::string error;
-    if (kind_of_path(path_) == FileKind::kTiff) {
-      if (!tiff_) {
-        tiff_ = std::make_unique<TiffPageWriter>();
-        if (!tiff_->open(path_, &error)) return fail(error);
-      }
-      return tiff_->write(page, &error) ? true : fail(error);
-    }
-    if (kind_of_path(path_) == FileKind::kBmp) {
-      // The host's image files read bitmaps only; the library's writer makes them.
-      const std::string bytes = encode_bmp(page);
-      std::ofstream out(path_, std::ios::binary);
-      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-      if (bytes.empty() || !out) return fail("cannot write the bitmap");
-    } else if (!write_pages(path_, {&page}, &error)) {
-      return fail(error);
-    }
-    ++written_;
-    return true;
-  }
-
-  // The file finished; its path when anything was written, else empty.
-  std::string finish() {
-    std::string error;
-    if (tiff_) {
-      written_ = tiff_->pages_written();
-      if (written_ > 0 && !tiff_->finish(&error)) {
-        fail(error);
-        written_ = 0;
-      }
-      tiff_.reset();
-    }
-    return written_ > 0 ? path_ : "";
-  }
-  int32_t written() const { return written_; }
-
- private:
-  bool fail(const std::string& error) {
-    emit_(kLog, "pageprep: cannot write " + path_ + ": " + error);
-    refused_ = true;
-    return false;
-  }
-
-  const Options& options_;
-  std::string stem_;
-  std::string input_;
-  const EmitLine& emit_;
-  std::string path_;
-  std::unique_ptr<TiffPageWriter> tiff_;
-  int32_t written_ = 0;
-  bool refused_ = false;
 };
 
 // Whether the back of a two-sided sheet is still a page of its own: not
@@ -395,7 +260,7 @@ class FileJob {
     if (!plan_.page_stems.empty()) {
       run_pages_apart(&source, pages, back.record.rows != nullptr ? &back.record : nullptr);
     } else {
-      single_ = std::make_unique<ResultFile>(options_, plan_.stem, plan_.input, emit_);
+      single_ = std::make_unique<ResultFile>(options_.output_folder, plan_.stem, plan_.input, options_.overwrite, say());
       run_pages(&source, pages, back.record.rows != nullptr ? &back.record : nullptr);
       finish_single(pages);
     }
@@ -418,6 +283,10 @@ class FileJob {
       return false;
     }
     return true;
+  }
+
+  ResultFile::Say say() const {
+    return [this](const std::string& line) { emit_(kLog, line); };
   }
 
   void counts(int32_t pages, int32_t failed) { emit_(kCounts, std::to_string(pages) + " " + std::to_string(failed)); }
@@ -561,7 +430,7 @@ class FileJob {
                   const std::string stem = static_cast<size_t>(p) <= claimed
                                                ? plan_.page_stems[static_cast<size_t>(p) - 1]
                                                : plan_.page_stems.back() + "-" + std::to_string(p);
-                  ResultFile file(options_, stem, plan_.input, emit_);
+                  ResultFile file(options_.output_folder, stem, plan_.input, options_.overwrite, say());
                   if (!file.add(out, false)) {
                     ++failed_;
                     report(label, written, false, false);
@@ -576,7 +445,7 @@ class FileJob {
 
   void write_back(const image_record& in, const image_record& out) {
     if (!options_.write_unchanged && same_page(in, out)) return;
-    ResultFile file(options_, plan_.back_stem, plan_.back, emit_);
+    ResultFile file(options_.output_folder, plan_.back_stem, plan_.back, options_.overwrite, say());
     if (!file.add(out, false)) {
       ++failed_;
       return;

@@ -31,13 +31,6 @@ std::wstring wide(const std::string& path) { return tarn::platform::FromUtf8(pat
 
 std::string narrow(const std::wstring& text) { return tarn::platform::ToUtf8(text); }
 
-int32_t dpi_of(float resolution) {
-  const long rounded = std::lround(resolution);
-  return rounded > 0 && rounded < 100000 ? static_cast<int32_t>(rounded) : kDefaultDpi;
-}
-
-int32_t padded(int64_t bytes) { return static_cast<int32_t>((bytes + 3) / 4 * 4); }
-
 // A malloc'ed record of the host image's pixels in the library's layout.
 bool to_record(const Tarn::Image& image, image_record* record, std::string* error) {
   const int32_t samples = image.GetSamplesPerPixel();
@@ -49,27 +42,14 @@ bool to_record(const Tarn::Image& image, image_record* record, std::string* erro
   const int32_t width = static_cast<int32_t>(image.GetImageWidth());
   const int32_t height = static_cast<int32_t>(image.GetImageHeight());
   const int64_t data_bytes = bits == 1 ? (int64_t{width} + 7) / 8 : int64_t{width} * samples;
-  const int32_t row_bytes = padded(data_bytes);
-  *record = image_record{};
-  record->pixels = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(height), static_cast<size_t>(row_bytes)));
-  record->rows = static_cast<uint8_t**>(std::malloc(sizeof(uint8_t*) * static_cast<size_t>(height)));
-  if (record->pixels == nullptr || record->rows == nullptr) {
-    std::free(record->pixels);
-    std::free(record->rows);
-    *record = image_record{};
+  if (!new_record(width, height, bits, samples, record)) {
     *error = "out of memory";
     return false;
   }
-  record->width = width;
-  record->height = height;
-  record->bytes_per_row = row_bytes;
-  record->samples_per_pixel = samples;
-  record->bits_per_pixel = bits;
-  record->x_dpi = dpi_of(image.GetXResolution());
-  record->y_dpi = dpi_of(image.GetYResolution());
+  record->x_dpi = dpi_from_resolution(image.GetXResolution());
+  record->y_dpi = dpi_from_resolution(image.GetYResolution());
   for (int32_t y = 0; y < height; ++y) {
-    uint8_t* out = record->pixels + static_cast<size_t>(y) * static_cast<size_t>(row_bytes);
-    record->rows[y] = out;
+    uint8_t* out = record->rows[y];
     const uint8_t* in = image.GetRow(static_cast<uint32_t>(y));
     if (bits == 1) {
       for (int64_t i = 0; i < data_bytes; ++i) out[i] = static_cast<uint8_t>(~in[i]);
@@ -133,11 +113,43 @@ bool ends_with(const std::string& text, const char* suffix) {
 
 }  // namespace
 
-PageList::~PageList() {
-  for (auto& page : pages_) {
-    std::free(page.pixels);
-    std::free(page.rows);
+int32_t dpi_from_resolution(double resolution) {
+  const long rounded = std::isfinite(resolution) ? std::lround(resolution) : 0;
+  return rounded > 0 && rounded < 100000 ? static_cast<int32_t>(rounded) : kDefaultDpi;
+}
+
+bool new_record(int32_t width, int32_t height, int32_t bits, int32_t samples, image_record* record) {
+  *record = image_record{};
+  if (width <= 0 || height <= 0 || width > kMaxPageSide || height > kMaxPageSide) return false;
+  const int64_t data_bytes = bits == 1 ? (int64_t{width} + 7) / 8 : int64_t{width} * samples;
+  const int32_t row_bytes = static_cast<int32_t>((data_bytes + 3) / 4 * 4);
+  record->pixels = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(height), static_cast<size_t>(row_bytes)));
+  record->rows = static_cast<uint8_t**>(std::malloc(sizeof(uint8_t*) * static_cast<size_t>(height)));
+  if (record->pixels == nullptr || record->rows == nullptr) {
+    free_record(record);
+    return false;
   }
+  record->width = width;
+  record->height = height;
+  record->bytes_per_row = row_bytes;
+  record->samples_per_pixel = samples;
+  record->bits_per_pixel = bits;
+  record->x_dpi = kDefaultDpi;
+  record->y_dpi = kDefaultDpi;
+  for (int32_t y = 0; y < height; ++y) {
+    record->rows[y] = record->pixels + static_cast<size_t>(y) * static_cast<size_t>(row_bytes);
+  }
+  return true;
+}
+
+void free_record(image_record* record) {
+  std::free(record->pixels);
+  std::free(record->rows);
+  *record = image_record{};
+}
+
+PageList::~PageList() {
+  for (auto& page : pages_) free_record(&page);
 }
 
 FileKind kind_of_path(const std::string& path) {

@@ -1,232 +1,575 @@
 // pageprep: processes scanned pages with PagePrepKit, as a scanning operator
 // would from a command line.
 //
-//   pageprep [--ops TEXT] [--back IN] [-o OUTDIR] INPUT...
+//   pageprep [OPTIONS] [-o OUTDIR] INPUT...
 //
-// Every page of every input (TIFF pages one by one) goes through
-// page_prep_kit with the operations text; results are written to OUTDIR
-// under the input's name and in its format, bitonal results as CCITT G4
-// TIFF. The library's messages are printed after each page, failures with
-// their result code and its meaning; a batch shows its progress and ends
-// with a summary. The exit status is 1 when any page failed, 2 for a wrong
-// command line.
+// The operations text (--ops and the short switches, in command-line order)
+// is checked before any page: a word that is no flag of the library stops
+// the run, a settings item that cannot be used is warned of (and stops it
+// under --strict). Every page of every input (TIFF pages one at a time, read
+// and written as they come) goes through page_prep_kit; results are named
+// by the rule of OutputNames.h, never over an existing file unless
+// --overwrite. Inputs run on -j worker processes, their lines in input
+// order. Progress, warnings and errors go to stderr, one line per page; the
+// per-page decisions also as JSON lines with --report. Exit status: 0 every
+// page done, 1 a page failed or was not written, 2 a wrong command line or
+// an operations text that cannot be run.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "OperationsCheck.h"
+#include "OrderedWorkers.h"
+#include "OutputNames.h"
 #include "PageImages.h"
+#include "PageReport.h"
+#include "PageSource.h"
 #include "ResultCodes.h"
-#include "pageprep/BitmapFile.h"
+#include "ResultFile.h"
+#include "TiffStream.h"
+#include "pageprep/AttributeStore.h"
 #include "pageprep/PagePrepKit.h"
 
 namespace {
 
-using pageprep_tool::FileKind;
-using pageprep_tool::PageList;
+using namespace pageprep_tool;
 
 constexpr int32_t kMessageBufferSize = 8192;
 constexpr int kExitFailedPages = 1;
 constexpr int kExitUsage = 2;
 constexpr const char* kDefaultOutputFolder = "pageprep_out";
+constexpr const char* kVersion = "pageprep 1.0";
 
-const char kUsage[] =
-    "usage: pageprep [--ops TEXT] [--back IN] [-o OUTDIR] INPUT...\n"
+// Line kinds between a worker and the parent.
+constexpr char kLog = 'L';       // a line for stderr
+constexpr char kJson = 'J';      // a line for the --report file
+constexpr char kCounts = 'C';    // "<pages> <failed>" of a file
+
+const char kUsageHead[] =
+    "usage: pageprep [OPTIONS] [-o OUTDIR] INPUT...\n"
     "\n"
     "Processes scanned pages with PagePrepKit and writes the results.\n"
     "\n"
-    "  --ops TEXT   operations text, e.g. \"_DoBinarization_ _Do90DegreeRotation_1\";\n"
-    "               settings items: _LoadSettingsFile_<file.ini>, _LoadSettingsFile_<file.xml>,\n"
-    "               _LoadSettingsFile_<PropertyName=\"key\" Value=\"value\">\n"
-    "  --back IN    back side of a two-sided sheet (one INPUT with one page)\n"
-    "  -o OUTDIR    folder for the results (default: pageprep_out)\n"
-    "  -h, --help   this text\n"
+    "  --ops TEXT       operations text, e.g. \"_DoBinarization_ _Do90DegreeRotation_1\";\n"
+    "                   settings items: _LoadSettingsFile_<file.ini>, _LoadSettingsFile_<file.xml>,\n"
+    "                   _LoadSettingsFile_<PropertyName=\"key\" Value=\"value\">\n";
+const char kUsageTail[] =
+    "  --back IN        back side of a two-sided sheet (one INPUT with one page)\n"
+    "  -o OUTDIR        folder for the results (default: pageprep_out)\n"
+    "  --name PATTERN   result names: %s the input's name, %d or %03d the page number\n"
+    "                   over the run (each page a file of its own), %% a percent sign\n"
+    "  --overwrite      replace results that exist already (else they are kept)\n"
+    "  --write-unchanged  also write results identical to their input\n"
+    "  --strict         stop on a settings item that cannot be used\n"
+    "  --dry-run        show the operations text and the result names, process nothing\n"
+    "  -j N             worker processes (default: the number of cores)\n"
+    "  --report FILE    the per-page decisions as JSON lines\n"
+    "  -q, -v           only warnings and errors / also the files written\n"
+    "  --version        the version\n"
+    "  -h, --help       this text\n"
     "\n"
     "INPUT and IN are TIFF (all pages), PNG, JPEG or BMP files. Results keep the\n"
-    "input's name and format; bitonal results are written as CCITT G4 TIFF.\n"
-    "Exit status: 0 all pages done, 1 a page failed, 2 wrong command line.\n";
+    "input's name and format; bitonal results and several pages are written as TIFF\n"
+    "(bitonal pages CCITT G4). Inputs of one run that come to one name get -2, -3, ...\n"
+    "Exit status: 0 all pages done, 1 a page failed or was not written,\n"
+    "2 wrong command line or operations.\n";
+
+std::string usage() { return std::string(kUsageHead) + switch_usage() + kUsageTail; }
 
 struct Options {
   std::string operations;
   std::string back;
   std::string output_folder = kDefaultOutputFolder;
+  std::string name_pattern;
+  std::string report_path;
   std::vector<std::string> inputs;
+  int jobs = 0;
+  int verbosity = 1;
+  bool overwrite = false, write_unchanged = false, strict = false, dry_run = false;
+  bool help = false, version = false;
 };
 
-bool parse_options(int argc, char** argv, Options* options, bool* help) {
+void add_operations(Options* options, const std::string& text) {
+  if (!options->operations.empty()) options->operations += ' ';
+  options->operations += text;
+}
+
+bool parse_jobs(const std::string& text, int* jobs) {
+  char* end = nullptr;
+  const long n = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || n < 1 || n > 1024) return false;
+  *jobs = static_cast<int>(n);
+  return true;
+}
+
+bool parse_options(int argc, char** argv, Options* options, std::string* error) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool has_value = i + 1 < argc;
+    const std::string expanded = switch_operations(arg);
     if (arg == "-h" || arg == "--help") {
-      *help = true;
+      options->help = true;
+    } else if (arg == "--version") {
+      options->version = true;
+    } else if (!expanded.empty()) {
+      add_operations(options, expanded);
     } else if (arg == "--ops" && has_value) {
-      options->operations = argv[++i];
+      add_operations(options, argv[++i]);
     } else if (arg == "--back" && has_value) {
       options->back = argv[++i];
     } else if (arg == "-o" && has_value) {
       options->output_folder = argv[++i];
+    } else if (arg == "--name" && has_value) {
+      options->name_pattern = argv[++i];
+      if (!check_name_pattern(options->name_pattern, error)) return false;
+    } else if (arg == "--report" && has_value) {
+      options->report_path = argv[++i];
+    } else if (arg == "-j" && has_value) {
+      if (!parse_jobs(argv[++i], &options->jobs)) {
+        *error = "-j takes a number of workers from 1";
+        return false;
+      }
+    } else if (arg.rfind("-j", 0) == 0 && arg.size() > 2 && parse_jobs(arg.substr(2), &options->jobs)) {
+    } else if (arg == "--overwrite") {
+      options->overwrite = true;
+    } else if (arg == "--write-unchanged") {
+      options->write_unchanged = true;
+    } else if (arg == "--strict") {
+      options->strict = true;
+    } else if (arg == "--dry-run") {
+      options->dry_run = true;
+    } else if (arg == "-q") {
+      options->verbosity = 0;
+    } else if (arg == "-v") {
+      options->verbosity = 2;
+    } else if (arg == "--") {
+      for (++i; i < argc; ++i) options->inputs.push_back(argv[i]);
     } else if (arg.size() > 1 && arg[0] == '-') {
-      std::fprintf(stderr, "pageprep: unknown or incomplete option %s\n", arg.c_str());
+      *error = "unknown or incomplete option " + arg;
       return false;
     } else {
       options->inputs.push_back(arg);
     }
   }
-  return true;
-}
-
-// The output file for an input: same name and format, bitonal results as
-// TIFF; never the input itself.
-std::string output_path(const Options& options, const std::string& input, bool bitonal) {
-  const std::filesystem::path in(input);
-  std::filesystem::path name = in.filename();
-  if (bitonal && pageprep_tool::kind_of_path(input) != FileKind::kTiff) name.replace_extension(".tif");
-  std::filesystem::path out = std::filesystem::path(options.output_folder) / name;
-  std::error_code error;
-  if (std::filesystem::equivalent(in, out, error)) {
-    out.replace_filename(in.stem().string() + "_processed" + name.extension().string());
+  if (options->help || options->version) return true;
+  if (options->inputs.empty()) {
+    *error = "no input";
+    return false;
   }
-  return out.string();
-}
-
-bool save_results(const std::string& path, const std::vector<const image_record*>& pages, std::string* error) {
-  if (pageprep_tool::kind_of_path(path) != FileKind::kBmp) return pageprep_tool::write_pages(path, pages, error);
-  // The host's image files read bitmaps only; the library's writer makes them.
-  const std::string bytes = encode_bmp(*pages.front());
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (bytes.empty() || !out) {
-    *error = "cannot write " + path;
+  if (!options->back.empty() && options->inputs.size() != 1) {
+    *error = "--back takes exactly one INPUT";
     return false;
   }
   return true;
 }
 
-void print_messages(const char* messages) {
-  if (messages[0] != '\0') std::printf("%s\n", messages);
+// What one input file becomes: the names claimed for it before any page.
+struct FilePlan {
+  std::string input;
+  std::string back;
+  std::string stem;                     // the result's stem (one file)
+  std::vector<std::string> page_stems;  // a stem per page (page-numbering pattern)
+  std::string back_stem;
+};
+
+std::vector<FilePlan> plan_names(const Options& options) {
+  NameBook book;
+  std::vector<FilePlan> plans;
+  int32_t page_number = 1;
+  const bool per_page = pattern_numbers_pages(options.name_pattern);
+  for (const std::string& input : options.inputs) {
+    FilePlan plan;
+    plan.input = input;
+    const std::string stem = std::filesystem::path(input).stem().string();
+    if (per_page) {
+      const int32_t pages = planned_pages(input);
+      for (int32_t p = 0; p < pages; ++p) {
+        plan.page_stems.push_back(book.claim(expand_name_pattern(options.name_pattern, stem, page_number++)));
+      }
+    } else {
+      plan.stem = book.claim(expand_name_pattern(options.name_pattern, stem, page_number++));
+    }
+    if (!options.back.empty()) {
+      plan.back = options.back;
+      const std::string back_stem = std::filesystem::path(options.back).stem().string();
+      const std::string front_stem = per_page ? plan.page_stems.front() : plan.stem;
+      plan.back_stem = book.claim(back_stem == front_stem ? back_stem + "_back" : back_stem);
+    }
+    plans.push_back(plan);
+  }
+  return plans;
 }
 
-class Batch {
+// A result of the library, freed with release_page_prep_kit_image.
+struct Result {
+  Result() = default;
+  Result(const Result&) = delete;
+  Result& operator=(const Result&) = delete;
+  ~Result() { release_page_prep_kit_image(&record); }
+
+  image_record record{};
+};
+
+// Whether the back of a two-sided sheet is still a page of its own: not
+// merged onto the front and not left out as blank.
+bool back_still_a_page() {
+  int32_t merged = 0, blank = 0, deletion = 0, detect_only = 0;
+  get_attribute_int(kBackImageBag, "Sides.Merged", kAttributeValue, &merged);
+  get_attribute_int(kBackImageBag, "Nivra.Blank.Page.Is.Blank", kAttributeValue, &blank);
+  get_attribute_int(kBackImageBag, "Nivra.Blank.Page.Deletion.Enable", kAttributeValue, &deletion);
+  get_attribute_int(kBackImageBag, "Nivra.Blank.Page.Detect.Only", kAttributeValue, &detect_only);
+  return merged != 1 && !(blank == 1 && deletion == 1 && detect_only != 1);
+}
+
+void emit_messages(const char* messages, const EmitLine& emit) {
+  std::string text = messages;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    if (line.find_first_not_of(" \t\r") != std::string::npos) emit(kLog, "  " + line);
+    start = end + 1;
+  }
+}
+
+// Processes one input (and its back side): the job of one worker.
+class FileJob {
  public:
-  explicit Batch(const Options& options) : options_(options) {}
+  FileJob(const Options& options, const FilePlan& plan, size_t index, size_t count, const EmitLine& emit)
+      : options_(options), plan_(plan), label_("[" + std::to_string(index + 1) + "/" + std::to_string(count) + "] " + plan.input),
+        emit_(emit) {}
 
-  // Processes one input file (with the back file for a two-sided sheet).
-  void run_file(const std::string& input, size_t index, size_t count) {
-    PageList pages;
-    PageList backs;
+  void run() {
     std::string error;
-    std::printf("[%zu/%zu] %s\n", index, count, input.c_str());
-    if (pageprep_tool::kind_of_path(input) == FileKind::kUnknown || !pageprep_tool::read_pages(input, &pages, &error)) {
-      fail_file(input, error.empty() ? "not a TIFF, PNG, JPEG or BMP file" : error);
+    PageSource source;
+    if (!source.open(plan_.input, &error)) {
+      emit_(kLog, label_ + ": cannot read: " + error);
+      counts(1, 1);
       return;
     }
-    if (!options_.back.empty() && !pageprep_tool::read_pages(options_.back, &backs, &error)) {
-      fail_file(options_.back, error);
-      return;
+    InputPage back;
+    if (!plan_.back.empty() && !read_back(&back)) return;
+    const int32_t pages = source.page_count();
+    several_ = pages > 1;
+    if (!plan_.page_stems.empty()) {
+      run_pages_apart(&source, pages, back.record.rows != nullptr ? &back.record : nullptr);
+    } else {
+      single_ = std::make_unique<ResultFile>(options_.output_folder, plan_.stem, plan_.input, options_.overwrite, say());
+      run_pages(&source, pages, back.record.rows != nullptr ? &back.record : nullptr);
+      finish_single(pages);
     }
-    // A two-sided sheet is one front page and one back page: every further
-    // page would overwrite the one back result.
-    if (!options_.back.empty() && (pages.size() != 1 || backs.size() != 1)) {
-      fail_file(input, "a two-sided sheet needs one front page and one back page");
-      return;
-    }
-    std::vector<image_record> fronts_out(pages.size());
-    image_record back_out{};
-    std::vector<const image_record*> done;
-    for (size_t p = 0; p < pages.size(); ++p) {
-      ++pages_seen_;
-      char messages[kMessageBufferSize] = "";
-      fronts_out[p] = image_record{};
-      const image_record* back = backs.size() > 0 ? &backs[0] : nullptr;
-      const int32_t result = page_prep_kit(options_.operations.c_str(), messages, kMessageBufferSize, &pages[p],
-                                           &fronts_out[p], nullptr, back, &back_out, nullptr);
-      print_messages(messages);
-      if (result != 0) {
-        ++pages_failed_;
-        std::printf("  page %zu: failed with %d: %s\n", p + 1, result, pageprep_tool::result_meaning(result).c_str());
-        continue;
-      }
-      done.push_back(&fronts_out[p]);
-    }
-    std::string front_path;
-    if (!done.empty()) front_path = save(input, done, "");
-    if (back_out.rows != nullptr) save(options_.back, {&back_out}, front_path);
-    for (auto& out : fronts_out) release_page_prep_kit_image(&out);
-    release_page_prep_kit_image(&back_out);
+    counts(pages, failed_);
   }
-
-  int finish() const {
-    std::printf("pageprep: %zu page(s) in %zu file(s): %zu done, %zu failed\n", pages_seen_, files_, pages_seen_ - pages_failed_,
-                pages_failed_);
-    return pages_failed_ > 0 ? kExitFailedPages : 0;
-  }
-
-  void count_file() { ++files_; }
 
  private:
-  void fail_file(const std::string& file, const std::string& error) {
-    ++pages_seen_;
-    ++pages_failed_;
-    std::printf("  cannot read %s: %s\n", file.c_str(), error.c_str());
+  bool read_back(InputPage* back) {
+    std::string error;
+    PageSource source;
+    if (!source.open(plan_.back, &error) || source.next(&back->record, &error) != TiffPageReader::Next::kPage) {
+      emit_(kLog, label_ + ": cannot read the back side " + plan_.back + ": " + error);
+      counts(1, 1);
+      return false;
+    }
+    if (source.page_count() != 1 || planned_pages(plan_.input) != 1) {
+      // Every further page would pair with the one back.
+      emit_(kLog, label_ + ": a two-sided sheet needs one front page and one back page");
+      counts(1, 1);
+      return false;
+    }
+    return true;
   }
 
-  // Writes the results of one input; a back side whose name comes out as
-  // the front's (`taken`) gets "_back" added. Returns the path written.
-  std::string save(const std::string& input, const std::vector<const image_record*>& results,
-                   const std::string& taken) {
-    const bool bitonal = results.front()->bits_per_pixel == 1;
-    std::filesystem::path path = output_path(options_, input, bitonal);
-    if (!taken.empty() && path == std::filesystem::path(taken)) {
-      path.replace_filename(path.stem().string() + "_back" + path.extension().string());
+  ResultFile::Say say() const {
+    return [this](const std::string& line) { emit_(kLog, line); };
+  }
+
+  void counts(int32_t pages, int32_t failed) { emit_(kCounts, std::to_string(pages) + " " + std::to_string(failed)); }
+
+  std::string page_label(int32_t page, int32_t pages) const {
+    return pages > 1 ? label_ + " page " + std::to_string(page) + "/" + std::to_string(pages) : label_;
+  }
+
+  // Calls the library on one page; false (line emitted) when it failed.
+  bool process(const image_record& page, const image_record* back, Result* front_out, Result* back_out,
+               const std::string& label) {
+    char messages[kMessageBufferSize] = "";
+    const int32_t result = page_prep_kit(options_.operations.c_str(), messages, kMessageBufferSize, &page,
+                                         &front_out->record, nullptr, back, &back_out->record, nullptr);
+    emit_messages(messages, emit_);
+    if (result != 0) {
+      emit_(kLog, label + ": failed with " + std::to_string(result) + ": " + result_meaning(result));
+      json(page_number_, "\"result\":" + std::to_string(result));
+      return false;
     }
+    return true;
+  }
+
+  void report(const std::string& label, const std::string& written, bool with_back, bool kept = true) {
+    const SideReport front = report_side(true);
+    std::string text = label + ": " + (!kept ? "not written" : written.empty() ? "done" : "-> " + written);
+    if (!front.text.empty()) text += " (" + front.text + ")";
+    if (options_.verbosity >= 1) emit_(kLog, text);
+    std::string members = std::string(kept ? "\"result\":0" : "\"result\":\"not written\"") + std::string(front.json.empty() ? "" : ",") + front.json;
+    if (!written.empty()) members += ",\"output\":" + json_string(written);
+    if (with_back) {
+      const SideReport back = report_side(false);
+      if (!back.text.empty() && options_.verbosity >= 1) emit_(kLog, label + " back: " + back.text);
+      members += ",\"back\":{" + back.json + "}";
+    }
+    json(page_number_, members);
+  }
+
+  void json(int32_t page, const std::string& members) {
+    if (options_.report_path.empty()) return;
+    emit_(kJson, "{\"file\":" + json_string(plan_.input) + ",\"page\":" + std::to_string(page) + "," + members + "}");
+  }
+
+  // Reads, processes and hands over each page in turn; a page that cannot
+  // be read or that the library fails is reported and counted here.
+  template <typename TakeResult>
+  void each_page(PageSource* source, int32_t pages, const image_record* back, TakeResult take) {
+    for (int32_t p = 1; p <= pages; ++p) {
+      page_number_ = p;
+      const std::string label = page_label(p, pages);
+      InputPage page;
+      std::string error;
+      const auto next = source->next(&page.record, &error);
+      if (next == TiffPageReader::Next::kEnd) break;
+      if (next == TiffPageReader::Next::kDamaged) {
+        emit_(kLog, label + ": cannot read: " + error);
+        json(p, "\"result\":\"unreadable\",\"reason\":" + json_string(error));
+        ++failed_;
+        continue;
+      }
+      Result front_out, back_out;
+      if (!process(page.record, back, &front_out, &back_out, label)) {
+        ++failed_;
+        continue;
+      }
+      take(p, label, page.record, front_out.record, back_out.record);
+    }
+  }
+
+  void run_pages(PageSource* source, int32_t pages, const image_record* back) {
+    each_page(source, pages, back,
+              [&](int32_t, const std::string& label, const image_record& in, const image_record& out,
+                  const image_record& back_out) {
+                std::string written;
+                const bool kept = keep_page(in, out, &written);
+                if (!kept) ++failed_;
+                report(label, written, back != nullptr, kept);
+                if (back != nullptr && back_still_a_page()) write_back(*back, back_out);
+              });
+  }
+
+  // Adds a result to the one result file, holding back unchanged leading
+  // pages until a changed one shows that the file is written at all.
+  bool keep_page(const image_record& in, const image_record& out, std::string* written) {
+    const bool unchanged = !options_.write_unchanged && same_page(in, out);
+    if (unchanged && !any_written_) {
+      ++held_unchanged_;
+      return true;
+    }
+    if (!any_written_) {
+      any_written_ = true;
+      const int32_t held = held_unchanged_;
+      held_unchanged_ = 0;
+      if (held > 0 && !write_held_pages(held)) return false;
+    }
+    if (!single_->add(out, several_)) return false;
+    *written = single_->path_for(out, several_);
+    return true;
+  }
+
+  // The unchanged pages before the first changed one, read again: the
+  // input page is their result.
+  bool write_held_pages(int32_t held) {
+    PageSource again;
     std::string error;
-    if (save_results(path.string(), results, &error)) {
-      std::printf("  wrote %s (%zu page(s))\n", path.string().c_str(), results.size());
-    } else {
-      pages_failed_ += results.size();
-      std::printf("  cannot write %s: %s\n", path.string().c_str(), error.c_str());
+    if (!again.open(plan_.input, &error)) return false;
+    for (int32_t p = 0; p < held;) {
+      InputPage page;
+      const auto next = again.next(&page.record, &error);
+      if (next == TiffPageReader::Next::kEnd) break;
+      if (next == TiffPageReader::Next::kDamaged) continue;
+      if (!single_->add(page.record, several_)) return false;
+      ++p;
     }
-    return path.string();
+    return true;
+  }
+
+  void finish_single(int32_t pages) {
+    const std::string path = single_->finish();
+    if (!any_written_ && held_unchanged_ > 0 && options_.verbosity >= 1) {
+      emit_(kLog, label_ + ": unchanged, no copy written (--write-unchanged writes one)");
+    }
+    if (!path.empty() && options_.verbosity >= 2) {
+      emit_(kLog, label_ + ": wrote " + path + " (" + std::to_string(single_->written()) + " page(s))");
+    }
+    // Pages that were processed but did not reach the file (it could not be
+    // finished) count as failed.
+    const int32_t expected = pages - failed_ - held_unchanged_;
+    if (any_written_ && single_->written() < expected) failed_ += expected - single_->written();
+  }
+
+  // Every page to a file of its own, under the stems claimed for it.
+  void run_pages_apart(PageSource* source, int32_t pages, const image_record* back) {
+    each_page(source, pages, back,
+              [&](int32_t p, const std::string& label, const image_record& in, const image_record& out,
+                  const image_record& back_out) {
+                std::string written;
+                if (options_.write_unchanged || !same_page(in, out)) {
+                  const size_t claimed = plan_.page_stems.size();
+                  // A TIFF may turn out to hold more pages than its count said.
+                  const std::string stem = static_cast<size_t>(p) <= claimed
+                                               ? plan_.page_stems[static_cast<size_t>(p) - 1]
+                                               : plan_.page_stems.back() + "-" + std::to_string(p);
+                  ResultFile file(options_.output_folder, stem, plan_.input, options_.overwrite, say());
+                  if (!file.add(out, false)) {
+                    ++failed_;
+                    report(label, written, false, false);
+                    return;
+                  }
+                  written = file.finish();
+                }
+                report(label, written, back != nullptr);
+                if (back != nullptr && back_still_a_page()) write_back(*back, back_out);
+              });
+  }
+
+  void write_back(const image_record& in, const image_record& out) {
+    if (!options_.write_unchanged && same_page(in, out)) return;
+    ResultFile file(options_.output_folder, plan_.back_stem, plan_.back, options_.overwrite, say());
+    if (!file.add(out, false)) {
+      ++failed_;
+      return;
+    }
+    const std::string path = file.finish();
+    if (options_.verbosity >= 2) emit_(kLog, label_ + ": wrote the back side " + path);
   }
 
   const Options& options_;
-  size_t files_ = 0;
-  size_t pages_seen_ = 0;
-  size_t pages_failed_ = 0;
+  const FilePlan& plan_;
+  std::string label_;
+  const EmitLine& emit_;
+  std::unique_ptr<ResultFile> single_;
+  bool several_ = false;
+  bool any_written_ = false;
+  int32_t held_unchanged_ = 0;
+  int32_t failed_ = 0;
+  int32_t page_number_ = 0;
 };
+
+int default_jobs() {
+  const long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return cores > 0 ? static_cast<int>(cores) : 1;
+}
+
+// The operations text judged before any page: 2 when the run must stop.
+int check_operations(const Options& options) {
+  const std::vector<std::string> unknown = unknown_operations(options.operations);
+  for (const std::string& word : unknown) {
+    std::fprintf(stderr, "pageprep: unknown operation \"%s\" (see --help for the flags)\n", word.c_str());
+  }
+  if (!unknown.empty()) return kExitUsage;
+  // The modules' table of settings keys plugs in here; until then the keys
+  // themselves are not judged.
+  const KnownSettingKey known_key;
+  const std::vector<std::string> warnings = check_settings(options.operations, known_key);
+  for (const std::string& warning : warnings) std::fprintf(stderr, "pageprep: warning: %s\n", warning.c_str());
+  return !warnings.empty() && options.strict ? kExitUsage : 0;
+}
+
+void dry_run(const Options& options, const std::vector<FilePlan>& plans) {
+  std::printf("operations: %s\n", options.operations.c_str());
+  for (const FilePlan& plan : plans) {
+    const std::string folder = std::filesystem::path(options.output_folder).string() + "/";
+    std::string names;
+    if (plan.page_stems.empty()) {
+      names = folder + plan.stem + ".*";
+    } else {
+      names = folder + plan.page_stems.front() + ".*" + (plan.page_stems.size() > 1 ? " .. " + folder + plan.page_stems.back() + ".*" : "");
+    }
+    std::printf("%s -> %s\n", plan.input.c_str(), names.c_str());
+    if (!plan.back.empty()) std::printf("%s -> %s%s.*\n", plan.back.c_str(), folder.c_str(), plan.back_stem.c_str());
+  }
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Progress lines reach a log file or a pipe as they are written.
+  std::setvbuf(stderr, nullptr, _IOLBF, 0);
   Options options;
-  bool help = false;
-  if (!parse_options(argc, argv, &options, &help)) {
-    std::fputs(kUsage, stderr);
+  std::string error;
+  if (!parse_options(argc, argv, &options, &error)) {
+    std::fprintf(stderr, "pageprep: %s\n", error.c_str());
+    std::fputs(usage().c_str(), stderr);
     return kExitUsage;
   }
-  if (help) {
-    std::fputs(kUsage, stdout);
+  if (options.help) {
+    std::fputs(usage().c_str(), stdout);
     return 0;
   }
-  if (options.inputs.empty() || (!options.back.empty() && options.inputs.size() != 1)) {
-    std::fputs(options.inputs.empty() ? "pageprep: no input\n" : "pageprep: --back takes exactly one INPUT\n", stderr);
-    std::fputs(kUsage, stderr);
+  if (options.version) {
+    std::printf("%s\n", kVersion);
+    return 0;
+  }
+  const int checked = check_operations(options);
+  if (checked != 0) return checked;
+  const std::vector<FilePlan> plans = plan_names(options);
+  if (options.dry_run) {
+    dry_run(options, plans);
+    return 0;
+  }
+  std::error_code failure;
+  std::filesystem::create_directories(options.output_folder, failure);
+  if (!std::filesystem::is_directory(options.output_folder)) {
+    std::fprintf(stderr, "pageprep: cannot create the output folder %s: %s\n", options.output_folder.c_str(),
+                 failure ? failure.message().c_str() : "a file of that name is in the way");
     return kExitUsage;
   }
-  std::error_code error;
-  std::filesystem::create_directories(options.output_folder, error);
-  if (!std::filesystem::is_directory(options.output_folder)) {
-    std::fprintf(stderr, "pageprep: cannot create %s\n", options.output_folder.c_str());
-    return kExitUsage;
+  std::FILE* report = nullptr;
+  if (!options.report_path.empty()) {
+    report = std::fopen(options.report_path.c_str(), "w");
+    if (report == nullptr) {
+      std::fprintf(stderr, "pageprep: cannot create the report %s: %s\n", options.report_path.c_str(), std::strerror(errno));
+      return kExitUsage;
+    }
+    std::setvbuf(report, nullptr, _IOLBF, 0);
   }
   init_page_prep_kit(nullptr);
-  Batch batch(options);
-  for (size_t i = 0; i < options.inputs.size(); ++i) {
-    batch.count_file();
-    batch.run_file(options.inputs[i], i + 1, options.inputs.size());
-  }
+  size_t pages = 0, failed = 0;
+  const int workers = options.jobs > 0 ? options.jobs : default_jobs();
+  run_ordered(
+      plans.size(), workers,
+      [&](size_t job, const EmitLine& emit) { FileJob(options, plans[job], job, plans.size(), emit).run(); },
+      [&](size_t job, char kind, const std::string& text) {
+        if (kind == kLog) {
+          std::fprintf(stderr, "%s\n", text.c_str());
+        } else if (kind == kJson && report != nullptr) {
+          std::fprintf(report, "%s\n", text.c_str());
+        } else if (kind == kCounts) {
+          unsigned long seen = 0, bad = 0;
+          if (std::sscanf(text.c_str(), "%lu %lu", &seen, &bad) == 2) {
+            pages += seen;
+            failed += bad;
+          }
+        } else if (kind == kWorkerStopped) {
+          std::fprintf(stderr, "pageprep: %s: %s\n", plans[job].input.c_str(), text.c_str());
+          ++pages;
+          ++failed;
+        }
+      });
   shutdown_page_prep_kit();
-  return batch.finish();
+  if (report != nullptr) std::fclose(report);
+  std::fprintf(stderr, "pageprep: %zu page(s) in %zu file(s): %zu done, %zu failed\n", pages, plans.size(), pages - failed,
+               failed);
+  return failed > 0 ? kExitFailedPages : 0;
 }

@@ -3,9 +3,12 @@
 #include "pageprep/SmallTabs.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 
 #include "pageprep/BitonalUtils.h"
 #include "pageprep/NumericGeometry.h"
@@ -23,9 +26,15 @@ constexpr int32_t kRemoved = -1;
 constexpr int32_t kFirstGroup = 11;
 constexpr int32_t kLastGroup = 19;
 
-uint8_t g_run_start[2][256][256];
-uint8_t g_run_end[2][256][256];
-uint8_t g_black_count[256];
+// The tables depend on a run length only through its class: below 1 (every
+// pair matches at once), 1 .. 16 (runs that fit in a byte pair) or above 16
+// (no pair holds such a run). A pair of classes has one table, built on its
+// first use and then only read, so that concurrent searches share it.
+constexpr int32_t kLongestRun = 16;
+constexpr int32_t kRunClasses = kLongestRun + 2;
+constexpr size_t kRunTablePairs = static_cast<size_t>(kRunClasses) * kRunClasses;
+
+int32_t run_class(int32_t run) { return std::clamp(run, 0, kLongestRun + 1); }
 
 inline int32_t pixel(const image_record& image, int32_t x, int32_t y) {
   return (image.rows[y][x >> 3] >> (7 - (x & 7))) & 1;
@@ -67,27 +76,25 @@ struct Moments {
 
 }  // namespace
 
-void build_bitonal_run_tables(int32_t black_run, int32_t white_run) {
-  // The tables depend only on the two run lengths: kept while they stay.
-  static bool built = false;
-  static int32_t built_runs[2] = {0, 0};
-  if (built && built_runs[0] == black_run && built_runs[1] == white_run) return;
-  build_black_count_table(g_black_count);
+namespace {
+
+void fill_run_tables(int32_t black_run, int32_t white_run, bitonal_run_tables* t) {
+  build_black_count_table(t->black_count);
   const int32_t runs[2] = {black_run, white_run};
   for (int c = 0; c < 2; ++c) {
     const int32_t n = runs[c];
-    const uint32_t ones = n >= 1 && n <= 16 ? (1u << n) - 1u : 0u;
+    const uint32_t ones = n >= 1 && n <= kLongestRun ? (1u << n) - 1u : 0u;
     for (uint32_t bits = 0; bits < 65536; ++bits) {
       const uint32_t b0 = bits >> 8, b1 = bits & 0xFF;
       if (n < 1) {
-        g_run_start[c][b0][b1] = 0;
-        g_run_end[c][b0][b1] = 7;
+        t->start[c][b0][b1] = 0;
+        t->end[c][b0][b1] = 7;
         continue;
       }
       // Bit 15 - p is pixel p; the wanted pixels differ from the background.
       const uint32_t wanted = (c == 0 ? bits : ~bits) & 0xFFFFu;
       auto run_from = [&](int first) {
-        return n <= 16 && first >= 0 && first + n <= 16 && ((wanted >> (16 - first - n)) & ones) == ones;
+        return n <= kLongestRun && first >= 0 && first + n <= 16 && ((wanted >> (16 - first - n)) & ones) == ones;
       };
       uint8_t start = kNone, end = kNone;
       for (int p = 0; p <= 7 && start == kNone; ++p) {
@@ -96,20 +103,39 @@ void build_bitonal_run_tables(int32_t black_run, int32_t white_run) {
       for (int q = 15; q >= 8 && end == kNone; --q) {
         if (run_from(q - n + 1)) end = static_cast<uint8_t>(q - 8);
       }
-      g_run_start[c][b0][b1] = start;
-      g_run_end[c][b0][b1] = end;
+      t->start[c][b0][b1] = start;
+      t->end[c][b0][b1] = end;
     }
   }
-  built = true;
-  built_runs[0] = black_run;
-  built_runs[1] = white_run;
 }
 
-uint8_t run_start(int32_t colour, uint8_t b0, uint8_t b1) { return g_run_start[colour != 0][b0][b1]; }
-uint8_t run_end(int32_t colour, uint8_t b0, uint8_t b1) { return g_run_end[colour != 0][b0][b1]; }
+}  // namespace
 
-void trace_bitonal_row_edges(const page_detect_settings& settings, const image_record& image, uint8_t background,
-                             const int32_t* streak_columns, int32_t y, int32_t* left_edge, int32_t* right_edge) {
+const bitonal_run_tables& bitonal_run_tables_for(int32_t black_run, int32_t white_run) {
+  // Built once per pair of run-length classes, 256 KB each, kept for the
+  // life of the process; std::call_once makes a concurrent first use wait.
+  static std::array<std::once_flag, kRunTablePairs> built;
+  static std::array<std::unique_ptr<bitonal_run_tables>, kRunTablePairs> tables;
+  const int32_t black = run_class(black_run), white = run_class(white_run);
+  const size_t pair = static_cast<size_t>(black) * kRunClasses + static_cast<size_t>(white);
+  std::call_once(built[pair], [&] {
+    auto made = std::make_unique<bitonal_run_tables>();
+    fill_run_tables(black, white, made.get());
+    tables[pair] = std::move(made);
+  });
+  return *tables[pair];
+}
+
+uint8_t run_start(const bitonal_run_tables& tables, int32_t colour, uint8_t b0, uint8_t b1) {
+  return tables.start[colour != 0][b0][b1];
+}
+uint8_t run_end(const bitonal_run_tables& tables, int32_t colour, uint8_t b0, uint8_t b1) {
+  return tables.end[colour != 0][b0][b1];
+}
+
+void trace_bitonal_row_edges(const bitonal_run_tables& tables, const page_detect_settings& settings,
+                             const image_record& image, uint8_t background, const int32_t* streak_columns, int32_t y,
+                             int32_t* left_edge, int32_t* right_edge) {
   if (y < 0 || y >= image.height || left_edge[y] != -1) return;
   left_edge[y] = -2;
   const int32_t w = image.width;
@@ -117,11 +143,11 @@ void trace_bitonal_row_edges(const page_detect_settings& settings, const image_r
   const int c = background != 0 ? 1 : 0;
   const int32_t last = (w + 7) / 8 - 1;
   auto mostly_black = [&](uint8_t a, uint8_t b, int32_t bound) {
-    return 2 * (g_black_count[a] + g_black_count[b]) > bound;
+    return 2 * (tables.black_count[a] + tables.black_count[b]) > bound;
   };
   for (int32_t i = 0; i < last; ++i) {
     if (row[i] == background) continue;
-    const uint8_t p = g_run_start[c][row[i]][row[i + 1]];
+    const uint8_t p = tables.start[c][row[i]][row[i + 1]];
     if (p == kNone) continue;
     const int32_t x = 8 * i + p;
     if (streak_at(streak_columns, w, x) && !mostly_black(row[i], row[i + 1], 16 - p)) continue;
@@ -143,7 +169,7 @@ void trace_bitonal_row_edges(const page_detect_settings& settings, const image_r
     const uint8_t value = background != 0 ? static_cast<uint8_t>(row[last] | (0xFF >> r))
                                           : static_cast<uint8_t>(row[last] & (0xFF << (8 - r)));
     if (last >= 1 && value != background) {
-      const uint8_t q = g_run_end[c][row[last - 1]][value];
+      const uint8_t q = tables.end[c][row[last - 1]][value];
       if (q != kNone) {
         const int32_t x = w - r + q;
         if (!streak_at(streak_columns, w, x) || mostly_black(value, row[last - 1], q + 8)) found = x;
@@ -153,7 +179,7 @@ void trace_bitonal_row_edges(const page_detect_settings& settings, const image_r
   }
   for (int32_t i = start; found < 0 && i >= 1; --i) {
     if (row[i] == background) continue;
-    const uint8_t q = g_run_end[c][row[i - 1]][row[i]];
+    const uint8_t q = tables.end[c][row[i - 1]][row[i]];
     if (q == kNone) continue;
     const int32_t x = 8 * i + q;
     if (!streak_at(streak_columns, w, x) || mostly_black(row[i - 1], row[i], q + 8)) found = x;
@@ -660,7 +686,7 @@ int32_t find_page_sides_bitonal(const image_record& image, const page_detect_set
   const int32_t w = image.width, h = image.height;
   if (w <= 0 || h <= 0 || image.rows == nullptr) return -4;
   const page_detect_settings s = bounded_search_settings(given, w, h);
-  build_bitonal_run_tables(s.bw_black_skip, s.bw_white_skip);
+  const bitonal_run_tables& tables = bitonal_run_tables_for(s.bw_black_skip, s.bw_white_skip);
   const bool black = background == 0;
   const uint8_t b = black ? 0 : 255;
   const int32_t n = black ? s.bw_black_skip : s.bw_white_skip;
@@ -714,7 +740,7 @@ int32_t find_page_sides_bitonal(const image_record& image, const page_detect_set
   int32_t min_l = INT32_MAX, max_r = -1;
   bool any_left = false;
   for (int32_t y = 0; y < h; y += step) {
-    trace_bitonal_row_edges(s, image, b, streaks, y, left_edge, right_edge);
+    trace_bitonal_row_edges(tables, s, image, b, streaks, y, left_edge, right_edge);
     if (rim > 0 && left_edge[y] >= 0) left_edge[y] = step_across_rim(image, true, y, left_edge[y], 1, rim);
     if (rim > 0 && right_edge[y] >= 0) right_edge[y] = step_across_rim(image, true, y, right_edge[y], -1, rim);
     if (left_edge[y] >= 0) {

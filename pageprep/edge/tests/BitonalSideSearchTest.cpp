@@ -49,40 +49,42 @@ image_record bitonal(int32_t width, int32_t height, bool white) {
 }
 
 TEST(BitonalRunTables, FirstAndLastRunsOfTheWantedLength) {
-  bitonal::build_bitonal_run_tables(7, 2);
-  EXPECT_EQ(bitonal::run_start(1, 0xFF, 0xF3), 255);
-  EXPECT_EQ(bitonal::run_start(1, 0xF3, 0xFF), 4);
-  EXPECT_EQ(bitonal::run_start(0, 0x01, 0xFC), 7);   // white pixels 7 .. 13
-  EXPECT_EQ(bitonal::run_start(0, 0x03, 0xF0), 255);  // only six white in a row
-  EXPECT_EQ(bitonal::run_end(1, 0xFF, 0xE7), 4);
-  bitonal::build_bitonal_run_tables(0, 2);
-  EXPECT_EQ(bitonal::run_start(0, 0x12, 0x34), 0);
-  EXPECT_EQ(bitonal::run_end(0, 0x12, 0x34), 7);
+  const bitonal::bitonal_run_tables& t = bitonal::bitonal_run_tables_for(7, 2);
+  EXPECT_EQ(bitonal::run_start(t, 1, 0xFF, 0xF3), 255);
+  EXPECT_EQ(bitonal::run_start(t, 1, 0xF3, 0xFF), 4);
+  EXPECT_EQ(bitonal::run_start(t, 0, 0x01, 0xFC), 7);   // white pixels 7 .. 13
+  EXPECT_EQ(bitonal::run_start(t, 0, 0x03, 0xF0), 255);  // only six white in a row
+  EXPECT_EQ(bitonal::run_end(t, 1, 0xFF, 0xE7), 4);
+  const bitonal::bitonal_run_tables& none = bitonal::bitonal_run_tables_for(0, 2);
+  EXPECT_EQ(bitonal::run_start(none, 0, 0x12, 0x34), 0);
+  EXPECT_EQ(bitonal::run_end(none, 0, 0x12, 0x34), 7);
+  // Each pair keeps its own tables: the first pair reads as before.
+  EXPECT_EQ(bitonal::run_start(t, 0, 0x12, 0x34), 255);
+  EXPECT_EQ(&bitonal::bitonal_run_tables_for(7, 2), &t);
 }
 
 TEST(BitonalTracing, RowAndColumnEdges) {
   const page_detect_settings s = default_settings();
-  bitonal::build_bitonal_run_tables(7, 2);
+  const bitonal::bitonal_run_tables& tables = bitonal::bitonal_run_tables_for(7, 2);
   image_record row13 = bitonal(13, 4, true);
   row13.rows[1][1] = 0xE7;  // pixels 11 and 12 black, the pad bits count as background
   std::vector<int32_t> left(4, -1), right(4, -1);
-  bitonal::trace_bitonal_row_edges(s, row13, 255, nullptr, 1, left.data(), right.data());
+  bitonal::trace_bitonal_row_edges(tables, s, row13, 255, nullptr, 1, left.data(), right.data());
   EXPECT_EQ(right[1], 12);
-  bitonal::trace_bitonal_row_edges(s, row13, 255, nullptr, 0, left.data(), right.data());
+  bitonal::trace_bitonal_row_edges(tables, s, row13, 255, nullptr, 0, left.data(), right.data());
   EXPECT_EQ(left[0], -2);
   EXPECT_EQ(right[0], -1);
 
   image_record wide = bitonal(32, 4, true);
   wide.rows[2][1] = 0xF3;
-  bitonal::trace_bitonal_row_edges(s, wide, 255, nullptr, 2, left.data(), right.data());
+  bitonal::trace_bitonal_row_edges(tables, s, wide, 255, nullptr, 2, left.data(), right.data());
   EXPECT_EQ(left[2], 12);
 
   image_record dark = bitonal(32, 4, false);
   dark.rows[0][0] = 0x9F;  // column 0 white, 1 and 2 black, a white run from 3
   dark.rows[0][1] = 0xFF;
-  bitonal::build_bitonal_run_tables(7, 2);
   left.assign(4, -1);
-  bitonal::trace_bitonal_row_edges(s, dark, 0, nullptr, 0, left.data(), right.data());
+  bitonal::trace_bitonal_row_edges(tables, s, dark, 0, nullptr, 0, left.data(), right.data());
   EXPECT_EQ(left[0], 1);
 
   image_record column = bitonal(8, 20, true);
@@ -503,11 +505,11 @@ TEST(RimStep, TheBinarizedSheetEdgeStepsOntoTheSheet) {
   image_record bw = bitonal(W, H, true);
   ASSERT_EQ(dither_threshold_to_bitonal(gray, &bw, nullptr, 100, 0, 192), 0);
   page_detect_settings s = default_settings();
-  bitonal::build_bitonal_run_tables(s.bw_black_skip, s.bw_white_skip);
+  const bitonal::bitonal_run_tables& tables = bitonal::bitonal_run_tables_for(s.bw_black_skip, s.bw_white_skip);
   std::vector<int32_t> l(H, -1), r(H, -1), t(W, -1), b(W, -1);
   const int32_t reach = bitonal::kBinarizedRimReach;
   for (int32_t y = top + 4; y <= bottom - 4; ++y) {
-    bitonal::trace_bitonal_row_edges(s, bw, 255, nullptr, y, l.data(), r.data());
+    bitonal::trace_bitonal_row_edges(tables, s, bw, 255, nullptr, y, l.data(), r.data());
     ASSERT_GE(l[y], left - reach) << y;
     ASSERT_LT(l[y], left) << y;
     EXPECT_EQ(bitonal::step_across_rim(bw, true, y, l[y], 1, reach), left) << y;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "pageprep/ImageRecord.h"
@@ -49,7 +51,39 @@ struct Bag {
   std::vector<StoredImage> images;
 };
 
-std::array<Bag, kBagCount> g_bags;
+using Bags = std::array<Bag, kBagCount>;
+
+// Every thread's bags, from the thread's first use of the store until the
+// library is unloaded (a thread that ends leaves its bags here; each call
+// frees their blocks and images when it ends). A thread finds its own
+// through a plain pointer: a thread_local object with a destructor would
+// keep the shared library loaded for as long as the thread runs.
+class BagsOfThreads {
+ public:
+  Bags* add() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    all_.push_back(std::make_unique<Bags>());
+    return all_.back().get();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<Bags>> all_;
+};
+
+BagsOfThreads& bags_of_threads() {
+  static BagsOfThreads bags;
+  return bags;
+}
+
+thread_local Bags* t_bags = nullptr;
+
+// The calling thread's bags: each thread's calls work on bags of their own,
+// so that pages can be processed on several threads at once.
+Bags& thread_bags() {
+  if (t_bags == nullptr) t_bags = bags_of_threads().add();
+  return *t_bags;
+}
 
 bool valid_bag(int32_t bag) { return bag >= 0 && bag < kBagCount; }
 
@@ -81,7 +115,7 @@ const Entry<T>* find_on_chain(int32_t bag, const char* key, Table table,
   if (key == nullptr) return nullptr;
   const std::string stem = strip_type_suffix(key);
   while (valid_bag(bag)) {
-    const std::vector<Entry<T>>& entries = g_bags[static_cast<size_t>(bag)].*table;
+    const std::vector<Entry<T>>& entries = thread_bags()[static_cast<size_t>(bag)].*table;
     for (std::string_view suffix : suffixes) {
       const std::string candidate = stem + std::string(suffix);
       for (const auto& entry : entries) {
@@ -103,7 +137,7 @@ template <typename T>
 void put_value(int32_t bag, const char* key, const char* field, std::vector<Entry<T>> Bag::*table,
                T value) {
   if (!valid_bag(bag) || key == nullptr || key[0] == '\0' || ignored_field(field)) return;
-  auto& entries = g_bags[static_cast<size_t>(bag)].*table;
+  auto& entries = thread_bags()[static_cast<size_t>(bag)].*table;
   for (auto& entry : entries) {
     if (names_equal(entry.name, key)) {
       entry.value = std::move(value);
@@ -132,7 +166,7 @@ StoredImage* find_image(int32_t bag, const char* key) {
   const std::string with_suffix = std::string(stem) + std::string(kImageSuffix);
   for (int32_t b : image_chain(bag)) {
     for (std::string_view candidate : {stem, std::string_view(with_suffix)}) {
-      for (auto& image : g_bags[static_cast<size_t>(b)].images) {
+      for (auto& image : thread_bags()[static_cast<size_t>(b)].images) {
         if (names_equal(image.name, candidate)) return &image;
       }
     }
@@ -142,7 +176,7 @@ StoredImage* find_image(int32_t bag, const char* key) {
 
 // True when `rows` or `pixels` is a block that some store entry owns.
 bool owned_by_store(const image_record& record) {
-  for (const auto& bag : g_bags) {
+  for (const auto& bag : thread_bags()) {
     for (const auto& image : bag.images) {
       if (image.rows == nullptr) continue;
       if (record.rows == image.rows || record.pixels == image.pixels) return true;
@@ -306,7 +340,7 @@ int32_t put_image_attribute(int32_t bag, const char* key, image_record* record) 
   if (key == nullptr || key[0] == '\0' || stored_row_size(*record) < 0) return kPpWrongFormat;
   StoredImage* entry = find_image(bag, key);
   if (entry == nullptr) {
-    auto& images = g_bags[static_cast<size_t>(bag)].images;
+    auto& images = thread_bags()[static_cast<size_t>(bag)].images;
     images.emplace_back();
     entry = &images.back();
   }
@@ -391,11 +425,11 @@ int32_t get_child_bag(int32_t bag, const char*, const char*, int32_t* out_bag) {
 
 void clear_attribute_store() {
   free_attribute_store();
-  for (auto& bag : g_bags) bag = Bag{};
+  for (auto& bag : thread_bags()) bag = Bag{};
 }
 
 void free_attribute_store() {
-  for (auto& bag : g_bags) {
+  for (auto& bag : thread_bags()) {
     for (auto& block : bag.blocks) std::vector<uint8_t>().swap(block.value);
     for (auto& image : bag.images) image.release();
   }

@@ -90,7 +90,7 @@ TEST(PagePrepTool, ProcessesTheSamplePage) {
   const std::string folder = folder_for("SamplePage");
   const std::string sample = PAGEPREP_SAMPLE_PAGE;
   const std::string tool = PAGEPREP_TOOL;
-  const std::string command = "'" + tool + "' -o '" + folder + "' '" + sample + "' > '" + folder + "/log.txt'";
+  const std::string command = "'" + tool + "' --write-unchanged -o '" + folder + "' '" + sample + "' > '" + folder + "/log.txt'";
   ASSERT_EQ(std::system(command.c_str()), 0);
   Tarn::Image* in = Tarn::Image::Create();
   in->Load(wide(sample));
@@ -120,7 +120,7 @@ TEST(PagePrepTool, TwoSidedSheets) {
   const std::string folder = folder_for("TwoSided");
   const std::string sample = PAGEPREP_SAMPLE_PAGE;
   const std::string tool = PAGEPREP_TOOL;
-  const std::string sheet = "'" + tool + "' -o '" + folder + "' --back '" + sample + "' '" + sample + "' > '" +
+  const std::string sheet = "'" + tool + "' --write-unchanged -o '" + folder + "' --back '" + sample + "' '" + sample + "' > '" +
                             folder + "/log.txt'";
   ASSERT_EQ(std::system(sheet.c_str()), 0);
   EXPECT_TRUE(std::filesystem::exists(folder + "/sample_page.png"));

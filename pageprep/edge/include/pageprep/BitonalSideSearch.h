@@ -38,16 +38,29 @@ static_assert(sizeof(rect_fit) == 80, "rect_fit keeps its size");
 
 namespace bitonal {
 
-// Both tables, indexed [colour][first byte][second byte]; colour 0 black
-// background, 1 white. 255 marks "no run".
-void build_bitonal_run_tables(int32_t black_run, int32_t white_run);
-uint8_t run_start(int32_t colour, uint8_t b0, uint8_t b1);
-uint8_t run_end(int32_t colour, uint8_t b0, uint8_t b1);
+// The run tables of one pair of run lengths (black, white background):
+// where the first (start) and last (end) run of non-background pixels lies
+// in a byte pair, indexed [colour][first byte][second byte]; colour 0 black
+// background, 1 white; 255 marks "no run". black_count holds the black
+// pixels of a byte.
+struct bitonal_run_tables {
+  uint8_t start[2][256][256];
+  uint8_t end[2][256][256];
+  uint8_t black_count[256];
+};
+
+// The tables of a pair of run lengths: built on the first use of the pair
+// (thread-safe), shared and read-only afterwards.
+const bitonal_run_tables& bitonal_run_tables_for(int32_t black_run, int32_t white_run);
+uint8_t run_start(const bitonal_run_tables& tables, int32_t colour, uint8_t b0, uint8_t b1);
+uint8_t run_end(const bitonal_run_tables& tables, int32_t colour, uint8_t b0, uint8_t b1);
 
 // Left and right edge of row y (arrays of image-height entries, -1 not yet
-// traced, -2 no edge). streak_columns may be null.
-void trace_bitonal_row_edges(const page_detect_settings& settings, const image_record& image, uint8_t background,
-                             const int32_t* streak_columns, int32_t y, int32_t* left_edge, int32_t* right_edge);
+// traced, -2 no edge), with the tables of the search's run lengths.
+// streak_columns may be null.
+void trace_bitonal_row_edges(const bitonal_run_tables& tables, const page_detect_settings& settings,
+                             const image_record& image, uint8_t background, const int32_t* streak_columns, int32_t y,
+                             int32_t* left_edge, int32_t* right_edge);
 // Top and bottom edge of column x with run length n (image-width arrays).
 void trace_bitonal_column_edges(const page_detect_settings& settings, const image_record& image, int32_t n,
                                 uint8_t background, int32_t x, int32_t* top_edge, int32_t* bottom_edge);

@@ -1,5 +1,6 @@
-// The attribute store: the one static place through which the caller, the
-// settings files and the page modules exchange settings, findings and images.
+// The attribute store: the place through which the caller, the settings
+// files and the page modules exchange settings, findings and images. Each
+// thread has a store of its own.
 //
 // Five numbered bags (0 job, 1 front side, 2 back side, 3 front image, 4 back
 // image), each with one table per kind of value: integers, doubles, texts,
@@ -21,7 +22,8 @@
 // grow as needed: no put is ever dropped. Cost: a lookup is linear in the
 // size of at most three tables, with at most three candidate names.
 //
-// One call at a time: the store is static and unguarded.
+// A thread's store is used by that thread alone and needs no lock; a job
+// (one call of page_prep_kit) clears its thread's store when it starts.
 #pragma once
 
 #include <cstddef>

@@ -1,0 +1,81 @@
+// Result files of the pageprep tool; see ResultFile.h.
+#include "ResultFile.h"
+
+#include <filesystem>
+#include <fstream>
+#include <utility>
+
+#include "OutputNames.h"
+#include "PageImages.h"
+#include "pageprep/BitmapFile.h"
+
+namespace pageprep_tool {
+
+ResultFile::ResultFile(std::string folder, std::string stem, std::string input, bool overwrite, Say say)
+    : folder_(std::move(folder)), stem_(std::move(stem)), input_(std::move(input)), overwrite_(overwrite),
+      say_(std::move(say)) {}
+
+std::string ResultFile::path_for(const image_record& page, bool several) const {
+  return (std::filesystem::path(folder_) / (stem_ + result_extension(input_, page.bits_per_pixel == 1, several)))
+      .string();
+}
+
+bool ResultFile::add(const image_record& page, bool several) {
+  if (refused_) return false;
+  if (path_.empty()) {
+    path_ = path_for(page, several);
+    std::error_code ignored;
+    // The input itself is never replaced, not even with --overwrite: it is
+    // still being read, and it is the operator's only copy of the scan.
+    if (std::filesystem::equivalent(path_, input_, ignored)) {
+      say_("pageprep: " + path_ + " is the input itself and is kept (choose another -o or --name)");
+      refused_ = true;
+      return false;
+    }
+    if (std::filesystem::exists(path_, ignored) && !overwrite_) {
+      say_("pageprep: " + path_ + " exists and is kept (--overwrite replaces it)");
+      refused_ = true;
+      return false;
+    }
+  }
+  std::string error;
+  if (kind_of_path(path_) == FileKind::kTiff) {
+    if (!tiff_) {
+      tiff_ = std::make_unique<TiffPageWriter>();
+      if (!tiff_->open(path_, &error)) return fail(error);
+    }
+    return tiff_->write(page, &error) ? true : fail(error);
+  }
+  if (kind_of_path(path_) == FileKind::kBmp) {
+    // The host's image files read bitmaps only; the library's writer makes them.
+    const std::string bytes = encode_bmp(page);
+    std::ofstream out(path_, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (bytes.empty() || !out) return fail("cannot write the bitmap");
+  } else if (!write_pages(path_, {&page}, &error)) {
+    return fail(error);
+  }
+  ++written_;
+  return true;
+}
+
+std::string ResultFile::finish() {
+  std::string error;
+  if (tiff_) {
+    written_ = tiff_->pages_written();
+    if (written_ > 0 && !tiff_->finish(&error)) {
+      fail(error);
+      written_ = 0;
+    }
+    tiff_.reset();
+  }
+  return written_ > 0 ? path_ : "";
+}
+
+bool ResultFile::fail(const std::string& error) {
+  say_("pageprep: cannot write " + path_ + ": " + error);
+  refused_ = true;
+  return false;
+}
+
+}  // namespace pageprep_tool

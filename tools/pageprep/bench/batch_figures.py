@@ -1,0 +1,111 @@
+#!/usr/bin/python3
+"""Batch figures of the pageprep tool: wall time and peak memory per process.
+
+Renders PAGES pages of a PDF (Debian documentation by default) grey at 300
+dpi with pdftoppm, turns each by a known angle between -2 and 2 degrees onto
+a dark scanner backing, and writes them as separate PNG files and as one
+multi-page TIFF. Then runs pageprep with deskew, crop, bitonal and
+orientation on one worker, on JOBS workers, and on the TIFF, and prints the
+wall time and the peak resident memory of the largest process of each run
+(the parent or one worker), beside the memory of one grey page.
+
+  /usr/bin/python3 tools/pageprep/bench/batch_figures.py BUILD_DIR WORK_DIR [PAGES] [JOBS] [PDF]
+
+Needs poppler-utils (pdftoppm), python3-pil and python3-numpy.
+"""
+import glob
+import gzip
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+import numpy as np
+from PIL import Image
+
+DEFAULT_PDF = "/usr/share/doc/gnucobol3/gnucobol.pdf.gz"
+BACKING = 22  # a dark scanner backing
+MARGIN = 120  # backing around the sheet, pixels at 300 dpi
+DPI = 300
+OPERATIONS = ["--deskew", "--crop", "--bitonal", "--orient"]
+
+
+def render(pdf, pages, folder):
+    source = pdf
+    if pdf.endswith(".gz"):
+        source = os.path.join(folder, "source.pdf")
+        with gzip.open(pdf, "rb") as packed, open(source, "wb") as out:
+            shutil.copyfileobj(packed, out)
+    subprocess.run(["pdftoppm", "-gray", "-r", str(DPI), "-f", "1", "-l", str(pages), "-png", source,
+                    os.path.join(folder, "raw")], check=True)
+    return sorted(glob.glob(os.path.join(folder, "raw-*.png")))
+
+
+def scan_of(path, angle):
+    sheet = Image.open(path).convert("L")
+    turned = sheet.rotate(angle, resample=Image.BICUBIC, expand=True, fillcolor=0)
+    mask = Image.new("L", sheet.size, 255).rotate(angle, resample=Image.BICUBIC, expand=True, fillcolor=0)
+    canvas = Image.new("L", (sheet.size[0] + 2 * MARGIN, sheet.size[1] + 2 * MARGIN), BACKING)
+    canvas.paste(turned, ((canvas.size[0] - turned.size[0]) // 2, (canvas.size[1] - turned.size[1]) // 2), mask)
+    return canvas
+
+
+# Runs a command and prints its wall time and the peak resident memory of
+# the largest process below it (pageprep or one of its workers), measured
+# in a process of its own so that no earlier child counts.
+MEASURE = """
+import resource, subprocess, sys, time
+start = time.monotonic()
+done = subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+seconds = time.monotonic() - start
+if done.returncode != 0:
+    sys.exit("pageprep failed: " + done.stderr[-2000:])
+print(seconds, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)
+"""
+
+
+def run(tool, arguments):
+    out = subprocess.run([sys.executable, "-c", MEASURE, tool] + arguments, check=True, capture_output=True, text=True)
+    seconds, peak_kb = out.stdout.split()
+    return float(seconds), float(peak_kb) / 1024.0
+
+
+def main():
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    build, work = sys.argv[1], sys.argv[2]
+    pages = int(sys.argv[3]) if len(sys.argv) > 3 else 40
+    jobs = int(sys.argv[4]) if len(sys.argv) > 4 else 4
+    pdf = sys.argv[5] if len(sys.argv) > 5 else DEFAULT_PDF
+    tool = os.path.join(build, "bin", "pageprep")
+    os.makedirs(work, exist_ok=True)
+    raw = sorted(glob.glob(os.path.join(work, "raw-*.png")))[:pages]
+    if len(raw) < pages:
+        raw = render(pdf, pages, work)
+    scans = []
+    for i, path in enumerate(raw):
+        angle = -2.0 + 4.0 * i / max(1, len(raw) - 1)
+        scan = scan_of(path, angle)
+        out = os.path.join(work, "scan%03d.png" % (i + 1))
+        scan.save(out, dpi=(DPI, DPI))
+        scans.append(scan)
+    page_mb = scans[0].size[0] * scans[0].size[1] / 1e6
+    tiff = os.path.join(work, "batch.tif")
+    scans[0].save(tiff, save_all=True, append_images=scans[1:], compression="tiff_lzw", dpi=(DPI, DPI))
+    del scans
+    files = sorted(glob.glob(os.path.join(work, "scan*.png")))
+    print("%d pages of %s, %.1f MB each (grey, %d dpi)" % (len(files), os.path.basename(pdf), page_mb, DPI))
+    for label, arguments in [
+        ("files, -j 1", ["-j", "1", "-o", os.path.join(work, "out1")] + files),
+        ("one TIFF, -j 1", ["-j", "1", "-o", os.path.join(work, "outt")] + [tiff]),
+        ("files, -j %d" % jobs, ["-j", str(jobs), "-o", os.path.join(work, "outj")] + files),
+    ]:
+        for folder in ("out1", "outt", "outj"):
+            shutil.rmtree(os.path.join(work, folder), ignore_errors=True)
+        seconds, peak = run(tool, ["-q"] + OPERATIONS + arguments)
+        print("%-16s %7.2f s  peak %6.1f MB per process (%.1f pages)" % (label, seconds, peak, peak / page_mb))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,20 @@
+// Fuzzes the pageprep tool's checks of an operations text: the words that
+// are no flag and the settings items (property items, and bag text or XML
+// files named in the text, read only when they are small regular files).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "OperationsCheck.h"
+
+namespace {
+constexpr size_t kMaxInput = 16384;
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > kMaxInput) return 0;
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  pageprep_tool::unknown_operations(text);
+  pageprep_tool::check_settings(text, [](std::string_view key) { return !key.empty(); });
+  return 0;
+}

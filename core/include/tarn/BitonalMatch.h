@@ -15,6 +15,11 @@
 // least 3 cells away from the best one fits within 3% as well (a window of
 // plain parallel lines).
 //
+// The whole-page estimate (EstimatePageShift) compares the pages as a whole
+// on cells of 64 x 64 pixels over its range, then within +-kPageRefineCells
+// of that on the 16-pixel map: a shift to 16 pixels, for a search of the
+// blocks around it. It costs (2R/64)^2 * WH/4096 + 81 * WH/256 operations.
+//
 // Cost: building the maps is one pass over each page; one window of
 // W x H pixels within a range of +-R pixels costs about
 // (2R/16)^2 * WH/256 + 169 * WH/16 + 3 * 121 * WH/64 operations.
@@ -51,6 +56,11 @@ class TARN_EXPORT BitonalMatcher {
   // axes.
   BitonalWindowMatch MatchWindow(int32_t left, int32_t top, int32_t width, int32_t height, int32_t guessX,
                                  int32_t guessY, int32_t rangeX, int32_t rangeY) const;
+
+  // The shift of the whole document page against the whole reference page
+  // within [-range, range] on both axes, to 16 pixels; false when the
+  // reference page holds too little ink to tell.
+  bool EstimatePageShift(int32_t rangeX, int32_t rangeY, int32_t* shiftX, int32_t* shiftY) const;
 
   // Number of black pixels of the reference window and pixels that differ
   // from the document at the given shift (pixels outside a page are white).

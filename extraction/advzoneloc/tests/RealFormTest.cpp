@@ -109,6 +109,55 @@ TEST_P(RealForm, ZonesLandOnTheFieldsOfShiftedTurnedSpeckledCopies) {
   }
 }
 
+// Copies shifted beyond the block search (+-14 mm) must not be placed off
+// at a good confidence: the form's rows repeat every 12 mm or so, so a
+// search that cannot reach the true place finds the neighbouring row. The
+// placement is either right (within 2 pixels) or its confidence stays below
+// the default minimum 0.7.
+TEST_P(RealForm, ShiftsBeyondTheSearchAreRightOrBelowTheMinimum) {
+  if (!fs::exists(kForm) || std::system("command -v pdftoppm >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "form_english.pdf or pdftoppm missing";
+  const int dpi = GetParam();
+  tarn::testing::TempFolder temp;
+  const fs::path stem = temp.path() / "form";
+  const std::string command = "pdftoppm -mono -png -r " + std::to_string(dpi) + " -f 1 -l 1 -singlefile '" +
+                              std::string(kForm) + "' '" + stem.string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  tarn::testing::ImageRef reference;
+  reference->Load(advzoneloc_test::SystemPath(stem.string() + ".png"));
+  if (!reference->IsBinary()) reference->BinarizeWithNivra();
+  const cv::Mat source = ToMat(reference.get());
+  const double px = dpi / 25.4;
+  const double shifts[][2] = {{0, 25}, {15, 0}, {0, -20}};
+  for (const auto& shift : shifts) {
+    cv::Mat move = (cv::Mat_<double>(2, 3) << 1, 0, shift[0] * px, 0, 1, shift[1] * px);
+    cv::Mat moved;
+    cv::warpAffine(source, moved, move, source.size(), cv::INTER_NEAREST, cv::BORDER_CONSTANT, 0);
+    tarn::testing::ImageRef page;
+    FromMat(moved, reference.get(), page.get());
+    AutoRegistration* registration = AutoRegistration::Create();
+    registration->SetModes(RegImage);
+    registration->AddTemplate(reference.get());
+    MatchResult* match = registration->Match(page.get(), nullptr, 0.7, 0.8, 0.5);
+    registration->Release();
+    if (match == nullptr) continue;
+    const int32_t corners[][2] = {{int32_t(std::lround(20 * px)), int32_t(std::lround(60 * px))},
+                                  {int32_t(std::lround(190 * px)), int32_t(std::lround(250 * px))}};
+    double worst = 0;
+    for (const auto& corner : corners) {
+      int32_t x = corner[0], y = corner[1];
+      match->ProjectCoordinates(&x, &y);
+      worst = std::max(worst, std::hypot(x - (corner[0] + shift[0] * px), y - (corner[1] + shift[1] * px)));
+    }
+    std::printf("%d dpi, shift (%g, %g) mm: confidence %.3f, worst corner %.1f px\n", dpi, shift[0], shift[1],
+                match->GetMatchConfidence(), worst);
+    EXPECT_TRUE(worst <= 2.0 || match->GetMatchConfidence() < 0.7)
+        << dpi << " dpi, shift " << shift[0] << "," << shift[1] << " mm: " << worst << " px off at confidence "
+        << match->GetMatchConfidence();
+    match->Release();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Resolutions, RealForm, ::testing::Values(200, 300));
 #endif
 

@@ -78,6 +78,12 @@ struct Fixture {
     return stream.str();
   }
   fs::path Native(const std::wstring& path) const { return tarn::platform::ToNativePath(path); }
+  // Exports into the folder, with a reference sample of the root class.
+  void ExportWithSample(const std::wstring& folder, std::ostream& out) {
+    fs::create_directories(Native(project->GetProjectPath() + L"\\Samples"));
+    std::ofstream(Native(project->GetProjectPath() + L"\\Samples\\Sample0.xdc")) << "x";
+    ASSERT_TRUE(locator->Export(&out, folder));
+  }
   // The files of the locator's data folder.
   std::vector<std::string> DataFiles() const {
     std::vector<std::string> names;
@@ -289,12 +295,10 @@ TEST(A2iAZoneLoc, DiffTakesBackAnEditedTableFile) {
 TEST(A2iAZoneLoc, ExportAndImportCarryTheTable) {
   Fixture f;
   f.AddZone(L"Amount", 10);
-  fs::create_directories(f.Native(f.project->GetProjectPath() + L"\\Samples"));
-  std::ofstream(f.Native(f.project->GetProjectPath() + L"\\Samples\\Sample0.xdc")) << "x";
   tarn::testing::TempFolder exported;
   const std::wstring folder = tarn::platform::FromNativePath(exported.path().string());
   std::ostringstream out;
-  ASSERT_TRUE(f.locator->Export(&out, folder));
+  ASSERT_NO_FATAL_FAILURE(f.ExportWithSample(folder, out));
   EXPECT_TRUE(fs::exists(exported.File("Data/A2iAZoneLocator.tbl")));
   EXPECT_TRUE(fs::exists(exported.File("Samples/Sample0.xdc")));
 
@@ -326,12 +330,10 @@ std::string StreamHead(const std::wstring& guid) {
 TEST(A2iAZoneLoc, RefusedImportKeepsTheLocatorAndItsFiles) {
   Fixture f;
   f.AddZone(L"Amount", 10);
-  fs::create_directories(f.Native(f.project->GetProjectPath() + L"\\Samples"));
-  std::ofstream(f.Native(f.project->GetProjectPath() + L"\\Samples\\Sample0.xdc")) << "x";
   tarn::testing::TempFolder exported;
   const std::wstring folder = tarn::platform::FromNativePath(exported.path().string());
   std::ostringstream out;
-  ASSERT_TRUE(f.locator->Export(&out, folder));
+  ASSERT_NO_FATAL_FAILURE(f.ExportWithSample(folder, out));
   const std::wstring guid = f.locator->GetGuid();
   const std::wstring table = f.locator->GetA2iATable()->GetContent();
   const fs::path data = f.Native(f.project->GetProjectPath() + L"\\Data");

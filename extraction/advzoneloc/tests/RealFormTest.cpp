@@ -50,19 +50,24 @@ struct Copy {
 
 class RealForm : public ::testing::TestWithParam<int> {};
 
-TEST_P(RealForm, ZonesLandOnTheFieldsOfShiftedTurnedSpeckledCopies) {
-  if (!fs::exists(kForm) || std::system("command -v pdftoppm >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "form_english.pdf or pdftoppm missing";
-  const int dpi = GetParam();
+// The form's first page rendered bitonal at the resolution.
+void RenderForm(int dpi, Image* out) {
   tarn::testing::TempFolder temp;
   const fs::path stem = temp.path() / "form";
   const std::string command = "pdftoppm -mono -png -r " + std::to_string(dpi) + " -f 1 -l 1 -singlefile '" +
                               std::string(kForm) + "' '" + stem.string() + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
+  out->Load(advzoneloc_test::SystemPath(stem.string() + ".png"));
+  if (!out->IsBinary()) out->BinarizeWithNivra();
+  ASSERT_TRUE(out->IsBinary());
+}
+
+TEST_P(RealForm, ZonesLandOnTheFieldsOfShiftedTurnedSpeckledCopies) {
+  if (!fs::exists(kForm) || std::system("command -v pdftoppm >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "form_english.pdf or pdftoppm missing";
+  const int dpi = GetParam();
   tarn::testing::ImageRef reference;
-  reference->Load(advzoneloc_test::SystemPath(stem.string() + ".png"));
-  if (!reference->IsBinary()) reference->BinarizeWithNivra();
-  ASSERT_TRUE(reference->IsBinary());
+  ASSERT_NO_FATAL_FAILURE(RenderForm(dpi, reference.get()));
   const cv::Mat source = ToMat(reference.get());
   const double px = dpi / 25.4;
   // Zones on the form's fields (mm): the name and address lines, the
@@ -118,14 +123,8 @@ TEST_P(RealForm, ShiftsBeyondTheSearchAreRightOrBelowTheMinimum) {
   if (!fs::exists(kForm) || std::system("command -v pdftoppm >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "form_english.pdf or pdftoppm missing";
   const int dpi = GetParam();
-  tarn::testing::TempFolder temp;
-  const fs::path stem = temp.path() / "form";
-  const std::string command = "pdftoppm -mono -png -r " + std::to_string(dpi) + " -f 1 -l 1 -singlefile '" +
-                              std::string(kForm) + "' '" + stem.string() + "'";
-  ASSERT_EQ(std::system(command.c_str()), 0);
   tarn::testing::ImageRef reference;
-  reference->Load(advzoneloc_test::SystemPath(stem.string() + ".png"));
-  if (!reference->IsBinary()) reference->BinarizeWithNivra();
+  ASSERT_NO_FATAL_FAILURE(RenderForm(dpi, reference.get()));
   const cv::Mat source = ToMat(reference.get());
   const double px = dpi / 25.4;
   const double shifts[][2] = {{0, 25}, {15, 0}, {0, -20}};

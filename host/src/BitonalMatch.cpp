@@ -111,6 +111,24 @@ int64_t BitonalMatcher::Sad(const DensityMap& ref, const DensityMap& doc, int32_
   return sum;
 }
 
+int64_t BitonalMatcher::SadWhole(const DensityMap& ref, const DensityMap& doc, int32_t sx, int32_t sy) {
+  int64_t sum = 0;
+  const int32_t from = std::clamp(-sx, 0, ref.width), to = std::clamp(doc.width - sx, from, ref.width);
+  for (int32_t y = 0; y < ref.height; ++y) {
+    const uint16_t* r = &ref.counts[size_t(y) * size_t(ref.width)];
+    const bool rowInside = y + sy >= 0 && y + sy < doc.height;
+    const uint16_t* d = rowInside ? &doc.counts[size_t(y + sy) * size_t(doc.width)] : nullptr;
+    for (int32_t x = 0; x < ref.width; ++x) {
+      if (d != nullptr && x >= from && x < to) {
+        sum += std::abs(int32_t(r[x]) - int32_t(d[x + sx]));
+      } else {
+        sum += r[x];
+      }
+    }
+  }
+  return sum;
+}
+
 void BitonalMatcher::CountDifference(int32_t left, int32_t top, int32_t width, int32_t height, int32_t shiftX,
                                      int32_t shiftY, int64_t* referenceInk, int64_t* documentInk,
                                      int64_t* differing) const {
@@ -265,7 +283,7 @@ bool BitonalMatcher::EstimatePageShift(int32_t rangeX, int32_t rangeY, int32_t* 
   int32_t bx = 0, by = 0;
   for (int32_t sy = -ry; sy <= ry; ++sy)
     for (int32_t sx = -rx; sx <= rx; ++sx) {
-      const int64_t sad = Sad(ref64, doc64, 0, 0, ref64.width, ref64.height, sx, sy);
+      const int64_t sad = SadWhole(ref64, doc64, sx, sy);
       // Of equal fits the one nearest no shift.
       if (sad < best || (sad == best && std::abs(sx) + std::abs(sy) < std::abs(bx) + std::abs(by))) {
         best = sad;
@@ -278,7 +296,7 @@ bool BitonalMatcher::EstimatePageShift(int32_t rangeX, int32_t rangeY, int32_t* 
   const int32_t cx = fx, cy = fy;
   for (int32_t sy = cy - kPageRefineCells; sy <= cy + kPageRefineCells; ++sy)
     for (int32_t sx = cx - kPageRefineCells; sx <= cx + kPageRefineCells; ++sx) {
-      const int64_t sad = Sad(ref16_, doc16_, 0, 0, ref16_.width, ref16_.height, sx, sy);
+      const int64_t sad = SadWhole(ref16_, doc16_, sx, sy);
       if (sad < best) {
         best = sad;
         fx = sx;

@@ -83,6 +83,9 @@ class TARN_EXPORT BitonalMatcher {
   // against the document cells shifted by (sx, sy) cells.
   static int64_t Sad(const DensityMap& ref, const DensityMap& doc, int32_t cx, int32_t cy, int32_t cw, int32_t ch,
                      int32_t sx, int32_t sy);
+  // The same over the whole reference map, each row split into the part
+  // that overlaps the shifted document map and the parts beyond it.
+  static int64_t SadWhole(const DensityMap& ref, const DensityMap& doc, int32_t sx, int32_t sy);
 
   const Image* reference_;
   const Image* document_;

@@ -79,10 +79,10 @@ struct Fixture {
   }
   fs::path Native(const std::wstring& path) const { return tarn::platform::ToNativePath(path); }
   // Exports into the folder, with a reference sample of the root class.
-  void ExportWithSample(const std::wstring& folder, std::ostream& out) {
+  void ExportWithSample(const std::wstring& target, std::ostream& stream) {
     fs::create_directories(Native(project->GetProjectPath() + L"\\Samples"));
     std::ofstream(Native(project->GetProjectPath() + L"\\Samples\\Sample0.xdc")) << "x";
-    ASSERT_TRUE(locator->Export(&out, folder));
+    ASSERT_TRUE(locator->Export(&stream, target));
   }
   // The files of the locator's data folder.
   std::vector<std::string> DataFiles() const {
@@ -96,6 +96,18 @@ struct Fixture {
   tarn::testing::TempFolder folder;
   Project* project;
   A2iAZoneLoc* locator;
+};
+
+// A locator with the zone "Amount", exported with a reference sample of the
+// root class into a folder of its own.
+struct ExportedFixture : Fixture {
+  ExportedFixture() {
+    AddZone(L"Amount", 10);
+    ExportWithSample(exportFolder, out);
+  }
+  tarn::testing::TempFolder exported;
+  const std::wstring exportFolder = tarn::platform::FromNativePath(exported.path().string());
+  std::ostringstream out;
 };
 
 TEST(A2iAZoneLoc, FactoryRegistersTheMethodByItsName) {
@@ -293,14 +305,11 @@ TEST(A2iAZoneLoc, DiffTakesBackAnEditedTableFile) {
 // Import into another project puts the table into a data folder of a new
 // Guid and loads the definition from there.
 TEST(A2iAZoneLoc, ExportAndImportCarryTheTable) {
-  Fixture f;
-  f.AddZone(L"Amount", 10);
-  tarn::testing::TempFolder exported;
-  const std::wstring folder = tarn::platform::FromNativePath(exported.path().string());
-  std::ostringstream out;
-  ASSERT_NO_FATAL_FAILURE(f.ExportWithSample(folder, out));
-  EXPECT_TRUE(fs::exists(exported.File("Data/A2iAZoneLocator.tbl")));
-  EXPECT_TRUE(fs::exists(exported.File("Samples/Sample0.xdc")));
+  ExportedFixture f;
+  const std::wstring& folder = f.exportFolder;
+  const std::ostringstream& out = f.out;
+  EXPECT_TRUE(fs::exists(f.exported.File("Data/A2iAZoneLocator.tbl")));
+  EXPECT_TRUE(fs::exists(f.exported.File("Samples/Sample0.xdc")));
 
   Fixture g;
   std::istringstream in(out.str());
@@ -328,12 +337,8 @@ std::string StreamHead(const std::wstring& guid) {
 // own data folder (not "Data\A2iA_") and the saved definition loads back;
 // with a folder the data folder made for the import goes again.
 TEST(A2iAZoneLoc, RefusedImportKeepsTheLocatorAndItsFiles) {
-  Fixture f;
-  f.AddZone(L"Amount", 10);
-  tarn::testing::TempFolder exported;
-  const std::wstring folder = tarn::platform::FromNativePath(exported.path().string());
-  std::ostringstream out;
-  ASSERT_NO_FATAL_FAILURE(f.ExportWithSample(folder, out));
+  ExportedFixture f;
+  const std::wstring& folder = f.exportFolder;
   const std::wstring guid = f.locator->GetGuid();
   const std::wstring table = f.locator->GetA2iATable()->GetContent();
   const fs::path data = f.Native(f.project->GetProjectPath() + L"\\Data");

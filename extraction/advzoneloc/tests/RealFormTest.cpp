@@ -50,8 +50,6 @@ struct Copy {
   int speckles;
 };
 
-class RealForm : public ::testing::TestWithParam<int> {};
-
 // The form's first page rendered bitonal at the resolution.
 void RenderForm(int dpi, Image* out) {
   tarn::testing::TempFolder temp;
@@ -64,12 +62,19 @@ void RenderForm(int dpi, Image* out) {
   ASSERT_TRUE(out->IsBinary());
 }
 
-TEST_P(RealForm, ZonesLandOnTheFieldsOfShiftedTurnedSpeckledCopies) {
-  if (!fs::exists(kForm) || std::system("command -v pdftoppm >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "form_english.pdf or pdftoppm missing";
-  const int dpi = GetParam();
+// The form rendered at the resolution of the parameter is the reference.
+class RealForm : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(kForm) || std::system("command -v pdftoppm >/dev/null 2>&1") != 0)
+      GTEST_SKIP() << "form_english.pdf or pdftoppm missing";
+    ASSERT_NO_FATAL_FAILURE(RenderForm(GetParam(), reference.get()));
+  }
   tarn::testing::ImageRef reference;
-  ASSERT_NO_FATAL_FAILURE(RenderForm(dpi, reference.get()));
+};
+
+TEST_P(RealForm, ZonesLandOnTheFieldsOfShiftedTurnedSpeckledCopies) {
+  const int dpi = GetParam();
   const cv::Mat source = ToMat(reference.get());
   const double px = dpi / 25.4;
   // Zones on the form's fields (mm): the name and address lines, the
@@ -122,11 +127,7 @@ TEST_P(RealForm, ZonesLandOnTheFieldsOfShiftedTurnedSpeckledCopies) {
 // placement is either right (within 2 pixels) or its confidence stays below
 // the default minimum 0.7.
 TEST_P(RealForm, ShiftsBeyondTheSearchAreRightOrBelowTheMinimum) {
-  if (!fs::exists(kForm) || std::system("command -v pdftoppm >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "form_english.pdf or pdftoppm missing";
   const int dpi = GetParam();
-  tarn::testing::ImageRef reference;
-  ASSERT_NO_FATAL_FAILURE(RenderForm(dpi, reference.get()));
   const cv::Mat source = ToMat(reference.get());
   const double px = dpi / 25.4;
   // The shifts that were placed a row (or 15 pixels) off at each resolution.

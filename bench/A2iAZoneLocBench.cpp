@@ -30,7 +30,7 @@ struct NoOwner : A2iATableOwner {
 struct Table {
   explicit Table(int count) {
     table = A2iATable::Create(&owner);
-    table->SetReader(1, true, nullptr);
+    table->SetReader(Tarn::kA2iAFieldReader, true, nullptr);
     zones = A2iAZoneLocZones::Create(table);
     subfields = A2iAZoneLocSubfields::Create();
     mappings = A2iAZoneLocMappings::Create();

@@ -14,7 +14,7 @@
 #       A libFuzzer target. Its saved inputs in fuzz/corpus/<name>/ always replay
 #       as ordinary tests; the fuzzing program itself is built with TARN_FUZZ=ON.
 #   tarn_load_test(<library> [ENTRY_POINTS name ...] [PROBE source ...]
-#                  [PROBE_DEPS ...])
+#                  [PROBE_DEPS ...] [REGISTRATIONS entry ...])
 #       The load test of a shipped shared library, tested as it ships: the
 #       program <library>LoadTest opens the library file by path with the
 #       platform's module loading, as the host does, checks that every named
@@ -25,8 +25,12 @@
 #       own, linked against the library, with one C function
 #       `const char* tarn_load_probe(HMODULE library)` that answers its
 #       failures as text (empty when all is well); see
-#       testing/include/tarn/testing/LoadProbe.h. One line next to the
-#       library's tarn_library gives a new library its load test.
+#       testing/include/tarn/testing/LoadProbe.h. Each REGISTRATIONS entry,
+#       "Register=Unregister=kind=factory name" (kind: method,
+#       preprocessing, page or zone), is driven as a host does it: both
+#       functions found by their plain names, the factory registered,
+#       looked up by its name and checked, and unregistered again. One line
+#       next to the library's tarn_library gives a new library its load test.
 #
 # Libraries are compiled so that they can be unloaded: GCC would mark inline
 # statics of the standard headers as unique symbols, which keep a library in
@@ -119,15 +123,17 @@ function(tarn_fuzz name)
 endfunction()
 
 function(tarn_load_test library)
-  cmake_parse_arguments(ARG "" "" "ENTRY_POINTS;PROBE;PROBE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "ENTRY_POINTS;PROBE;PROBE_DEPS;REGISTRATIONS" ${ARGN})
   set(test ${library}LoadTest)
   add_executable(${test} ${CMAKE_SOURCE_DIR}/testing/loadtest/LoadTestMain.cpp)
   target_link_libraries(${test} PRIVATE TarnCore TarnPlatform TarnTestLoadProbe GTest::gtest_main
                         GTest::gtest Threads::Threads)
   list(JOIN ARG_ENTRY_POINTS "," entry_points)
+  list(JOIN ARG_REGISTRATIONS "," registrations)
   target_compile_definitions(${test} PRIVATE
     TARN_LOAD_TEST_LIBRARY="$<TARGET_FILE:${library}>"
-    TARN_LOAD_TEST_ENTRY_POINTS="${entry_points}")
+    TARN_LOAD_TEST_ENTRY_POINTS="${entry_points}"
+    TARN_LOAD_TEST_REGISTRATIONS="${registrations}")
   add_dependencies(${test} ${library})
   if(ARG_PROBE)
     set(probe ${library}LoadProbe)

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   close(fd);
   NoOwner owner;
   A2iATable* table = A2iATable::Create(&owner);
-  table->SetReader(1, true, nullptr);
+  table->SetReader(Tarn::kA2iAFieldReader, true, nullptr);
   A2iAZoneLocZones* zones = A2iAZoneLocZones::Create(table);
   A2iAZoneLocSubfields* subfields = A2iAZoneLocSubfields::Create();
   A2iAZoneLocMappings* mappings = A2iAZoneLocMappings::Create();

@@ -281,93 +281,128 @@ MatchResult* AutoRegistration::MatchLayout(Image* image, double* confidence) {
   const int32_t edgeX = MmToPixels(5.0, rx), edgeY = MmToPixels(5.0, ry);
   const int32_t rangeX = MmToPixels(kLayoutRangeMM, rx), rangeY = MmToPixels(kLayoutRangeMM, ry);
   const int32_t width = int32_t(template_->GetImageWidth()), height = int32_t(template_->GetImageHeight());
-  for (int32_t top = edgeY; top + blockH <= height - edgeY || top == edgeY; top += stepY) {
-    for (int32_t left = edgeX; left + blockW <= width - edgeX || left == edgeX; left += stepX) {
-      const BitonalWindowMatch m = matcher.MatchWindow(left, top, blockW, blockH, 0, 0, rangeX, rangeY);
-      if (m.measured && m.agreement >= kBlockMinAgreement)
-        regions_.push_back({left + blockW / 2, top + blockH / 2, m.shiftX, m.shiftY, m.agreement});
-      if (left + blockW > width - edgeX) break;
-    }
-    if (top + blockH > height - edgeY) break;
-  }
-  if (regions_.size() < 3) return nullptr;
-
-  // Every pair proposes a turn and shift; the one most regions follow wins.
-  Affine best;
-  size_t bestCount = 0;
-  for (size_t i = 0; i < regions_.size(); ++i) {
-    for (size_t j = i + 1; j < regions_.size(); ++j) {
-      const Region &p = regions_[i], &q = regions_[j];
-      const double ux = q.x - p.x, uy = q.y - p.y;
-      const double vx = (q.x + q.shiftX) - (p.x + p.shiftX), vy = (q.y + q.shiftY) - (p.y + p.shiftY);
-      const double norm = ux * ux + uy * uy;
-      if (norm < 1.0) continue;
-      // Similarity without scale: the angle between u and v.
-      const double angle = std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
-      Affine m;
-      m.a = std::cos(angle);
-      m.b = -std::sin(angle);
-      m.d = std::sin(angle);
-      m.e = std::cos(angle);
-      m.c = (p.x + p.shiftX) - (m.a * p.x + m.b * p.y);
-      m.f = (p.y + p.shiftY) - (m.d * p.x + m.e * p.y);
-      size_t count = 0;
-      for (const Region& r : regions_) count += Agrees(m, r) ? 1 : 0;
-      if (count > bestCount) {
-        bestCount = count;
-        best = m;
+  // A block whose best place lies at the edge of its search may fit better
+  // beyond it: it is not taken as found.
+  const auto search = [&](int32_t guessX, int32_t guessY, std::vector<Region>& regions) {
+    regions.clear();
+    for (int32_t top = edgeY; top + blockH <= height - edgeY || top == edgeY; top += stepY) {
+      for (int32_t left = edgeX; left + blockW <= width - edgeX || left == edgeX; left += stepX) {
+        const BitonalWindowMatch m = matcher.MatchWindow(left, top, blockW, blockH, guessX, guessY, rangeX, rangeY);
+        const bool inside = std::abs(m.shiftX - guessX) < rangeX - kAgreePixels &&
+                            std::abs(m.shiftY - guessY) < rangeY - kAgreePixels;
+        if (m.measured && m.agreement >= kBlockMinAgreement && inside)
+          regions.push_back({left + blockW / 2, top + blockH / 2, m.shiftX, m.shiftY, m.agreement});
+        if (left + blockW > width - edgeX) break;
       }
+      if (top + blockH > height - edgeY) break;
     }
-  }
-  for (int round = 0; round < 2; ++round) {
-    Affine refined = best;
-    if (!RefitAffine(regions_, refined)) break;
-    best = refined;
-  }
-  // Tight pass: blocks that agree only roughly (a fine dot or hatch pattern
-  // can lock a block one or two pixels off its true place) would pull the
-  // fit; the fit is made again from the blocks within kTightPixels of it,
-  // when enough of them spread over the page.
-  for (int round = 0; round < 2; ++round) {
-    size_t tight = 0;
-    for (const Region& r : regions_) tight += Agrees(best, r, kTightPixels) ? 1 : 0;
-    if (tight < 6) break;
-    Affine refined = best;
-    if (!RefitRigid(regions_, refined, kTightPixels)) break;
-    best = refined;
-  }
-  // Guided pass, for the confidence (the fit stays that of the blocks that
-  // found their own place): a block whose own best position disagrees (a
-  // repeated pattern such as a line of text or a row of table rules fits
-  // elsewhere as well) is compared pixel by pixel at the fitted place and
-  // up to kGuidedPixels around it; it takes the best of those places, and so
-  // agrees, when that fits about as well as its own best position did.
-  for (Region& r : regions_) {
-    if (Agrees(best, r)) continue;
-    const int32_t gx = Round(best.X(r.x, r.y)) - r.x, gy = Round(best.Y(r.x, r.y)) - r.y;
-    double bestAgreement = -1.0;
-    int32_t bx = gx, by = gy;
-    for (int32_t dy = -kGuidedPixels; dy <= kGuidedPixels; ++dy)
-      for (int32_t dx = -kGuidedPixels; dx <= kGuidedPixels; ++dx) {
-        int64_t refInk = 0, docInk = 0, differing = 0;
-        matcher.CountDifference(r.x - blockW / 2, r.y - blockH / 2, blockW, blockH, gx + dx, gy + dy, &refInk,
-                                &docInk, &differing);
-        if (refInk + docInk == 0) continue;
-        const double agreement = 1.0 - double(differing) / double(refInk + docInk);
-        if (agreement > bestAgreement) {
-          bestAgreement = agreement;
-          bx = gx + dx;
-          by = gy + dy;
+  };
+  // The fit of the regions found; the number that agree with it (0 with
+  // fewer than 3 regions).
+  const auto fitRegions = [&](std::vector<Region>& regions, Affine& fit) -> size_t {
+    if (regions.size() < 3) return 0;
+
+    // Every pair proposes a turn and shift; the one most regions follow wins.
+    Affine best;
+    size_t bestCount = 0;
+    for (size_t i = 0; i < regions.size(); ++i) {
+      for (size_t j = i + 1; j < regions.size(); ++j) {
+        const Region &p = regions[i], &q = regions[j];
+        const double ux = q.x - p.x, uy = q.y - p.y;
+        const double vx = (q.x + q.shiftX) - (p.x + p.shiftX), vy = (q.y + q.shiftY) - (p.y + p.shiftY);
+        const double norm = ux * ux + uy * uy;
+        if (norm < 1.0) continue;
+        // Similarity without scale: the angle between u and v.
+        const double angle = std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
+        Affine m;
+        m.a = std::cos(angle);
+        m.b = -std::sin(angle);
+        m.d = std::sin(angle);
+        m.e = std::cos(angle);
+        m.c = (p.x + p.shiftX) - (m.a * p.x + m.b * p.y);
+        m.f = (p.y + p.shiftY) - (m.d * p.x + m.e * p.y);
+        size_t count = 0;
+        for (const Region& r : regions) count += Agrees(m, r) ? 1 : 0;
+        if (count > bestCount) {
+          bestCount = count;
+          best = m;
         }
       }
-    if (bestAgreement >= kBlockMinAgreement && bestAgreement >= r.agreement - kGuidedSlack) {
-      r.shiftX = bx;
-      r.shiftY = by;
-      r.agreement = bestAgreement;
+    }
+    for (int round = 0; round < 2; ++round) {
+      Affine refined = best;
+      if (!RefitAffine(regions, refined)) break;
+      best = refined;
+    }
+    // Tight pass: blocks that agree only roughly (a fine dot or hatch pattern
+    // can lock a block one or two pixels off its true place) would pull the
+    // fit; the fit is made again from the blocks within kTightPixels of it,
+    // when enough of them spread over the page.
+    for (int round = 0; round < 2; ++round) {
+      size_t tight = 0;
+      for (const Region& r : regions) tight += Agrees(best, r, kTightPixels) ? 1 : 0;
+      if (tight < 6) break;
+      Affine refined = best;
+      if (!RefitRigid(regions, refined, kTightPixels)) break;
+      best = refined;
+    }
+    // Guided pass, for the confidence (the fit stays that of the blocks that
+    // found their own place): a block whose own best position disagrees (a
+    // repeated pattern such as a line of text or a row of table rules fits
+    // elsewhere as well) is compared pixel by pixel at the fitted place and
+    // up to kGuidedPixels around it; it takes the best of those places, and so
+    // agrees, when that fits about as well as its own best position did.
+    for (Region& r : regions) {
+      if (Agrees(best, r)) continue;
+      const int32_t gx = Round(best.X(r.x, r.y)) - r.x, gy = Round(best.Y(r.x, r.y)) - r.y;
+      double bestAgreement = -1.0;
+      int32_t bx = gx, by = gy;
+      for (int32_t dy = -kGuidedPixels; dy <= kGuidedPixels; ++dy)
+        for (int32_t dx = -kGuidedPixels; dx <= kGuidedPixels; ++dx) {
+          int64_t refInk = 0, docInk = 0, differing = 0;
+          matcher.CountDifference(r.x - blockW / 2, r.y - blockH / 2, blockW, blockH, gx + dx, gy + dy, &refInk,
+                                  &docInk, &differing);
+          if (refInk + docInk == 0) continue;
+          const double agreement = 1.0 - double(differing) / double(refInk + docInk);
+          if (agreement > bestAgreement) {
+            bestAgreement = agreement;
+            bx = gx + dx;
+            by = gy + dy;
+          }
+        }
+      if (bestAgreement >= kBlockMinAgreement && bestAgreement >= r.agreement - kGuidedSlack) {
+        r.shiftX = bx;
+        r.shiftY = by;
+        r.agreement = bestAgreement;
+      }
+    }
+    fit = best;
+    size_t agree = 0;
+    for (const Region& r : regions) agree += Agrees(best, r) ? 1 : 0;
+    return agree;
+  };
+
+  Affine best;
+  size_t agree = 0;
+  search(0, 0, regions_);
+  agree = fitRegions(regions_, best);
+  // A page moved beyond the reach of the search around no shift: its blocks
+  // are searched again around the whole-page estimate, and the search that
+  // more blocks agree with stands.
+  int32_t pageX = 0, pageY = 0;
+  if (matcher.EstimatePageShift(MmToPixels(kPageRangeMM, rx), MmToPixels(kPageRangeMM, ry), &pageX, &pageY) &&
+      (std::abs(pageX) > rangeX / 2 || std::abs(pageY) > rangeY / 2)) {
+    std::vector<Region> moved;
+    Affine movedFit;
+    search(pageX, pageY, moved);
+    const size_t movedAgree = fitRegions(moved, movedFit);
+    if (movedAgree > agree) {
+      regions_ = std::move(moved);
+      best = movedFit;
+      agree = movedAgree;
     }
   }
-  size_t agree = 0;
-  for (const Region& r : regions_) agree += Agrees(best, r) ? 1 : 0;
+  if (regions_.size() < 3) return nullptr;
   *confidence = double(agree) / double(regions_.size());
   return ResultOf(best, RegImage, *confidence);
 }

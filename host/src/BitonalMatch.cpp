@@ -18,6 +18,8 @@ constexpr size_t kFineCandidates = 3;   // positions of the 4-pixel map refined 
 constexpr double kMinInkShare = 0.005;   // a window with less ink is not measured
 constexpr int32_t kAmbiguityCells = 3;   // a rival this far away ...
 constexpr double kAmbiguityShare = 0.03; // ... fitting within 3% makes the window ambiguous
+constexpr int32_t kPageCellFactor = 4;   // 64-pixel cells of the whole-page estimate, from the 16-pixel map
+constexpr int32_t kPageRefineCells = 4;  // 16-pixel cells around the 64-pixel result
 
 // 64 pixels of row y starting at column x, pixel x in the highest bit;
 // pixels outside the image are white.
@@ -104,6 +106,24 @@ int64_t BitonalMatcher::Sad(const DensityMap& ref, const DensityMap& doc, int32_
       for (int32_t x = cx; x < cx + cw; ++x) sum += std::abs(int32_t(r[x]) - int32_t(d[x + sx]));
     } else {
       for (int32_t x = cx; x < cx + cw; ++x) sum += std::abs(int32_t(r[x]) - doc.At(x + sx, y + sy));
+    }
+  }
+  return sum;
+}
+
+int64_t BitonalMatcher::SadWhole(const DensityMap& ref, const DensityMap& doc, int32_t sx, int32_t sy) {
+  int64_t sum = 0;
+  const int32_t from = std::clamp(-sx, 0, ref.width), to = std::clamp(doc.width - sx, from, ref.width);
+  for (int32_t y = 0; y < ref.height; ++y) {
+    const uint16_t* r = &ref.counts[size_t(y) * size_t(ref.width)];
+    const bool rowInside = y + sy >= 0 && y + sy < doc.height;
+    const uint16_t* d = rowInside ? &doc.counts[size_t(y + sy) * size_t(doc.width)] : nullptr;
+    for (int32_t x = 0; x < ref.width; ++x) {
+      if (d != nullptr && x >= from && x < to) {
+        sum += std::abs(int32_t(r[x]) - int32_t(d[x + sx]));
+      } else {
+        sum += r[x];
+      }
     }
   }
   return sum;
@@ -247,6 +267,45 @@ BitonalWindowMatch BitonalMatcher::MatchWindow(int32_t left, int32_t top, int32_
   result.shiftY = fy;
   result.agreement = 1.0 - double(bestDiff) / double(bestInk);
   return result;
+}
+
+bool BitonalMatcher::EstimatePageShift(int32_t rangeX, int32_t rangeY, int32_t* shiftX, int32_t* shiftY) const {
+  *shiftX = 0;
+  *shiftY = 0;
+  int64_t ink = 0;
+  for (uint16_t count : ref16_.counts) ink += count;
+  const double area = double(reference_->GetImageWidth()) * double(reference_->GetImageHeight());
+  if (double(ink) < kMinInkShare * area || ref16_.width < 2 || ref16_.height < 2) return false;
+  const DensityMap ref64 = Reduce(ref16_, kPageCellFactor), doc64 = Reduce(doc16_, kPageCellFactor);
+  const int32_t cell = ref64.cell;
+  const int32_t rx = std::max(rangeX, 0) / cell + 1, ry = std::max(rangeY, 0) / cell + 1;
+  int64_t best = INT64_MAX;
+  int32_t bx = 0, by = 0;
+  for (int32_t sy = -ry; sy <= ry; ++sy)
+    for (int32_t sx = -rx; sx <= rx; ++sx) {
+      const int64_t sad = SadWhole(ref64, doc64, sx, sy);
+      // Of equal fits the one nearest no shift.
+      if (sad < best || (sad == best && std::abs(sx) + std::abs(sy) < std::abs(bx) + std::abs(by))) {
+        best = sad;
+        bx = sx;
+        by = sy;
+      }
+    }
+  best = INT64_MAX;
+  int32_t fx = bx * kPageCellFactor, fy = by * kPageCellFactor;
+  const int32_t cx = fx, cy = fy;
+  for (int32_t sy = cy - kPageRefineCells; sy <= cy + kPageRefineCells; ++sy)
+    for (int32_t sx = cx - kPageRefineCells; sx <= cx + kPageRefineCells; ++sx) {
+      const int64_t sad = SadWhole(ref16_, doc16_, sx, sy);
+      if (sad < best) {
+        best = sad;
+        fx = sx;
+        fy = sy;
+      }
+    }
+  *shiftX = std::clamp(fx * ref16_.cell, -std::max(rangeX, 0), std::max(rangeX, 0));
+  *shiftY = std::clamp(fy * ref16_.cell, -std::max(rangeY, 0), std::max(rangeY, 0));
+  return true;
 }
 
 }  // namespace Tarn

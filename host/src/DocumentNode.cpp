@@ -4,6 +4,7 @@
 #include <new>
 
 #include "tarn/Exceptions.h"
+#include "tarn/TextReader.h"
 #include "tarn/TextRepresentation.h"
 #include "tarn/platform/Files.h"
 #include "tarn/platform/Text.h"
@@ -110,23 +111,27 @@ bool TextRepresentation::ReadFile() {
       !tarn::platform::GetFileSize(m_fileName, size) || size > kMaxFileBytes) {
     return false;
   }
-  std::string bytes;
-  if (!tarn::platform::ReadWholeFile(m_fileName, bytes)) return false;
-  const auto byte = [&bytes](size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  if (bytes.size() >= 2 && byte(0) == 0xFF && byte(1) == 0xFE) {
-    m_text16.resize((bytes.size() - 2) / 2);
-    for (size_t i = 0; i < m_text16.size(); ++i) {
-      m_text16[i] = static_cast<char16_t>(byte(2 + 2 * i) | byte(3 + 2 * i) << 8);
+  // The text reader tells the encoding by the byte-order mark, as for every
+  // text file of the system: UTF-8, UTF-16 little- or big-endian become
+  // UTF-16 text, a file without a mark stays 8-bit text.
+  TextReader* reader = TextReader::Create();
+  try {
+    reader->Open(m_fileName);
+    std::string bytes = reader->ReadRemainingBytes();
+    if (reader->IsEightBit()) {
+      m_text8 = std::move(bytes);
+      m_encoding = kEncoding8Bit;
+    } else {
+      m_text16 = tarn::platform::ToUtf16(reader->Decode(bytes));
+      m_encoding = kEncodingUtf16;
     }
-    m_encoding = kEncodingUtf16;
-  } else if (bytes.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) {
-    m_text16 = tarn::platform::ToUtf16(tarn::platform::FromUtf8(std::string_view(bytes).substr(3)));
-    m_encoding = kEncodingUtf16;
-  } else {
-    m_text8 = std::move(bytes);
-    m_encoding = kEncoding8Bit;
+  } catch (const BaseException&) {
+    m_text8.clear();
+    m_text16.clear();
+    m_encoding = kEncodingNone;
   }
-  return true;
+  reader->Release();
+  return m_encoding != kEncodingNone;
 }
 
 void TextRepresentation::EnsureText() {

@@ -139,7 +139,18 @@ bool TextReader::ReadLineBytes(std::string& bytes) {
   return true;
 }
 
-std::wstring TextReader::Decode(std::string& bytes) const {
+std::string TextReader::ReadRemainingBytes() {
+  std::string bytes;
+  if (file_ == nullptr) return bytes;
+  while (FillBuffer()) {
+  }
+  if (std::ferror(file_) != 0) throw FileIOException(kErrorRead, file_name_);
+  bytes.assign(buffer_, buffer_next_, std::string::npos);
+  buffer_next_ = buffer_.size();
+  return bytes;
+}
+
+std::wstring TextReader::Decode(std::string_view bytes) const {
   switch (encoding_) {
     case kUtf8:
       return tarn::platform::FromUtf8(bytes);

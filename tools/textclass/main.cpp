@@ -11,12 +11,17 @@
 // training gives each folder the project class of the same name (a
 // missing one is added below the root class), saves the project and writes
 // the model as "<project folder>/TextClassifier.dat", where
-// Project::Classify finds it. Text files are UTF-16 with its byte-order
-// mark, UTF-8, or Windows-1252. A model that is already there (or its class
-// names) is replaced only with --overwrite; project training updates the
-// project's model, as it updates the project. The command line follows the
-// tools' conventions (tools/common). Exit codes: 0 done, 1 a file, folder or
-// model could not be used, 2 wrong arguments.
+// Project::Classify finds it. Text files are UTF-16 (little- or big-endian)
+// with its byte-order mark, UTF-8, or Windows-1252, read by the system's
+// text reader. A file that is not text (more than one character in fifty a
+// control character or invalid in the file's encoding) is refused: neither
+// learned nor classified. A classification whose best class does not stand
+// out (its score below kClearScore) is marked "unsure" after its scores.
+// A model that is already there (or its class names) is replaced only with
+// --overwrite; project training updates the project's model, as it updates
+// the project. The command line follows the tools' conventions
+// (tools/common). Exit codes: 0 done, 1 a file, folder or model could not be
+// used, 2 wrong arguments.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -33,7 +38,9 @@
 #include "tarn/Project.h"
 #include "tarn/Result.h"
 #include "tarn/TextClassifier.h"
+#include "tarn/TextReader.h"
 #include "tarn/TextRepresentation.h"
+#include "tarn/TextTally.h"
 #include "tarn/platform/Path.h"
 #include "tarn/platform/Text.h"
 #include "tarn/tools/CommandLine.h"
@@ -48,6 +55,11 @@ namespace {
 using tarn::tools::kExitDone;
 using tarn::tools::kExitFailed;
 
+// The share of the classes' scores (they sum to 1) that the best class must
+// hold to stand out; below it the classes are close and the result is
+// reported as unsure.
+constexpr double kClearScore = 0.9;
+
 const char kHelp[] =
     "usage: textclass train [--overwrite] MODEL.dat CLASSDIR...\n"
     "       textclass train --project PROJECT CLASSDIR...\n"
@@ -60,12 +72,15 @@ const char kHelp[] =
     "          TextClassifier.dat into the project folder.\n"
     "          --overwrite replaces MODEL.dat (and MODEL.dat.classes) when there.\n"
     "classify  prints for each FILE its best classes with their confidences:\n"
-    "          FILE<TAB>class:confidence... (best first, N of them, default 3).\n"
+    "          FILE<TAB>class:confidence... (best first, N of them, default 3),\n"
+    "          then <TAB>unsure when the best class holds less than 0.9.\n"
     "\n"
     "  -h, --help  this text\n"
     "  --version   the version\n"
     "\n"
-    "Texts are UTF-16 with byte-order mark, UTF-8, or Windows-1252.\n"
+    "Texts are UTF-16 (either byte order) with byte-order mark, UTF-8, or\n"
+    "Windows-1252. A file that is not text (control characters or bytes invalid\n"
+    "in its encoding) is refused.\n"
     "Exit codes: 0 done, 1 a file, folder or model could not be used, 2 wrong arguments.\n";
 
 const tarn::tools::Tool kTool = {"textclass", kHelp};
@@ -81,34 +96,40 @@ struct UsageProblem {
 
 std::wstring Wide(const std::string& native) { return tarn::platform::FromNativePath(native); }
 
-bool ValidUtf8(const std::string& bytes) {
-  for (size_t i = 0; i < bytes.size();) {
-    const unsigned char c = static_cast<unsigned char>(bytes[i]);
-    const size_t extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 9;
-    if (extra == 9 || (extra > 0 && i + extra >= bytes.size())) return false;
-    for (size_t k = 1; k <= extra; ++k) {
-      if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += extra + 1;
-  }
-  return true;
-}
-
-// The text representation of a file: plain UTF-8 is decoded here, every
-// other form (byte-order marks, Windows-1252) is read by the representation.
+// The text representation of a file, refused when it is no text. The text
+// reader decodes it by its byte-order mark; an unmarked file that is UTF-8
+// (not plain ASCII, no sequence invalid in UTF-8) is taken as UTF-8, every
+// other one is read by the representation itself, as the host reads it.
 TextRepresentation* ReadText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw Failure{tarn::tools::UnreadableMessage(file.string(), "it cannot be opened")};
-  std::ostringstream content;
-  content << in.rdbuf();
-  const std::string bytes = content.str();
-  const bool marked = (bytes.size() >= 2 && bytes.compare(0, 2, "\xFF\xFE") == 0) ||
-                      (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0);
-  const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; });
-  if (!marked && !ascii && ValidUtf8(bytes)) return TextRepresentation::Create(tarn::platform::FromUtf8(bytes));
-  TextRepresentation* text = TextRepresentation::Create();
-  text->SetFileName(Wide(fs::absolute(file).string()));
-  return text;
+  const std::wstring path = Wide(fs::absolute(file).string());
+  TextReader* reader = TextReader::Create();
+  std::wstring text;
+  bool utf8 = false;
+  try {
+    reader->Open(path);
+    const std::string bytes = reader->ReadRemainingBytes();
+    text = reader->Decode(bytes);
+    if (reader->IsEightBit() && std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; })) {
+      std::wstring decoded = tarn::platform::FromUtf8(bytes);
+      utf8 = decoded.find(L'\uFFFD') == std::wstring::npos;
+      if (utf8) text = std::move(decoded);
+    }
+  } catch (const BaseException&) {
+    reader->Release();
+    throw Failure{tarn::tools::UnreadableMessage(file.string(), "it cannot be opened")};
+  }
+  reader->Release();
+  TextTally tally;
+  tally.Add(text);
+  if (!tally.IsText()) {
+    throw Failure{file.string() + ": not a text file (" + std::to_string(tally.GetForeign()) + " of " +
+                  std::to_string(tally.GetCharacters()) +
+                  " characters are control characters or invalid in the file's encoding)"};
+  }
+  if (utf8) return TextRepresentation::Create(text);
+  TextRepresentation* representation = TextRepresentation::Create();
+  representation->SetFileName(path);
+  return representation;
 }
 
 std::vector<fs::path> FilesOf(const fs::path& folder) {
@@ -305,6 +326,7 @@ int Classify(const std::vector<std::string>& options) {
       }
       std::cout << args[i];
       if (auto* result = node->GetRepresentationAs<SparseResult>(classifier->GetClsResultRepTag()); result != nullptr) {
+        const bool unsure = result->GetResults().empty() || result->GetResults().front().GetValue() < kClearScore;
         for (const IndexedResult& item : result->GetResults()) {
           const auto name = names.find(item.GetIndex());
           char confidence[32];
@@ -312,6 +334,7 @@ int Classify(const std::vector<std::string>& options) {
           std::cout << '\t' << (name != names.end() ? name->second : std::to_string(item.GetIndex())) << ':'
                     << confidence;
         }
+        if (unsure) std::cout << "\tunsure";
       }
       std::cout << '\n';
       node->Release();

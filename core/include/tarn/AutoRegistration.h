@@ -9,9 +9,16 @@
 //     10 x 10 mm (a block every 15 mm, 5 mm from the page edges); every
 //     block with ink is searched on the document page with the bitonal
 //     matching kernel (BitonalMatch.h) over +-kLayoutRangeMM (14 mm, so
-//     shifts up to 10 mm hold also under a turn of 1 degree). Each block
-//     found (agreement of its pixels at least 0.5) is a match region: its
-//     centre and its shift. A robust fit (every pair of regions proposes a
+//     shifts up to 10 mm hold also under a turn of 1 degree) around no
+//     shift. Each block found (agreement of its pixels at least 0.5, its
+//     place not at the edge of the search: there the true place may lie
+//     beyond it, and a form's repeated rows would fit one row off) is a
+//     match region: its centre and its shift. When the kernel's whole-page
+//     estimate (within +-kPageRangeMM) lies beyond half the block range,
+//     the blocks are searched a second time around it, and the search whose
+//     fit (below) more regions agree with stands: a page moved beyond the
+//     block range is placed where it is, not one form row off, while a
+//     wrong estimate cannot displace a good fit. A robust fit (every pair of regions proposes a
 //     turn and shift; the proposal most regions follow within 3 pixels
 //     wins, then a least-squares affine fit on those regions) gives the
 //     global shift, skew and stretch. A region that disagrees (a repeated
@@ -48,7 +55,7 @@
 //     kLocalMinAgreement (0.6), or a zone too empty or ambiguous to
 //     measure, is a failure and keeps the projected corners.
 // Costs: layout Match is one pass over each page to build the kernel's maps
-// plus one window search per block; lines mode one line detection per
+// plus one window search per block (twice for a page moved far); lines mode one line detection per
 // page; OCR mode O(words log words).
 #pragma once
 
@@ -95,6 +102,8 @@ struct SLocalRegInfo {
 class TARN_EXPORT AutoRegistration {
  public:
   static constexpr double kLayoutRangeMM = 14.0;
+  // How far the whole-page estimate looks: a quarter of an A4 page's width.
+  static constexpr double kPageRangeMM = 52.0;
   static constexpr double kLayoutBlockMM = 10.0;
   static constexpr double kLayoutStepMM = 15.0;
   static constexpr double kBlockMinAgreement = 0.5;

@@ -15,6 +15,11 @@
 // least 3 cells away from the best one fits within 3% as well (a window of
 // plain parallel lines).
 //
+// The whole-page estimate (EstimatePageShift) compares the pages as a whole
+// on cells of 64 x 64 pixels over its range, then within +-kPageRefineCells
+// of that on the 16-pixel map: a shift to 16 pixels, for a search of the
+// blocks around it. It costs (2R/64)^2 * WH/4096 + 81 * WH/256 operations.
+//
 // Cost: building the maps is one pass over each page; one window of
 // W x H pixels within a range of +-R pixels costs about
 // (2R/16)^2 * WH/256 + 169 * WH/16 + 3 * 121 * WH/64 operations.
@@ -52,6 +57,11 @@ class TARN_EXPORT BitonalMatcher {
   BitonalWindowMatch MatchWindow(int32_t left, int32_t top, int32_t width, int32_t height, int32_t guessX,
                                  int32_t guessY, int32_t rangeX, int32_t rangeY) const;
 
+  // The shift of the whole document page against the whole reference page
+  // within [-range, range] on both axes, to 16 pixels; false when the
+  // reference page holds too little ink to tell.
+  bool EstimatePageShift(int32_t rangeX, int32_t rangeY, int32_t* shiftX, int32_t* shiftY) const;
+
   // Number of black pixels of the reference window and pixels that differ
   // from the document at the given shift (pixels outside a page are white).
   void CountDifference(int32_t left, int32_t top, int32_t width, int32_t height, int32_t shiftX, int32_t shiftY,
@@ -73,6 +83,9 @@ class TARN_EXPORT BitonalMatcher {
   // against the document cells shifted by (sx, sy) cells.
   static int64_t Sad(const DensityMap& ref, const DensityMap& doc, int32_t cx, int32_t cy, int32_t cw, int32_t ch,
                      int32_t sx, int32_t sy);
+  // The same over the whole reference map, each row split into the part
+  // that overlaps the shifted document map and the parts beyond it.
+  static int64_t SadWhole(const DensityMap& ref, const DensityMap& doc, int32_t sx, int32_t sy);
 
   const Image* reference_;
   const Image* document_;

@@ -1,5 +1,7 @@
-// Reads a text file line by line: the database text files of the record
-// search and the address evaluator.
+// Reads a text file line by line (the database text files of the record
+// search and the address evaluator) or whole (the text files that the text
+// classifier reads through its text representations): the one reader of
+// text files, so that every file is decoded alike.
 //
 // Encodings: a file that starts with the UTF-8 byte-order mark is UTF-8, one
 // that starts with FF FE or FE FF is UTF-16 little- or big-endian; any other
@@ -14,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "tarn/platform/Export.h"
 
@@ -54,6 +57,17 @@ class TARN_EXPORT TextReader {
   void Close();
   bool IsOpen() const { return is_open_; }
 
+  // Whether the open file is 8-bit text (it starts with no byte-order mark).
+  bool IsEightBit() const { return encoding_ == kAnsi; }
+  // The bytes from the current position to the end, line ends as they are
+  // (the whole text after the byte-order mark when nothing was read yet);
+  // the position moves to the end. Throws FileIOException(2004) when the
+  // file cannot be read.
+  std::string ReadRemainingBytes();
+  // Bytes of the open file's encoding as text (a last UTF-16 unit cut short
+  // is dropped; a sequence invalid in the encoding reads as U+FFFD).
+  std::wstring Decode(std::string_view bytes) const;
+
  private:
   friend struct TextReaderTestAccess;
 
@@ -69,7 +83,6 @@ class TARN_EXPORT TextReader {
   bool FillBuffer();
   // Reads the raw bytes of one line without its line end; false at the end.
   bool ReadLineBytes(std::string& bytes);
-  std::wstring Decode(std::string& bytes) const;
 
   int32_t ref_count_ = 1;
   std::wstring file_name_;

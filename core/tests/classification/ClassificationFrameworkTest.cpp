@@ -85,6 +85,11 @@ TEST(TextRepresentationTest, TextAndFilesInTheirEncodings) {
       {"ab\xE9", TextRepresentation::kEncoding8Bit, u"", "ab\xE9"},
       {std::string("\xFF\xFE" "a\0\x10\x04", 6), TextRepresentation::kEncodingUtf16, u"a\u0410", ""},
       {"\xEF\xBB\xBF" "a\xD0\x90\xF0\x9F\x98\x80", TextRepresentation::kEncodingUtf16, u"a\u0410\U0001F600", ""},
+      // Big-endian UTF-16 by its mark FE FF, a surrogate pair included.
+      {std::string("\xFE\xFF" "\0a\x04\x10\xD8\x3D\xDE\x00", 10), TextRepresentation::kEncodingUtf16,
+       u"a\u0410\U0001F600", ""},
+      // A last unit cut short is dropped.
+      {std::string("\xFF\xFE" "a\0b", 5), TextRepresentation::kEncodingUtf16, u"a", ""},
   };
   int n = 0;
   for (const Case& c : cases) {

@@ -52,6 +52,14 @@ std::wstring FieldPrefix(const std::wstring& docType) {
   return define.substr(0, define.find(L'[') + 1);
 }
 
+// Whether the section name holds a first bracketed number: its first "["
+// has a "]" after it. A hand-edited header such as "...fields[3] ;moved"
+// reads as "...fields[3" and has none, so that it is no numbered field.
+bool HasBracketedNumber(const std::wstring& section) {
+  const size_t open = section.find(L'[');
+  return open != std::wstring::npos && section.find(L']', open) != std::wstring::npos;
+}
+
 // The part of `path` after `folder` (which ends with "\\") when the path
 // lies inside it: it starts with the folder and no part after it climbs out.
 bool InsideFolder(const std::wstring& path, const std::wstring& folder, std::wstring& rest) {
@@ -151,17 +159,17 @@ bool A2iATable::SetA2iADocumentTypeAsString(const std::wstring& name) {
   return true;
 }
 
-int32_t A2iATable::GetA2iADocumentType() const {
+A2iAZoneLocDocType A2iATable::GetA2iADocumentType() const {
   for (int32_t i = 0; i < 4; ++i)
-    if (m_docType == kDocTypes[i]) return i;
-  return 1;
+    if (m_docType == kDocTypes[i]) return static_cast<A2iAZoneLocDocType>(i);
+  return kA2iADocCustom;
 }
 
-void A2iATable::SetA2iADocumentType(int32_t value) {
+void A2iATable::SetA2iADocumentType(A2iAZoneLocDocType value) {
   if (value >= 0 && value < 4) SetA2iADocumentTypeAsString(kDocTypes[value]);
 }
 
-void A2iATable::SetReader(int32_t reader, bool rewrite, A2iAZoneLocZones* zones) {
+void A2iATable::SetReader(A2iAZoneLocReader reader, bool rewrite, A2iAZoneLocZones* zones) {
   m_reader = reader;
   bool changed = false;
   if (reader == 0) changed = SetA2iADocumentTypeAsString(L"Check");
@@ -271,7 +279,7 @@ void A2iATable::RemoveSections(A2iAZoneLocZone* zone) {
   for (const Record* r : GetSections()) {
     if (r->Section.compare(0, prefix.size(), prefix) != 0) continue;
     if (r->Section.find(mark) != std::wstring::npos) doomed.push_back(r->Section);
-    else if (SectionIndex(r->Section) > i) later.push_back(r->Section);
+    else if (HasBracketedNumber(r->Section) && SectionIndex(r->Section) > i) later.push_back(r->Section);
   }
   for (const std::wstring& s : doomed) DeleteSection(s);
   for (const std::wstring& s : later) {
@@ -353,63 +361,71 @@ bool A2iATable::Diff(A2iAZoneLocZones* zones, A2iAZoneLocSubfields* subfields, A
     SetContent(kept);
     return false;
   }
-  SetA2iADocumentTypeAsString(type);
-  int32_t counter = 0;
-  std::vector<std::wstring> seen;
-  const auto newZone = [&](const std::wstring& base) {
-    A2iAZoneLocZone* zone = A2iAZoneLocZone::Create(this);
-    zone->SetEnableUpdate(false);
-    zone->SetNameDirect(base + GetA2iANewZoneName() + L"." + IntToString(counter++));
-    zones->AppendItem(zone);
-    zone->Release();
-    return zone;
-  };
-  for (const Record* header : GetSections()) {
-    const std::wstring section = header->Section;
-    if (IniFile::GetValue(L"fieldType", section).empty()) continue;
-    const std::wstring id = IniFile::GetValue(L"Id", section);
-    A2iAZoneLocZone* zone = nullptr;
-    if (!id.empty() && std::find(seen.begin(), seen.end(), id) != seen.end()) {
-      zone = newZone(L"");
-    } else if (!id.empty()) {
-      seen.push_back(id);
-      if (zones->ItemExistsByName(id)) {
-        zone = zones->GetItemByName(id);
-        m_flushedIds.erase(std::remove(m_flushedIds.begin(), m_flushedIds.end(), id), m_flushedIds.end());
+  // The file's text is the table's now; should applying it fail all the
+  // same, the previous text comes back and the caller gets the table's own
+  // error, never a standard-library one.
+  try {
+    SetA2iADocumentTypeAsString(type);
+    int32_t counter = 0;
+    std::vector<std::wstring> seen;
+    const auto newZone = [&](const std::wstring& base) {
+      A2iAZoneLocZone* zone = A2iAZoneLocZone::Create(this);
+      zone->SetEnableUpdate(false);
+      zone->SetNameDirect(base + GetA2iANewZoneName() + L"." + IntToString(counter++));
+      zones->AppendItem(zone);
+      zone->Release();
+      return zone;
+    };
+    for (const Record* header : GetSections()) {
+      const std::wstring section = header->Section;
+      if (IniFile::GetValue(L"fieldType", section).empty()) continue;
+      const std::wstring id = IniFile::GetValue(L"Id", section);
+      A2iAZoneLocZone* zone = nullptr;
+      if (!id.empty() && std::find(seen.begin(), seen.end(), id) != seen.end()) {
+        zone = newZone(L"");
+      } else if (!id.empty()) {
+        seen.push_back(id);
+        if (zones->ItemExistsByName(id)) {
+          zone = zones->GetItemByName(id);
+          m_flushedIds.erase(std::remove(m_flushedIds.begin(), m_flushedIds.end(), id), m_flushedIds.end());
+        } else {
+          zone = newZone(id);
+        }
       } else {
-        zone = newZone(id);
+        zone = newZone(L"");
       }
-    } else {
-      zone = newZone(L"");
+      SetValue(L"Id", zone->GetName(), section);
+      SectionToZone(section, zone);
+      zone->SetEnableUpdate(true);
+      const int32_t i = SectionIndex(section);
+      const std::wstring info = Numbered(GetFieldInfoDefine(), i);
+      if (!RecordExists(L"country", info)) SetValue(L"country", m_country, info);
+      if (IniFile::GetValue(L"fieldType", section) == L"Characters") {
+        const std::wstring chars = Numbered(GetCaseCharactersDefine(), i);
+        if (!RecordExists(L"charactersType", chars)) SetValue(L"charactersType", L"Digits", chars);
+        if (!RecordExists(L"spaceDetection", chars)) SetValue(L"spaceDetection", L"No", chars);
+      }
     }
-    SetValue(L"Id", zone->GetName(), section);
-    SectionToZone(section, zone);
-    zone->SetEnableUpdate(true);
-    const int32_t i = SectionIndex(section);
-    const std::wstring info = Numbered(GetFieldInfoDefine(), i);
-    if (!RecordExists(L"country", info)) SetValue(L"country", m_country, info);
-    if (IniFile::GetValue(L"fieldType", section) == L"Characters") {
-      const std::wstring chars = Numbered(GetCaseCharactersDefine(), i);
-      if (!RecordExists(L"charactersType", chars)) SetValue(L"charactersType", L"Digits", chars);
-      if (!RecordExists(L"spaceDetection", chars)) SetValue(L"spaceDetection", L"No", chars);
+    // Fields the file no longer has: their zones go, with their mappings, and
+    // a sub-field goes when no other mapping still feeds it.
+    const std::vector<std::wstring> vanished = m_flushedIds;
+    for (const std::wstring& id : vanished) {
+      if (!zones->ItemExistsByName(id)) continue;
+      A2iAZoneLocZone* zone = zones->GetItemByName(id);
+      const int32_t zoneId = zone->GetId();
+      zones->RemoveItemByName(id);
+      for (int32_t m = static_cast<int32_t>(mappings->GetCount()) - 1; m >= 0; --m) {
+        A2iAZoneLocMapping* mapping = mappings->GetItem(m);
+        if (mapping->GetZoneId() != zoneId) continue;
+        const int32_t subfieldId = mapping->GetSubfieldId();
+        mappings->RemoveItem(m);
+        if (!mappings->ItemExistsBySubfieldId(subfieldId) && subfields->ItemExistsById(subfieldId))
+          subfields->RemoveItemById(subfieldId);
+      }
     }
-  }
-  // Fields the file no longer has: their zones go, with their mappings, and
-  // a sub-field goes when no other mapping still feeds it.
-  const std::vector<std::wstring> vanished = m_flushedIds;
-  for (const std::wstring& id : vanished) {
-    if (!zones->ItemExistsByName(id)) continue;
-    A2iAZoneLocZone* zone = zones->GetItemByName(id);
-    const int32_t zoneId = zone->GetId();
-    zones->RemoveItemByName(id);
-    for (int32_t m = static_cast<int32_t>(mappings->GetCount()) - 1; m >= 0; --m) {
-      A2iAZoneLocMapping* mapping = mappings->GetItem(m);
-      if (mapping->GetZoneId() != zoneId) continue;
-      const int32_t subfieldId = mapping->GetSubfieldId();
-      mappings->RemoveItem(m);
-      if (!mappings->ItemExistsBySubfieldId(subfieldId) && subfields->ItemExistsById(subfieldId))
-        subfields->RemoveItemById(subfieldId);
-    }
+  } catch (const std::exception&) {
+    SetContent(kept);
+    throw LocatorException(307, L"Corrupt TBL string.");
   }
   m_flushedIds.clear();
   return true;

@@ -12,7 +12,7 @@
 
 #include "internal/A2iAZoneLocTexts.h"
 #include "internal/FlagOff.h"
-#include "tarn/ClassNode.h"
+#include "tarn/ClassFolderPath.h"
 #include "tarn/Exceptions.h"
 #include "tarn/FileUtils.h"
 #include "tarn/HResultText.h"
@@ -50,7 +50,7 @@ A2iAZoneLoc::A2iAZoneLoc() {
   m_mappings = A2iAZoneLocMappings::Create();
   m_guid = NewGuid();
   m_table->SetFileName(GetA2iATableName());
-  m_table->SetReader(1, false, nullptr);
+  m_table->SetReader(kA2iAFieldReader, false, nullptr);
 }
 
 A2iAZoneLoc::~A2iAZoneLoc() {
@@ -97,7 +97,7 @@ void A2iAZoneLoc::MarkPages(CDocument* document, LocatorRegions* regions) {
   if (m_regType == 2 && regions != nullptr) regions->MarkPages(document);
 }
 
-void A2iAZoneLoc::SetReader(int32_t reader) {
+void A2iAZoneLoc::SetReader(A2iAZoneLocReader reader) {
   m_reader = reader;
   m_table->SetReader(reader, true, m_zones);
 }
@@ -179,16 +179,7 @@ void A2iAZoneLoc::BackToSavepoint() {
   TarnDeleteFile(savepoint);
 }
 
-void A2iAZoneLoc::BuildClassPath() {
-  m_classPath.clear();
-  Project* project = GetProject();
-  if (project == nullptr) return;
-  std::wstring path;
-  for (ClassNode* node = project->GetClassByID(GetClassId()); node != nullptr && node->GetClassId() != 0;
-       node = node->GetParentClass())
-    path = L"\\" + node->GetName() + path;
-  m_classPath = path;
-}
+bool A2iAZoneLoc::BuildClassPath() { return BuildClassFolderPath(GetProject(), GetClassId(), m_classPath); }
 
 std::wstring A2iAZoneLoc::SampleFolder() {
   if (GetProject() == nullptr) throw BaseException(ErrorId::kMissingObject);
@@ -198,8 +189,7 @@ std::wstring A2iAZoneLoc::SampleFolder() {
 bool A2iAZoneLoc::CheckXDocRef() {
   if (GetProject() == nullptr) throw BaseException(ErrorId::kMissingObject);
   try {
-    BuildClassPath();
-    return TarnFileExists(SampleFolder() + L"Sample0.xdc");
+    return BuildClassPath() && TarnFileExists(SampleFolder() + L"Sample0.xdc");
   } catch (...) {
     return false;
   }
@@ -272,7 +262,7 @@ bool A2iAZoneLoc::LoadInternal(std::istream* stream, int32_t* version, const std
   A2iAZoneLocMappings* mappings = A2iAZoneLocMappings::Create();
   const std::wstring previousText = m_table->GetContent();
   const std::wstring previousFile = m_table->GetFileName();
-  const int32_t previousReader = m_table->GetReader();
+  const A2iAZoneLocReader previousReader = m_table->GetReader();
   const auto restore = [&] {
     zones->Release();
     subfields->Release();
@@ -288,7 +278,7 @@ bool A2iAZoneLoc::LoadInternal(std::istream* stream, int32_t* version, const std
   }
   try {
     m_table->SetFileName(GetA2iATableFileName());
-    m_table->SetReader(reader, false, nullptr);
+    m_table->SetReader(static_cast<A2iAZoneLocReader>(reader), false, nullptr);
     m_table->SetContent(A2iATable::StringToTarn(text));
   } catch (...) {
     try {
@@ -308,7 +298,7 @@ bool A2iAZoneLoc::LoadInternal(std::istream* stream, int32_t* version, const std
   mappings->Release();
   m_regType = regType;
   m_regLocalMatch = regLocalMatch;
-  m_reader = reader;
+  m_reader = static_cast<A2iAZoneLocReader>(reader);
   if (format <= 100 && reader == 0) CreatePredefinedSubfields(false);
   return true;
 }
@@ -316,6 +306,9 @@ bool A2iAZoneLoc::LoadInternal(std::istream* stream, int32_t* version, const std
 // Export and import ------------------------------------------------------------------
 
 bool A2iAZoneLoc::Export(std::ostream* stream, const std::wstring& folder) {
+  // The samples are copied from the class's folder, which a class name that
+  // is no folder name would move out of the project.
+  if (!folder.empty() && !BuildClassPath()) throw FileIOException(ErrorId::kFileCreate, folder);
   if (!Save(stream)) return false;
   if (folder.empty()) return true;
   if (!CopyFiles(GetA2iAPathName(), folder + L"\\Data", L"*.*", true, true)) return false;
@@ -324,20 +317,29 @@ bool A2iAZoneLoc::Export(std::ostream* stream, const std::wstring& folder) {
 
 bool A2iAZoneLoc::Import(std::istream* stream, const std::wstring& folder) {
   int32_t version = 0;
-  if (folder.empty()) {
-    m_guid.clear();
-    return LoadInternal(stream, &version, std::wstring());
-  }
+  // Without a folder the definition goes on using the data folder of the
+  // Guid stored in the stream, which the load takes; a refused stream keeps
+  // the locator's own Guid, so that its next save still writes its own
+  // folder (a Guid cleared here would stay cleared after a refusal).
+  if (folder.empty()) return LoadInternal(stream, &version, std::wstring());
+  if (!BuildClassPath()) throw FileIOException(ErrorId::kFileCreate, folder);
   const std::wstring guid = NewGuid();
   const std::wstring project = GetProject() != nullptr ? GetProject()->GetProjectPath() : std::wstring();
   const std::wstring dataFolder = project + L"\\Data\\A2iA_" + guid;
-  if (!CopyFiles(folder + L"\\Data", dataFolder, L"*.*", true, true))
-    throw FileIOException(ErrorId::kFileCreate, dataFolder);
-  BuildClassPath();
-  std::wstring samples = SampleFolder();
-  samples.pop_back();
-  if (!CopyFiles(folder + L"\\Samples", samples, L"*.*", true, true)) throw FileIOException(ErrorId::kFileCreate, folder);
-  return LoadInternal(stream, &version, guid);
+  // The new data folder belongs to this import alone: an import that fails
+  // takes it away again, so that nothing of it stays in the project.
+  try {
+    if (!CopyFiles(folder + L"\\Data", dataFolder, L"*.*", true, true))
+      throw FileIOException(ErrorId::kFileCreate, dataFolder);
+    std::wstring samples = SampleFolder();
+    samples.pop_back();
+    if (!CopyFiles(folder + L"\\Samples", samples, L"*.*", true, true))
+      throw FileIOException(ErrorId::kFileCreate, folder);
+    return LoadInternal(stream, &version, guid);
+  } catch (...) {
+    TarnDelTree(dataFolder);
+    throw;
+  }
 }
 
 }  // namespace Tarn

@@ -1,5 +1,6 @@
 // The factory and the plug-in's registration (see A2iAZoneLocFactory.h).
 #include "tarn/A2iAZoneLocFactory.h"
+#include "tarn/FactoryEntries.h"
 
 #include <new>
 
@@ -24,11 +25,11 @@ const std::wstring& A2iAZoneLocFactory::GetDescription() const { return A2iAZone
 ExtractionMethod* A2iAZoneLocFactory::CreateExtractionMethod() const { return A2iAZoneLoc::Create(); }
 
 void RegisterA2iAZoneLoc() {
-  ExtractionMethodFactoryPlatform::GetFactoryPlatform().AddFactory(A2iAZoneLocFactory::Create());
+  detail::AddFactoryEntry<A2iAZoneLocFactory>(ExtractionMethodFactoryPlatform::GetFactoryPlatform());
 }
 
 void UnregisterA2iAZoneLoc() {
-  ExtractionMethodFactoryPlatform::GetFactoryPlatform().RemoveFactory(A2iAZoneLocFactory::GetFactoryName());
+  detail::RemoveFactoryEntry<A2iAZoneLocFactory>(ExtractionMethodFactoryPlatform::GetFactoryPlatform());
 }
 
 }  // namespace Tarn

@@ -95,7 +95,7 @@ XDocument* A2iAZoneLoc::GetXDocRef() {
   if (GetProject() == nullptr) throw BaseException(ErrorId::kMissingObject);
   XDocument* document = nullptr;
   try {
-    BuildClassPath();
+    if (!BuildClassPath()) return nullptr;
     document = XDocument::Create();
     document->Load(SampleFolder() + L"Sample0.xdc");
     return document;

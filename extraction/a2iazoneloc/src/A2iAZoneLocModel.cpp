@@ -124,7 +124,8 @@ std::wstring A2iAZoneLocSubfields::GetPredefName(int32_t id) {
   return std::wstring();
 }
 
-void A2iAZoneLocSubfields::CreatePredefinedSubfields(int32_t docType, bool remove, A2iAZoneLocMappings* mappings) {
+void A2iAZoneLocSubfields::CreatePredefinedSubfields(A2iAZoneLocDocType docType, bool remove,
+                                                     A2iAZoneLocMappings* mappings) {
   if (remove) {
     for (int32_t i = static_cast<int32_t>(GetCount()) - 1; i >= 0; --i) {
       A2iAZoneLocSubfield* sub = GetItem(i);
@@ -135,8 +136,10 @@ void A2iAZoneLocSubfields::CreatePredefinedSubfields(int32_t docType, bool remov
       RemoveItem(i);
     }
   }
-  const Predefined* list = docType == 0 ? kCheck : docType == 2 ? kDepositTicket : nullptr;
-  const size_t count = docType == 0 ? std::size(kCheck) : docType == 2 ? std::size(kDepositTicket) : 0;
+  const Predefined* list = docType == kA2iADocCheck ? kCheck : docType == kA2iADocDepositTicket ? kDepositTicket : nullptr;
+  const size_t count = docType == kA2iADocCheck          ? std::size(kCheck)
+                       : docType == kA2iADocDepositTicket ? std::size(kDepositTicket)
+                                                          : 0;
   for (size_t i = 0; i < count; ++i) {
     if (ItemExistsByPredefId(list[i].id)) continue;
     A2iAZoneLocSubfield* sub = A2iAZoneLocSubfield::Create();

@@ -35,7 +35,7 @@ std::vector<std::wstring> Lines(const std::wstring& text) {
 struct Fixture {
   explicit Fixture(int32_t reader = 1) {
     table = A2iATable::Create(&owner);
-    table->SetReader(reader, true, nullptr);
+    table->SetReader(static_cast<A2iAZoneLocReader>(reader), true, nullptr);
     zones = A2iAZoneLocZones::Create(table);
     subfields = A2iAZoneLocSubfields::Create();
     mappings = A2iAZoneLocMappings::Create();
@@ -167,6 +167,52 @@ TEST(A2iATable, ZonesAddRemoveAndRename) {
   EXPECT_FALSE(f.table->SetValues(L"unknown", 1, 2, 3, 4));
   EXPECT_TRUE(f.table->SetValues(L"Renamed", 1, 2, 3, 4));
   EXPECT_EQ(f.table->GetValue(L"x_br", f.Field(2, L".box")), L"4");
+}
+
+// A hand-edited field header with a note behind it ("...fields[3] ;moved")
+// reads as a section without its closing bracket: it holds no bracketed
+// number, so removing an earlier zone (directly, or by Diff for a field the
+// file no longer has) leaves it as it is and throws nothing out of the table.
+TEST(A2iATable, HeaderWithATrailingNoteIsNoNumberedField) {
+  tarn::testing::TempFolder folder;
+  for (const bool byDiff : {false, true}) {
+    SCOPED_TRACE(byDiff ? "Diff" : "RemoveItemByName");
+    Fixture f;
+    for (const wchar_t* name : {L"Z1", L"Z2", L"Z3"}) f.Add(name);
+    const std::string path = folder.File("t.tbl").string();
+    f.table->SetFileName(tarn::platform::FromUtf8(path));
+    f.table->Flush();
+    std::wstring text = f.table->GetContent();
+    // The header's closing bracket gives way to the note.
+    const std::wstring header = L"[" + f.Field(3) + L"]";
+    const size_t at = text.find(header + L"\n");
+    ASSERT_NE(at, std::wstring::npos);
+    text.replace(at + header.size() - 1, 1, L" ;moved");
+    const std::wstring noted = f.Field(3).substr(0, f.Field(3).size() - 1);
+    if (byDiff) {
+      // The file has lost field 1, whose zone Diff then removes.
+      for (const std::wstring& section : {f.Field(1), f.Field(1, L".box"), f.Field(1, L".fieldInfo")}) {
+        const size_t start = text.find(L"[" + section + L"]\n");
+        ASSERT_NE(start, std::wstring::npos);
+        const size_t end = text.find(L"\n[", start + 1);
+        text.erase(start, end == std::wstring::npos ? std::wstring::npos : end + 1 - start);
+      }
+      std::ofstream(path, std::ios::binary) << tarn::platform::ToAnsi(text);
+      std::wstring message;
+      ASSERT_NO_THROW(EXPECT_TRUE(f.table->Diff(f.zones, f.subfields, f.mappings, message)));
+      EXPECT_FALSE(f.zones->ItemExistsByName(L"Z1"));
+      EXPECT_EQ(f.table->GetValue(L"Id", f.Field(2)), L"Z2");
+    } else {
+      f.table->SetContent(text);
+      ASSERT_NO_THROW(f.zones->RemoveItemByName(L"Z1"));
+      // Field 2 took the place of field 1.
+      EXPECT_EQ(f.table->GetValue(L"Id", f.Field(1)), L"Z2");
+      EXPECT_FALSE(f.table->SectionExists(f.Field(2)));
+    }
+    // The noted section kept its name and its entries.
+    EXPECT_TRUE(f.table->SectionExists(noted));
+    EXPECT_EQ(f.table->GetValue(L"Id", noted), L"Z3");
+  }
 }
 
 TEST(A2iATable, NumberTexts) {

@@ -226,7 +226,7 @@ TEST(A2iAZoneLocLocate, EngineFailureIsReportedAndLeavesNoTemporaryTable) {
 
 TEST(A2iAZoneLocLocate, CheckReaderFillsPredefinedSubfields) {
   FormRun run;
-  run.locator->SetReader(0);
+  run.locator->SetReader(kA2iACheckReader);
   ASSERT_GE(run.locator->GetSubfields()->GetCount(), 20u);
   run.engine.WriteScript("check amount 12345 900 10 200 10 40 0 0\n");
   run.locator->Locate(run.document, run.definition);

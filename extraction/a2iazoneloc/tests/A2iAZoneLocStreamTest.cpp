@@ -149,7 +149,7 @@ TEST(A2iAZoneLocPredefined, ChequeAndDepositTicketSubfields) {
     subs->AppendItem(s);
     s->Release();
   }
-  subs->CreatePredefinedSubfields(0, false, maps);
+  subs->CreatePredefinedSubfields(kA2iADocCheck, false, maps);
   ASSERT_EQ(subs->GetCount(), 21u);
   EXPECT_EQ(subs->GetItem(0)->GetName(), L"CheckAmount");
   EXPECT_EQ(subs->GetItem(0)->GetId(), 2);
@@ -161,7 +161,7 @@ TEST(A2iAZoneLocPredefined, ChequeAndDepositTicketSubfields) {
   EXPECT_EQ(subs->GetItem(19)->GetClass(), 1);
   EXPECT_EQ(subs->GetItem(20)->GetName(), L"MyDate");
   // Again: nothing twice.
-  subs->CreatePredefinedSubfields(0, false, maps);
+  subs->CreatePredefinedSubfields(kA2iADocCheck, false, maps);
   EXPECT_EQ(subs->GetCount(), 21u);
   // A mapping into a predefined sub-field goes with it; the user's stays.
   for (int32_t target : {subs->GetItemByName(L"CheckAmount")->GetId(), subs->GetItemByName(L"User")->GetId()}) {
@@ -171,7 +171,7 @@ TEST(A2iAZoneLocPredefined, ChequeAndDepositTicketSubfields) {
     maps->AppendItem(m);
     m->Release();
   }
-  subs->CreatePredefinedSubfields(2, true, maps);
+  subs->CreatePredefinedSubfields(kA2iADocDepositTicket, true, maps);
   ASSERT_EQ(subs->GetCount(), 4u);
   EXPECT_EQ(subs->GetItem(0)->GetName(), L"DTAmount");
   EXPECT_EQ(subs->GetItem(1)->GetName(), L"DTCurrency");

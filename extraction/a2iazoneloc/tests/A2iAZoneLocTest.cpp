@@ -14,6 +14,7 @@
 
 #include "tarn/A2iAZoneLoc.h"
 #include "tarn/A2iAZoneLocFactory.h"
+#include "tarn/ClassNode.h"
 #include "tarn/Exceptions.h"
 #include "tarn/ExtractionMethodFactoryPlatform.h"
 #include "tarn/LocatorDef.h"
@@ -23,6 +24,7 @@
 #include "tarn/XDocSubField.h"
 #include "tarn/XDocument.h"
 #include "tarn/platform/Path.h"
+#include "tarn/platform/Text.h"
 #include "tarn/testing/TempFolder.h"
 
 namespace Tarn {
@@ -76,6 +78,12 @@ struct Fixture {
     return stream.str();
   }
   fs::path Native(const std::wstring& path) const { return tarn::platform::ToNativePath(path); }
+  // Exports into the folder, with a reference sample of the root class.
+  void ExportWithSample(const std::wstring& target, std::ostream& stream) {
+    fs::create_directories(Native(project->GetProjectPath() + L"\\Samples"));
+    std::ofstream(Native(project->GetProjectPath() + L"\\Samples\\Sample0.xdc")) << "x";
+    ASSERT_TRUE(locator->Export(&stream, target));
+  }
   // The files of the locator's data folder.
   std::vector<std::string> DataFiles() const {
     std::vector<std::string> names;
@@ -88,6 +96,18 @@ struct Fixture {
   tarn::testing::TempFolder folder;
   Project* project;
   A2iAZoneLoc* locator;
+};
+
+// A locator with the zone "Amount", exported with a reference sample of the
+// root class into a folder of its own.
+struct ExportedFixture : Fixture {
+  ExportedFixture() {
+    AddZone(L"Amount", 10);
+    ExportWithSample(exportFolder, out);
+  }
+  tarn::testing::TempFolder exported;
+  const std::wstring exportFolder = tarn::platform::FromNativePath(exported.path().string());
+  std::ostringstream out;
 };
 
 TEST(A2iAZoneLoc, FactoryRegistersTheMethodByItsName) {
@@ -165,7 +185,7 @@ TEST(A2iAZoneLoc, DefinitionAndTableRoundTrip) {
   EXPECT_EQ(loaded->GetGuid(), f.locator->GetGuid());
   EXPECT_EQ(loaded->GetRegType(), 2);
   EXPECT_FALSE(loaded->GetRegLocalMatch());
-  EXPECT_EQ(loaded->GetReader(), 1);
+  EXPECT_EQ(loaded->GetReader(), kA2iAFieldReader);
   ASSERT_EQ(loaded->GetZones()->GetCount(), 2u);
   EXPECT_EQ(loaded->GetZones()->GetItem(1)->GetName(), L"Date");
   EXPECT_DOUBLE_EQ(loaded->GetZones()->GetItem(1)->GetLeft(), 60.25);
@@ -225,7 +245,7 @@ TEST(A2iAZoneLoc, EditorMembers) {
 // they are.
 TEST(A2iAZoneLoc, OlderFormatCompletesThePredefinedSubfields) {
   Fixture f;
-  f.locator->SetReader(0);
+  f.locator->SetReader(kA2iACheckReader);
   ASSERT_EQ(f.locator->GetSubfields()->GetCount(), 20u);
   f.locator->GetSubfields()->Clear();
   const std::string saved = f.Saved();
@@ -239,7 +259,7 @@ TEST(A2iAZoneLoc, OlderFormatCompletesThePredefinedSubfields) {
     loaded->SetProject(f.project);
     std::istringstream in(bytes);
     ASSERT_TRUE(loaded->Load(&in));
-    EXPECT_EQ(loaded->GetReader(), 0);
+    EXPECT_EQ(loaded->GetReader(), kA2iACheckReader);
     EXPECT_EQ(loaded->GetSubfields()->GetCount(), format == 100 ? 20u : 0u);
     if (format == 100) {
       EXPECT_EQ(loaded->GetSubfields()->GetItem(0)->GetName(), L"CheckAmount");
@@ -285,16 +305,11 @@ TEST(A2iAZoneLoc, DiffTakesBackAnEditedTableFile) {
 // Import into another project puts the table into a data folder of a new
 // Guid and loads the definition from there.
 TEST(A2iAZoneLoc, ExportAndImportCarryTheTable) {
-  Fixture f;
-  f.AddZone(L"Amount", 10);
-  fs::create_directories(f.Native(f.project->GetProjectPath() + L"\\Samples"));
-  std::ofstream(f.Native(f.project->GetProjectPath() + L"\\Samples\\Sample0.xdc")) << "x";
-  tarn::testing::TempFolder exported;
-  const std::wstring folder = tarn::platform::FromNativePath(exported.path().string());
-  std::ostringstream out;
-  ASSERT_TRUE(f.locator->Export(&out, folder));
-  EXPECT_TRUE(fs::exists(exported.File("Data/A2iAZoneLocator.tbl")));
-  EXPECT_TRUE(fs::exists(exported.File("Samples/Sample0.xdc")));
+  ExportedFixture f;
+  const std::wstring& folder = f.exportFolder;
+  const std::ostringstream& out = f.out;
+  EXPECT_TRUE(fs::exists(f.exported.File("Data/A2iAZoneLocator.tbl")));
+  EXPECT_TRUE(fs::exists(f.exported.File("Samples/Sample0.xdc")));
 
   Fixture g;
   std::istringstream in(out.str());
@@ -304,6 +319,89 @@ TEST(A2iAZoneLoc, ExportAndImportCarryTheTable) {
   EXPECT_EQ(g.locator->GetA2iATable()->GetContent(), f.locator->GetA2iATable()->GetContent());
   ASSERT_EQ(g.locator->GetZones()->GetCount(), 1u);
   EXPECT_EQ(g.locator->GetZones()->GetItem(0)->GetName(), L"Amount");
+}
+
+// The start of a definition stream with the stored Guid, cut before its
+// Reader.
+std::string StreamHead(const std::wstring& guid) {
+  std::ostringstream s;
+  StreamHelper::WriteLong(&s, 101);
+  StreamHelper::WriteLong(&s, 1);
+  StreamHelper::WriteBool(&s, true);
+  StreamHelper::WriteString(&s, guid);
+  return s.str();
+}
+
+// A refused import leaves the locator and its files as they were: without
+// a folder the locator keeps its own Guid, so that its next save writes its
+// own data folder (not "Data\A2iA_") and the saved definition loads back;
+// with a folder the data folder made for the import goes again.
+TEST(A2iAZoneLoc, RefusedImportKeepsTheLocatorAndItsFiles) {
+  ExportedFixture f;
+  const std::wstring& folder = f.exportFolder;
+  const std::wstring guid = f.locator->GetGuid();
+  const std::wstring table = f.locator->GetA2iATable()->GetContent();
+  const fs::path data = f.Native(f.project->GetProjectPath() + L"\\Data");
+
+  struct Case {
+    const char* name;
+    std::wstring storedGuid, folder;
+  };
+  const Case cases[] = {{"Guid that leaves the Data folder", L"1\\..\\..\\Elsewhere", L""},
+                        {"Guid without a table file", L"1-2-3-45-6789AB", L""},
+                        {"stream cut before its Reader, from a folder", guid, folder}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::istringstream in(StreamHead(c.storedGuid));
+    EXPECT_THROW(f.locator->Import(&in, c.folder), BaseException);
+    EXPECT_EQ(f.locator->GetGuid(), guid);
+    EXPECT_EQ(f.locator->GetA2iATable()->GetContent(), table);
+    std::vector<std::string> folders;
+    for (const auto& entry : fs::directory_iterator(data)) folders.push_back(entry.path().filename().string());
+    EXPECT_EQ(folders, std::vector<std::string>{"A2iA_" + tarn::platform::ToUtf8(guid)});
+  }
+  const std::string saved = f.Saved();
+  EXPECT_FALSE(fs::exists(data / "A2iA_"));
+  Fixture g;
+  g.locator->SetProject(f.project);
+  std::istringstream in(saved);
+  ASSERT_TRUE(g.locator->Load(&in));
+  ASSERT_EQ(g.locator->GetZones()->GetCount(), 1u);
+  EXPECT_EQ(g.locator->GetZones()->GetItem(0)->GetName(), L"Amount");
+}
+
+// A class name becomes a sample folder only when it names one folder: other
+// names give no reference document, and export and import refuse them
+// before a file is copied.
+TEST(A2iAZoneLoc, ClassNamesThatAreNoFolderNamesAreRefused) {
+  for (const wchar_t* name : {L"..\\..\\..", L"..", L"a/b", L"C:", L"tab\there", L"."}) {
+    SCOPED_TRACE(tarn::platform::ToUtf8(name));
+    Fixture f;
+    ClassNode* root = ClassNode::Create(0, L"Root", f.project);
+    root->AddChild(ClassNode::Create(5, name, f.project));
+    f.project->SetRootClass(root);
+    f.locator->SetClassId(5);
+    f.AddZone(L"Amount", 10);
+    tarn::testing::TempFolder exported;
+    const std::wstring folder = tarn::platform::FromNativePath(exported.path().string());
+    fs::create_directories(exported.path() / "Data");
+    fs::create_directories(exported.path() / "Samples");
+    std::ofstream(exported.File("Samples/Sample0.xdc")) << "x";
+    EXPECT_FALSE(f.locator->CheckXDocRef());
+    std::ostringstream out;
+    EXPECT_THROW(f.locator->Export(&out, folder), FileIOException);
+    std::istringstream in(f.Saved());
+    try {
+      f.locator->Import(&in, folder);
+      ADD_FAILURE() << "import";
+    } catch (const FileIOException& e) {
+      EXPECT_EQ(e.GetErrorId(), 2002);
+    }
+    // Nothing was copied: no sample anywhere above the project.
+    for (fs::path up = f.folder.path(); up.has_relative_path() && up != up.parent_path(); up = up.parent_path())
+      EXPECT_FALSE(fs::exists(up / "Sample0.xdc")) << up;
+    EXPECT_FALSE(fs::exists(f.folder.path() / "Samples"));
+  }
 }
 
 // A stream whose parts are refused: each throws its code, and the locator

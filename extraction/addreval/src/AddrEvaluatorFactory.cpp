@@ -7,6 +7,7 @@
 #include "tarn/AddressEvaluator.h"
 #include "tarn/Exceptions.h"
 #include "tarn/ExtractionMethodFactoryPlatform.h"
+#include "tarn/FactoryEntries.h"
 
 namespace Tarn {
 
@@ -28,17 +29,11 @@ const std::wstring& AddrEvaluatorFactory::GetDescription() const { return addrev
 ExtractionMethod* AddrEvaluatorFactory::CreateExtractionMethod() const { return AddressEvaluator::Create(); }
 
 void RegisterAddrEvaluator() {
-  try {
-    ExtractionMethodFactoryPlatform::GetFactoryPlatform().AddFactory(AddrEvaluatorFactory::Create());
-  } catch (...) {
-  }
+  detail::AddFactoryEntry<AddrEvaluatorFactory>(ExtractionMethodFactoryPlatform::GetFactoryPlatform());
 }
 
 void UnregisterAddrEvaluator() {
-  try {
-    ExtractionMethodFactoryPlatform::GetFactoryPlatform().RemoveFactory(AddrEvaluatorFactory::GetFactoryName());
-  } catch (...) {
-  }
+  detail::RemoveFactoryEntry<AddrEvaluatorFactory>(ExtractionMethodFactoryPlatform::GetFactoryPlatform());
 }
 
 }  // namespace Tarn

@@ -1,10 +1,13 @@
 // The address database import: a delimited text file becomes a data folder
 // of the project ("\Data\AddressEvaluator.NNN", the first free number):
 //   ProcessedDB.txt  the records sorted by zip code and city (UTF-16 code
-//                    units), fields joined by ";", Windows-1252, CR LF; a
-//                    field that holds ";" or starts with a quote is written
-//                    quoted (quotes doubled), so every reader that handles
-//                    quotes sees the same fields;
+//                    units), fields joined by ";", CR LF; a field that
+//                    holds ";" or starts with a quote is written quoted
+//                    (quotes doubled), so every reader that handles quotes
+//                    sees the same fields. The file is Windows-1252 when
+//                    every field fits, otherwise UTF-8 with its byte-order
+//                    mark, which the same text reader decodes: no letter of
+//                    the source is lost (a "Biłgoraj" stays "Biłgoraj");
 //   Grell.tk         the record-search index: one record per zip-and-city
 //                    group, id = file position of the group's first line,
 //                    items: the zip word (field 1) and the city word (2);
@@ -17,6 +20,11 @@
 // half the records read while reading, half the records plus half the lines
 // while building; the callback can cancel.
 //
+// A source that is not text (more than TextTally's share of control
+// characters, or of sequences invalid in its encoding: random bytes, an
+// image, a zip file) is refused with BaseException 3 naming the file and its
+// first such line, before anything is written.
+//
 // Failure and cancellation. The new folder is built beside the previous one;
 // only when the whole import succeeded does the evaluator switch to it and
 // delete the previous folder. A source without data lines, a cancel, or any
@@ -25,8 +33,8 @@
 // the import made, releases a partly built index and leaves the previous
 // database, paths, maps and open index as they were; errors pass on.
 //
-// Cost: the sort holds every record once in 8-bit form (the line's bytes
-// plus 24 bytes), O(n log n); building streams the sorted file once.
+// Cost: the sort holds every record once in UTF-8 (the line's bytes plus 24
+// bytes), O(n log n); building streams the sorted file once.
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -44,6 +52,7 @@
 #include "tarn/Project.h"
 #include "tarn/RecordSearch.h"
 #include "tarn/TextReader.h"
+#include "tarn/TextTally.h"
 #include "tarn/platform/Files.h"
 #include "tarn/platform/Text.h"
 
@@ -75,6 +84,45 @@ struct SortRecord {
   uint32_t cityOffset, cityLength;
 };
 
+// The UTF-8 sequence at `text` (of `length` bytes, as ToUtf8 writes them):
+// its code point and its length.
+char32_t NextCodePoint(const unsigned char* text, uint32_t length, uint32_t* used) {
+  const unsigned char lead = text[0];
+  const uint32_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  *used = std::min(n, length);
+  char32_t c = n == 1 ? lead : lead & (0x7F >> n);
+  for (uint32_t i = 1; i < *used; ++i) c = (c << 6) | (text[i] & 0x3F);
+  return c;
+}
+
+// A key that orders code points as their UTF-16 code units do: a code point
+// past U+FFFF (a lead surrogate first) comes after U+D7FF and before U+E000.
+uint32_t Utf16Order(char32_t c) {
+  if (c < 0xD800) return c;
+  if (c >= 0x10000) return 0xD800 + (c - 0x10000);
+  return c + 0x100000;
+}
+
+// The order of two UTF-8 keys by their UTF-16 code units.
+int CompareUtf8AsUtf16(const unsigned char* x, uint32_t xLength, const unsigned char* y, uint32_t yLength) {
+  uint32_t i = 0, j = 0;
+  while (i < xLength && j < yLength) {
+    uint32_t a = 0, b = 0;
+    const uint32_t cx = Utf16Order(NextCodePoint(x + i, xLength - i, &a));
+    const uint32_t cy = Utf16Order(NextCodePoint(y + j, yLength - j, &b));
+    if (cx != cy) return cx < cy ? -1 : 1;
+    i += a;
+    j += b;
+  }
+  return (i < xLength) - (j < yLength);
+}
+
+// Whether every character has its byte in Windows-1252.
+bool FitsAnsi(const std::wstring& text) {
+  unsigned char byte = 0;
+  return std::all_of(text.begin(), text.end(), [&](wchar_t c) { return tarn::platform::CharToAnsiByte(c, &byte); });
+}
+
 bool NeedsQuotes(const std::wstring& field) {
   if (field.find(L';') != std::wstring::npos) return true;
   const size_t first = field.find_first_not_of(L" \t");
@@ -82,11 +130,13 @@ bool NeedsQuotes(const std::wstring& field) {
 }
 
 // The line reads its next text; false at the end of the file. An empty line
-// is told apart from the end by the position moving on.
-bool NextLine(TextReader* reader, std::wstring& line) {
+// is told apart from the end by the position moving on. Counts the lines
+// read, empty ones too, into `lineNumber` when it is given.
+bool NextLine(TextReader* reader, std::wstring& line, uint64_t* lineNumber = nullptr) {
   for (;;) {
     const uint64_t before = reader->GetCurrentFilePos();
     line = reader->GetNextLine();
+    if (lineNumber != nullptr) ++*lineNumber;
     if (!line.empty()) return true;
     if (reader->GetCurrentFilePos() == before) return false;
   }
@@ -151,13 +201,19 @@ struct AddressEvaluatorImport {
     std::wstring line;
     const auto zipColumn = static_cast<size_t>(self.ZipColumn);
     const auto cityColumn = static_cast<size_t>(self.CityColumn);
+    TextTally tally;
+    tally.Add(caption);
+    uint64_t lineNumber = 1, firstForeignLine = tally.GetForeign() > 0 ? 1 : 0;
+    bool allAnsi = true;
     try {
-      while (NextLine(reader, line)) {
+      while (NextLine(reader, line, &lineNumber)) {
+        if (tally.Add(line) > 0 && firstForeignLine == 0) firstForeignLine = lineNumber;
         addreval::SplitTokens(line, tokens, self.DelimiterChars);
         SortRecord record{arena.size(), 0, 0, 0, 0, 0};
         for (size_t f = 0; f < tokens.size(); ++f) {
           if (f > 0) arena.push_back(';');
-          std::string bytes = tarn::platform::ToAnsi(tokens[f]);
+          allAnsi = allAnsi && FitsAnsi(tokens[f]);
+          std::string bytes = tarn::platform::ToUtf8(tokens[f]);
           const auto start = static_cast<uint32_t>(arena.size() - record.offset);
           if (NeedsQuotes(tokens[f])) {
             arena.push_back('"');
@@ -189,19 +245,17 @@ struct AddressEvaluatorImport {
     } catch (const BaseException&) {
       // A line that cannot be read ends the data, as the end of the file does.
     }
+    if (!tally.IsText()) {
+      throw BaseException(ErrorId::kUnusableData,
+                          sourceFile + L": not a text file (line " + std::to_wstring(firstForeignLine) +
+                              L" holds bytes that are no text in the file's encoding)");
+    }
 
     const char* base = arena.data();
     auto compareKey = [base](const SortRecord& a, uint32_t aOff, uint32_t aLen, const SortRecord& b, uint32_t bOff,
                              uint32_t bLen) {
-      const auto* x = reinterpret_cast<const unsigned char*>(base + a.offset + aOff);
-      const auto* y = reinterpret_cast<const unsigned char*>(base + b.offset + bOff);
-      const uint32_t n = std::min(aLen, bLen);
-      for (uint32_t i = 0; i < n; ++i) {
-        if (x[i] == y[i]) continue;
-        return static_cast<int>(tarn::platform::AnsiByteToChar(x[i])) -
-               static_cast<int>(tarn::platform::AnsiByteToChar(y[i]));
-      }
-      return static_cast<int>(aLen) - static_cast<int>(bLen);
+      return CompareUtf8AsUtf16(reinterpret_cast<const unsigned char*>(base + a.offset + aOff), aLen,
+                                reinterpret_cast<const unsigned char*>(base + b.offset + bOff), bLen);
     };
     std::stable_sort(records.begin(), records.end(), [&](const SortRecord& a, const SortRecord& b) {
       const int zip = compareKey(a, a.zipOffset, a.zipLength, b, b.zipOffset, b.zipLength);
@@ -212,9 +266,13 @@ struct AddressEvaluatorImport {
     if (records.empty()) return 0;
     std::FILE* out = tarn::platform::OpenFile(processedFile, "wb");
     if (out == nullptr) throw FileIOException(ErrorId::kStreamWrite, processedFile);
-    bool written = true;
+    static constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
+    bool written = allAnsi || std::fwrite(kUtf8Mark, 1, 3, out) == 3;
     for (const SortRecord& record : records) {
-      written = written && std::fwrite(base + record.offset, 1, record.length, out) == record.length &&
+      const std::string_view utf8(base + record.offset, record.length);
+      const std::string ansi = allAnsi ? tarn::platform::ToAnsi(tarn::platform::FromUtf8(utf8)) : std::string();
+      const std::string_view bytes = allAnsi ? std::string_view(ansi) : utf8;
+      written = written && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() &&
                 std::fwrite("\r\n", 1, 2, out) == 2;
     }
     written = std::fclose(out) == 0 && written;

@@ -5,6 +5,7 @@
 #include <iconv.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 
@@ -114,6 +115,20 @@ TEST(Import, ProcessedTextIsWindows1252AndQuotesFieldsHoldingTheSeparator) {
   EXPECT_EQ(lines[1].bytes, ToCp1252WithIconv("80331;M\xC3\xBCnchen;\"\"\"Alte\"\" Gasse\""));
 }
 
+// A field outside Windows-1252 makes the whole file UTF-8 with its
+// byte-order mark (nothing becomes "?"), sorted as before by UTF-16 units.
+TEST(Import, LettersOutsideWindows1252MakeTheFileUtf8) {
+  EvaluatorProject p;
+  p.AssignRoles(kZipCityStreet);
+  p.method().ImportDatabase(p.WriteSource(
+      "db.txt", L"z;c;s\r\n23-400;Bi\u0142goraj;Lubelska\r\n10115;Berlin;Hauptstr\r\n23-400;Bi\u00e9;Rynek\r\n"));
+  const std::string bytes = ReadBytes(p.Native(p.method().GetProcessedDBFile()));
+  EXPECT_EQ(bytes,
+            "\xEF\xBB\xBF"
+            "10115;Berlin;Hauptstr\r\n23-400;Bi\xC3\xA9;Rynek\r\n23-400;Bi\xC5\x82goraj;Lubelska\r\n");
+  EXPECT_EQ(IndexRecords(p.method().GetIndexFile()), 3u);
+}
+
 struct Recorder : AddressEvaluatorDBImportCallback {
   std::vector<uint32_t> progress;
   size_t cancelAt = SIZE_MAX;  // report index that cancels
@@ -193,6 +208,29 @@ TEST(ImportFailure, ProcessedTextThatCannotBeCreatedIsAnErrorAndKeepsThePrevious
   fs::remove(intruded / "ProcessedDB.txt");
   EXPECT_TRUE(fs::is_empty(intruded));  // nothing of the failed import stays
   fs::remove(intruded);
+  i.ExpectUnchanged();
+}
+
+// Bytes that are no text are refused, naming the file and its first line
+// of such bytes; the previous database stays.
+TEST(ImportFailure, SourceThatIsNoTextIsRefusedAndKeepsThePreviousDatabase) {
+  Imported i;
+  std::string noise = "Zip;City;Street\r\n10115;Berlin;Hauptstr\r\n";
+  uint32_t state = 7;
+  for (int n = 0; n < 5000; ++n) {
+    state = state * 1103515245u + 12345u;
+    noise.push_back(char(state >> 24));
+  }
+  const fs::path source = i.p.Root() / "noise.txt";
+  std::ofstream(source, std::ios::binary) << noise;
+  try {
+    i.p.method().ImportDatabase(tarn::platform::FromUtf8(source.string()));
+    ADD_FAILURE() << "no exception";
+  } catch (const BaseException& e) {
+    EXPECT_EQ(e.GetErrorId(), 3);
+    EXPECT_NE(e.GetMessageText().find(L"noise.txt: not a text file (line 3 "), std::wstring::npos)
+        << tarn::platform::ToUtf8(e.GetMessageText());
+  }
   i.ExpectUnchanged();
 }
 

@@ -75,6 +75,25 @@ TEST_F(Lookup, StreetDecidesTheLineOfTheGroup) {
   EXPECT_EQ(Conf(a, 4), 0.0);  // two digits never form a cluster
 }
 
+// Letters outside Windows-1252 come back whole from the database: the
+// record written into the document is the imported one, letter for letter.
+TEST_F(Lookup, CitiesOutsideWindows1252ComeBackWhole) {
+  p.method().SetDatabaseName(p.WriteSource("pl.txt", L"Zip;City;Street;Note;Number\r\n"
+                                                     L"23-400;Bi\u0142goraj;Lubelska;a;1\r\n"
+                                                     L"602 00;Brno-st\u0159ed;\u010cesk\u00e1;b;2\r\n"
+                                                     L"10115;Berlin;Hauptstrasse;c;3\r\n"));
+  Import();
+  for (const auto& [zip, city] : {std::pair<std::wstring, std::wstring>{L"23-400", L"Bi\u0142goraj"},
+                                  {L"602 00", L"Brno-st\u0159ed"}}) {
+    InputDocument doc(L"Address");
+    doc.Add(L"InZip", zip);
+    doc.Add(L"InCity", city);
+    XDocFieldAlternative* a = Run(doc);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(Text(a, 1), city);
+  }
+}
+
 struct CityCase {
   const char* name;
   std::wstring zip;

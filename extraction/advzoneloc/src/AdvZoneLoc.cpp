@@ -12,6 +12,7 @@
 #include "internal/AdvZoneLocTexts.h"
 #include "internal/LegacyModes.h"
 #include "tarn/COMR.h"
+#include "tarn/ClassFolderPath.h"
 #include "tarn/ClassNode.h"
 #include "tarn/Exceptions.h"
 #include "tarn/FileUtils.h"
@@ -45,16 +46,6 @@ bool ReadDecimal(const std::wstring& text, int32_t& value) {
   // wcstoll also accepts a hexadecimal or other prefix only with base 0;
   // with base 10 a successful read began with a sign or digit.
   value = static_cast<int32_t>(number);
-  return true;
-}
-
-// A class name may become a folder name of the class path only when it
-// names one folder below its parent.
-bool IsSafeFolderName(const std::wstring& name) {
-  if (name.empty() || name == L"." || name == L"..") return false;
-  for (wchar_t c : name) {
-    if (c == L'\\' || c == L'/' || c == L':' || c < 0x20 || c == 0x7F) return false;
-  }
   return true;
 }
 
@@ -295,19 +286,7 @@ bool AdvZoneLoc::ValidateAnchors(std::vector<std::wstring>& invalidNames) {
 
 // Reference sample ----------------------------------------------------------------------
 
-bool AdvZoneLoc::BuildClassPath() {
-  m_classPath.clear();
-  Project* project = GetProject();
-  if (project == nullptr) return true;
-  std::wstring path;
-  for (ClassNode* node = project->GetClassByID(GetClassId()); node != nullptr && node->GetClassId() != 0;
-       node = node->GetParentClass()) {
-    if (!IsSafeFolderName(node->GetName())) return false;
-    path = L"\\" + node->GetName() + path;
-  }
-  m_classPath = path;
-  return true;
-}
+bool AdvZoneLoc::BuildClassPath() { return BuildClassFolderPath(GetProject(), GetClassId(), m_classPath); }
 
 std::wstring AdvZoneLoc::SampleFolder() {
   return GetProject()->GetProjectPath() + L"\\Samples" + m_classPath + L"\\";

@@ -1,5 +1,6 @@
 // The factory and the plug-in's registration (see AdvZoneLocFactory.h).
 #include "tarn/AdvZoneLocFactory.h"
+#include "tarn/FactoryEntries.h"
 
 #include <new>
 
@@ -24,11 +25,11 @@ const std::wstring& AdvZoneLocFactory::GetDescription() const { return AdvZoneLo
 ExtractionMethod* AdvZoneLocFactory::CreateExtractionMethod() const { return AdvZoneLoc::Create(); }
 
 void RegisterAdvZoneLoc() {
-  ExtractionMethodFactoryPlatform::GetFactoryPlatform().AddFactory(AdvZoneLocFactory::Create());
+  detail::AddFactoryEntry<AdvZoneLocFactory>(ExtractionMethodFactoryPlatform::GetFactoryPlatform());
 }
 
 void UnregisterAdvZoneLoc() {
-  ExtractionMethodFactoryPlatform::GetFactoryPlatform().RemoveFactory(AdvZoneLocFactory::GetFactoryName());
+  detail::RemoveFactoryEntry<AdvZoneLocFactory>(ExtractionMethodFactoryPlatform::GetFactoryPlatform());
 }
 
 }  // namespace Tarn

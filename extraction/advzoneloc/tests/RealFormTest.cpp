@@ -5,9 +5,11 @@
 // Skipped when the PDF, pdftoppm or OpenCV is missing.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "AdvZoneLocTestSupport.h"
 #include "tarn/AutoRegistration.h"
@@ -48,21 +50,31 @@ struct Copy {
   int speckles;
 };
 
-class RealForm : public ::testing::TestWithParam<int> {};
-
-TEST_P(RealForm, ZonesLandOnTheFieldsOfShiftedTurnedSpeckledCopies) {
-  if (!fs::exists(kForm) || std::system("command -v pdftoppm >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "form_english.pdf or pdftoppm missing";
-  const int dpi = GetParam();
+// The form's first page rendered bitonal at the resolution.
+void RenderForm(int dpi, Image* out) {
   tarn::testing::TempFolder temp;
   const fs::path stem = temp.path() / "form";
   const std::string command = "pdftoppm -mono -png -r " + std::to_string(dpi) + " -f 1 -l 1 -singlefile '" +
                               std::string(kForm) + "' '" + stem.string() + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
+  out->Load(advzoneloc_test::SystemPath(stem.string() + ".png"));
+  if (!out->IsBinary()) out->BinarizeWithNivra();
+  ASSERT_TRUE(out->IsBinary());
+}
+
+// The form rendered at the resolution of the parameter is the reference.
+class RealForm : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(kForm) || std::system("command -v pdftoppm >/dev/null 2>&1") != 0)
+      GTEST_SKIP() << "form_english.pdf or pdftoppm missing";
+    ASSERT_NO_FATAL_FAILURE(RenderForm(GetParam(), reference.get()));
+  }
   tarn::testing::ImageRef reference;
-  reference->Load(advzoneloc_test::SystemPath(stem.string() + ".png"));
-  if (!reference->IsBinary()) reference->BinarizeWithNivra();
-  ASSERT_TRUE(reference->IsBinary());
+};
+
+TEST_P(RealForm, ZonesLandOnTheFieldsOfShiftedTurnedSpeckledCopies) {
+  const int dpi = GetParam();
   const cv::Mat source = ToMat(reference.get());
   const double px = dpi / 25.4;
   // Zones on the form's fields (mm): the name and address lines, the
@@ -105,6 +117,47 @@ TEST_P(RealForm, ZonesLandOnTheFieldsOfShiftedTurnedSpeckledCopies) {
     }
     std::printf("%d dpi, copy (%g, %g) mm %g deg: mode %d confidence %.3f, worst corner %.2f px\n", dpi, c.dxMM,
                 c.dyMM, c.degrees, int(match->GetUsedRegMode()), match->GetMatchConfidence(), worst);
+    match->Release();
+  }
+}
+
+// Copies shifted beyond the block search (+-14 mm) must not be placed off
+// at a good confidence: the form's rows repeat every 12 mm or so, so a
+// search that cannot reach the true place finds the neighbouring row. The
+// placement is either right (within 2 pixels) or its confidence stays below
+// the default minimum 0.7.
+TEST_P(RealForm, ShiftsBeyondTheSearchAreRightOrBelowTheMinimum) {
+  const int dpi = GetParam();
+  const cv::Mat source = ToMat(reference.get());
+  const double px = dpi / 25.4;
+  // The shifts that were placed a row (or 15 pixels) off at each resolution.
+  const std::vector<std::array<double, 2>> shifts =
+      dpi == 200 ? std::vector<std::array<double, 2>>{{15, 0}, {0, 25}} : std::vector<std::array<double, 2>>{{0, -20}};
+  for (const auto& shift : shifts) {
+    cv::Mat move = (cv::Mat_<double>(2, 3) << 1, 0, shift[0] * px, 0, 1, shift[1] * px);
+    cv::Mat moved;
+    cv::warpAffine(source, moved, move, source.size(), cv::INTER_NEAREST, cv::BORDER_CONSTANT, 0);
+    tarn::testing::ImageRef page;
+    FromMat(moved, reference.get(), page.get());
+    AutoRegistration* registration = AutoRegistration::Create();
+    registration->SetModes(RegImage);
+    registration->AddTemplate(reference.get());
+    MatchResult* match = registration->Match(page.get(), nullptr, 0.7, 0.8, 0.5);
+    registration->Release();
+    if (match == nullptr) continue;
+    const int32_t corners[][2] = {{int32_t(std::lround(20 * px)), int32_t(std::lround(60 * px))},
+                                  {int32_t(std::lround(190 * px)), int32_t(std::lround(250 * px))}};
+    double worst = 0;
+    for (const auto& corner : corners) {
+      int32_t x = corner[0], y = corner[1];
+      match->ProjectCoordinates(&x, &y);
+      worst = std::max(worst, std::hypot(x - (corner[0] + shift[0] * px), y - (corner[1] + shift[1] * px)));
+    }
+    std::printf("%d dpi, shift (%g, %g) mm: confidence %.3f, worst corner %.1f px\n", dpi, shift[0], shift[1],
+                match->GetMatchConfidence(), worst);
+    EXPECT_TRUE(worst <= 2.0 || match->GetMatchConfidence() < 0.7)
+        << dpi << " dpi, shift " << shift[0] << "," << shift[1] << " mm: " << worst << " px off at confidence "
+        << match->GetMatchConfidence();
     match->Release();
   }
 }

@@ -1,5 +1,6 @@
 // The factory of "AutoFormsPrep" and its registration with the host.
 #include "tarn/AutoFormsPreprocessingFactory.h"
+#include "tarn/FactoryEntries.h"
 
 #include <new>
 
@@ -33,11 +34,11 @@ PreprocessingMethod* AutoFormsPreprocessingFactory::CreatePreprocessingMethod() 
 }
 
 void RegisterAutoFormsPreprocessing() {
-  PreprocessingMethodFactoryPlatform::GetFactoryPlatform().AddFactory(AutoFormsPreprocessingFactory::Create());
+  detail::AddFactoryEntry<AutoFormsPreprocessingFactory>(PreprocessingMethodFactoryPlatform::GetFactoryPlatform());
 }
 
 void UnregisterAutoFormsPreprocessing() {
-  PreprocessingMethodFactoryPlatform::GetFactoryPlatform().RemoveFactory(AutoFormsPreprocessingFactory::GetFactoryName());
+  detail::RemoveFactoryEntry<AutoFormsPreprocessingFactory>(PreprocessingMethodFactoryPlatform::GetFactoryPlatform());
 }
 
 }  // namespace Tarn

@@ -1,4 +1,5 @@
 #include "tarn/PageRecogProfileA2iADR.h"
+#include "tarn/FactoryEntries.h"
 
 #include <new>
 
@@ -141,11 +142,11 @@ PageRecogProfile* PageRecogProfileFactoryA2iADR::CreatePageRecogProfile(int inde
 }
 
 void RegisterPageRecogProfileA2iADR() {
-  PageRecogProfileRegistry::GetInstance().AddFactory(PageRecogProfileFactoryA2iADR::Create());
+  detail::AddFactoryEntry<PageRecogProfileFactoryA2iADR>(PageRecogProfileRegistry::GetInstance());
 }
 
 void UnregisterPageRecogProfileA2iADR() {
-  PageRecogProfileRegistry::GetInstance().RemoveFactory(PageRecogProfileFactoryA2iADR::GetFactoryName());
+  detail::RemoveFactoryEntry<PageRecogProfileFactoryA2iADR>(PageRecogProfileRegistry::GetInstance());
 }
 
 // Exception ------------------------------------------------------------------------

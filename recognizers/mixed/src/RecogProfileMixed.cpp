@@ -1,5 +1,6 @@
 // The mixed-print profile, its factory and their registration.
 #include "tarn/RecogProfileMixed.h"
+#include "tarn/FactoryEntries.h"
 
 #include <new>
 
@@ -228,11 +229,11 @@ PageRecogProfile* PageRecogProfileFactoryMixed::CreatePageRecogProfile(int index
 }
 
 void RegisterPageRecogProfileMixed() {
-  PageRecogProfileRegistry::GetInstance().AddFactory(PageRecogProfileFactoryMixed::Create());
+  detail::AddFactoryEntry<PageRecogProfileFactoryMixed>(PageRecogProfileRegistry::GetInstance());
 }
 
 void UnregisterPageRecogProfileMixed() {
-  PageRecogProfileRegistry::GetInstance().RemoveFactory(PageRecogProfileFactoryMixed::GetFactoryName());
+  detail::RemoveFactoryEntry<PageRecogProfileFactoryMixed>(PageRecogProfileRegistry::GetInstance());
 }
 
 }  // namespace Tarn

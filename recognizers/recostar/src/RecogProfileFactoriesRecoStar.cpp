@@ -1,4 +1,5 @@
 #include "tarn/RecogProfileFactoriesRecoStar.h"
+#include "tarn/FactoryEntries.h"
 
 #include <new>
 
@@ -79,19 +80,19 @@ ZoneRecogProfile* ZoneRecogProfileFactoryRecoStar::CreateZoneRecogProfile(int in
 // Registration ------------------------------------------------------------------
 
 void RegisterPageRecogProfileRecoStar() {
-  PageRecogProfileRegistry::GetInstance().AddFactory(PageRecogProfileFactoryRecoStar::Create());
+  detail::AddFactoryEntry<PageRecogProfileFactoryRecoStar>(PageRecogProfileRegistry::GetInstance());
 }
 
 void RegisterZoneRecogProfileRecoStar() {
-  ZoneRecogProfileRegistry::GetInstance().AddFactory(ZoneRecogProfileFactoryRecoStar::Create());
+  detail::AddFactoryEntry<ZoneRecogProfileFactoryRecoStar>(ZoneRecogProfileRegistry::GetInstance());
 }
 
 void UnregisterPageRecogProfileRecoStar() {
-  PageRecogProfileRegistry::GetInstance().RemoveFactory(PageRecogProfileFactoryRecoStar::GetFactoryName());
+  detail::RemoveFactoryEntry<PageRecogProfileFactoryRecoStar>(PageRecogProfileRegistry::GetInstance());
 }
 
 void UnregisterZoneRecogProfileRecoStar() {
-  ZoneRecogProfileRegistry::GetInstance().RemoveFactory(ZoneRecogProfileFactoryRecoStar::GetFactoryName());
+  detail::RemoveFactoryEntry<ZoneRecogProfileFactoryRecoStar>(ZoneRecogProfileRegistry::GetInstance());
 }
 
 }  // namespace Tarn

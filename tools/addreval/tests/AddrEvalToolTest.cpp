@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "tarn/testing/TempFolder.h"
@@ -50,6 +52,20 @@ TEST(AddrEvalTool, ErrorsAndHelp) {
   EXPECT_EQ(Tool("lookup " + folder.path().string() + " --zip 10115 --city Berlin").status, 1);
   EXPECT_EQ(Tool("import " + folder.path().string() + " missing.txt --delim ';' --roles zip,city").status, 1);
   EXPECT_EQ(Tool("import " + folder.path().string() + " " ADDREVAL_SAMPLE " --delim ';' --roles zip,planet").status, 2);
+  // Random bytes are no database: refused, no records imported.
+  const std::string noise = (folder.path() / "noise.txt").string();
+  {
+    std::ofstream out(noise, std::ios::binary);
+    uint32_t state = 99;
+    for (int i = 0; i < 5000; ++i) {
+      state = state * 1103515245u + 12345u;
+      out << char(state >> 24);
+    }
+  }
+  const ToolRun refused = Tool("import " + (folder.path() / "p").string() + " " + noise + " --delim ';' --roles zip,city");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.output.find("not a text file"), std::string::npos) << refused.output;
+  EXPECT_EQ(refused.output.find("records"), std::string::npos) << refused.output;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 #include "tarn/TextLibrary.h"
 #include "tarn/XDocument.h"
 #include "tarn/platform/Path.h"
+#include "tarn/platform/Text.h"
 #include "tarn/testing/TempFolder.h"
 #include "tarn/testing/TextDocuments.h"
 
@@ -83,6 +85,59 @@ TEST(TextclassToolTest, CommittedSubsetIsClassifiedByLanguage) {
   ASSERT_EQ(Tool("train " + model.string() + Folders(split)).code, 0);
   EXPECT_TRUE(fs::exists(model.string() + ".classes"));
   EXPECT_GE(Accuracy(split, model), 0.95);
+}
+
+// Texts in UTF-16 big-endian with their byte-order mark FE FF are read as
+// such: the German, Russian and Spanish test texts of the committed subset,
+// written so, are classified as in their own encoding.
+TEST(TextclassToolTest, BigEndianUtf16TextsAreReadAsSuch) {
+  tarn::testing::TempFolder folder;
+  const fs::path split = fs::path(TEXTCLASS_SAMPLES);
+  const fs::path model = folder.path() / "languages.dat";
+  ASSERT_EQ(Tool("train " + model.string() + Folders(split)).code, 0);
+  const fs::path converted = folder.path() / "split";
+  for (const char* lang : {"de", "ru", "es"}) {
+    fs::create_directories(converted / "test" / lang);
+    for (const auto& entry : fs::directory_iterator(split / "test" / lang)) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      std::string utf8 = bytes.str();
+      if (utf8.rfind("\xEF\xBB\xBF", 0) == 0) utf8.erase(0, 3);
+      const std::u16string units = tarn::platform::ToUtf16(tarn::platform::FromUtf8(utf8));
+      std::ofstream out(converted / "test" / lang / entry.path().filename(), std::ios::binary);
+      out << "\xFE\xFF";
+      for (char16_t unit : units) out << char(unit >> 8) << char(unit & 0xFF);
+    }
+  }
+  EXPECT_GE(Accuracy(converted, model), 0.95);
+}
+
+// Bytes that are no text are refused with exit code 1 and classified as
+// nothing; a text whose best class does not stand out is marked unsure.
+TEST(TextclassToolTest, NoTextIsRefusedAndUnclearResultsAreMarked) {
+  tarn::testing::TempFolder folder;
+  const fs::path split = fs::path(TEXTCLASS_SAMPLES);
+  const fs::path model = folder.path() / "languages.dat";
+  ASSERT_EQ(Tool("train " + model.string() + Folders(split)).code, 0);
+  const fs::path noise = folder.path() / "noise.bin";
+  {
+    std::ofstream out(noise, std::ios::binary);
+    uint32_t state = 12345;
+    for (int i = 0; i < 5000; ++i) {
+      state = state * 1103515245u + 12345u;
+      out << char(state >> 24);
+    }
+  }
+  const auto refused = Tool("classify " + model.string() + " " + noise.string());
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_EQ(refused.out.find("1.0000"), std::string::npos) << refused.out;
+  // One word that every language could hold.
+  const fs::path word = folder.path() / "word.txt";
+  std::ofstream(word) << "Radio";
+  const auto unclear = Tool("classify " + model.string() + " " + word.string());
+  EXPECT_EQ(unclear.code, 0);
+  EXPECT_NE(unclear.out.find("\tunsure"), std::string::npos) << unclear.out;
 }
 
 TEST(TextclassToolTest, SeededFortunesSplit) {

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "IniFile.h"
+#include "tarn/A2iAZoneLocTypes.h"
 #include "tarn/platform/Export.h"
 
 namespace Tarn {
@@ -67,11 +68,11 @@ class TARN_EXPORT A2iATable : public IniFile {
   const std::wstring& GetImageFileName() const { return m_imageFileName; }
   double GetXRes() const { return m_xRes; }
   double GetYRes() const { return m_yRes; }
-  void SetReader(int32_t reader, bool rewrite, A2iAZoneLocZones* zones);
-  int32_t GetReader() const { return m_reader; }
+  void SetReader(A2iAZoneLocReader reader, bool rewrite, A2iAZoneLocZones* zones);
+  A2iAZoneLocReader GetReader() const { return m_reader; }
   bool SetA2iADocumentTypeAsString(const std::wstring& name);
-  int32_t GetA2iADocumentType() const;
-  void SetA2iADocumentType(int32_t value);
+  A2iAZoneLocDocType GetA2iADocumentType() const;
+  void SetA2iADocumentType(A2iAZoneLocDocType value);
   const std::wstring& GetDocTypeName() const { return m_docType; }
   std::wstring GetCountry() const;
   const std::wstring& GetDefaultCountry() const { return m_country; }
@@ -128,7 +129,7 @@ class TARN_EXPORT A2iATable : public IniFile {
   std::wstring m_fileName;
   std::wstring m_imageFileName = L"<Empty>";
   double m_xRes = 1.0, m_yRes = 1.0;
-  int32_t m_reader = 1;
+  A2iAZoneLocReader m_reader = kA2iAFieldReader;
   std::wstring m_docType;
   std::wstring m_country;
   std::vector<std::wstring> m_flushedIds;

@@ -84,14 +84,14 @@ class TARN_EXPORT A2iAZoneLoc : public ExtractionMethod, public A2iATableOwner {
   void SetRegLocalMatch(bool on) { m_regLocalMatch = on; }
   bool GetSaveXDocImages() const { return m_saveXDocImages; }
   void SetSaveXDocImages(bool on) { m_saveXDocImages = on; }
-  int32_t GetReader() const { return m_reader; }
-  void SetReader(int32_t reader);
+  A2iAZoneLocReader GetReader() const { return m_reader; }
+  void SetReader(A2iAZoneLocReader reader);
   const std::wstring& GetGuid() const { return m_guid; }
   void SetGuid(const std::wstring& guid) { m_guid = guid; }
   void SetA2iATableImageFileName(const std::wstring& path) { m_table->SetImageFileName(path); }
   std::wstring GetA2iANewZoneName() const { return A2iATable::GetA2iANewZoneName(); }
-  int32_t GetA2iADocumentType() const { return m_table->GetA2iADocumentType(); }
-  void SetA2iADocumentType(int32_t type) { m_table->SetA2iADocumentType(type); }
+  A2iAZoneLocDocType GetA2iADocumentType() const { return m_table->GetA2iADocumentType(); }
+  void SetA2iADocumentType(A2iAZoneLocDocType type) { m_table->SetA2iADocumentType(type); }
 
   // Writes the table into the data folder and takes its savepoint.
   void A2iAFlush();
@@ -161,7 +161,9 @@ class TARN_EXPORT A2iAZoneLoc : public ExtractionMethod, public A2iATableOwner {
 
   bool LoadInternal(std::istream* stream, int32_t* version, const std::wstring& guid);
   void CreatePredefinedSubfields(bool remove);
-  void BuildClassPath();
+  // The class path into m_classPath; false (and no class path) when a class
+  // name on the way is no single folder name.
+  bool BuildClassPath();
   std::wstring DataFolder();
   std::wstring SampleFolder();
 
@@ -170,7 +172,7 @@ class TARN_EXPORT A2iAZoneLoc : public ExtractionMethod, public A2iATableOwner {
   A2iAZoneLocMappings* m_mappings = nullptr;
   int32_t m_regType = 1;
   bool m_regLocalMatch = true;
-  int32_t m_reader = 1;
+  A2iAZoneLocReader m_reader = kA2iAFieldReader;
   std::wstring m_classPath;
   std::wstring m_guid;
   bool m_saveXDocImages = false;

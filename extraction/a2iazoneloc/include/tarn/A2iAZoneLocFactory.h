@@ -31,7 +31,9 @@ class TARN_EXPORT A2iAZoneLocFactory : public ExtractionMethodFactory {
   ~A2iAZoneLocFactory() override = default;
 };
 
-TARN_EXPORT void RegisterA2iAZoneLoc();
-TARN_EXPORT void UnregisterA2iAZoneLoc();
+// Plain exported entries (C linkage); nothing is thrown out of them: a
+// factory that cannot be made is not registered.
+TARN_C_EXPORT void RegisterA2iAZoneLoc();
+TARN_C_EXPORT void UnregisterA2iAZoneLoc();
 
 }  // namespace Tarn

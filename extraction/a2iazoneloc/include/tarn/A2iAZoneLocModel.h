@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tarn/Collection.h"
+#include "tarn/A2iAZoneLocTypes.h"
 #include "tarn/CollectionEx.h"
 #include "tarn/platform/Export.h"
 
@@ -142,7 +143,7 @@ class TARN_EXPORT A2iAZoneLocSubfields : public CollectionEx<A2iAZoneLocSubfield
   // order, each added once with a fresh id. With `remove`, the sub-fields of
   // Class 1 go first, and with them every mapping that fed one, so that no
   // mapping is left pointing at a sub-field that is gone.
-  void CreatePredefinedSubfields(int32_t docType, bool remove, A2iAZoneLocMappings* mappings);
+  void CreatePredefinedSubfields(A2iAZoneLocDocType docType, bool remove, A2iAZoneLocMappings* mappings);
   // The name of a predefined id ("CheckAmount" ...), empty for another id.
   static std::wstring GetPredefName(int32_t id);
   void Save(std::ostream* stream) const;

@@ -35,7 +35,9 @@ class TARN_EXPORT AdvZoneLocFactory : public ExtractionMethodFactory {
   ~AdvZoneLocFactory() override = default;
 };
 
-TARN_EXPORT void RegisterAdvZoneLoc();
-TARN_EXPORT void UnregisterAdvZoneLoc();
+// Plain exported entries (C linkage); nothing is thrown out of them: a
+// factory that cannot be made is not registered.
+TARN_C_EXPORT void RegisterAdvZoneLoc();
+TARN_C_EXPORT void UnregisterAdvZoneLoc();
 
 }  // namespace Tarn

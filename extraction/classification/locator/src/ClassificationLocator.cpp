@@ -11,6 +11,7 @@
 #include "tarn/DocumentNode.h"
 #include "tarn/Exceptions.h"
 #include "tarn/ExtractionMethodFactoryPlatform.h"
+#include "tarn/FactoryEntries.h"
 #include "tarn/LocatorDef.h"
 #include "tarn/LocatorRegions.h"
 #include "tarn/Project.h"
@@ -368,14 +369,11 @@ const std::wstring& ClassificationLocFactory::GetDescription() const { return De
 }  // namespace Tarn
 
 void RegisterClassificationLoc() {
-  try {
-    Tarn::ExtractionMethodFactoryPlatform::GetFactoryPlatform().AddFactory(Tarn::ClassificationLocFactory::Create());
-  } catch (...) {
-    // No memory for the factory: the locator stays unregistered.
-  }
+  Tarn::detail::AddFactoryEntry<Tarn::ClassificationLocFactory>(
+      Tarn::ExtractionMethodFactoryPlatform::GetFactoryPlatform());
 }
 
 void UnregisterClassificationLoc() {
-  Tarn::ExtractionMethodFactoryPlatform::GetFactoryPlatform().RemoveFactory(
-      Tarn::ClassificationLocFactory::GetFactoryName());
+  Tarn::detail::RemoveFactoryEntry<Tarn::ClassificationLocFactory>(
+      Tarn::ExtractionMethodFactoryPlatform::GetFactoryPlatform());
 }

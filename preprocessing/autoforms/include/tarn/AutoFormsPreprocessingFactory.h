@@ -26,9 +26,9 @@ class TARN_EXPORT AutoFormsPreprocessingFactory : public PreprocessingMethodFact
   ~AutoFormsPreprocessingFactory() override = default;
 };
 
-// Adds a new factory to the host's preprocessing platform.
-TARN_EXPORT void RegisterAutoFormsPreprocessing();
-// Removes it by its name.
-TARN_EXPORT void UnregisterAutoFormsPreprocessing();
+// Adds a new factory to the host's preprocessing platform, and removes it by
+// its name: plain exported entries (C linkage) that throw nothing.
+TARN_C_EXPORT void RegisterAutoFormsPreprocessing();
+TARN_C_EXPORT void UnregisterAutoFormsPreprocessing();
 
 }  // namespace Tarn

@@ -118,7 +118,9 @@ class TARN_EXPORT PageRecognizerExceptionA2iADR : public BaseException {
   std::wstring GetErrorDescription() const override;
 };
 
-TARN_EXPORT void RegisterPageRecogProfileA2iADR();
-TARN_EXPORT void UnregisterPageRecogProfileA2iADR();
+// Adds a new factory to the page profile registry, and removes it again:
+// plain exported entries (C linkage) that throw nothing.
+TARN_C_EXPORT void RegisterPageRecogProfileA2iADR();
+TARN_C_EXPORT void UnregisterPageRecogProfileA2iADR();
 
 }  // namespace Tarn

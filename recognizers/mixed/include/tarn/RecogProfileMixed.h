@@ -131,9 +131,10 @@ class TARN_EXPORT PageRecogProfileFactoryMixed : public PageRecogProfileFactory 
 };
 
 // Adds a new factory to the page profile registry (a second registration
-// leaves the first factory).
-TARN_EXPORT void RegisterPageRecogProfileMixed();
+// leaves the first factory): a plain exported entry (C linkage) that throws
+// nothing.
+TARN_C_EXPORT void RegisterPageRecogProfileMixed();
 // Removes it again; the library calls it when it is unloaded.
-TARN_EXPORT void UnregisterPageRecogProfileMixed();
+TARN_C_EXPORT void UnregisterPageRecogProfileMixed();
 
 }  // namespace Tarn

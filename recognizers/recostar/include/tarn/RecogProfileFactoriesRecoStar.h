@@ -49,11 +49,12 @@ class TARN_EXPORT ZoneRecogProfileFactoryRecoStar : public ZoneRecogProfileFacto
   ~ZoneRecogProfileFactoryRecoStar() override = default;
 };
 
-// Add a new factory to the page / zone profile registry.
-TARN_EXPORT void RegisterPageRecogProfileRecoStar();
-TARN_EXPORT void RegisterZoneRecogProfileRecoStar();
+// Add a new factory to the page / zone profile registry: plain exported
+// entries (C linkage) that throw nothing.
+TARN_C_EXPORT void RegisterPageRecogProfileRecoStar();
+TARN_C_EXPORT void RegisterZoneRecogProfileRecoStar();
 // Remove the factories again (the component calls them when it is unloaded).
-void UnregisterPageRecogProfileRecoStar();
-void UnregisterZoneRecogProfileRecoStar();
+TARN_C_EXPORT void UnregisterPageRecogProfileRecoStar();
+TARN_C_EXPORT void UnregisterZoneRecogProfileRecoStar();
 
 }  // namespace Tarn

@@ -15,6 +15,7 @@
 
 #include "tarn/Exceptions.h"
 #include "tarn/ExtractionMethodFactoryPlatform.h"
+#include "tarn/FactoryEntries.h"
 #include "tarn/ResMgr.h"
 #include "tarn/XDocField.h"
 
@@ -103,18 +104,12 @@ T* Counted(T* object) {
 // platform, or removed by its name. They throw nothing.
 template <class Factory>
 void RegisterFactory() noexcept {
-  try {
-    ExtractionMethodFactoryPlatform::GetFactoryPlatform().AddFactory(Factory::Create());
-  } catch (...) {
-  }
+  AddFactoryEntry<Factory>(ExtractionMethodFactoryPlatform::GetFactoryPlatform());
 }
 
 template <class Factory>
 void UnregisterFactory() noexcept {
-  try {
-    ExtractionMethodFactoryPlatform::GetFactoryPlatform().RemoveFactory(Factory::GetFactoryName());
-  } catch (...) {
-  }
+  RemoveFactoryEntry<Factory>(ExtractionMethodFactoryPlatform::GetFactoryPlatform());
 }
 
 }  // namespace detail

@@ -220,6 +220,79 @@ TEST_F(ComServer, ZoneReadThroughTheRegistry) {
   EXPECT_DOUBLE_EQ(conf2, 0.8);
 }
 
+// Invoke hands a VT_DISPATCH argument over as the object it is: an object of
+// another class in the place of the image, the profile, the characters or
+// the document is refused with E_NOINTERFACE, and nothing is written out.
+TEST_F(ComServer, DispatchRefusesObjectsOfAnotherKind) {
+  Ref<IDispatch> zoneRecognizer, zoneProfile, pageRecognizer, pageProfile;
+  ASSERT_EQ(Create(u"CvnRecoStar.CvnZoneRecognizerRecoStar", IID_IDispatch, zoneRecognizer), S_OK);
+  ASSERT_EQ(Create(u"CvnRecoStar.CvnZoneRecogProfileRecoStar", IID_IDispatch, zoneProfile), S_OK);
+  ASSERT_EQ(Create(u"CvnRecoStar.CvnPageRecognizerRecoStar", IID_IDispatch, pageRecognizer), S_OK);
+  ASSERT_EQ(Create(u"CvnRecoStar.CvnPageRecogProfileRecoStar", IID_IDispatch, pageProfile), S_OK);
+  Tarn::Image* image = Tarn::Image::Create();
+  tarn::testing::MakeBlankPage(image, tarn::testing::PageKind::kBitonal, 40, 30, 300, 300);
+  Ref<IPnxImage> pnxImage;
+  ASSERT_EQ(PnxCreateImage(image, reinterpret_cast<IPnxImage**>(pnxImage.out())), S_OK);
+  image->Release();
+  Tarn::XDocument* document = Tarn::XDocument::Create();
+  Ref<IPnxXDocument> pnxDocument;
+  ASSERT_EQ(PnxCreateXDocument(document, &pnxDocument.p), S_OK);
+  document->Release();
+
+  // Zone Recognize: image, profile, characters (the arguments in reverse).
+  struct ZoneCase {
+    const char* name;
+    IDispatch* image;
+    IDispatch* profile;
+    IDispatch* characters;
+  };
+  for (const ZoneCase& c : {ZoneCase{"image", pageRecognizer.p, zoneProfile.p, nullptr},
+                            ZoneCase{"profile", pnxImage.p, pageRecognizer.p, nullptr},
+                            ZoneCase{"characters", pnxImage.p, zoneProfile.p, pageProfile.p}}) {
+    SCOPED_TRACE(c.name);
+    Bstr text;
+    double confidence = -1;
+    VARIANT args[9];
+    for (auto& a : args) VariantInit(&a);
+    args[8].vt = VT_DISPATCH;
+    args[8].pdispVal = c.image;
+    args[7].vt = VT_DISPATCH;
+    args[7].pdispVal = c.profile;
+    for (int i = 3; i <= 6; ++i) {
+      args[i].vt = VT_I4;
+      args[i].lVal = 1;
+    }
+    args[2].vt = VT_BYREF | VT_BSTR;
+    args[2].pbstrVal = &text.b;
+    args[1].vt = VT_BYREF | VT_R8;
+    args[1].pdblVal = &confidence;
+    args[0].vt = VT_DISPATCH;
+    args[0].pdispVal = c.characters;
+    DISPPARAMS params{args, nullptr, 9, 0};
+    EXPECT_EQ(zoneRecognizer->Invoke(6, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr),
+              E_NOINTERFACE);
+    EXPECT_EQ(text.b, nullptr);
+    EXPECT_EQ(confidence, -1);
+  }
+  // Page Recognize: document, profile, page number.
+  for (IDispatch* foreign : {zoneProfile.p, pageRecognizer.p}) {
+    for (bool asDocument : {true, false}) {
+      VARIANT args[3];
+      for (auto& a : args) VariantInit(&a);
+      args[2].vt = VT_DISPATCH;
+      args[2].pdispVal = asDocument ? foreign : static_cast<IDispatch*>(pnxDocument.p);
+      args[1].vt = VT_DISPATCH;
+      args[1].pdispVal = asDocument ? pageProfile.p : foreign;
+      args[0].vt = VT_I4;
+      args[0].lVal = -1;
+      DISPPARAMS params{args, nullptr, 3, 0};
+      EXPECT_EQ(pageRecognizer->Invoke(6, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr),
+                E_NOINTERFACE)
+          << asDocument;
+    }
+  }
+}
+
 TEST_F(ComServer, ProfileRulesThroughTheInterfaces) {
   Ref<ICvnZoneRecogProfileRecoStar> zone;
   ASSERT_EQ(Create(u"CvnRecoStar.CvnZoneRecogProfileRecoStar", IID_ICvnZoneRecogProfileRecoStar, zone), S_OK);

@@ -25,7 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <sstream>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -45,9 +45,22 @@ struct KeyHandle {
   std::wstring path;  // with its root
 };
 
+wchar_t LowerChar(wchar_t c) {
+  if (c < 0x80) return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + (L'a' - L'A')) : c;
+  return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+}
+
 std::wstring Lower(std::wstring text) {
-  for (auto& c : text) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+  for (auto& c : text) c = LowerChar(c);
   return text;
+}
+
+// Equal without regard to case, without making copies.
+bool SameName(const std::wstring& a, const std::wstring& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i] && LowerChar(a[i]) != LowerChar(b[i])) return false;
+  return true;
 }
 
 const wchar_t* RootName(HKEY key) {
@@ -357,38 +370,65 @@ void Escape(std::string& out, const std::string& text) {
   }
 }
 
-// A quoted string starting at text[at] == '"'; advances past it.
-bool Unquote(const std::string& line, size_t& at, std::string& value) {
+// A quoted string starting at line[at] == '"', as wide text; advances past
+// it. Text without escapes is converted straight from the line.
+bool Unquote(std::string_view line, size_t& at, std::wstring& value) {
   if (at >= line.size() || line[at] != '"') return false;
-  ++at;
-  value.clear();
-  while (at < line.size()) {
-    const char c = line[at++];
-    if (c == '"') return true;
-    if (c == '\\') {
-      if (at >= line.size()) return false;
-      const char escaped = line[at++];
-      if (escaped != '\\' && escaped != '"') return false;
-      value += escaped;
-    } else {
-      value += c;
-    }
+  const size_t start = ++at;
+  bool escaped = false;
+  for (; at < line.size() && line[at] != '"'; ++at) {
+    if (line[at] != '\\') continue;
+    if (at + 1 >= line.size() || (line[at + 1] != '\\' && line[at + 1] != '"')) return false;
+    escaped = true;
+    ++at;
   }
-  return false;
+  if (at >= line.size()) return false;
+  const std::string_view inside = line.substr(start, at - start);
+  ++at;
+  if (!escaped) {
+    value = FromUtf8(inside);
+    return true;
+  }
+  std::string plain;
+  plain.reserve(inside.size());
+  for (size_t i = 0; i < inside.size(); ++i) plain += inside[i] == '\\' ? inside[++i] : inside[i];
+  value = FromUtf8(plain);
+  return true;
 }
 
-// One pass over the lines; the key index and each key's set of value names
-// find a repeated name at once.
+// A key's values are few: a repeated name is looked for among them, and only
+// in a key of more values than this through a set of their names.
+constexpr size_t kValuesSearchedInTurn = 16;
+
+// Whether the key holds a value of that name already; `names` is the set of
+// the key's lower-case names once it has more than a few.
+bool RepeatsName(const RegistryKeyRecord& key, const std::wstring& name, std::unordered_set<std::wstring>& names) {
+  if (key.values.size() < kValuesSearchedInTurn) {
+    for (const auto& value : key.values)
+      if (SameName(value.name, name)) return true;
+    return false;
+  }
+  if (names.empty())
+    for (const auto& value : key.values) names.insert(Lower(value.name));
+  return !names.insert(Lower(name)).second;
+}
+
+// One pass over the lines; the key index and each key's values find a
+// repeated name at once.
 bool ParseStore(const std::string& text, Store& store) {
+  // About a key for every hundred bytes, as servers write them.
+  constexpr size_t kBytesPerKey = 100;
   Store parsed;
-  std::unordered_set<std::wstring> names;  // of the current key, lower case
-  std::istringstream in(text);
-  std::string line;
+  parsed.index.reserve(text.size() / kBytesPerKey);
+  std::unordered_set<std::wstring> names;  // of the current key once it has many values
   bool header = false;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (size_t next = 0; next < text.size();) {
+    const size_t end = std::min(text.find('\n', next), text.size());
+    std::string_view line(text.data() + next, end - next);
+    next = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (!header) {
-      if (line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+      if (line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
       if (line != kHeader) return false;
       header = true;
       continue;
@@ -396,14 +436,13 @@ bool ParseStore(const std::string& text, Store& store) {
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '[') {
       if (line.size() < 3 || line.back() != ']') return false;
-      const std::wstring path = FromUtf8(line.substr(1, line.size() - 2));
-      const size_t root_end = path.find(L'\\');
-      const std::wstring root = path.substr(0, root_end);
+      std::wstring path = FromUtf8(line.substr(1, line.size() - 2));
+      const std::wstring_view root = std::wstring_view(path).substr(0, path.find(L'\\'));
       if (root != L"HKEY_CLASSES_ROOT" && root != L"HKEY_CURRENT_USER" && root != L"HKEY_LOCAL_MACHINE") return false;
       if (path.find(L"\\\\") != std::wstring::npos || path.back() == L'\\' || path.find(L'[') != std::wstring::npos)
         return false;
-      if (!parsed.Add(path)) return false;
-      names.clear();
+      if (!parsed.Add(std::move(path))) return false;
+      if (!names.empty()) names.clear();
       continue;
     }
     if (parsed.keys.empty()) return false;
@@ -412,18 +451,14 @@ bool ParseStore(const std::string& text, Store& store) {
     if (line[0] == '@') {
       at = 1;
     } else {
-      std::string name;
-      if (!Unquote(line, at, name) || name.empty()) return false;
-      value.name = FromUtf8(name);
+      if (!Unquote(line, at, value.name) || value.name.empty()) return false;
     }
     if (at >= line.size() || line[at] != '=') return false;
     ++at;
     if (at < line.size() && line[at] == '"') {
-      std::string data;
-      if (!Unquote(line, at, data) || at != line.size()) return false;
+      if (!Unquote(line, at, value.text) || at != line.size()) return false;
       value.type = REG_SZ;
-      value.text = FromUtf8(data);
-    } else if (line.compare(at, 6, "dword:") == 0 && line.size() == at + 14) {
+    } else if (line.substr(at, 6) == "dword:" && line.size() == at + 14) {
       uint32_t number = 0;
       for (size_t i = at + 6; i < line.size(); ++i) {
         const char c = line[i];
@@ -439,7 +474,7 @@ bool ParseStore(const std::string& text, Store& store) {
     } else {
       return false;
     }
-    if (!names.insert(Lower(value.name)).second) return false;
+    if (RepeatsName(parsed.keys.back(), value.name, names)) return false;
     parsed.keys.back().values.push_back(std::move(value));
   }
   if (!header) return false;

@@ -158,6 +158,7 @@ struct Store {
     for (size_t i = 0; i < keys.size(); ++i) index.emplace(Lower(keys[i].path), i);
   }
 };
+
 bool ParseStore(const std::string& text, Store& store);
 
 // What tells one state of the file from another without reading it: a

@@ -1,7 +1,8 @@
 // The registry file at the size of a real machine's: a ProgID lookup
 // (CLSIDFromProgID) in a file of 1,000 and 10,000 keys, once settled (the
-// file unchanged since it was read: one fstat) and once just written (read
-// and compared again), and the registration of the five servers
+// file unchanged since it was read: one fstat) and once just written (read,
+// compared and parsed again), the parse alone (a process's first lookup),
+// and the registration of the five servers
 // (DllRegisterServer of CvnRecoStar2, CvnMixed2, CvnA2iA2, CvnA2iADR2 and
 // PnxXDocCharsServer) into a 10,000-key file. Before the one-pass parse, one
 // lookup in a 4,000-key file took 1.2 to 1.9 s.
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -93,6 +95,21 @@ void BM_ProgIdLookupAfterChange(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ProgIdLookupAfterChange)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// What a process's first lookup adds to a settled one: parsing the file
+// (the keys made are freed outside the timing, as a new process has nothing
+// to free).
+void BM_ParseRegistryText(benchmark::State& state) {
+  const std::string text = RegistryOf(int(state.range(0)));
+  for (auto _ : state) {
+    auto keys = std::make_unique<std::vector<RegistryKeyRecord>>();
+    if (!tarn::platform::ParseRegistryText(text, *keys)) std::abort();
+    state.PauseTiming();
+    keys.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ParseRegistryText)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_RegisterFiveServers(benchmark::State& state) {
   const std::string text = RegistryOf(int(state.range(0)));

@@ -371,6 +371,14 @@ void Escape(std::string& out, const std::string& text) {
   }
 }
 
+// Registry text is nearly all ASCII, which widens byte by byte; anything
+// else goes through the UTF-8 decoder.
+std::wstring Wide(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return FromUtf8(text);
+  return std::wstring(text.begin(), text.end());
+}
+
 // A quoted string starting at line[at] == '"', as wide text; advances past
 // it. Text without escapes is converted straight from the line.
 bool Unquote(std::string_view line, size_t& at, std::wstring& value) {
@@ -387,13 +395,13 @@ bool Unquote(std::string_view line, size_t& at, std::wstring& value) {
   const std::string_view inside = line.substr(start, at - start);
   ++at;
   if (!escaped) {
-    value = FromUtf8(inside);
+    value = Wide(inside);
     return true;
   }
   std::string plain;
   plain.reserve(inside.size());
   for (size_t i = 0; i < inside.size(); ++i) plain += inside[i] == '\\' ? inside[++i] : inside[i];
-  value = FromUtf8(plain);
+  value = Wide(plain);
   return true;
 }
 
@@ -437,7 +445,7 @@ bool ParseStore(const std::string& text, Store& store) {
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '[') {
       if (line.size() < 3 || line.back() != ']') return false;
-      std::wstring path = FromUtf8(line.substr(1, line.size() - 2));
+      std::wstring path = Wide(line.substr(1, line.size() - 2));
       const std::wstring_view root = std::wstring_view(path).substr(0, path.find(L'\\'));
       if (root != L"HKEY_CLASSES_ROOT" && root != L"HKEY_CURRENT_USER" && root != L"HKEY_LOCAL_MACHINE") return false;
       if (path.find(L"\\\\") != std::wstring::npos || path.back() == L'\\' || path.find(L'[') != std::wstring::npos)

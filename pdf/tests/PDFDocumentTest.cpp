@@ -194,6 +194,17 @@ TEST_F(PDFDocumentTest, PagesLargerThanThePixelRangeAreRefused) {
       // Refused before anything is drawn (an image that fits is not drawn here:
       // at these sizes it would take gigabytes).
       EXPECT_EQ(refusal([&] { ImageRef{document->GetImage(0, c.xDpi, c.yDpi)}; }), 1103);
+      // Drawing shows the refusal in the destination, as it shows its errors.
+      std::vector<uint8_t> window(40 * 30 * 3, 0x40);
+      HDC dc = tarn::platform::CreateBufferDC(window.data(), 40, 30, 120);
+      RECTL rect{0, 0, 40, 30};
+      document->Draw(0, dc, nullptr, &rect, &rect, false);
+      EXPECT_EQ(window[0], 0xFF);
+      const auto texts = tarn::platform::RecordedTexts(dc);
+      ASSERT_EQ(texts.size(), 1u);
+      EXPECT_EQ(texts[0].text, L"Unable to draw. (Code=) " + std::wstring(L"The page is larger than 32767 by 32767 "
+                                                                          L"pixels at this resolution."));
+      DeleteDC(dc);
     }
   }
 }

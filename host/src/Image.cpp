@@ -50,10 +50,16 @@ uint32_t RowBytes(uint32_t width, uint32_t bitsPerPixel) {
 
 [[noreturn]] void ThrowImageError(int32_t id, const std::wstring& text) { throw ImageException(id, text); }
 
+uint32_t PaddedRowBytes(uint32_t width, uint32_t bitsPerPixel) {
+  return uint32_t((uint64_t(width) * bitsPerPixel + 31) / 32 * 4);
+}
+
 void AllocateRaster(Raster& raster, uint32_t width, uint32_t height, uint8_t bitsPerSample,
-                    uint8_t samplesPerPixel, ePhotometricInterpretation photometric, unsigned char fill) {
+                    uint8_t samplesPerPixel, ePhotometricInterpretation photometric, unsigned char fill,
+                    uint32_t bytesPerRow) {
   if (width == 0 || height == 0) ThrowImageError(Image::kErrorFile, L"an image without pixels");
-  uint64_t rowBytes = (uint64_t(width) * bitsPerSample * samplesPerPixel + 7) / 8;
+  const uint64_t tight = (uint64_t(width) * bitsPerSample * samplesPerPixel + 7) / 8;
+  const uint64_t rowBytes = std::max<uint64_t>(tight, bytesPerRow);
   if (width > Image::kMaxSide || height > Image::kMaxSide || rowBytes * height > EffectiveLoadLimit())
     ThrowImageError(Image::kErrorTooLarge, L"the image is larger than the load limit");
   size_t total = size_t(rowBytes) * height;
@@ -213,13 +219,14 @@ void Image::SetupImage(uint32_t width, uint32_t height, uint32_t bytesPerRow, ui
   bool colour = bitsPerSample == 8 && samplesPerPixel == 3;
   if (!(bilevel || gray || colour) || planarConfig != PC_Contiguous)
     detail::ThrowImageError(kErrorUnsupported, L"unsupported pixel layout");
-  uint32_t tight = detail::RowBytes(width, uint32_t(bitsPerSample) * samplesPerPixel);
-  if (bytesPerRow != 0 && bytesPerRow != tight)
-    detail::ThrowImageError(kErrorUnsupported, L"rows must be tightly packed");
+  const uint32_t bits = uint32_t(bitsPerSample) * samplesPerPixel;
+  if (bytesPerRow != 0 && bytesPerRow != detail::RowBytes(width, bits) &&
+      bytesPerRow != detail::PaddedRowBytes(width, bits))
+    detail::ThrowImageError(kErrorUnsupported, L"rows must be tightly packed or padded to four bytes");
   detail::Raster r;
   unsigned char white = bilevel ? 0 : kWhiteGray;
   detail::AllocateRaster(r, width, height, bitsPerSample, samplesPerPixel,
-                         bilevel ? PI_MinIsWhite : gray ? PI_MinIsBlack : PI_RGB, white);
+                         bilevel ? PI_MinIsWhite : gray ? PI_MinIsBlack : PI_RGB, white, bytesPerRow);
   (void)clear;  // new pixels always start white, so that no stale memory shows
   (void)photometric;
   r.xResolution = xResolution;
@@ -456,9 +463,14 @@ void Image::Invert() {
   if (!data_) return;
   size_t total = size_t(byteWidth_) * height_;
   for (size_t i = 0; i < total; ++i) data_[i] = static_cast<unsigned char>(~data_[i]);
-  if (IsBinary() && width_ % 8) {
-    unsigned char mask = static_cast<unsigned char>(0xFF << (8 - width_ % 8));
-    for (uint32_t y = 0; y < height_; ++y) GetRow(y)[byteWidth_ - 1] &= mask;
+  if (IsBinary()) {
+    // Bits past the last pixel, and padding bytes, stay clear.
+    const uint32_t last = detail::RowBytes(width_, 1) - 1;
+    const unsigned char mask = static_cast<unsigned char>(0xFF << ((8 - width_ % 8) % 8));
+    for (uint32_t y = 0; y < height_; ++y) {
+      GetRow(y)[last] &= mask;
+      std::fill(GetRow(y) + last + 1, GetRow(y) + byteWidth_, static_cast<unsigned char>(0));
+    }
   }
 }
 

@@ -80,6 +80,50 @@ ASFixedMatrix Matrix(ASFixed a, ASFixed b, ASFixed c, ASFixed d) {
 
 constexpr ASFixed kOne = 65536;
 
+// The largest pixel value of a page: whole pixels are 16-bit values, and the
+// library's 16.16 values end just below 32768.
+constexpr double kMaxPagePixels = 32767.0;
+
+double ToDouble(ASFixed v) { return v / 65536.0; }
+
+// A point through a fixed matrix (x' = a x + c y + h, y' = b x + d y + v),
+// computed in doubles, so that a result past the 16.16 range is seen.
+void Apply(const ASFixedMatrix& m, double x, double y, double& ox, double& oy) {
+  ox = ToDouble(m.a) * x + ToDouble(m.c) * y + ToDouble(m.h);
+  oy = ToDouble(m.b) * x + ToDouble(m.d) * y + ToDouble(m.v);
+}
+
+// Whether the page box, taken through `page` (the library's page matrix),
+// then `turn`, then `scale`, lies within the pixel values the library and the
+// whole pixels hold, before and after it is shifted to start at (0, 0); NaN
+// resolutions fail too.
+bool PageFits(const ASFixedMatrix& page, const ASFixedMatrix& turn, const ASFixedMatrix& scale,
+              const ASFixedRect& box) {
+  auto through = [&](double x, double y, double& ox, double& oy) {
+    Apply(page, x, y, ox, oy);
+    Apply(turn, ox, oy, x, y);
+    Apply(scale, x, y, ox, oy);
+  };
+  auto holds = [](double v) { return std::fabs(v) <= kMaxPagePixels; };
+  double ox = 0, oy = 0;
+  through(0, 0, ox, oy);  // the matrix's own shift
+  if (!holds(ox) || !holds(oy)) return false;
+  double minX = 0, maxX = 0, minY = 0, maxY = 0;
+  const double xs[2] = {ToDouble(box.left), ToDouble(box.right)};
+  const double ys[2] = {ToDouble(box.bottom), ToDouble(box.top)};
+  for (int i = 0; i < 4; ++i) {
+    through(xs[i & 1], ys[i >> 1], ox, oy);
+    if (!holds(ox) || !holds(oy)) return false;
+    minX = i == 0 ? ox : std::min(minX, ox);
+    maxX = i == 0 ? ox : std::max(maxX, ox);
+    minY = i == 0 ? oy : std::min(minY, oy);
+    maxY = i == 0 ? oy : std::max(maxY, oy);
+  }
+  return holds(maxX - minX) && holds(maxY - minY);
+}
+
+constexpr const wchar_t* kPageTooLargeText = L"The page is larger than 32767 by 32767 pixels at this resolution.";
+
 // The draw record that asks for the byte size of the image only.
 PDFLDrawParams SizeQuery(const ASFixedRect* destination, const ASFixedMatrix* matrix, ASAtom colorSpace) {
   PDFLDrawParams params{};
@@ -102,6 +146,9 @@ PdfRotationType Normal(PdfRotationType rotation) {
 }  // namespace
 
 void RestoreFrame(PDFLFrame* frame) { std::longjmp(frame->jump, 1); }
+
+// No engine code: the library was not asked.
+void ThrowPageTooLarge(int32_t id) { throw PDFDocumentException(id, kPageTooLargeText); }
 
 Tables ThreadTables() {
   PDFLThreadBlock* block = ThreadBlock();
@@ -269,10 +316,12 @@ void PDFLibWrapper::UnloadPDFDoc() {
 
 // ---- Matrices and dimensions -------------------------------------------------------
 
-void PDFLibWrapper::GetMatrix(PDPage page, PdfRotationType rotation, ASFixedMatrix* matrix) {
+bool PDFLibWrapper::GetMatrix(PDPage page, PdfRotationType rotation, ASFixedMatrix* matrix) {
   const Tables tables = ThreadTables();
   ASFixedMatrix m;
   tables.model->GetFlippedMatrix(page, &m);
+  ASFixedRect box;
+  tables.model->GetBox(page, &box);
   const ASFixedMatrix scale = Matrix(tables.support->FloatToFixed(m_xResolution / 72.0), 0, 0,
                                      tables.support->FloatToFixed(m_yResolution / 72.0));
   ASFixedMatrix turn;
@@ -282,18 +331,18 @@ void PDFLibWrapper::GetMatrix(PDPage page, PdfRotationType rotation, ASFixedMatr
     case PRT_UpsideDown: turn = Matrix(-kOne, 0, 0, -kOne); break;
     default: turn = Matrix(kOne, 0, 0, kOne); break;
   }
+  if (!PageFits(m, turn, scale, box)) return false;
   tables.support->MatrixConcat(&m, &turn, &m);
   tables.support->MatrixConcat(&m, &scale, &m);
   // A turned page would lie at negative pixels, where neither the image nor
   // the word boxes can be: shift it so that the page starts at (0, 0), as an
-  // unturned page does already.
-  ASFixedRect box;
-  tables.model->GetBox(page, &box);
+  // unturned page does already. PageFits holds the shift within 16.16.
   ASFixedRect placed;
   tables.support->MatrixTransformRect(&placed, &m, &box);
-  m.h -= placed.left;
-  m.v -= placed.bottom;
+  m.h = static_cast<ASFixed>(int64_t{m.h} - placed.left);
+  m.v = static_cast<ASFixed>(int64_t{m.v} - placed.bottom);
   *matrix = m;
+  return true;
 }
 
 void PDFLibWrapper::GetMatrixRotation(PdfRotationType rotation, bool flag, ASFixedMatrix* matrix) {
@@ -309,11 +358,11 @@ void PDFLibWrapper::GetMatrixRotation(PdfRotationType rotation, bool flag, ASFix
   }
 }
 
-void PDFLibWrapper::GetPageDimensions(PDPage page, PdfRotationType rotation, int& width,
+bool PDFLibWrapper::GetPageDimensions(PDPage page, PdfRotationType rotation, int& width,
                                       int& height) {
   const Tables tables = ThreadTables();
   ASFixedMatrix m;
-  GetMatrix(page, rotation, &m);
+  if (!GetMatrix(page, rotation, &m)) return false;
   ASFixedRect box;
   tables.model->GetBox(page, &box);
   const ASFixedRect size{0, box.top - box.bottom, box.right - box.left, 0};
@@ -321,6 +370,7 @@ void PDFLibWrapper::GetPageDimensions(PDPage page, PdfRotationType rotation, int
   tables.support->MatrixTransformRect(&out, &m, &size);
   width = std::abs(WholeValue(out.right) - WholeValue(out.left));
   height = std::abs(WholeValue(out.top) - WholeValue(out.bottom));
+  return true;
 }
 
 void PDFLibWrapper::GetPageDimensions(int32_t pageIndex, PdfRotationType rotation, int& width,
@@ -329,12 +379,14 @@ void PDFLibWrapper::GetPageDimensions(int32_t pageIndex, PdfRotationType rotatio
   const Tables tables = ThreadTables();
   FrameFailure failure;
   int w = 0, h = 0;
+  bool fits = true;
   auto measure = [&] {
     PDPage page = tables.model->AcquirePage(m_document, pageIndex);
-    GetPageDimensions(page, rotation, w, h);
+    fits = GetPageDimensions(page, rotation, w, h);
     tables.model->ReleasePage(page);
   };
   if (!RunInFrame(tables, failure, measure)) ThrowFailure(PDFErrorId::kPageDimensions, failure);
+  if (!fits) ThrowPageTooLarge(PDFErrorId::kPageDimensions);
   width = w;
   height = h;
 }
@@ -350,10 +402,15 @@ Image* PDFLibWrapper::GetImage(int32_t pageIndex, PdfRotationType rotation, floa
   Image* image = nullptr;
   uint8_t* block = nullptr;
   std::exception_ptr imageFailure;
+  bool fits = true;
   auto render = [&] {
     PDPage page = tables.model->AcquirePage(m_document, pageIndex);
     ASFixedMatrix m;
-    GetMatrix(page, rotation, &m);
+    fits = GetMatrix(page, rotation, &m);
+    if (!fits) {
+      tables.model->ReleasePage(page);
+      return;
+    }
     ASFixedRect box;
     tables.model->GetBox(page, &box);
     ASFixedRect dest;
@@ -367,9 +424,8 @@ Image* PDFLibWrapper::GetImage(int32_t pageIndex, PdfRotationType rotation, floa
     const uint32_t rowBytes = static_cast<uint32_t>(((int64_t(w) * 24 + 31) / 32) * 4);
     try {
       image = Image::Create();
-      // The host's images keep tight rows; the library's rows are padded to
-      // four bytes, so the two layouts agree only when w * 3 is a multiple of 4.
-      image->SetupImage(static_cast<uint32_t>(w), static_cast<uint32_t>(h), 0, 8, 3,
+      // Rows padded to four bytes, as the library draws them.
+      image->SetupImage(static_cast<uint32_t>(w), static_cast<uint32_t>(h), rowBytes, 8, 3,
                         m_xResolution, m_yResolution, PI_RGB, IFF_BMP, PC_Contiguous, false);
     } catch (...) {
       imageFailure = std::current_exception();
@@ -417,6 +473,7 @@ Image* PDFLibWrapper::GetImage(int32_t pageIndex, PdfRotationType rotation, floa
     if (image != nullptr) image->Release();
     std::rethrow_exception(imageFailure);
   }
+  if (!fits) ThrowPageTooLarge(PDFErrorId::kImage);
   return image;
 }
 
@@ -439,11 +496,16 @@ void PDFLibWrapper::Draw(int32_t pageIndex, PdfRotationType rotation, HDC dc, HW
   HDC memory = nullptr;
   HBITMAP bitmap = nullptr;
   BITMAPINFO* info = nullptr;
+  bool fits = true;
   auto draw = [&] {
     PDPage page = tables.model->AcquirePage(m_document, pageIndex);
     const int rot = static_cast<int>(tables.model->GetRotate(page) & 0xFFFF);
     int pw = 0, ph = 0;
-    GetPageDimensions(page, rotation, pw, ph);
+    fits = GetPageDimensions(page, rotation, pw, ph);
+    if (!fits) {
+      tables.model->ReleasePage(page);
+      return;
+    }
 
     ASFixedMatrix m;
     tables.model->GetDefaultMatrix(page, &m);
@@ -537,9 +599,11 @@ void PDFLibWrapper::Draw(int32_t pageIndex, PdfRotationType rotation, HDC dc, HW
   if (bitmap != nullptr) DeleteObject(bitmap);
   if (memory != nullptr) DeleteDC(memory);
   if (info != nullptr) tables.support->Free(info);
-  if (!drawn) {
+  if (!drawn || !fits) {
     // Shown in the destination rectangle, not thrown.
-    const PDFDocumentException shown(PDFErrorId::kDraw, failure.text, failure.code);
+    const PDFDocumentException shown =
+        drawn ? PDFDocumentException(PDFErrorId::kDraw, kPageTooLargeText)
+              : PDFDocumentException(PDFErrorId::kDraw, failure.text, failure.code);
     const std::wstring description = shown.GetErrorDescription();
     FillRect(dc, &dest, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     TextOutW(dc, dest.left + 7, dest.top + (dest.bottom - dest.top) / 2 - 10, description.c_str(),

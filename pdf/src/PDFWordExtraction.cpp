@@ -194,6 +194,7 @@ void PDFLibWrapper::ExtractText(int32_t pageIndex, PdfRotationType rotation,
   FrameFailure failure;
   PDWordFinder finder = nullptr;
   PDPage page = nullptr;
+  bool fits = true;
   auto extract = [&] {
     finder = tables.model->WordFinderCreate(m_document, 0, 1, config);
     uint32_t extension = 0;
@@ -204,7 +205,8 @@ void PDFLibWrapper::ExtractText(int32_t pageIndex, PdfRotationType rotation,
     if (run.failure) return;
     page = tables.model->AcquirePage(m_document, pageIndex);
     ASFixedMatrix m;
-    GetMatrix(page, rotation, &m);
+    fits = GetMatrix(page, rotation, &m);
+    if (!fits) return;  // the page is released below
     for (size_t i = first; i < words.size(); ++i) {
       PDFWord* word = words[i];
       const ASFixedRect box{word->GetLeft(), word->GetTop(), word->GetRight(), word->GetBottom()};
@@ -224,6 +226,12 @@ void PDFLibWrapper::ExtractText(int32_t pageIndex, PdfRotationType rotation,
   tables.support->Free(config);
   if (!ran) throw PDFDocumentException(PDFErrorId::kExtractText, failure.text, failure.code);
   if (run.failure) std::rethrow_exception(run.failure);
+  if (!fits) {
+    // The words found have no pixel boxes: none is handed out.
+    for (size_t i = first; i < words.size(); ++i) words[i]->Release();
+    words.resize(first);
+    ThrowPageTooLarge(PDFErrorId::kExtractText);
+  }
 }
 
 }  // namespace Tarn

@@ -108,6 +108,9 @@ TEST_F(PDFDocumentTest, ImagesAreRgbPagesAtTheAskedResolution) {
   EXPECT_EQ(image->GetSamplesPerPixel(), 3);
   EXPECT_EQ(image->GetBitsPerSample(), 8);
   EXPECT_EQ(image->GetXResolution(), 300.0f);
+  // Rows padded to four bytes, as the library draws them: 2550 * 3 = 7650.
+  EXPECT_EQ(image->GetByteWidth(), 7652u);
+  EXPECT_EQ(image->GetImageByteSize(), 7652 * 3300);
   // The text is dark ink near (72, 700) points = (300, 383) pixels; the
   // bottom is white.
   bool ink = false;
@@ -139,6 +142,71 @@ TEST_F(PDFDocumentTest, ImagesAreRgbPagesAtTheAskedResolution) {
     for (int y = 100; y < 200 && !turnedInk; ++y) turnedInk = (turned->GetPixel(x, y) & 0xFF) < 64;
   }
   EXPECT_TRUE(turnedInk);
+}
+
+// A page side past 32767 pixels at the asked resolution cannot be held by the
+// library's 16.16 values nor by whole 16-bit pixels: each operation refuses
+// it with its own id instead of answering a wrapped-around size.
+TEST_F(PDFDocumentTest, PagesLargerThanThePixelRangeAreRefused) {
+  Load();
+  struct Case {
+    float xDpi, yDpi;
+    PdfRotationType code;
+    bool fits;
+    int width, height;
+  };
+  const Case cases[] = {
+      {2978, 2978, Tarn::PRT_None, true, 25313, 32758},      // 792 pt just fits
+      {3000, 3000, Tarn::PRT_None, false, 0, 0},             // 25500 x 33000
+      {3000, 300, Tarn::PRT_None, true, 25500, 3300},        // each side at its own resolution
+      {300, 3000, Tarn::PRT_Clockwise, true, 3300, 25500},   // 792 pt across at 300 dpi
+      {3000, 300, Tarn::PRT_Clockwise, false, 0, 0},         // 792 pt across at 3000 dpi
+      {4000, 4000, Tarn::PRT_UpsideDown, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.xDpi << " x " << c.yDpi << " dpi, code " << c.code);
+    document->ClearRotations();
+    document->AddRotation(c.code);
+    document->SetXResolution(c.xDpi);
+    document->SetYResolution(c.yDpi);
+    auto refusal = [](const std::function<void()>& operation) -> int32_t {
+      try {
+        operation();
+      } catch (const PDFDocumentException& e) {
+        EXPECT_NE(e.GetErrorDescription().find(L"32767"), std::wstring::npos);
+        return e.GetErrorId();
+      }
+      return 0;
+    };
+    int width = 0, height = 0;
+    std::vector<Tarn::PDFWord*> words;
+    EXPECT_EQ(refusal([&] { document->GetPageDimensions(0, width, height); }), c.fits ? 0 : 1104);
+    EXPECT_EQ(refusal([&] { document->ExtractText(0, L" ", words); }), c.fits ? 0 : 1105);
+    if (c.fits) {
+      EXPECT_EQ(width, c.width);
+      EXPECT_EQ(height, c.height);
+      for (Tarn::PDFWord* word : words) {
+        EXPECT_GE(word->GetTop(), 0);
+        word->Release();
+      }
+    } else {
+      EXPECT_TRUE(words.empty());
+      // Refused before anything is drawn (an image that fits is not drawn here:
+      // at these sizes it would take gigabytes).
+      EXPECT_EQ(refusal([&] { ImageRef{document->GetImage(0, c.xDpi, c.yDpi)}; }), 1103);
+      // Drawing shows the refusal in the destination, as it shows its errors.
+      std::vector<uint8_t> window(40 * 30 * 3, 0x40);
+      HDC dc = tarn::platform::CreateBufferDC(window.data(), 40, 30, 120);
+      RECTL rect{0, 0, 40, 30};
+      document->Draw(0, dc, nullptr, &rect, &rect, false);
+      EXPECT_EQ(window[0], 0xFF);
+      const auto texts = tarn::platform::RecordedTexts(dc);
+      ASSERT_EQ(texts.size(), 1u);
+      EXPECT_EQ(texts[0].text, L"Unable to draw. (Code=) " + std::wstring(L"The page is larger than 32767 by 32767 "
+                                                                          L"pixels at this resolution."));
+      DeleteDC(dc);
+    }
+  }
 }
 
 TEST_F(PDFDocumentTest, LoadingTheSameNameOpensOnceAnotherNameReplaces) {

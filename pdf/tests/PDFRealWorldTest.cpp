@@ -1,8 +1,9 @@
 // PDF files that Debian ships, against poppler's own tools run as programs:
 // page sizes against pdfinfo, words against pdftotext -bbox, pages rendered
-// at 100 dpi against pdftoppm. Files that are not installed are skipped; the
-// cups-filters pages are installed in CI. A copy turned by qpdf --rotate=+90
-// checks the pages' /Rotate.
+// at 100 dpi against pdftoppm. The files come with packages that the test
+// command installs (cups-filters, libtasn1-doc, fonts-lmodern), so a missing
+// file or a missing qpdf is a failure, not a reason to skip. A copy turned by
+// qpdf --rotate=+90 checks the pages' /Rotate.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -37,8 +38,8 @@ const RealFile kFiles[] = {
     {"CupsTestPage", "/usr/share/cups/data/default-testpage.pdf", false, 1},
     {"CupsTestPageTurned", "/usr/share/cups/data/default-testpage.pdf", true, 1},
     {"CupsForm", "/usr/share/cups/data/form_english.pdf", false, 1},
-    {"Source2e", "/usr/share/doc/texlive-doc/latex/base/source2e.pdf", false, 4},
-    {"UsrGuide", "/usr/share/doc/texlive-doc/latex/base/usrguide.pdf", false, 4},
+    {"Libtasn1Manual", "/usr/share/doc/libtasn1-doc/libtasn1.pdf", false, 4},         // pdfTeX, Letter
+    {"LatinModernInfo", "/usr/share/texmf/doc/fonts/lm/lm-info.pdf", false, 4},        // xdvipdfmx, A4
 };
 
 std::string Quote(const std::string& text) { return "'" + text + "'"; }
@@ -104,14 +105,13 @@ class RealWorldTest : public ::testing::TestWithParam<RealFile> {
  protected:
   void SetUp() override {
     const RealFile& f = GetParam();
-    if (!std::filesystem::exists(f.path)) GTEST_SKIP() << f.path << " is not installed";
+    ASSERT_TRUE(std::filesystem::exists(f.path)) << f.path << " is not installed (see PACKAGES in .ci/run)";
     file = f.path;
     if (f.rotate) {
       file = folder.File("turned.pdf").string();
       std::string output;
-      if (!RunCommand("qpdf --rotate=+90 " + Quote(f.path) + " " + Quote(file) + " 2>&1", output)) {
-        GTEST_SKIP() << "qpdf is not installed";
-      }
+      ASSERT_TRUE(RunCommand("qpdf --rotate=+90 " + Quote(f.path) + " " + Quote(file) + " 2>&1", output))
+          << "qpdf failed: " << output;
     }
     document->LoadPDFDoc(tarn::platform::FromUtf8(file));
   }

@@ -1,6 +1,12 @@
 // The registry kept in a text file (see Registry.h). The whole file is the
-// unit: read and parsed on every call, changed in memory and written back
-// under the lock by one rename.
+// unit: parsed in one pass into keys with an index by name, kept in memory
+// while the file stays as it was, changed on a copy and written back under
+// the lock by one rename.
+//
+// Cost: a lookup in an unchanged file is one fstat and one hash lookup; a
+// changed file is read and parsed once, in time linear in its size; a
+// change copies the keys and writes the whole file (a registration script
+// is one change).
 #include "tarn/platform/Registry.h"
 
 #include <dlfcn.h>
@@ -12,13 +18,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <cwctype>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
+#include <mutex>
 #include <new>
-#include <sstream>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "tarn/platform/Com.h"
 #include "tarn/platform/Environment.h"
@@ -36,9 +45,22 @@ struct KeyHandle {
   std::wstring path;  // with its root
 };
 
+wchar_t LowerChar(wchar_t c) {
+  if (c < 0x80) return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + (L'a' - L'A')) : c;
+  return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+}
+
 std::wstring Lower(std::wstring text) {
-  for (auto& c : text) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+  for (auto& c : text) c = LowerChar(c);
   return text;
+}
+
+// Equal without regard to case, without making copies.
+bool SameName(const std::wstring& a, const std::wstring& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i] && LowerChar(a[i]) != LowerChar(b[i])) return false;
+  return true;
 }
 
 const wchar_t* RootName(HKEY key) {
@@ -85,65 +107,182 @@ bool Append(std::wstring& path, const wchar_t* sub_key) {
   return true;
 }
 
-// The registry in memory: keys by lower-case path, in file order.
+// The registry in memory: keys in file order, found through an index by
+// lower-case path, so that finding or creating a key costs one hash lookup
+// whatever the size of the registry.
 struct Store {
   std::vector<RegistryKeyRecord> keys;
+  std::unordered_map<std::wstring, size_t> index;  // lower-case path -> position in keys
+
+  const RegistryKeyRecord* Find(const std::wstring& path) const {
+    const auto found = index.find(Lower(path));
+    return found == index.end() ? nullptr : &keys[found->second];
+  }
   RegistryKeyRecord* Find(const std::wstring& path) {
-    const std::wstring lower = Lower(path);
-    for (auto& key : keys)
-      if (Lower(key.path) == lower) return &key;
-    return nullptr;
+    return const_cast<RegistryKeyRecord*>(static_cast<const Store&>(*this).Find(path));
+  }
+  // Appends a key; false when one of that name (in any case) is there.
+  bool Add(std::wstring path) {
+    if (!index.emplace(Lower(path), keys.size()).second) return false;
+    keys.push_back(RegistryKeyRecord{std::move(path), {}});
+    return true;
   }
   // Creates the key and its missing parents below the root.
   RegistryKeyRecord& Create(const std::wstring& path, bool& created) {
     created = false;
-    size_t at = path.find(L'\\');
-    while (true) {
-      const size_t next = at == std::wstring::npos ? std::wstring::npos : path.find(L'\\', at + 1);
-      const std::wstring prefix = next == std::wstring::npos ? path : path.substr(0, next);
-      if (at != std::wstring::npos && Find(prefix) == nullptr) {
-        keys.push_back(RegistryKeyRecord{prefix, {}});
-        created = true;
-      }
-      if (next == std::wstring::npos) break;
-      at = next;
+    const size_t root_end = path.find(L'\\');
+    if (root_end != std::wstring::npos) {
+      for (size_t at = path.find(L'\\', root_end + 1); at != std::wstring::npos; at = path.find(L'\\', at + 1))
+        created |= Add(path.substr(0, at));
     }
-    RegistryKeyRecord* key = Find(path);
-    if (key == nullptr) {
-      keys.push_back(RegistryKeyRecord{path, {}});
-      created = true;
-      key = &keys.back();
+    created |= Add(path);
+    return *Find(path);
+  }
+  // Sets a value of the key, replacing the one of that name (in any case);
+  // false when the key held that value already.
+  static bool SetValue(RegistryKeyRecord& key, const RegistryValue& value) {
+    const std::wstring lower = Lower(value.name);
+    for (auto& existing : key.values) {
+      if (Lower(existing.name) != lower) continue;
+      if (existing.name == value.name && existing.type == value.type && existing.text == value.text &&
+          existing.number == value.number)
+        return false;
+      existing = value;
+      return true;
     }
-    return *key;
+    key.values.push_back(value);
+    return true;
+  }
+  void Reindex() {
+    index.clear();
+    for (size_t i = 0; i < keys.size(); ++i) index.emplace(Lower(keys[i].path), i);
   }
 };
 
-enum class ReadResult { kOk, kMissing, kBad };
+bool ParseStore(const std::string& text, Store& store);
 
-ReadResult ReadFileText(const std::string& file, std::string& text) {
-  struct stat info {};
-  if (::stat(file.c_str(), &info) != 0) return errno == ENOENT ? ReadResult::kMissing : ReadResult::kBad;
-  if (!S_ISREG(info.st_mode) || info.st_size > kMaxFileSize) return ReadResult::kBad;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return ReadResult::kBad;
-  std::ostringstream content;
-  content << in.rdbuf();
-  text = content.str();
-  return ReadResult::kOk;
+// What tells one state of the file from another without reading it: a
+// change in place gives it a new size or new times, a replacement by rename
+// a new inode and a new change time.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  timespec changed{};
+  bool operator==(const FileIdentity& other) const {
+    return device == other.device && inode == other.inode && size == other.size &&
+           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
+           changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+  }
+};
+
+FileIdentity IdentityOf(const struct stat& info) {
+  return FileIdentity{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
 }
 
-LSTATUS Load(Store& store) {
+// File times advance in clock ticks (at most 10 ms apart), so two changes
+// of a file within one tick can leave the same times behind. A file whose
+// last change (its ctime, which no writer can set) lies this long before it
+// was read cannot have changed unseen since: any later change gives it a
+// later change time.
+constexpr int64_t kSettledNanoseconds = 50'000'000;
+
+int64_t Nanoseconds(const timespec& time) { return int64_t{time.tv_sec} * 1'000'000'000 + time.tv_nsec; }
+
+bool Settled(const struct stat& info) {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return Nanoseconds(info.st_ctim) + kSettledNanoseconds < Nanoseconds(now);
+}
+
+// The registry as last read or written by this process. A reader trusts it
+// without reading when the file's identity is the same and the file had
+// settled when it was read; otherwise it reads the file and parses it only
+// when the text differs.
+struct Snapshot {
+  std::string file;  // the native path it was read from
+  bool missing = true;
+  FileIdentity identity;
+  bool settled = false;
   std::string text;
-  switch (ReadFileText(RegistryFilePath(), text)) {
-    case ReadResult::kMissing:
-      store.keys.clear();
-      return ERROR_SUCCESS;
-    case ReadResult::kBad:
-      return ERROR_BADDB;
-    case ReadResult::kOk:
-      break;
+  std::shared_ptr<const Store> store;
+};
+
+// One per process, made on first use and kept to the end (never destroyed,
+// so that a registry call from another library's shutdown still finds it).
+struct Cache {
+  std::mutex lock;
+  Snapshot snapshot;
+};
+Cache& TheCache() {
+  static Cache* cache = new Cache;
+  return *cache;
+}
+
+std::shared_ptr<const Store> EmptyStore() {
+  static const std::shared_ptr<const Store>* empty = new std::shared_ptr<const Store>(std::make_shared<Store>());
+  return *empty;
+}
+
+// Reads the whole of an open regular file of `size` bytes; false when it
+// cannot be read or turns out larger than the limit.
+bool ReadAll(int fd, off_t size, std::string& text) {
+  text.resize(static_cast<size_t>(size) + 1);  // one more byte finds a file that grew
+  size_t have = 0;
+  while (have < text.size()) {
+    const ssize_t got = ::read(fd, text.data() + have, text.size() - have);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) break;
+    have += static_cast<size_t>(got);
+    if (have > static_cast<size_t>(kMaxFileSize)) return false;
+    if (have == text.size()) text.resize(text.size() * 2);
   }
-  return ParseRegistryText(text, store.keys) ? ERROR_SUCCESS : ERROR_BADDB;
+  text.resize(have);
+  return true;
+}
+
+// The registry as the file holds it now: a missing file is an empty
+// registry; one that cannot be read or does not parse answers ERROR_BADDB.
+LSTATUS Load(std::shared_ptr<const Store>& store) {
+  const std::string file = RegistryFilePath();
+  Cache& cache = TheCache();
+  std::lock_guard<std::mutex> guard(cache.lock);
+  Snapshot& last = cache.snapshot;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno != ENOENT) return ERROR_BADDB;
+    last = Snapshot{};
+    last.file = file;
+    store = EmptyStore();
+    return ERROR_SUCCESS;
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxFileSize) return ERROR_BADDB;
+  const FileIdentity identity = IdentityOf(info);
+  const bool known = last.file == file && !last.missing && last.store != nullptr;
+  if (known && last.settled && last.identity == identity) {
+    store = last.store;
+    return ERROR_SUCCESS;
+  }
+  std::string text;
+  if (!ReadAll(fd, info.st_size, text)) return ERROR_BADDB;
+  std::shared_ptr<const Store> current;
+  if (known && last.text == text) {
+    current = last.store;
+  } else {
+    auto parsed = std::make_shared<Store>();
+    if (!ParseStore(text, *parsed)) return ERROR_BADDB;
+    current = std::move(parsed);
+  }
+  last = Snapshot{file, false, identity, Settled(info), std::move(text), current};
+  store = std::move(current);
+  return ERROR_SUCCESS;
 }
 
 // Holds the registry's lock for one change.
@@ -172,13 +311,16 @@ class ChangeLock {
   int fd_ = -1;
 };
 
-LSTATUS Save(const Store& store) {
+// Writes the registry to a temporary file and puts it in place by one
+// rename; the new state becomes what this process knows of the file.
+LSTATUS Save(std::shared_ptr<const Store> store) {
   const std::string file = RegistryFilePath();
   const std::string temporary = file + ".tmp." + std::to_string(::getpid());
+  std::string text = FormatRegistryText(store->keys);
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     if (!out) return ERROR_CANTWRITE;
-    out << FormatRegistryText(store.keys);
+    out << text;
     out.flush();
     if (!out) {
       out.close();
@@ -190,22 +332,32 @@ LSTATUS Save(const Store& store) {
     std::remove(temporary.c_str());
     return ERROR_CANTWRITE;
   }
+  struct stat info {};
+  Cache& cache = TheCache();
+  std::lock_guard<std::mutex> guard(cache.lock);
+  if (::stat(file.c_str(), &info) == 0) {
+    cache.snapshot = Snapshot{file, false, IdentityOf(info), false, std::move(text), std::move(store)};
+  } else {
+    cache.snapshot = Snapshot{};  // read anew next time
+  }
   return ERROR_SUCCESS;
 }
 
-// Runs `change` on the registry under the lock and writes it back when the
-// change answers ERROR_SUCCESS and `changed` is set.
+// Runs `change` on a copy of the registry under the lock and writes it back
+// when the change answers ERROR_SUCCESS and `changed` is set; otherwise the
+// registry stays as it was.
 template <typename Change>
 LSTATUS Modify(Change&& change) {
   try {
     ChangeLock lock;
     if (!lock.held()) return ERROR_CANTWRITE;
-    Store store;
-    LSTATUS status = Load(store);
+    std::shared_ptr<const Store> current;
+    LSTATUS status = Load(current);
     if (status != ERROR_SUCCESS) return status;
+    auto store = std::make_shared<Store>(*current);
     bool changed = false;
-    status = change(store, changed);
-    if (status == ERROR_SUCCESS && changed) status = Save(store);
+    status = change(*store, changed);
+    if (status == ERROR_SUCCESS && changed) status = Save(std::move(store));
     return status;
   } catch (const std::bad_alloc&) {
     return ERROR_OUTOFMEMORY;
@@ -219,43 +371,73 @@ void Escape(std::string& out, const std::string& text) {
   }
 }
 
-// A quoted string starting at text[at] == '"'; advances past it.
-bool Unquote(const std::string& line, size_t& at, std::string& value) {
+// Registry text is nearly all ASCII, which widens byte by byte; anything
+// else goes through the UTF-8 decoder.
+std::wstring Wide(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return FromUtf8(text);
+  return std::wstring(text.begin(), text.end());
+}
+
+// A quoted string starting at line[at] == '"', as wide text; advances past
+// it. Text without escapes is converted straight from the line.
+bool Unquote(std::string_view line, size_t& at, std::wstring& value) {
   if (at >= line.size() || line[at] != '"') return false;
-  ++at;
-  value.clear();
-  while (at < line.size()) {
-    const char c = line[at++];
-    if (c == '"') return true;
-    if (c == '\\') {
-      if (at >= line.size()) return false;
-      const char escaped = line[at++];
-      if (escaped != '\\' && escaped != '"') return false;
-      value += escaped;
-    } else {
-      value += c;
-    }
+  const size_t start = ++at;
+  bool escaped = false;
+  for (; at < line.size() && line[at] != '"'; ++at) {
+    if (line[at] != '\\') continue;
+    if (at + 1 >= line.size() || (line[at + 1] != '\\' && line[at + 1] != '"')) return false;
+    escaped = true;
+    ++at;
   }
-  return false;
+  if (at >= line.size()) return false;
+  const std::string_view inside = line.substr(start, at - start);
+  ++at;
+  if (!escaped) {
+    value = Wide(inside);
+    return true;
+  }
+  std::string plain;
+  plain.reserve(inside.size());
+  for (size_t i = 0; i < inside.size(); ++i) plain += inside[i] == '\\' ? inside[++i] : inside[i];
+  value = Wide(plain);
+  return true;
 }
 
-}  // namespace
+// A key's values are few: a repeated name is looked for among them, and only
+// in a key of more values than this through a set of their names.
+constexpr size_t kValuesSearchedInTurn = 16;
 
-std::string RegistryFilePath() {
-  const std::optional<std::wstring> named = GetEnv(L"TARN_REGISTRY_FILE");
-  if (named && !named->empty()) return ToNativePath(*named);
-  return DriveRoot(L'C') + "/registry.reg";
+// Whether the key holds a value of that name already; `names` is the set of
+// the key's lower-case names once it has more than a few.
+bool RepeatsName(const RegistryKeyRecord& key, const std::wstring& name, std::unordered_set<std::wstring>& names) {
+  if (key.values.size() < kValuesSearchedInTurn) {
+    for (const auto& value : key.values)
+      if (SameName(value.name, name)) return true;
+    return false;
+  }
+  if (names.empty())
+    for (const auto& value : key.values) names.insert(Lower(value.name));
+  return !names.insert(Lower(name)).second;
 }
 
-bool ParseRegistryText(const std::string& text, std::vector<RegistryKeyRecord>& keys) {
-  std::vector<RegistryKeyRecord> parsed;
-  std::istringstream in(text);
-  std::string line;
+// One pass over the lines; the key index and each key's values find a
+// repeated name at once.
+bool ParseStore(const std::string& text, Store& store) {
+  // About a key for every hundred bytes, as servers write them.
+  constexpr size_t kBytesPerKey = 100;
+  Store parsed;
+  parsed.index.reserve(text.size() / kBytesPerKey);
+  std::unordered_set<std::wstring> names;  // of the current key once it has many values
   bool header = false;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (size_t next = 0; next < text.size();) {
+    const size_t end = std::min(text.find('\n', next), text.size());
+    std::string_view line(text.data() + next, end - next);
+    next = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (!header) {
-      if (line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+      if (line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
       if (line != kHeader) return false;
       header = true;
       continue;
@@ -263,36 +445,29 @@ bool ParseRegistryText(const std::string& text, std::vector<RegistryKeyRecord>& 
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '[') {
       if (line.size() < 3 || line.back() != ']') return false;
-      const std::wstring path = FromUtf8(line.substr(1, line.size() - 2));
-      const size_t root_end = path.find(L'\\');
-      const std::wstring root = path.substr(0, root_end);
+      std::wstring path = Wide(line.substr(1, line.size() - 2));
+      const std::wstring_view root = std::wstring_view(path).substr(0, path.find(L'\\'));
       if (root != L"HKEY_CLASSES_ROOT" && root != L"HKEY_CURRENT_USER" && root != L"HKEY_LOCAL_MACHINE") return false;
       if (path.find(L"\\\\") != std::wstring::npos || path.back() == L'\\' || path.find(L'[') != std::wstring::npos)
         return false;
-      const std::wstring lower = Lower(path);
-      for (const auto& key : parsed)
-        if (Lower(key.path) == lower) return false;
-      parsed.push_back(RegistryKeyRecord{path, {}});
+      if (!parsed.Add(std::move(path))) return false;
+      if (!names.empty()) names.clear();
       continue;
     }
-    if (parsed.empty()) return false;
+    if (parsed.keys.empty()) return false;
     RegistryValue value;
     size_t at = 0;
     if (line[0] == '@') {
       at = 1;
     } else {
-      std::string name;
-      if (!Unquote(line, at, name) || name.empty()) return false;
-      value.name = FromUtf8(name);
+      if (!Unquote(line, at, value.name) || value.name.empty()) return false;
     }
     if (at >= line.size() || line[at] != '=') return false;
     ++at;
     if (at < line.size() && line[at] == '"') {
-      std::string data;
-      if (!Unquote(line, at, data) || at != line.size()) return false;
+      if (!Unquote(line, at, value.text) || at != line.size()) return false;
       value.type = REG_SZ;
-      value.text = FromUtf8(data);
-    } else if (line.compare(at, 6, "dword:") == 0 && line.size() == at + 14) {
+    } else if (line.substr(at, 6) == "dword:" && line.size() == at + 14) {
       uint32_t number = 0;
       for (size_t i = at + 6; i < line.size(); ++i) {
         const char c = line[i];
@@ -308,14 +483,26 @@ bool ParseRegistryText(const std::string& text, std::vector<RegistryKeyRecord>& 
     } else {
       return false;
     }
-    auto& values = parsed.back().values;
-    const std::wstring lower = Lower(value.name);
-    for (const auto& existing : values)
-      if (Lower(existing.name) == lower) return false;
-    values.push_back(std::move(value));
+    if (RepeatsName(parsed.keys.back(), value.name, names)) return false;
+    parsed.keys.back().values.push_back(std::move(value));
   }
   if (!header) return false;
-  keys = std::move(parsed);
+  store = std::move(parsed);
+  return true;
+}
+
+}  // namespace
+
+std::string RegistryFilePath() {
+  const std::optional<std::wstring> named = GetEnv(L"TARN_REGISTRY_FILE");
+  if (named && !named->empty()) return ToNativePath(*named);
+  return DriveRoot(L'C') + "/registry.reg";
+}
+
+bool ParseRegistryText(const std::string& text, std::vector<RegistryKeyRecord>& keys) {
+  Store store;
+  if (!ParseStore(text, store)) return false;
+  keys = std::move(store.keys);
   return true;
 }
 
@@ -350,21 +537,66 @@ std::string FormatRegistryText(const std::vector<RegistryKeyRecord>& keys) {
   return out;
 }
 
+namespace {
+
+// A value whose name or text would break the file's lines is refused.
+LSTATUS StringValue(const wchar_t* name, std::wstring text, RegistryValue& value) {
+  value.name = name == nullptr ? L"" : name;
+  value.type = REG_SZ;
+  if (value.name.find_first_of(L"\r\n") != std::wstring::npos) return ERROR_INVALID_PARAMETER;
+  if (text.find_first_of(L"\r\n") != std::wstring::npos) return ERROR_INVALID_PARAMETER;
+  value.text = std::move(text);
+  return ERROR_SUCCESS;
+}
+
+// Removes the key at `path` with everything below it; `whole` (a root, or
+// no sub key) removes what is below and the key's own values, keeping it.
+LSTATUS DeleteTree(Store& store, const std::wstring& path, bool whole, bool& changed) {
+  if (!whole && store.Find(path) == nullptr) return ERROR_FILE_NOT_FOUND;
+  const std::wstring lower = Lower(path);
+  const std::wstring below = lower + L"\\";
+  std::vector<RegistryKeyRecord> kept;
+  kept.reserve(store.keys.size());
+  for (auto& record : store.keys) {
+    const std::wstring name = Lower(record.path);
+    const bool inside = name.rfind(below, 0) == 0;
+    const bool itself = name == lower;
+    if (inside || (itself && !whole)) {
+      changed = true;
+      continue;
+    }
+    if (itself && whole && !record.values.empty()) {
+      record.values.clear();  // a tree deleted below a handle keeps the key, not its values
+      changed = true;
+    }
+    kept.push_back(std::move(record));
+  }
+  store.keys = std::move(kept);
+  store.Reindex();
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
 bool ReadRegistryString(HKEY root, const std::wstring& key, const std::wstring& name, std::wstring& value) {
   std::wstring path;
   if (!HandlePath(root, path) || !Append(path, key.c_str())) return false;
-  Store store;
-  if (Load(store) != ERROR_SUCCESS) return false;
-  const RegistryKeyRecord* record = store.Find(path);
-  if (record == nullptr) return false;
-  const std::wstring lower = Lower(name);
-  for (const auto& v : record->values) {
-    if (Lower(v.name) == lower && v.type == REG_SZ) {
-      value = v.text;
-      return true;
+  try {
+    std::shared_ptr<const Store> store;
+    if (Load(store) != ERROR_SUCCESS) return false;
+    const RegistryKeyRecord* record = store->Find(path);
+    if (record == nullptr) return false;
+    const std::wstring lower = Lower(name);
+    for (const auto& v : record->values) {
+      if (Lower(v.name) == lower && v.type == REG_SZ) {
+        value = v.text;
+        return true;
+      }
     }
+    return false;
+  } catch (const std::bad_alloc&) {
+    return false;
   }
-  return false;
 }
 
 std::wstring ModulePathOfAddress(const void* address) {
@@ -375,40 +607,64 @@ std::wstring ModulePathOfAddress(const void* address) {
   return FromUtf8(resolved);
 }
 
+// A script is one change of the registry: every key and value is written in
+// memory and the file once, and a failure leaves the registry as it was.
 HRESULT RegisterScript(const RegistryScript& script, const void* module_address) {
   try {
     const std::wstring module = ModulePathOfAddress(module_address);
-    for (const auto& key : script.keys) {
-      HKEY opened = nullptr;
-      LSTATUS status = RegCreateKeyExW(script.root, key.path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &opened, nullptr);
-      if (status != ERROR_SUCCESS) return HRESULT_FROM_WIN32(status);
-      auto set = [&](const wchar_t* name, const wchar_t* data) {
-        std::wstring text = data;
-        for (size_t at; (at = text.find(L"%MODULE%")) != std::wstring::npos;) text.replace(at, 8, module);
-        return RegSetValueExW(opened, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                              static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
-      };
-      if (key.default_value != nullptr) status = set(nullptr, key.default_value);
-      for (const auto& value : key.values) {
-        if (status != ERROR_SUCCESS) break;
-        status = set(value.name, value.data);
+    std::wstring root;
+    if (!HandlePath(script.root, root)) return HRESULT_FROM_WIN32(ERROR_INVALID_HANDLE);
+    const LSTATUS status = Modify([&](Store& store, bool& changed) -> LSTATUS {
+      for (const auto& key : script.keys) {
+        std::wstring path = root;
+        if (!Append(path, key.path)) return ERROR_INVALID_PARAMETER;
+        bool created = false;
+        store.Create(path, created);
+        changed |= created;
+        auto set = [&](const wchar_t* name, const wchar_t* data) -> LSTATUS {
+          std::wstring text = data;
+          for (size_t at; (at = text.find(L"%MODULE%")) != std::wstring::npos;) text.replace(at, 8, module);
+          RegistryValue value;
+          const LSTATUS made = StringValue(name, std::move(text), value);
+          if (made != ERROR_SUCCESS) return made;
+          changed |= Store::SetValue(*store.Find(path), value);
+          return ERROR_SUCCESS;
+        };
+        LSTATUS result = ERROR_SUCCESS;
+        if (key.default_value != nullptr) result = set(nullptr, key.default_value);
+        for (const auto& value : key.values) {
+          if (result != ERROR_SUCCESS) break;
+          result = set(value.name, value.data);
+        }
+        if (result != ERROR_SUCCESS) return result;
       }
-      RegCloseKey(opened);
-      if (status != ERROR_SUCCESS) return HRESULT_FROM_WIN32(status);
-    }
-    return S_OK;
+      return ERROR_SUCCESS;
+    });
+    return status == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(status);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
 }
 
 HRESULT UnregisterScript(const RegistryScript& script) {
-  for (auto key = script.keys.rbegin(); key != script.keys.rend(); ++key) {
-    if (key->keep) continue;
-    const LSTATUS status = RegDeleteTreeW(script.root, key->path);
-    if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) return HRESULT_FROM_WIN32(status);
+  try {
+    std::wstring root;
+    if (!HandlePath(script.root, root)) return HRESULT_FROM_WIN32(ERROR_INVALID_HANDLE);
+    const LSTATUS status = Modify([&](Store& store, bool& changed) -> LSTATUS {
+      for (auto key = script.keys.rbegin(); key != script.keys.rend(); ++key) {
+        if (key->keep) continue;
+        std::wstring path = root;
+        if (!Append(path, key->path)) continue;  // a name no key can have is not there
+        const bool whole = key->path == nullptr || path.find(L'\\') == std::wstring::npos;
+        const LSTATUS result = DeleteTree(store, path, whole, changed);
+        if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND) return result;
+      }
+      return ERROR_SUCCESS;
+    });
+    return status == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(status);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
   }
-  return S_OK;
 }
 
 }  // namespace tarn::platform
@@ -445,11 +701,11 @@ LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR sub_key, DWORD, REGSAM, PHKEY result) {
     std::wstring path;
     if (!HandlePath(key, path)) return ERROR_INVALID_HANDLE;
     if (!Append(path, sub_key)) return ERROR_FILE_NOT_FOUND;
-    Store store;
+    std::shared_ptr<const Store> store;
     const LSTATUS status = Load(store);
     if (status != ERROR_SUCCESS) return status;
     if (RootName(key) == nullptr || path.find(L'\\') != std::wstring::npos) {
-      RegistryKeyRecord* record = store.Find(path);
+      const RegistryKeyRecord* record = store->Find(path);
       if (record == nullptr) return ERROR_FILE_NOT_FOUND;
       path = record->path;
     }
@@ -465,17 +721,17 @@ LSTATUS RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* da
     std::wstring path;
     if (!HandlePath(key, path)) return ERROR_INVALID_HANDLE;
     RegistryValue value;
-    value.name = name == nullptr ? L"" : name;
-    value.type = type;
-    if (value.name.find_first_of(L"\r\n") != std::wstring::npos) return ERROR_INVALID_PARAMETER;
     if (type == REG_SZ) {
       if (data == nullptr && size != 0) return ERROR_INVALID_PARAMETER;
       const size_t count = size / sizeof(wchar_t);
       std::wstring text(reinterpret_cast<const wchar_t*>(data), count);
       if (const size_t zero = text.find(L'\0'); zero != std::wstring::npos) text.resize(zero);
-      if (text.find_first_of(L"\r\n") != std::wstring::npos) return ERROR_INVALID_PARAMETER;
-      value.text = std::move(text);
+      const LSTATUS made = StringValue(name, std::move(text), value);
+      if (made != ERROR_SUCCESS) return made;
     } else if (type == REG_DWORD) {
+      value.name = name == nullptr ? L"" : name;
+      value.type = REG_DWORD;
+      if (value.name.find_first_of(L"\r\n") != std::wstring::npos) return ERROR_INVALID_PARAMETER;
       if (data == nullptr || size != sizeof(DWORD)) return ERROR_INVALID_PARAMETER;
       std::memcpy(&value.number, data, sizeof(DWORD));
     } else {
@@ -484,16 +740,7 @@ LSTATUS RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* da
     return Modify([&](Store& store, bool& changed) {
       RegistryKeyRecord* record = store.Find(path);
       if (record == nullptr) return static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND);
-      const std::wstring lower = Lower(value.name);
-      for (auto& existing : record->values) {
-        if (Lower(existing.name) == lower) {
-          existing = value;
-          changed = true;
-          return static_cast<LSTATUS>(ERROR_SUCCESS);
-        }
-      }
-      record->values.push_back(value);
-      changed = true;
+      changed = Store::SetValue(*record, value);
       return static_cast<LSTATUS>(ERROR_SUCCESS);
     });
   } catch (const std::bad_alloc&) {
@@ -506,10 +753,10 @@ LSTATUS RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE d
     std::wstring path;
     if (!HandlePath(key, path)) return ERROR_INVALID_HANDLE;
     if (data != nullptr && size == nullptr) return ERROR_INVALID_PARAMETER;
-    Store store;
+    std::shared_ptr<const Store> store;
     const LSTATUS status = Load(store);
     if (status != ERROR_SUCCESS) return status;
-    const RegistryKeyRecord* record = store.Find(path);
+    const RegistryKeyRecord* record = store->Find(path);
     if (record == nullptr) return ERROR_FILE_NOT_FOUND;
     const std::wstring lower = Lower(name == nullptr ? L"" : name);
     for (const auto& value : record->values) {
@@ -544,28 +791,7 @@ LSTATUS RegDeleteTreeW(HKEY key, LPCWSTR sub_key) {
     if (!HandlePath(key, path)) return ERROR_INVALID_HANDLE;
     if (!Append(path, sub_key)) return ERROR_FILE_NOT_FOUND;
     const bool whole = sub_key == nullptr || path.find(L'\\') == std::wstring::npos;
-    return Modify([&](Store& store, bool& changed) {
-      const std::wstring lower = Lower(path);
-      const std::wstring below = lower + L"\\";
-      if (!whole && store.Find(path) == nullptr) return static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND);
-      std::vector<RegistryKeyRecord> kept;
-      for (auto& record : store.keys) {
-        const std::wstring name = Lower(record.path);
-        const bool inside = name.rfind(below, 0) == 0;
-        const bool itself = name == lower;
-        if (inside || (itself && !whole)) {
-          changed = true;
-          continue;
-        }
-        if (itself && whole && !record.values.empty()) {
-          record.values.clear();  // a tree deleted below a handle keeps the key, not its values
-          changed = true;
-        }
-        kept.push_back(std::move(record));
-      }
-      store.keys = std::move(kept);
-      return static_cast<LSTATUS>(ERROR_SUCCESS);
-    });
+    return Modify([&](Store& store, bool& changed) { return DeleteTree(store, path, whole, changed); });
   } catch (const std::bad_alloc&) {
     return ERROR_OUTOFMEMORY;
   }

@@ -1,7 +1,8 @@
 // Image: the raster image of a document page, reference counted.
 //
-// Pixel layouts (rows top to bottom, no padding beyond the last byte of a
-// row; GetByteWidth() gives the row length):
+// Pixel layouts (rows top to bottom; GetByteWidth() gives the row length,
+// which is the tight one unless SetupImage was given rows padded to four
+// bytes; padding bytes start white and carry no pixels):
 //   bitonal  1 bit per sample, 1 sample, most significant bit first,
 //            photometric MinIsWhite: a set bit is black;
 //   gray     8 bits, 1 sample, MinIsBlack: 0 black, 255 white;
@@ -98,7 +99,9 @@ class TARN_EXPORT Image {
   static void SaveTiffPages(const std::wstring& path, const std::vector<const Image*>& pages);
 
   // Allocates white pixels for the given layout; bytesPerRow 0 means the
-  // tight row length. Only the three layouts above are accepted.
+  // tight row length, and the only other lengths taken are the tight one and
+  // the one padded to a multiple of four bytes. Only the three layouts above
+  // are accepted.
   void SetupImage(uint32_t width, uint32_t height, uint32_t bytesPerRow, uint8_t bitsPerSample,
                   uint8_t samplesPerPixel, float xResolution, float yResolution,
                   ePhotometricInterpretation photometric, eImageFileFormat fileFormat,

@@ -8,6 +8,7 @@
 #include "tarn/Exceptions.h"
 #include "tarn/Image.h"
 #include "tarn/testing/Pages.h"
+#include "tarn/testing/TempFolder.h"
 
 namespace {
 
@@ -173,6 +174,62 @@ TEST_P(ImageKinds, EraseRectClipsToTheImage) {
   image->EraseRect(100, 100, 5, 5);  // entirely outside: nothing happens
   image->EraseRect(0, 0, -3, 2);
   EXPECT_EQ(image->GetPixel(0, 0), kind == 0 ? 1 : 3);
+}
+
+// Rows padded to four bytes, as image records and the PDF library's page
+// images have them: every pixel reads back through the row length, turns,
+// copies and files keep the pixels, and the padding holds no pixels.
+TEST_P(ImageKinds, RowsPaddedToFourBytesCarryThePixels) {
+  const int kind = GetParam();
+  constexpr uint32_t kWidth = 5, kHeight = 3;
+  const uint8_t bits[3] = {1, 8, 8}, samples[3] = {1, 1, 3};
+  const Tarn::ePhotometricInterpretation photometric[3] = {Tarn::PI_MinIsWhite, Tarn::PI_MinIsBlack, Tarn::PI_RGB};
+  const uint32_t tight[3] = {1, 5, 15}, padded[3] = {4, 8, 16};
+  ImageRef image;
+  for (uint32_t refused : {tight[kind] + 1 == padded[kind] ? padded[kind] + 1 : tight[kind] + 1, padded[kind] + 4}) {
+    EXPECT_THROW(image->SetupImage(kWidth, kHeight, refused, bits[kind], samples[kind], 200, 200, photometric[kind],
+                                   Tarn::IFF_Unknown, Tarn::PC_Contiguous),
+                 Tarn::ImageException)
+        << refused;
+  }
+  image->SetupImage(kWidth, kHeight, padded[kind], bits[kind], samples[kind], 200, 300, photometric[kind],
+                    Tarn::IFF_Unknown, Tarn::PC_Contiguous);
+  ASSERT_EQ(image->GetByteWidth(), padded[kind]);
+  EXPECT_EQ(image->GetImageByteSize(), int64_t(padded[kind]) * kHeight);
+  for (uint32_t y = 0; y < kHeight; ++y)
+    for (uint32_t x = 0; x < kWidth; ++x) image->SetPixel(int32_t(x), int32_t(y), Value(kind, int(y * kWidth + x)));
+  auto expectPixels = [&](Image& got, bool turned) {
+    ASSERT_EQ(got.GetImageWidth(), kWidth);
+    ASSERT_EQ(got.GetImageHeight(), kHeight);
+    for (uint32_t y = 0; y < kHeight; ++y) {
+      for (uint32_t x = 0; x < kWidth; ++x) {
+        const uint32_t sx = turned ? kWidth - 1 - x : x, sy = turned ? kHeight - 1 - y : y;
+        EXPECT_EQ(got.GetPixel(int32_t(x), int32_t(y)), Value(kind, int(sy * kWidth + sx))) << x << "," << y;
+      }
+    }
+  };
+  expectPixels(*image.get(), false);
+  ImageRef copy{image->Clone(true)};
+  EXPECT_EQ(copy->GetByteWidth(), padded[kind]);
+  expectPixels(*copy.get(), false);
+  copy->RotateImage(Tarn::RI_180);
+  expectPixels(*copy.get(), true);
+  tarn::testing::TempFolder folder;
+  for (const char* name : {"padded.tif", "padded.png"}) {
+    const std::wstring path = folder.File(name).wstring();
+    image->Save(path);
+    ImageRef loaded;
+    loaded->Load(path);
+    expectPixels(*loaded.get(), false);
+  }
+  if (kind == 0) {
+    image->Invert();
+    for (uint32_t y = 0; y < kHeight; ++y) {
+      const unsigned char* row = image->GetRow(y);
+      EXPECT_EQ(row[0] & 0x07, 0) << "bits past the last pixel";
+      EXPECT_EQ(row[1] | row[2] | row[3], 0) << "padding";
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ImageKinds, ::testing::Values(0, 1, 2));

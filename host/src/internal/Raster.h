@@ -30,6 +30,9 @@ struct Raster {
 
 // Tight row length of a layout.
 uint32_t RowBytes(uint32_t width, uint32_t bitsPerPixel);
+// Row length padded to a multiple of four bytes (the rows of image records,
+// bitmaps and the PDF library's page images).
+uint32_t PaddedRowBytes(uint32_t width, uint32_t bitsPerPixel);
 
 // The pixel bytes that one document load may still decode. While a budget
 // is open on the thread, all images decoded on it count against one load
@@ -58,10 +61,11 @@ void ChargeDocumentPixels(uint64_t bytes);
 // Throws ImageException (too large) when a width x height image of the given
 // bits per pixel exceeds the side limit or the load limit (as lowered by an
 // open document budget), or is empty (malformed); otherwise allocates the
-// raster, filled with `fill`.
+// raster, filled with `fill`, with rows of `bytesPerRow` bytes (tight when
+// that is 0 or shorter).
 void AllocateRaster(Raster& raster, uint32_t width, uint32_t height, uint8_t bitsPerSample,
                     uint8_t samplesPerPixel, ePhotometricInterpretation photometric,
-                    unsigned char fill);
+                    unsigned char fill, uint32_t bytesPerRow = 0);
 
 // Brings a 1-bit MinIsBlack raster into MinIsWhite by inverting its bits.
 void InvertBits(Raster& raster);

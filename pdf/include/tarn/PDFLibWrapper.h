@@ -91,8 +91,11 @@ class TARN_EXPORT PDFLibWrapper {
   static HANDLE s_Mutex;
 
  private:
-  void GetPageDimensions(_t_PDPage* page, PdfRotationType rotation, int& width, int& height);
-  void GetMatrix(_t_PDPage* page, PdfRotationType rotation, _t_ASFixedMatrix* matrix);
+  // Both false, with nothing computed, for a page that does not fit into
+  // 32767 by 32767 pixels at the current resolutions: the library's 16.16
+  // values and whole pixels (16-bit) cannot hold it.
+  [[nodiscard]] bool GetPageDimensions(_t_PDPage* page, PdfRotationType rotation, int& width, int& height);
+  [[nodiscard]] bool GetMatrix(_t_PDPage* page, PdfRotationType rotation, _t_ASFixedMatrix* matrix);
   void GetMatrixRotation(PdfRotationType rotation, bool flag, _t_ASFixedMatrix* matrix);
   static uint16_t WordEnumProc(_t_PDWordFinder* finder, _t_PDWord* word, int index,
                                void* clientData);

@@ -45,6 +45,10 @@ struct FrameFailure {
 
 void RestoreFrame(PDFLFrame* frame);
 
+// The refusal, with the operation's error id, of a page larger than the
+// library's fixed-point values and whole pixels hold at the resolution.
+[[noreturn]] void ThrowPageTooLarge(int32_t id);
+
 template <typename Body>
 bool RunInFrame(const Tables& tables, FrameFailure& failure, Body& body) {
   PDFLFrame frame;

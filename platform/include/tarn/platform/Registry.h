@@ -6,10 +6,14 @@
 // `\\` and `\"` escaped). The file is named by TARN_REGISTRY_FILE; without it
 // it is "registry.reg" in the root folder of drive C (Path.h).
 //
-// Every call reads the file anew, so that processes share one registry; a
-// change is made under an exclusive lock of "<file>.lock", written to a
-// temporary file beside it and put in place by one rename, so that a reader
-// sees the old or the new registry, never half of one. A file that does not
+// Processes share one registry through the file: every call looks at the
+// file and reads it again when it changed (its inode, size or times differ,
+// or it changed too recently for its times to tell), so a change by another
+// process is seen by the next call, while an unchanged registry of any size
+// is not parsed again. A change is made under an exclusive lock of
+// "<file>.lock", written to a temporary file beside it and put in place by
+// one rename, so that a reader sees the old or the new registry, never half
+// of one; a registration script is written as one change. A file that does not
 // parse is left as it is: reads answer ERROR_BADDB and changes are refused
 // with it. Key names compare without regard to case, as on Windows.
 // Only the three roots HKEY_CLASSES_ROOT, HKEY_CURRENT_USER and
@@ -90,10 +94,11 @@ struct RegistryScript {
   std::vector<RegistryScriptKey> keys;
 };
 
-// Writes every key and value; the first failure is answered as an HRESULT.
+// Writes every key and value in one change of the file; the first failure is
+// answered as an HRESULT and leaves the registry as it was.
 TARN_EXPORT HRESULT RegisterScript(const RegistryScript& script, const void* module_address);
-// Removes each key that is not kept, with all below it, last key first; a
-// key already gone is no failure.
+// Removes each key that is not kept, with all below it, last key first, in
+// one change of the file; a key already gone is no failure.
 TARN_EXPORT HRESULT UnregisterScript(const RegistryScript& script);
 // The full native path of the library holding the address, as a wide path.
 TARN_EXPORT std::wstring ModulePathOfAddress(const void* address);

@@ -193,6 +193,23 @@ TEST_F(ComServer, RecognizerFailuresAndForeignArguments) {
 
   // A document object without the host's internal interface.
   EXPECT_EQ(recognizer->Recognize(reinterpret_cast<IPnxXDocument*>(profile.p), profile.p, 0), E_NOINTERFACE);
+  // The same through IDispatch, which hands its arguments over as the
+  // objects they are: an object of another class as the document or as the
+  // profile.
+  Ref<IDispatch> dispatch;
+  ASSERT_EQ(recognizer->QueryInterface(IID_IDispatch, dispatch.out()), S_OK);
+  for (bool asDocument : {true, false}) {
+    VARIANT args[3];
+    args[2].vt = VT_DISPATCH;
+    args[2].pdispVal = asDocument ? static_cast<IDispatch*>(profile.p) : static_cast<IDispatch*>(pnx.p);
+    args[1].vt = VT_DISPATCH;
+    args[1].pdispVal = asDocument ? static_cast<IDispatch*>(profile.p) : dispatch.p;
+    args[0].vt = VT_I4;
+    args[0].lVal = 0;
+    DISPPARAMS params{args, nullptr, 3, 0};
+    EXPECT_EQ(dispatch->Invoke(6, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr), E_NOINTERFACE)
+        << asDocument;
+  }
 
   // No detector: exception 3002 through COM, with its description.
   tarn::testing::TempFolder empty;

@@ -72,6 +72,14 @@ class ZoneRecognizerObject : public tarn::com::ComObject,
   }
   HRESULT Recognize(IPnxImage* image, ICvnZoneRecogProfile* profile, LONG left, LONG top, LONG width, LONG height,
                     BSTR* text, double* confidence, IPnxXDocChars* characters) override {
+    return RecognizeObjects(image, profile, left, top, width, height, text, confidence, characters);
+  }
+  // Recognize over the objects as they come: each is only asked for its
+  // internal interface, so an object of another kind answers E_NOINTERFACE.
+  // Invoke calls it with its VT_DISPATCH arguments as they are, which may be
+  // any object at all.
+  HRESULT RecognizeObjects(IUnknown* image, IUnknown* profile, LONG left, LONG top, LONG width, LONG height,
+                           BSTR* text, double* confidence, IUnknown* characters) {
     if (text == nullptr || confidence == nullptr) return E_POINTER;
     if (image == nullptr || profile == nullptr) return E_POINTER;
     if (recognizer_ == nullptr) return NoWrappedObject(IID_ICvnZoneRecognizerRecoStar, kSource);
@@ -177,11 +185,9 @@ const tarn::com::DispMember ZoneRecognizerObject::kMembers[] = {
     {5, L"Deinit", DISPATCH_METHOD, [](void* s, const DispCall&) { return static_cast<I*>(s)->Deinit(); }, 0, {}},
     {6, L"Recognize", DISPATCH_METHOD,
      [](void* s, const DispCall& c) {
-       return static_cast<I*>(s)->Recognize(static_cast<IPnxImage*>(static_cast<IDispatch*>(c.Unknown(0))),
-                                            static_cast<ICvnZoneRecogProfile*>(static_cast<IDispatch*>(c.Unknown(1))),
-                                            c.Long(2), c.Long(3), c.Long(4), c.Long(5), c.Out<BSTR>(6),
-                                            c.Out<double>(7),
-                                            static_cast<IPnxXDocChars*>(static_cast<IDispatch*>(c.Unknown(8))));
+       return static_cast<ZoneRecognizerObject*>(static_cast<I*>(s))
+           ->RecognizeObjects(c.Unknown(0), c.Unknown(1), c.Long(2), c.Long(3), c.Long(4), c.Long(5), c.Out<BSTR>(6),
+                              c.Out<double>(7), c.Unknown(8));
      },
      9,
      {{VT_DISPATCH, ParamKind::In},

@@ -5,6 +5,7 @@
 // reaches it only through the registry.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
@@ -53,6 +54,41 @@ struct Ref {
   }
   T* operator->() const { return p; }
   T* p = nullptr;
+};
+
+// The host's image object of a blank bitonal 300 dpi page.
+HRESULT BlankPnxImage(uint32_t width, uint32_t height, Ref<IPnxImage>& object) {
+  Tarn::Image* image = Tarn::Image::Create();
+  tarn::testing::MakeBlankPage(image, tarn::testing::PageKind::kBitonal, width, height, 300, 300);
+  const HRESULT made = PnxCreateImage(image, &object.p);
+  image->Release();
+  return made;
+}
+
+// The arguments of the zone recognizer's Recognize through Invoke, last
+// first: image, profile, left, top, width, height, out text, out confidence,
+// characters (none: VT_EMPTY).
+struct ZoneRecognizeArguments {
+  ZoneRecognizeArguments(IDispatch* image, IDispatch* profile, std::array<LONG, 4> box, BSTR* text,
+                         double* confidence, IDispatch* characters) {
+    for (auto& a : args) VariantInit(&a);
+    args[8].vt = VT_DISPATCH;
+    args[8].pdispVal = image;
+    args[7].vt = VT_DISPATCH;
+    args[7].pdispVal = profile;
+    for (int i = 0; i < 4; ++i) {
+      args[6 - i].vt = VT_I4;
+      args[6 - i].lVal = box[size_t(i)];
+    }
+    args[2].vt = VT_BYREF | VT_BSTR;
+    args[2].pbstrVal = text;
+    args[1].vt = VT_BYREF | VT_R8;
+    args[1].pdblVal = confidence;
+    args[0].vt = characters == nullptr ? VT_EMPTY : VT_DISPATCH;
+    args[0].pdispVal = characters;
+  }
+  VARIANT args[9];
+  DISPPARAMS params{args, nullptr, 9, 0};
 };
 
 struct Bstr {
@@ -172,11 +208,8 @@ TEST_F(ComServer, ZoneReadThroughTheRegistry) {
   Ref<ICvnZoneRecognizer> recognizer;
   ASSERT_EQ(Create(u"CvnRecoStar.CvnZoneRecognizerRecoStar", IID_ICvnZoneRecognizerRecoStar, recognizer), S_OK);
 
-  Tarn::Image* image = Tarn::Image::Create();
-  tarn::testing::MakeBlankPage(image, tarn::testing::PageKind::kBitonal, 400, 300, 300, 300);
   Ref<IPnxImage> pnxImage;
-  ASSERT_EQ(PnxCreateImage(image, reinterpret_cast<IPnxImage**>(pnxImage.out())), S_OK);
-  image->Release();
+  ASSERT_EQ(BlankPnxImage(400, 300, pnxImage), S_OK);
   Tarn::XDocChars* chars = Tarn::XDocChars::Create();
   Ref<IPnxXDocChars> pnxChars;
   ASSERT_EQ(PnxCreateXDocChars(chars, reinterpret_cast<IPnxXDocChars**>(pnxChars.out())), S_OK);
@@ -198,26 +231,64 @@ TEST_F(ComServer, ZoneReadThroughTheRegistry) {
   EXPECT_EQ(id, 6);
   Bstr byName;
   double conf2 = 0;
-  VARIANT args[9];
-  for (auto& a : args) VariantInit(&a);
-  args[8].vt = VT_DISPATCH;
-  args[8].pdispVal = pnxImage.p;
-  args[7].vt = VT_DISPATCH;
-  args[7].pdispVal = profile.p;
-  const LONG box[] = {100, 200, 50, 40};
-  for (int i = 0; i < 4; ++i) {
-    args[6 - i].vt = VT_I4;
-    args[6 - i].lVal = box[i];
-  }
-  args[2].vt = VT_BYREF | VT_BSTR;
-  args[2].pbstrVal = &byName.b;
-  args[1].vt = VT_BYREF | VT_R8;
-  args[1].pdblVal = &conf2;
-  args[0].vt = VT_EMPTY;
-  DISPPARAMS params{args, nullptr, 9, 0};
-  ASSERT_EQ(dispatch->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr), S_OK);
+  ZoneRecognizeArguments call(pnxImage.p, profile.p, {100, 200, 50, 40}, &byName.b, &conf2, nullptr);
+  ASSERT_EQ(dispatch->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &call.params, nullptr, nullptr, nullptr), S_OK);
   EXPECT_EQ(byName.text(), L"42");
   EXPECT_DOUBLE_EQ(conf2, 0.8);
+}
+
+// Invoke hands a VT_DISPATCH argument over as the object it is: an object of
+// another class in the place of the image, the profile, the characters or
+// the document is refused with E_NOINTERFACE, and nothing is written out.
+TEST_F(ComServer, DispatchRefusesObjectsOfAnotherKind) {
+  Ref<IDispatch> zoneRecognizer, zoneProfile, pageRecognizer, pageProfile;
+  ASSERT_EQ(Create(u"CvnRecoStar.CvnZoneRecognizerRecoStar", IID_IDispatch, zoneRecognizer), S_OK);
+  ASSERT_EQ(Create(u"CvnRecoStar.CvnZoneRecogProfileRecoStar", IID_IDispatch, zoneProfile), S_OK);
+  ASSERT_EQ(Create(u"CvnRecoStar.CvnPageRecognizerRecoStar", IID_IDispatch, pageRecognizer), S_OK);
+  ASSERT_EQ(Create(u"CvnRecoStar.CvnPageRecogProfileRecoStar", IID_IDispatch, pageProfile), S_OK);
+  Ref<IPnxImage> pnxImage;
+  ASSERT_EQ(BlankPnxImage(40, 30, pnxImage), S_OK);
+  Tarn::XDocument* document = Tarn::XDocument::Create();
+  Ref<IPnxXDocument> pnxDocument;
+  ASSERT_EQ(PnxCreateXDocument(document, &pnxDocument.p), S_OK);
+  document->Release();
+
+  // Zone Recognize: image, profile, characters (the arguments in reverse).
+  struct ZoneCase {
+    const char* name;
+    IDispatch* image;
+    IDispatch* profile;
+    IDispatch* characters;
+  };
+  for (const ZoneCase& c : {ZoneCase{"image", pageRecognizer.p, zoneProfile.p, nullptr},
+                            ZoneCase{"profile", pnxImage.p, pageRecognizer.p, nullptr},
+                            ZoneCase{"characters", pnxImage.p, zoneProfile.p, pageProfile.p}}) {
+    SCOPED_TRACE(c.name);
+    Bstr text;
+    double confidence = -1;
+    ZoneRecognizeArguments call(c.image, c.profile, {1, 1, 1, 1}, &text.b, &confidence, c.characters);
+    EXPECT_EQ(zoneRecognizer->Invoke(6, IID_NULL, 0, DISPATCH_METHOD, &call.params, nullptr, nullptr, nullptr),
+              E_NOINTERFACE);
+    EXPECT_EQ(text.b, nullptr);
+    EXPECT_EQ(confidence, -1);
+  }
+  // Page Recognize: document, profile, page number.
+  for (IDispatch* foreign : {zoneProfile.p, pageRecognizer.p}) {
+    for (bool asDocument : {true, false}) {
+      VARIANT args[3];
+      for (auto& a : args) VariantInit(&a);
+      args[2].vt = VT_DISPATCH;
+      args[2].pdispVal = asDocument ? foreign : static_cast<IDispatch*>(pnxDocument.p);
+      args[1].vt = VT_DISPATCH;
+      args[1].pdispVal = asDocument ? pageProfile.p : foreign;
+      args[0].vt = VT_I4;
+      args[0].lVal = -1;
+      DISPPARAMS params{args, nullptr, 3, 0};
+      EXPECT_EQ(pageRecognizer->Invoke(6, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr),
+                E_NOINTERFACE)
+          << asDocument;
+    }
+  }
 }
 
 TEST_F(ComServer, ProfileRulesThroughTheInterfaces) {

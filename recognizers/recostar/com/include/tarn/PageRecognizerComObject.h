@@ -88,6 +88,13 @@ class PageRecognizerComObject : public tarn::com::ComObject,
     });
   }
   HRESULT Recognize(IPnxXDocument* document, ICvnPageRecogProfile* profile, LONG page) override {
+    return RecognizeObjects(document, profile, page);
+  }
+  // Recognize over the two objects as they come: each is only asked for its
+  // internal interface, so an object of another kind answers E_NOINTERFACE.
+  // Invoke calls it with its VT_DISPATCH arguments as they are, which may be
+  // any object at all.
+  HRESULT RecognizeObjects(IUnknown* document, IUnknown* profile, LONG page) {
     if (document == nullptr || profile == nullptr) return E_POINTER;
     if (recognizer_ == nullptr) return Traits::NothingWrapped();
     struct Held {
@@ -174,9 +181,8 @@ class PageRecognizerComObject : public tarn::com::ComObject,
       {5, L"Deinit", DISPATCH_METHOD, [](void* s, const DispCall&) { return static_cast<I*>(s)->Deinit(); }, 0, {}},
       {6, L"Recognize", DISPATCH_METHOD,
        [](void* s, const DispCall& c) {
-         return static_cast<I*>(s)->Recognize(
-             static_cast<IPnxXDocument*>(static_cast<IDispatch*>(c.Unknown(0))),
-             static_cast<ICvnPageRecogProfile*>(static_cast<IDispatch*>(c.Unknown(1))), c.Long(2));
+         return static_cast<PageRecognizerComObject*>(static_cast<I*>(s))
+             ->RecognizeObjects(c.Unknown(0), c.Unknown(1), c.Long(2));
        },
        3, {{VT_DISPATCH, ParamKind::In}, {VT_DISPATCH, ParamKind::In}, {VT_I4, ParamKind::In}}},
       {7, L"GetVersion", DISPATCH_METHOD,

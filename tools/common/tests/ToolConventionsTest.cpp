@@ -97,6 +97,7 @@ const std::vector<Program>& Scripts() {
       {"real_pages.py", Python("pageprep/orientation/training/real_pages.py")},
       {"check_engine.py", Python("pageprep/orientation/training/check_engine.py")},
       {"train.py", Python("handprint/models/train.py")},
+      {"batch_figures.py", Python("tools/pageprep/bench/batch_figures.py")},
   };
   return scripts;
 }

@@ -525,12 +525,23 @@ void dry_run(const Options& options, const std::vector<FilePlan>& plans) {
   }
 }
 
-}  // namespace
+// Whether the path names one of the run's inputs (a front or a back).
+bool is_an_input(const Options& options, const std::string& path) {
+  std::error_code ignored;
+  for (const std::string& input : options.inputs) {
+    if (std::filesystem::equivalent(path, input, ignored)) return true;
+  }
+  return !options.back.empty() && std::filesystem::equivalent(path, options.back, ignored);
+}
 
 // The report file, opened before any page: nullptr (the problem said) when
-// it cannot be written or would replace an earlier report without
-// --overwrite.
+// it cannot be written, would replace an earlier report without --overwrite,
+// or is an input, which not even --overwrite replaces.
 std::FILE* open_report(const Options& options) {
+  if (is_an_input(options, options.report_path)) {
+    tarn::tools::Say(tool(), options.report_path + " is an input and is kept (choose another --report)");
+    return nullptr;
+  }
   if (const std::string problem = tarn::tools::ResultFileProblem(options.report_path, options.overwrite);
       !problem.empty()) {
     tarn::tools::Say(tool(), problem);
@@ -544,6 +555,8 @@ std::FILE* open_report(const Options& options) {
   std::setvbuf(report, nullptr, _IOLBF, 0);
   return report;
 }
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (const auto answered = tarn::tools::StandardOptions(tool(), argc, argv)) return *answered;

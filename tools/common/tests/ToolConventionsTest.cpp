@@ -271,6 +271,8 @@ TEST_F(ToolProcesses, AnExistingResultIsKeptWithoutOverwrite) {
        "pageprep: model.dat exists already (--overwrite replaces it)\n"},
       {std::string(PAGEPREP_TOOL) + " -o out --report missing/report.jsonl page.png",
        "pageprep: missing/report.jsonl: cannot be written: the folder missing does not exist\n"},
+      {std::string(PAGEPREP_TOOL) + " -o out --overwrite --report ./page.png page.png",
+       "pageprep: ./page.png is an input and is kept (choose another --report)\n"},
   });
   EXPECT_EQ(ReadFile(work.path() / "model.dat"), "earlier model");
   EXPECT_EQ(ReadFile(work.path() / "page.png"), "earlier page");

@@ -3,7 +3,7 @@
 set(PAGEPREP_TOOL_DIR ${CMAKE_SOURCE_DIR}/tools/pageprep)
 tarn_fuzz(pageprep_tool_operations
   SOURCES ${PAGEPREP_TOOL_DIR}/fuzz/pageprep_tool_operations.cpp ${PAGEPREP_TOOL_DIR}/OperationsCheck.cpp
-  DEPS PagePrepFrame)
+  DEPS PagePrepFrame TarnToolConventions)
 tarn_fuzz(pageprep_tool_tiff
   SOURCES ${PAGEPREP_TOOL_DIR}/fuzz/pageprep_tool_tiff.cpp ${PAGEPREP_TOOL_DIR}/TiffStream.cpp
           ${PAGEPREP_TOOL_DIR}/PageImages.cpp

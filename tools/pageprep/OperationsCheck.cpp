@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "pageprep/SettingsFiles.h"
+#include "tarn/tools/FileProblems.h"
 
 namespace pageprep_tool {
 namespace {
@@ -239,8 +240,8 @@ std::vector<std::string> check_settings(const std::string& operations, const Kno
     }
     std::string content;
     if (!read_settings_file(item.c_str(), content)) {
-      warnings.push_back("settings file " + item + " cannot be read (missing, not a regular file, or over " +
-                         std::to_string(kMaxSettingsFileSize) + " bytes)");
+      warnings.push_back("settings file " + tarn::tools::UnreadableMessage(
+                                                item, "it is over " + std::to_string(kMaxSettingsFileSize) + " bytes or cannot be read to its end"));
       continue;
     }
     if (bag_text) {

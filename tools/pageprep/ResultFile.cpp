@@ -8,6 +8,7 @@
 #include "OutputNames.h"
 #include "PageImages.h"
 #include "pageprep/BitmapFile.h"
+#include "tarn/tools/FileProblems.h"
 
 namespace pageprep_tool {
 
@@ -28,12 +29,12 @@ bool ResultFile::add(const image_record& page, bool several) {
     // The input itself is never replaced, not even with --overwrite: it is
     // still being read, and it is the operator's only copy of the scan.
     if (std::filesystem::equivalent(path_, input_, ignored)) {
-      say_("pageprep: " + path_ + " is the input itself and is kept (choose another -o or --name)");
+      say_(path_ + " is the input itself and is kept (choose another -o or --name)");
       refused_ = true;
       return false;
     }
-    if (std::filesystem::exists(path_, ignored) && !overwrite_) {
-      say_("pageprep: " + path_ + " exists and is kept (--overwrite replaces it)");
+    if (const std::string existing = tarn::tools::ExistingResult(path_, overwrite_); !existing.empty()) {
+      say_(existing);
       refused_ = true;
       return false;
     }
@@ -49,9 +50,10 @@ bool ResultFile::add(const image_record& page, bool several) {
   if (kind_of_path(path_) == FileKind::kBmp) {
     // The host's image files read bitmaps only; the library's writer makes them.
     const std::string bytes = encode_bmp(page);
+    if (bytes.empty()) return fail("the page cannot be made into a bitmap");
     std::ofstream out(path_, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (bytes.empty() || !out) return fail("cannot write the bitmap");
+    if (!out) return fail("the write failed");
   } else if (!write_pages(path_, {&page}, &error)) {
     return fail(error);
   }
@@ -73,7 +75,7 @@ std::string ResultFile::finish() {
 }
 
 bool ResultFile::fail(const std::string& error) {
-  say_("pageprep: cannot write " + path_ + ": " + error);
+  say_(tarn::tools::UnwritableMessage(path_, error));
   refused_ = true;
   return false;
 }

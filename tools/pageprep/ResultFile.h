@@ -3,8 +3,9 @@
 // results are written page by page as they come (TiffPageWriter); PNG, JPEG
 // and BMP results whole. A result is never written over its own input, and
 // over an existing file only when overwriting was asked for; a file that is
-// refused takes no further page. Each problem is said as one line naming
-// the file and the reason.
+// refused takes no further page. Each problem is said as one message
+// naming the file and the reason in the tools' shared words (FileProblems.h),
+// without the tool's name, which the caller puts in front.
 #pragma once
 
 #include <cstdint>

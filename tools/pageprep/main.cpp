@@ -11,11 +11,15 @@
 // by the rule of OutputNames.h, never over an existing file unless
 // --overwrite. Inputs run on -j worker processes, their lines in input
 // order. Progress, warnings and errors go to stderr, one line per page; the
-// per-page decisions also as JSON lines with --report. Exit status: 0 every
-// page done, 1 a page failed or was not written, 2 a wrong command line or
-// an operations text that cannot be run.
+// per-page decisions also as JSON lines with --report. The command line,
+// --help, --version, the number options and the file problems follow the
+// tools' shared conventions (tools/common). Exit status: 0 every page done,
+// 1 a page failed or was not written (or the output folder or the report
+// cannot be written), 2 a wrong command line or an operations text that
+// cannot be run.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -34,16 +38,21 @@
 #include "TiffStream.h"
 #include "pageprep/AttributeStore.h"
 #include "pageprep/PagePrepKit.h"
+#include "tarn/tools/CommandLine.h"
+#include "tarn/tools/FileProblems.h"
 
 namespace {
 
 using namespace pageprep_tool;
 
+using tarn::tools::kExitDone;
+using tarn::tools::kExitFailed;
+using tarn::tools::kExitUsage;
+
 constexpr int32_t kMessageBufferSize = 8192;
-constexpr int kExitFailedPages = 1;
-constexpr int kExitUsage = 2;
 constexpr const char* kDefaultOutputFolder = "pageprep_out";
-constexpr const char* kVersion = "pageprep 1.0";
+// More workers than any machine has cores only add processes that wait.
+constexpr long kMaxJobs = 1024;
 
 // Line kinds between a worker and the parent.
 constexpr char kLog = 'L';       // a line for stderr
@@ -63,7 +72,7 @@ const char kUsageTail[] =
     "  -o OUTDIR        folder for the results (default: pageprep_out)\n"
     "  --name PATTERN   result names: %s the input's name, %d or %03d the page number\n"
     "                   over the run (each page a file of its own), %% a percent sign\n"
-    "  --overwrite      replace results that exist already (else they are kept)\n"
+    "  --overwrite      replace results and a report that exist already (else they are kept)\n"
     "  --write-unchanged  also write results identical to their input\n"
     "  --strict         stop on a settings item that cannot be used\n"
     "  --dry-run        show the operations text and the result names, process nothing\n"
@@ -76,10 +85,19 @@ const char kUsageTail[] =
     "INPUT and IN are TIFF (all pages), PNG, JPEG or BMP files. Results keep the\n"
     "input's name and format; bitonal results and several pages are written as TIFF\n"
     "(bitonal pages CCITT G4). Inputs of one run that come to one name get -2, -3, ...\n"
-    "Exit status: 0 all pages done, 1 a page failed or was not written,\n"
-    "2 wrong command line or operations.\n";
+    "Exit status: 0 all pages done, 1 a page failed or was not written (or the\n"
+    "output folder or the report cannot be written), 2 wrong command line or operations.\n";
 
-std::string usage() { return std::string(kUsageHead) + switch_usage() + kUsageTail; }
+// The tool as the shared conventions know it; its usage holds the table of
+// the short switches.
+const tarn::tools::Tool& tool() {
+  static const std::string usage = std::string(kUsageHead) + switch_usage() + kUsageTail;
+  static const tarn::tools::Tool pageprep = {"pageprep", usage.c_str()};
+  return pageprep;
+}
+
+// A message line of the tool, for lines that a worker hands on.
+std::string message(const std::string& text) { return tarn::tools::MessageLine(tool(), text); }
 
 struct Options {
   std::string operations;
@@ -91,7 +109,6 @@ struct Options {
   int jobs = 0;
   int verbosity = 1;
   bool overwrite = false, write_unchanged = false, strict = false, dry_run = false;
-  bool help = false, version = false;
 };
 
 void add_operations(Options* options, const std::string& text) {
@@ -99,24 +116,31 @@ void add_operations(Options* options, const std::string& text) {
   options->operations += text;
 }
 
-bool parse_jobs(const std::string& text, int* jobs) {
-  char* end = nullptr;
-  const long n = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || n < 1 || n > 1024) return false;
+bool parse_jobs(const char* text, int* jobs) {
+  long n = 0;
+  if (!tarn::tools::ParseNumber(text, 1, kMaxJobs, &n)) return false;
   *jobs = static_cast<int>(n);
   return true;
 }
 
+// The options that take the next word as their value.
+bool takes_value(const std::string& option) {
+  return option == "--ops" || option == "--back" || option == "-o" || option == "--name" || option == "--report" ||
+         option == "-j";
+}
+
+// --help and --version are answered before (StandardOptions); false with
+// the problem for a wrong command line.
 bool parse_options(int argc, char** argv, Options* options, std::string* error) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool has_value = i + 1 < argc;
     const std::string expanded = switch_operations(arg);
-    if (arg == "-h" || arg == "--help") {
-      options->help = true;
-    } else if (arg == "--version") {
-      options->version = true;
-    } else if (!expanded.empty()) {
+    if (takes_value(arg) && !has_value) {
+      *error = arg + " needs a value";
+      return false;
+    }
+    if (!expanded.empty()) {
       add_operations(options, expanded);
     } else if (arg == "--ops" && has_value) {
       add_operations(options, argv[++i]);
@@ -129,12 +153,12 @@ bool parse_options(int argc, char** argv, Options* options, std::string* error) 
       if (!check_name_pattern(options->name_pattern, error)) return false;
     } else if (arg == "--report" && has_value) {
       options->report_path = argv[++i];
-    } else if (arg == "-j" && has_value) {
-      if (!parse_jobs(argv[++i], &options->jobs)) {
-        *error = "-j takes a number of workers from 1";
+    } else if (arg == "-j" || (arg.rfind("-j", 0) == 0 && arg.size() > 2)) {
+      // "-j 4" or "-j4".
+      if (!parse_jobs(arg.size() > 2 ? argv[i] + 2 : argv[++i], &options->jobs)) {
+        *error = "-j needs a number of workers from 1 to " + std::to_string(kMaxJobs);
         return false;
       }
-    } else if (arg.rfind("-j", 0) == 0 && arg.size() > 2 && parse_jobs(arg.substr(2), &options->jobs)) {
     } else if (arg == "--overwrite") {
       options->overwrite = true;
     } else if (arg == "--write-unchanged") {
@@ -150,15 +174,14 @@ bool parse_options(int argc, char** argv, Options* options, std::string* error) 
     } else if (arg == "--") {
       for (++i; i < argc; ++i) options->inputs.push_back(argv[i]);
     } else if (arg.size() > 1 && arg[0] == '-') {
-      *error = "unknown or incomplete option " + arg;
+      *error = "unknown option " + arg;
       return false;
     } else {
       options->inputs.push_back(arg);
     }
   }
-  if (options->help || options->version) return true;
   if (options->inputs.empty()) {
-    *error = "no input";
+    *error = "INPUT is missing";
     return false;
   }
   if (!options->back.empty() && options->inputs.size() != 1) {
@@ -242,14 +265,14 @@ void emit_messages(const char* messages, const EmitLine& emit) {
 class FileJob {
  public:
   FileJob(const Options& options, const FilePlan& plan, size_t index, size_t count, const EmitLine& emit)
-      : options_(options), plan_(plan), label_("[" + std::to_string(index + 1) + "/" + std::to_string(count) + "] " + plan.input),
-        emit_(emit) {}
+      : options_(options), plan_(plan), counter_("[" + std::to_string(index + 1) + "/" + std::to_string(count) + "] "),
+        label_(counter_ + plan.input), emit_(emit) {}
 
   void run() {
     std::string error;
     PageSource source;
     if (!source.open(plan_.input, &error)) {
-      emit_(kLog, label_ + ": cannot read: " + error);
+      emit_(kLog, counter_ + tarn::tools::UnreadableMessage(plan_.input, error));
       counts(1, 1);
       return;
     }
@@ -272,7 +295,7 @@ class FileJob {
     std::string error;
     PageSource source;
     if (!source.open(plan_.back, &error) || source.next(&back->record, &error) != TiffPageReader::Next::kPage) {
-      emit_(kLog, label_ + ": cannot read the back side " + plan_.back + ": " + error);
+      emit_(kLog, label_ + ": the back side " + tarn::tools::UnreadableMessage(plan_.back, error));
       counts(1, 1);
       return false;
     }
@@ -286,7 +309,7 @@ class FileJob {
   }
 
   ResultFile::Say say() const {
-    return [this](const std::string& line) { emit_(kLog, line); };
+    return [this](const std::string& text) { emit_(kLog, message(text)); };
   }
 
   void counts(int32_t pages, int32_t failed) { emit_(kCounts, std::to_string(pages) + " " + std::to_string(failed)); }
@@ -342,7 +365,7 @@ class FileJob {
       const auto next = source->next(&page.record, &error);
       if (next == TiffPageReader::Next::kEnd) break;
       if (next == TiffPageReader::Next::kDamaged) {
-        emit_(kLog, label + ": cannot read: " + error);
+        emit_(kLog, label + ": cannot be read: " + error);
         json(p, "\"result\":\"unreadable\",\"reason\":" + json_string(error));
         ++failed_;
         continue;
@@ -456,6 +479,7 @@ class FileJob {
 
   const Options& options_;
   const FilePlan& plan_;
+  std::string counter_;  // "[2/40] ", the input's place in the run
   std::string label_;
   const EmitLine& emit_;
   std::unique_ptr<ResultFile> single_;
@@ -475,15 +499,15 @@ int default_jobs() {
 int check_operations(const Options& options) {
   const std::vector<std::string> unknown = unknown_operations(options.operations);
   for (const std::string& word : unknown) {
-    std::fprintf(stderr, "pageprep: unknown operation \"%s\" (see --help for the flags)\n", word.c_str());
+    tarn::tools::Say(tool(), "unknown operation \"" + word + "\" (see --help for the flags)");
   }
   if (!unknown.empty()) return kExitUsage;
   // The modules' table of settings keys plugs in here; until then the keys
   // themselves are not judged.
   const KnownSettingKey known_key;
   const std::vector<std::string> warnings = check_settings(options.operations, known_key);
-  for (const std::string& warning : warnings) std::fprintf(stderr, "pageprep: warning: %s\n", warning.c_str());
-  return !warnings.empty() && options.strict ? kExitUsage : 0;
+  for (const std::string& warning : warnings) tarn::tools::Say(tool(), "warning: " + warning);
+  return !warnings.empty() && options.strict ? kExitUsage : kExitDone;
 }
 
 void dry_run(const Options& options, const std::vector<FilePlan>& plans) {
@@ -501,49 +525,56 @@ void dry_run(const Options& options, const std::vector<FilePlan>& plans) {
   }
 }
 
+// Whether the path names one of the run's inputs (a front or a back).
+bool is_an_input(const Options& options, const std::string& path) {
+  std::error_code ignored;
+  for (const std::string& input : options.inputs) {
+    if (std::filesystem::equivalent(path, input, ignored)) return true;
+  }
+  return !options.back.empty() && std::filesystem::equivalent(path, options.back, ignored);
+}
+
+// The report file, opened before any page: nullptr (the problem said) when
+// it cannot be written, would replace an earlier report without --overwrite,
+// or is an input, which not even --overwrite replaces.
+std::FILE* open_report(const Options& options) {
+  if (is_an_input(options, options.report_path)) {
+    tarn::tools::Say(tool(), options.report_path + " is an input and is kept (choose another --report)");
+    return nullptr;
+  }
+  if (const std::string problem = tarn::tools::ResultFileProblem(options.report_path, options.overwrite);
+      !problem.empty()) {
+    tarn::tools::Say(tool(), problem);
+    return nullptr;
+  }
+  std::FILE* report = std::fopen(options.report_path.c_str(), "w");
+  if (report == nullptr) {
+    tarn::tools::Say(tool(), tarn::tools::UnwritableMessage(options.report_path, std::strerror(errno)));
+    return nullptr;
+  }
+  std::setvbuf(report, nullptr, _IOLBF, 0);
+  return report;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Progress lines reach a log file or a pipe as they are written.
-  std::setvbuf(stderr, nullptr, _IOLBF, 0);
+  if (const auto answered = tarn::tools::StandardOptions(tool(), argc, argv)) return *answered;
   Options options;
   std::string error;
-  if (!parse_options(argc, argv, &options, &error)) {
-    std::fprintf(stderr, "pageprep: %s\n", error.c_str());
-    std::fputs(usage().c_str(), stderr);
-    return kExitUsage;
-  }
-  if (options.help) {
-    std::fputs(usage().c_str(), stdout);
-    return 0;
-  }
-  if (options.version) {
-    std::printf("%s\n", kVersion);
-    return 0;
-  }
+  if (!parse_options(argc, argv, &options, &error)) return tarn::tools::UsageError(tool(), error);
   const int checked = check_operations(options);
-  if (checked != 0) return checked;
+  if (checked != kExitDone) return checked;
   const std::vector<FilePlan> plans = plan_names(options);
   if (options.dry_run) {
     dry_run(options, plans);
-    return 0;
+    return kExitDone;
   }
-  std::error_code failure;
-  std::filesystem::create_directories(options.output_folder, failure);
-  if (!std::filesystem::is_directory(options.output_folder)) {
-    std::fprintf(stderr, "pageprep: cannot create the output folder %s: %s\n", options.output_folder.c_str(),
-                 failure ? failure.message().c_str() : "a file of that name is in the way");
-    return kExitUsage;
+  if (const std::string problem = tarn::tools::MakeFolder(options.output_folder); !problem.empty()) {
+    return tarn::tools::Fail(tool(), problem);
   }
   std::FILE* report = nullptr;
-  if (!options.report_path.empty()) {
-    report = std::fopen(options.report_path.c_str(), "w");
-    if (report == nullptr) {
-      std::fprintf(stderr, "pageprep: cannot create the report %s: %s\n", options.report_path.c_str(), std::strerror(errno));
-      return kExitUsage;
-    }
-    std::setvbuf(report, nullptr, _IOLBF, 0);
-  }
+  if (!options.report_path.empty() && (report = open_report(options)) == nullptr) return kExitFailed;
   init_page_prep_kit(nullptr);
   size_t pages = 0, failed = 0;
   const int workers = options.jobs > 0 ? options.jobs : default_jobs();
@@ -562,14 +593,14 @@ int main(int argc, char** argv) {
             failed += bad;
           }
         } else if (kind == kWorkerStopped) {
-          std::fprintf(stderr, "pageprep: %s: %s\n", plans[job].input.c_str(), text.c_str());
+          tarn::tools::Say(tool(), plans[job].input + ": " + text);
           ++pages;
           ++failed;
         }
       });
   shutdown_page_prep_kit();
   if (report != nullptr) std::fclose(report);
-  std::fprintf(stderr, "pageprep: %zu page(s) in %zu file(s): %zu done, %zu failed\n", pages, plans.size(), pages - failed,
-               failed);
-  return failed > 0 ? kExitFailedPages : 0;
+  tarn::tools::Say(tool(), std::to_string(pages) + " page(s) in " + std::to_string(plans.size()) + " file(s): " +
+                               std::to_string(pages - failed) + " done, " + std::to_string(failed) + " failed");
+  return failed > 0 ? kExitFailed : kExitDone;
 }

@@ -41,13 +41,13 @@ std::optional<int> StandardOptions(const Tool& tool, int argc, char** argv) {
 std::string VersionText(const Tool& tool) { return std::string(tool.name) + " (Tarn) " TARN_VERSION; }
 
 int UsageError(const Tool& tool, const std::string& problem) {
-  WriteLine(stderr, std::string(tool.name) + ": " + problem + "\n" + tool.usage);
+  WriteLine(stderr, MessageLine(tool, problem) + "\n" + tool.usage);
   return kExitUsage;
 }
 
-void Say(const Tool& tool, const std::string& message) {
-  WriteLine(stderr, std::string(tool.name) + ": " + message + "\n");
-}
+std::string MessageLine(const Tool& tool, const std::string& message) { return std::string(tool.name) + ": " + message; }
+
+void Say(const Tool& tool, const std::string& message) { WriteLine(stderr, MessageLine(tool, message) + "\n"); }
 
 int Fail(const Tool& tool, const std::string& message) {
   Say(tool, message);

@@ -75,6 +75,7 @@ const std::vector<Program>& Programs() {
       {"pdfdoc", PDFDOC_TOOL},
       {"handprint_features", HANDPRINT_FEATURES_TOOL},
       {"orientation_tool", ORIENTATION_TOOL},
+      {"pageprep", PAGEPREP_TOOL},
   };
   return programs;
 }
@@ -96,6 +97,7 @@ const std::vector<Program>& Scripts() {
       {"real_pages.py", Python("pageprep/orientation/training/real_pages.py")},
       {"check_engine.py", Python("pageprep/orientation/training/check_engine.py")},
       {"train.py", Python("handprint/models/train.py")},
+      {"batch_figures.py", Python("tools/pageprep/bench/batch_figures.py")},
   };
   return scripts;
 }
@@ -196,6 +198,11 @@ TEST_F(ToolProcesses, EachWrongCommandLineSaysWhatIsWrong) {
       {"orientation_tool", "detect --bogus page.pbm", "unknown option --bogus for detect"},
       {"orientation_tool", "patches --dpi 300x page.pbm out.bin", "--dpi needs a resolution from 1 to 4800"},
       {"orientation_tool", "scores --only 7 in.bin out.bin", "--only needs a slot from 1 to 6"},
+      {"pageprep", "--deskew --bogus in.png", "unknown option --bogus"},
+      {"pageprep", "-o out", "INPUT is missing"},
+      {"pageprep", "in.png -o", "-o needs a value"},
+      {"pageprep", "-j 0 in.png", "-j needs a number of workers from 1 to 1024"},
+      {"pageprep", "-j4x in.png", "-j needs a number of workers from 1 to 1024"},
   };
   for (const auto& c : cases) {
     const Program* program = nullptr;
@@ -238,6 +245,11 @@ TEST_F(ToolProcesses, ErrorsNameTheFileAndTheReason) {
        "handprint_features: page.pbm: cannot be read: not a binary PBM (P4) page of at most 32767 pixels a side\n"},
       {std::string(ORIENTATION_TOOL) + " patches missing.pbm out.bin",
        "orientation_tool: missing.pbm: cannot be read: no such file or folder\n"},
+      {std::string(PAGEPREP_TOOL) + " -o out missing.png",
+       "[1/1] missing.png: cannot be read: no such file or folder\n"
+       "pageprep: 1 page(s) in 1 file(s): 0 done, 1 failed\n"},
+      {std::string(PAGEPREP_TOOL) + " -o page.pbm missing.png",
+       "pageprep: cannot make the folder page.pbm: a file of that name is there\n"},
   });
 }
 
@@ -255,6 +267,12 @@ TEST_F(ToolProcesses, AnExistingResultIsKeptWithoutOverwrite) {
        "pdfdoc: page.png exists already (--overwrite replaces it)\n"},
       {std::string(PDFDOC_TOOL) + " render input.pdf -o missing/page.png",
        "pdfdoc: missing/page.png: cannot be written: the folder missing does not exist\n"},
+      {std::string(PAGEPREP_TOOL) + " -o out --report model.dat page.png",
+       "pageprep: model.dat exists already (--overwrite replaces it)\n"},
+      {std::string(PAGEPREP_TOOL) + " -o out --report missing/report.jsonl page.png",
+       "pageprep: missing/report.jsonl: cannot be written: the folder missing does not exist\n"},
+      {std::string(PAGEPREP_TOOL) + " -o out --overwrite --report ./page.png page.png",
+       "pageprep: ./page.png is an input and is kept (choose another --report)\n"},
   });
   EXPECT_EQ(ReadFile(work.path() / "model.dat"), "earlier model");
   EXPECT_EQ(ReadFile(work.path() / "page.png"), "earlier page");

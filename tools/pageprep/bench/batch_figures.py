@@ -9,10 +9,13 @@ orientation on one worker, on JOBS workers, and on the TIFF, and prints the
 wall time and the peak resident memory of the largest process of each run
 (the parent or one worker), beside the memory of one grey page.
 
-  /usr/bin/python3 tools/pageprep/bench/batch_figures.py BUILD_DIR WORK_DIR [PAGES] [JOBS] [PDF]
+usage: batch_figures.py BUILD_DIR WORK_DIR [PAGES] [JOBS] [PDF]
+(run as /usr/bin/python3 tools/pageprep/bench/batch_figures.py; PAGES 40,
+JOBS 4 and the gnucobol manual by default)
 
 Needs poppler-utils (pdftoppm), python3-pil and python3-numpy.
 """
+import argparse
 import glob
 import gzip
 import os
@@ -71,14 +74,25 @@ def run(tool, arguments):
     return float(seconds), float(peak_kb) / 1024.0
 
 
+def count(text):
+    value = int(text) if text.isdigit() else 0
+    if value < 1:
+        raise argparse.ArgumentTypeError("%s is no count from 1" % text)
+    return value
+
+
 def main():
-    if len(sys.argv) < 3:
-        sys.exit(__doc__)
-    build, work = sys.argv[1], sys.argv[2]
-    pages = int(sys.argv[3]) if len(sys.argv) > 3 else 40
-    jobs = int(sys.argv[4]) if len(sys.argv) > 4 else 4
-    pdf = sys.argv[5] if len(sys.argv) > 5 else DEFAULT_PDF
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("build", metavar="BUILD_DIR", help="the build folder")
+    parser.add_argument("work", metavar="WORK_DIR", help="the folder for the pages and the results")
+    parser.add_argument("pages", nargs="?", type=count, default=40, metavar="PAGES", help="pages (default 40)")
+    parser.add_argument("jobs", nargs="?", type=count, default=4, metavar="JOBS", help="workers (default 4)")
+    parser.add_argument("pdf", nargs="?", default=DEFAULT_PDF, metavar="PDF", help="the document (default %s)" % DEFAULT_PDF)
+    args = parser.parse_args()
+    build, work, pages, jobs, pdf = args.build, args.work, args.pages, args.jobs, args.pdf
     tool = os.path.join(build, "bin", "pageprep")
+    if not os.access(tool, os.X_OK):
+        parser.error("%s: no such program (build it with ninja -C %s pageprep)" % (tool, build))
     os.makedirs(work, exist_ok=True)
     raw = sorted(glob.glob(os.path.join(work, "raw-*.png")))[:pages]
     if len(raw) < pages:

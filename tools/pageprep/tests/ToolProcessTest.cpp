@@ -4,14 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "ToolRun.h"
 #include "tarn/Image.h"
 #include "tarn/platform/Text.h"
 
@@ -19,32 +18,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using tarn::tools::testing::ToolRun;
+
 std::wstring wide(const std::string& text) { return tarn::platform::FromUtf8(text); }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-struct ToolRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs the tool in `folder` with the arguments (shell words).
-ToolRun run_tool(const std::string& folder, const std::string& arguments) {
-  const std::string command = "cd '" + folder + "' && '" + std::string(PAGEPREP_TOOL) + "' " + arguments +
-                              " > stdout.txt 2> stderr.txt";
-  const int status = std::system(command.c_str());
-  ToolRun run;
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = read_file(folder + "/stdout.txt");
-  run.err = read_file(folder + "/stderr.txt");
-  return run;
-}
+std::string read_file(const std::string& path) { return tarn::tools::testing::ReadFile(path); }
 
 // A small grey scan: a light sheet with dark text bars on a dark backing.
 Tarn::Image* grey_scan(uint32_t width, uint32_t height, int shade) {
@@ -120,12 +98,22 @@ class PagePrepProcess : public ::testing::Test {
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     folder_ = (fs::path(PAGEPREP_TEST_FOLDER) / "process" / info->name()).string();
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+    capture_ = folder_ + ".output";
+    for (const std::string& folder : {folder_, capture_}) {
+      fs::remove_all(folder);
+      fs::create_directories(folder);
+    }
   }
   std::string at(const std::string& name) const { return folder_ + "/" + name; }
 
+  // Runs the tool in the test's folder with the arguments (shell words); its
+  // stdout and stderr are caught in a folder of their own.
+  ToolRun run_tool(const std::string& arguments) const {
+    return tarn::tools::testing::RunCommand("'" + std::string(PAGEPREP_TOOL) + "' " + arguments, capture_, folder_);
+  }
+
   std::string folder_;
+  std::string capture_;
 };
 
 // --help and the version act on nothing; a wrong command line gives the
@@ -150,12 +138,12 @@ TEST_F(PagePrepProcess, HelpVersionAndWrongCommandLines) {
       {"--back b.png one.png two.png", 2, false, true},
   };
   for (const Case& c : cases) {
-    const ToolRun run = run_tool(folder_, c.arguments);
-    EXPECT_EQ(run.status, c.status) << c.arguments;
+    const ToolRun run = run_tool(c.arguments);
+    EXPECT_EQ(run.code, c.status) << c.arguments;
     EXPECT_EQ(run.out.find("usage: pageprep") != std::string::npos, c.usage_on_stdout) << c.arguments;
     EXPECT_EQ(run.err.find("usage: pageprep") != std::string::npos, c.usage_on_stderr) << c.arguments;
   }
-  EXPECT_NE(run_tool(folder_, "--version").out.find("pageprep "), std::string::npos);
+  EXPECT_EQ(run_tool("--version").out.rfind("pageprep (Tarn) ", 0), 0u);
   EXPECT_FALSE(fs::exists(at("out")));
 }
 
@@ -181,8 +169,8 @@ TEST_F(PagePrepProcess, OperationsAreCheckedBeforeAnyPage) {
   };
   for (const Case& c : cases) {
     fs::remove_all(at("out"));
-    const ToolRun run = run_tool(folder_, std::string("-q --write-unchanged -o out ") + c.extra + " --ops '" + c.operations + "' page.png");
-    EXPECT_EQ(run.status, c.status) << c.operations;
+    const ToolRun run = run_tool(std::string("-q --write-unchanged -o out ") + c.extra + " --ops '" + c.operations + "' page.png");
+    EXPECT_EQ(run.code, c.status) << c.operations;
     EXPECT_NE(run.err.find(c.named), std::string::npos) << c.operations << "\n" << run.err;
     EXPECT_EQ(fs::exists(at("out/page.png")), c.status == 0) << c.operations;
   }
@@ -199,26 +187,26 @@ TEST_F(PagePrepProcess, ResultNamesNeverReplaceEachOther) {
     jpeg->Save(wide(at("c/y.jpg")));
     jpeg->Release();
   }
-  ToolRun run = run_tool(folder_, "-q --write-unchanged -o out a/x.png b/x.png");
-  EXPECT_EQ(run.status, 0) << run.err;
+  ToolRun run = run_tool("-q --write-unchanged -o out a/x.png b/x.png");
+  EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_TRUE(fs::exists(at("out/x.png")));
   EXPECT_TRUE(fs::exists(at("out/x-2.png")));
   EXPECT_NE(read_file(at("out/x.png")), read_file(at("out/x-2.png")));
 
   // Both become bitonal TIFF results.
-  run = run_tool(folder_, "-q -o out --bitonal c/y.png c/y.jpg");
-  EXPECT_EQ(run.status, 0) << run.err;
+  run = run_tool("-q -o out --bitonal c/y.png c/y.jpg");
+  EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_TRUE(fs::exists(at("out/y.tif")));
   EXPECT_TRUE(fs::exists(at("out/y-2.tif")));
 
   const std::string before = read_file(at("out/y.tif"));
   std::ofstream(at("out/y.tif"), std::ios::binary) << "the operator's own file";
-  run = run_tool(folder_, "-o out --bitonal c/y.png");
-  EXPECT_EQ(run.status, 1);
+  run = run_tool("-o out --bitonal c/y.png");
+  EXPECT_EQ(run.code, 1);
   EXPECT_NE(run.err.find("out/y.tif exists"), std::string::npos) << run.err;
   EXPECT_EQ(read_file(at("out/y.tif")), "the operator's own file");
-  run = run_tool(folder_, "-q -o out --overwrite --bitonal c/y.png");
-  EXPECT_EQ(run.status, 0) << run.err;
+  run = run_tool("-q -o out --overwrite --bitonal c/y.png");
+  EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(read_file(at("out/y.tif")), before);
 
   // The input itself is never a result, --overwrite or not.
@@ -229,14 +217,14 @@ TEST_F(PagePrepProcess, ResultNamesNeverReplaceEachOther) {
     scan->Release();
   }
   const std::string scan = read_file(at("d/scan.tif"));
-  run = run_tool(folder_, "-o d --overwrite --bitonal d/scan.tif");
-  EXPECT_EQ(run.status, 1);
+  run = run_tool("-o d --overwrite --bitonal d/scan.tif");
+  EXPECT_EQ(run.code, 1);
   EXPECT_NE(run.err.find("is the input itself"), std::string::npos) << run.err;
   EXPECT_EQ(read_file(at("d/scan.tif")), scan);
 
   // A page pattern names every page, counted over the run.
-  run = run_tool(folder_, "-q -o pages --bitonal --name 'scan-%03d' a/x.png b/x.png");
-  EXPECT_EQ(run.status, 0) << run.err;
+  run = run_tool("-q -o pages --bitonal --name 'scan-%03d' a/x.png b/x.png");
+  EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_TRUE(fs::exists(at("pages/scan-001.tif")));
   EXPECT_TRUE(fs::exists(at("pages/scan-002.tif")));
 }
@@ -245,9 +233,9 @@ TEST_F(PagePrepProcess, ResultNamesNeverReplaceEachOther) {
 // pages are written and the status says that a page failed.
 TEST_F(PagePrepProcess, DamagedPageInAMultiPageTiff) {
   save_damaged_tiff(at("scan.tif"));
-  const ToolRun run = run_tool(folder_, "-o out --bitonal --report report.jsonl scan.tif");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("scan.tif page 2/3: cannot read"), std::string::npos) << run.err;
+  const ToolRun run = run_tool("-o out --bitonal --report report.jsonl scan.tif");
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.err.find("scan.tif page 2/3: cannot be read"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("scan.tif page 1/3: -> out/scan.tif"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("scan.tif page 3/3: -> out/scan.tif"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("3 page(s) in 1 file(s): 2 done, 1 failed"), std::string::npos) << run.err;
@@ -267,8 +255,8 @@ TEST_F(PagePrepProcess, OutputInInputOrderUnderJobs) {
     save_grey(at("small" + std::to_string(i) + ".png"), 170, 220);
     inputs += " small" + std::to_string(i) + ".png";
   }
-  const ToolRun run = run_tool(folder_, "-j 3 -o out --deskew --crop --bitonal --report report.jsonl " + inputs);
-  EXPECT_EQ(run.status, 0) << run.err;
+  const ToolRun run = run_tool("-j 3 -o out --deskew --crop --bitonal --report report.jsonl " + inputs);
+  EXPECT_EQ(run.code, 0) << run.err;
   size_t last = 0;
   for (int i = 1; i <= 6; ++i) {
     const size_t at_line = run.err.find("[" + std::to_string(i) + "/6] ");
@@ -287,8 +275,8 @@ TEST_F(PagePrepProcess, OutputInInputOrderUnderJobs) {
 // without writing anything; an analysis writes no copy of its input.
 TEST_F(PagePrepProcess, SwitchesDryRunAndUnchangedPages) {
   save_grey(at("page.png"), 200, 260);
-  ToolRun run = run_tool(folder_, "--dry-run -o out --dark-backing page.png");
-  EXPECT_EQ(run.status, 0) << run.err;
+  ToolRun run = run_tool("--dry-run -o out --dark-backing page.png");
+  EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_NE(run.out.find("operations: _DoSkewCorrectionPage_ _DoCropCorrection_ _DoScannerBkgFill_ _DoBinarization_ "
                          "_Do90DegreeRotation_4 "),
             std::string::npos)
@@ -302,8 +290,8 @@ TEST_F(PagePrepProcess, SwitchesDryRunAndUnchangedPages) {
   std::vector<Tarn::Image*> pages = {colour_page(true), colour_page(false), colour_page(true)};
   Tarn::Image::SaveTiffPages(wide(at("mixed.tif")), {pages[0], pages[1], pages[2]});
   for (Tarn::Image* page : pages) page->Release();
-  run = run_tool(folder_, "-o out --colour mixed.tif");
-  EXPECT_EQ(run.status, 0) << run.err;
+  run = run_tool("-o out --colour mixed.tif");
+  EXPECT_EQ(run.code, 0) << run.err;
   ASSERT_EQ(pages_of(at("out/mixed.tif")), 3) << run.err;
   Tarn::Image* first = Tarn::Image::Create();
   first->Load(wide(at("out/mixed.tif")), 0);
@@ -313,8 +301,8 @@ TEST_F(PagePrepProcess, SwitchesDryRunAndUnchangedPages) {
   EXPECT_TRUE(first->IsBinary());
   first->Release();
 
-  run = run_tool(folder_, "-o out --health page.png");
-  EXPECT_EQ(run.status, 0) << run.err;
+  run = run_tool("-o out --health page.png");
+  EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_NE(run.err.find("unchanged, no copy written"), std::string::npos) << run.err;
   EXPECT_FALSE(fs::exists(at("out/page.png")));
 }

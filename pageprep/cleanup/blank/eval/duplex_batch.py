@@ -28,6 +28,7 @@ import glob
 import math
 import os
 import random
+import shutil
 import subprocess
 import tempfile
 
@@ -229,7 +230,10 @@ def main():
                 write(on_scanner(rng, back, dpi, -angle + rng.uniform(-0.5, 0.5), rng.uniform(-2, 2) * mm,
                                  rng.uniform(-0.5, 0.5) * mm, 1 + rng.uniform(-0.01, 0.01)), bpath, fmt, dpi)
                 out = os.path.join(work, name + "_out")
-                run = subprocess.run([TOOL, "-o", out, "--ops", OPS, "--back", bpath, fpath],
+                # An earlier run's results in a kept folder are this script's
+                # own; a front the run leaves unchanged is still a result.
+                shutil.rmtree(out, ignore_errors=True)
+                run = subprocess.run([TOOL, "-q", "--write-unchanged", "-o", out, "--ops", OPS, "--back", bpath, fpath],
                                      capture_output=True, text=True)
                 if run.returncode != 0:
                     print("FAILED", name, run.stdout, run.stderr)
@@ -243,7 +247,7 @@ def main():
                 if not keep:
                     for p in (fpath, bpath):
                         os.remove(p)
-                    subprocess.run(["rm", "-rf", out])
+                    shutil.rmtree(out)
     print("format dpi kind: dropped kept")
     totals = {}
     for (fmt, dpi, kind), (d, k) in sorted(table.items()):

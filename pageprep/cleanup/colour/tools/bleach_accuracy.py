@@ -5,8 +5,8 @@ Pages of 1700 x 2200 at 200 dpi: paper made from pale versions of
 `brick.png` and `grass.png` (python3-skimage) in a cream or grey-green tint,
 black text of /usr/share/common-licenses/GPL-3 in DejaVu Sans, and one of
 the colour photos `coffee.png`, `astronaut.png` and `chelsea.png` (12 pages).
-Runs `pageprep --ops _DoBleach` with the snap to white and colour output,
-then counts
+Runs `pageprep --ops _DoBleach` with the snap to white and colour output
+(on three workers, every result written), then counts
   - paper pixels (3 pixels or more away from print and the photo) that are
     at one colour (and at white),
   - print pixels (full ink) and photo pixels that kept their value,
@@ -25,6 +25,7 @@ usage: bleach_accuracy.py [BUILD_DIR] [WORK_DIR]
 """
 import argparse
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -34,6 +35,7 @@ from PIL import Image, ImageDraw, ImageFont
 from scipy import ndimage
 from skimage import data
 
+JOBS = 3  # pageprep's workers: the share of a machine a check may take
 W, H = 1700, 2200
 TEXT = open("/usr/share/common-licenses/GPL-3", encoding="utf-8").read().split("\n")
 
@@ -86,9 +88,12 @@ def main():
            '_LoadSettingsFile_<PropertyName="output_image_color_format" Value="1"> '
            '_LoadSettingsFile_<PropertyName="Color.BackgroundBleach.Snap.To.White.Enable" Value="1"> _DoBleach')
     files = [os.path.join(src, c[0]) for c in cases]
-    runs = [subprocess.Popen([os.path.join(build, "bin", "pageprep"), "-o", out, "--ops", ops] + files[k::3],
-                             stdout=subprocess.DEVNULL) for k in range(3)]
-    if any([run.wait() != 0 for run in runs]):
+    # The results of an earlier run in the same WORK_DIR are this script's own.
+    shutil.rmtree(out, ignore_errors=True)
+    # Every page is measured, also one the bleach left unchanged.
+    run = subprocess.run([os.path.join(build, "bin", "pageprep"), "-q", "-j", str(JOBS), "--write-unchanged", "-o", out,
+                          "--ops", ops] + files)
+    if run.returncode != 0:
         raise SystemExit("pageprep failed")
     ok = True
     for f, before, paper_mask, keep, picture, far in cases:

@@ -69,7 +69,8 @@ def main():
                f'_LoadSettingsFile_<PropertyName="CColorCorr.Coefficients_Folder.Str" Value="{tmp}/"> '
                '_LoadSettingsFile_<PropertyName="CColorCorr.Coefficients_File.Str" Value="cubic.bin">')
         out = os.path.join(tmp, "out")
-        subprocess.run([os.path.join(build, "bin", "pageprep"), "-o", out, "--ops", ops,
+        # The result is compared also when the correction left it unchanged.
+        subprocess.run([os.path.join(build, "bin", "pageprep"), "-q", "--write-unchanged", "-o", out, "--ops", ops,
                         os.path.join(tmp, "every_colour.png")], check=True)
         ours = np.asarray(Image.open(os.path.join(out, "every_colour.png")).convert("RGB"))
         expected = numpy_correction(page)

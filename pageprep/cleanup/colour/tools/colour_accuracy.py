@@ -19,8 +19,8 @@ across the feed with blue one pixel along it on unblurred text.
 Pages with colour content: the colour photos `astronaut.png`, `coffee.png`,
 `chelsea.png` (python3-skimage), red stamps, highlighter strokes (yellow, pale
 yellow, green, pink), coloured text, logos from 3 % down to 0.5 % of the page,
-coloured paper. Runs `pageprep --ops _DoColorDetection_` over them (four
-processes, the page detection off: the pages fill the whole image); a page
+coloured paper. Runs `pageprep --ops _DoColorDetection_` over them (on four
+workers, the page detection off: the pages fill the whole image); a page
 written as G4 TIFF was called bitonal. Prints the count right, each miss, and exits 1 below 99 %.
 
 usage: colour_accuracy.py [BUILD_DIR] [WORK_DIR] [SETTINGS]
@@ -38,6 +38,7 @@ import numpy as np
 from PIL import Image, ImageDraw, ImageFilter, ImageFont
 from skimage import data
 
+JOBS = 4  # pageprep's workers: the share of a machine a check may take
 S = 2  # pixels per unit of the layout below (a 100 dpi letter page)
 W, H = 850 * S, 1100 * S
 FONTS = "/usr/share/fonts/truetype/dejavu/"
@@ -192,10 +193,11 @@ def main():
         for f in os.listdir(out):
             os.remove(os.path.join(out, f))
     files = [os.path.join(src, f) for f in sorted(truth) + sorted(stress["across"]) + sorted(stress["crossed"])]
-    runs = [subprocess.Popen([os.path.join(build, "bin", "pageprep"), "-o", out, "--ops",
-                              settings + "_DoColorDetection_"] + files[k::4], stdout=subprocess.DEVNULL)
-            for k in range(4)]
-    if any([run.wait() != 0 for run in runs]):
+    # One run on four workers; a colour page comes back unchanged and is
+    # not copied, so only the bitonal results are files.
+    run = subprocess.run([os.path.join(build, "bin", "pageprep"), "-q", "-j", str(JOBS), "-o", out, "--ops",
+                          settings + "_DoColorDetection_"] + files)
+    if run.returncode != 0:
         raise SystemExit("pageprep failed")
     right, misses = judge(out, truth)
     for m in misses:

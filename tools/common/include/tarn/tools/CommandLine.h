@@ -41,7 +41,11 @@ std::string VersionText(const Tool& tool);
 // Prints "<tool>: <problem>" and the usage on stderr; answers kExitUsage.
 int UsageError(const Tool& tool, const std::string& problem);
 
-// Prints "<tool>: <message>" on stderr as one line.
+// "<tool>: <message>", the form of every message line (without its line
+// break), for a tool that hands its lines on before they reach stderr.
+std::string MessageLine(const Tool& tool, const std::string& message);
+
+// Prints MessageLine on stderr as one line.
 void Say(const Tool& tool, const std::string& message);
 
 // Says the message and answers kExitFailed.

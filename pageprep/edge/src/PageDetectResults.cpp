@@ -4,6 +4,7 @@
 #include "pageprep/page_detect_results.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -166,6 +167,56 @@ int32_t load_edges(int32_t bag, page_edge_state* edges) {
   return 0;
 }
 
+// What a stored record may hold and still describe a page of the image.
+// Every corner and shift lies within the reach of the image: no more than
+// the image's width plus height beyond any of its edges (the rotated
+// bounding box of the image at any angle fits inside that). The rotated
+// size is at most that bounding box, the angles within one turn.
+constexpr double kMostDegrees = 360;
+
+struct StoredReach {
+  double x_lo, x_hi, y_lo, y_hi, shift;
+  int64_t most_rotated_side;
+};
+
+StoredReach reach_of(const image_record& image) {
+  const double w = std::max(image.width, 0), h = std::max(image.height, 0), reach = w + h;
+  return StoredReach{-reach, w + reach, -reach, h + reach, reach, static_cast<int64_t>(w + h)};
+}
+
+bool within(double v, double lo, double hi) { return v >= lo && v <= hi; }  // false for NaN
+
+// The skew part can describe a rotation of the image: finite angles within
+// one turn, finite shifts within the reach, a rotated size within the
+// bounding box.
+bool skew_describes_page(const page_skew_result& skew, const StoredReach& reach) {
+  for (double angle : {skew.angle, skew.page_angle, skew.alt_angle}) {
+    if (!within(angle, -kMostDegrees, kMostDegrees)) return false;
+  }
+  for (double shift : {skew.shift_x, skew.shift_y}) {
+    if (!within(shift, -reach.shift, reach.shift)) return false;
+  }
+  return skew.rot_width <= reach.most_rotated_side && skew.rot_height <= reach.most_rotated_side;
+}
+
+// A corner far outside the image says only that the side lies beyond it:
+// it is held at the reach. A corner that is no number says nothing, and
+// the quad falls back to the one of a side on which nothing was found.
+void hold_quad_within(const StoredReach& reach, const page_quad& fallback, page_quad* quad) {
+  for (int32_t i = 0; i < 8; ++i) {
+    const quad_point& p = *quad_corner(quad, i);
+    if (std::isnan(p.x) || std::isnan(p.y)) {
+      *quad = fallback;
+      return;
+    }
+  }
+  for (int32_t i = 0; i < 8; ++i) {
+    quad_point* p = quad_corner(quad, i);
+    p->x = std::clamp(p->x, reach.x_lo, reach.x_hi);
+    p->y = std::clamp(p->y, reach.y_lo, reach.y_hi);
+  }
+}
+
 int32_t load_results(int32_t bag, int32_t read_edges, page_detect_results* results, image_record image) {
   std::memset(results, 0, sizeof(*results));
   results->width_no_filler = image.width;
@@ -193,8 +244,29 @@ int32_t load_results(int32_t bag, int32_t read_edges, page_detect_results* resul
   }
   if (r < 0) return r;
   init_page_edge_lists(&results->edges);
-  if (read_edges != 1) return 0;
-  return load_edges(bag, &results->edges);
+  if (read_edges == 1 && (r = load_edges(bag, &results->edges)) < 0) return r;
+  return 0;
+}
+
+// The stored record as the stages may trust it: corners held within the
+// reach of the image, and a skew that cannot describe a rotation of the
+// image (not finite, far outside it) refused as no correction; the caller
+// then gets the defaults of a side on which nothing was detected.
+int32_t load_checked_results(int32_t bag, int32_t read_edges, page_detect_results* results, image_record image) {
+  const int32_t r = load_results(bag, read_edges, results, image);
+  if (r < 0) return r;
+  const StoredReach reach = reach_of(image);
+  page_skew_result default_skew;
+  page_quad default_quad;
+  init_page_detect_results(image, &default_skew, &default_quad);
+  if (!skew_describes_page(results->skew, reach)) {
+    free_page_edge_lists(&results->edges);
+    results->skew = default_skew;
+    results->page = results->use_page = results->processed_page = default_quad;
+    return kPpWrongFormat;
+  }
+  for (const QuadKeys& quad : kQuads) hold_quad_within(reach, default_quad, &(results->*quad.quad));
+  return r;
 }
 
 }  // namespace
@@ -225,7 +297,7 @@ int32_t load_page_detect_results(int32_t bag, int32_t read_edges, page_detect_re
                                  image_record image) {
   if (results == nullptr) return kPpWrongFormat;
   try {
-    return load_results(bag, read_edges, results, image);
+    return load_checked_results(bag, read_edges, results, image);
   } catch (...) {
     return map_module_error(kPpNoMemory);
   }

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "pageprep/AttributeStore.h"
+#include "pageprep/SettingsTable.h"
 #include "pageprep/BlankPages.h"
 #include "pageprep/GeometryModules.h"
 #include "pageprep/ImageRecord.h"
@@ -25,6 +26,9 @@ constexpr const char* kJudgedKey = "CBlkPage.Blank_Page_Detection_Done.Bool";
 constexpr const char* kHardwareKey = "SystemConfig.NivraHardwareAvailable";
 constexpr const char* kDoneKey = "CBlkPage.Processing_Done.Bool";
 constexpr int32_t kNeutralSensitivity = 128;
+// The sensitivity is a level 0..255 around the neutral 128.
+constexpr int32_t kLeastSensitivity = 0;
+constexpr int32_t kMostSensitivity = 255;
 constexpr int32_t kNotRemembered = 999;
 
 // Live for the process: a change of either makes the module judge again a
@@ -141,6 +145,7 @@ int32_t Rql_LoadSettings(int32_t bag, int32_t scanner_bkg_is_black, blank_page_s
 
   int32_t sensitivity = kNeutralSensitivity;
   if ((r = get_attribute_int(bag, kSensitivityKey, kAttributeValue, &sensitivity)) < 0) return r;
+  sensitivity = pageprep::setting_within(sensitivity, kLeastSensitivity, kMostSensitivity);
   struct scaler_key {
     const char* key;
     double value;

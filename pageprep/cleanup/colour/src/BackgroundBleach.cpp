@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pageprep/AttributeStore.h"
+#include "pageprep/SettingsTable.h"
 #include "pageprep/ColourClusters.h"
 #include "pageprep/GeometryModules.h"
 #include "pageprep/ImageRecord.h"
@@ -40,6 +41,14 @@ inline int32_t pixel_cell(const uint8_t* p, int32_t samples) {
   return samples == 1 ? (p[0] >> 3) * 1057 : color_cell(p);
 }
 
+}  // namespace
+
+namespace {
+// The bleach's levels, shares and its aggressiveness lie within a byte's
+// range; a scaler beyond a thousand per step of aggressiveness already
+// moves any value off that range.
+constexpr int32_t kMostLevel = 255;
+constexpr double kMostScaler = 1000;
 }  // namespace
 
 int32_t scale_bleach_value(int32_t value, double scaler, int32_t aggressiveness) {
@@ -327,6 +336,9 @@ int32_t Rql_LoadSettings(int32_t image_bag, bleach_settings* s, int32_t colour) 
   if ((r = get_attribute_int(image_bag, "CBleach.Co_Occurrence_Threshold.Int", kAttributeValue, &s->co_occurrence_threshold)) < 0) return r;
   if ((r = get_attribute_int(image_bag, "Color.BackgroundBleach.Snap.To.White.Enable", kAttributeValue, &s->snap_to_white)) < 0) return r;
   int32_t choice = 1;
+  // The key's leading space is part of its name: the host stores the choice
+  // under " Color.BackgroundBleach.Choice", and the store compares names
+  // exactly apart from letter case.
   if ((r = get_attribute_int(image_bag, " Color.BackgroundBleach.Choice", kAttributeValue, &choice)) < 0) return r;
   s->fixed_snap = choice == 2 || choice == 3;
   const char* prefix = choice == 3 ? "CBleach.Snap_Black_" : "CBleach.Snap_White_";
@@ -350,6 +362,7 @@ int32_t Rql_LoadSettings(int32_t image_bag, bleach_settings* s, int32_t colour) 
   if ((r = get_attribute_byte(image_bag, "CBleach.Snap_White_Channel_Diff.Int", kAttributeValue, &s->channel_difference)) < 0) return r;
   int32_t aggressiveness = 128;
   if ((r = get_attribute_int(image_bag, "Color.BackgroundBleach.Aggressiveness", kAttributeValue, &aggressiveness)) < 0) return r;
+  aggressiveness = pageprep::setting_within(aggressiveness, 0, kMostLevel);
   const std::string kind = colour ? "CBleach.Color_" : "CBleach.Gray_";
   const struct {
     const char* name;
@@ -364,9 +377,13 @@ int32_t Rql_LoadSettings(int32_t image_bag, bleach_settings* s, int32_t colour) 
   for (const auto& v : values) {
     int32_t value = v.preset;
     double scaler = v.scaler;
-    if ((r = get_attribute_int(image_bag, (kind + v.name + ".Int").c_str(), kAttributeValue, &value)) < 0) return r;
-    if ((r = get_attribute_double(image_bag, (kind + v.name + "_Scaler.Double").c_str(), kAttributeValue, &scaler)) < 0)
-      return r;
+    const std::string value_key = kind + v.name + ".Int", scaler_key = kind + v.name + "_Scaler.Double";
+    const pageprep::SettingInfo value_info{value_key.c_str(), pageprep::SettingType::kInt, 1.0 * v.preset, 0,
+                                           kMostLevel, "a distance, share or tolerance in levels"};
+    const pageprep::SettingInfo scaler_info{scaler_key.c_str(), pageprep::SettingType::kDouble, v.scaler,
+                                            -kMostScaler, kMostScaler, "change per step of aggressiveness"};
+    if ((r = pageprep::read_int_setting(image_bag, value_info, &value)) < 0) return r;
+    if ((r = pageprep::read_double_setting(image_bag, scaler_info, &scaler)) < 0) return r;
     *v.field = scale_bleach_value(value, scaler, aggressiveness);
   }
   return 0;

@@ -1,20 +1,20 @@
 // The colour correction module; see ColourCorrection.h.
 #include "pageprep/ColourCorrection.h"
 
-#include <cstdio>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "ColourSimd.h"
 #include "pageprep/AttributeStore.h"
 #include "pageprep/ImageRecord.h"
 #include "pageprep/ModuleEntries.h"
 #include "pageprep/Pipeline.h"
+#include "pageprep/SettingsFiles.h"
 #include "pageprep/Smoothing.h"
 #include "pageprep/Timing.h"
-#include "tarn/platform/Files.h"
-#include "tarn/platform/Text.h"
 
 namespace {
 
@@ -31,6 +31,14 @@ cache_slot* cache_slots() {
   return slots;
 }
 int32_t g_slots_in_use = 0;
+
+// The coefficient file: 60 little-endian doubles (20 terms for each of
+// three channels) and a 32-bit mode.
+constexpr size_t kCoefficientFileBytes = 8 * 3 * kCorrectionTerms + 4;
+// Results of the table load: the file cannot be read, or does not hold
+// coefficients.
+constexpr int32_t kCannotOpen = -2;
+constexpr int32_t kWrongFile = -8;
 
 double read_le_double(const uint8_t* p) {
   uint64_t bits = 0;
@@ -61,7 +69,9 @@ void build_color_correction_table(const double coefficients[3 * kCorrectionTerms
           double v = 0;
           for (int32_t t = 0; t < kCorrectionTerms; ++t) v += terms[t] * coefficients[s * kCorrectionTerms + t];
           v += 0.5;
-          *out++ = v >= 255 ? 255 : v <= 0 ? 0 : static_cast<uint8_t>(v);
+          // Large finite coefficients can still sum to inf - inf; a NaN
+          // holds to 0 like any value below the range.
+          *out++ = v >= 255 ? 255 : !(v > 0) ? 0 : static_cast<uint8_t>(v);
         }
       }
 }
@@ -88,16 +98,21 @@ int32_t load_color_correction_table(const color_correction_settings& settings, i
   cache_slot& target = slots[s];
   target.table.reset();
   target.path = path;
-  std::FILE* file = path.empty() ? nullptr : tarn::platform::OpenFile(tarn::platform::FromAnsi(path), "rb");
-  if (file == nullptr) return -2;
-  uint8_t header[484];
-  const size_t got = std::fread(header, 1, sizeof header, file);
-  std::fclose(file);
-  if (got < sizeof header) return -8;
+  // Read as the settings files are: a regular file of bounded size, so a
+  // pipe or a device named here cannot hold the page.
+  std::string content;
+  if (!read_regular_file(path.c_str(), kMaxSettingsFileSize, content)) return kCannotOpen;
+  if (content.size() < kCoefficientFileBytes) return kWrongFile;
+  const uint8_t* header = reinterpret_cast<const uint8_t*>(content.data());
   double coefficients[3 * kCorrectionTerms];
-  for (int32_t k = 0; k < 3 * kCorrectionTerms; ++k) coefficients[k] = read_le_double(header + 8 * k);
-  const int32_t mode = static_cast<int32_t>(uint32_t{header[480]} | uint32_t{header[481]} << 8 |
-                                            uint32_t{header[482]} << 16 | uint32_t{header[483]} << 24);
+  for (int32_t k = 0; k < 3 * kCorrectionTerms; ++k) {
+    coefficients[k] = read_le_double(header + 8 * k);
+    // A coefficient that is not a number gives no colour at all.
+    if (!std::isfinite(coefficients[k])) return kWrongFile;
+  }
+  const uint8_t* mode_bytes = header + kCoefficientFileBytes - 4;
+  const int32_t mode = static_cast<int32_t>(uint32_t{mode_bytes[0]} | uint32_t{mode_bytes[1]} << 8 |
+                                            uint32_t{mode_bytes[2]} << 16 | uint32_t{mode_bytes[3]} << 24);
   // One byte past the last entry lets the lookup read every entry as four bytes.
   std::unique_ptr<uint8_t[]> table(new (std::nothrow) uint8_t[size_t{kCorrectionTableEntries} * 3 + 1]);
   if (!table) return -1;

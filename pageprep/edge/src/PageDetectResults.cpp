@@ -9,12 +9,14 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "pageprep/AttributeStore.h"
 #include "pageprep/ImageRecord.h"
 #include "pageprep/PageDetectRecords.h"
 #include "pageprep/Pipeline.h"
 #include "pageprep/ScannerResults.h"
+#include "pageprep/SettingsTable.h"
 
 namespace {
 
@@ -270,6 +272,36 @@ int32_t load_checked_results(int32_t bag, int32_t read_edges, page_detect_result
 }
 
 }  // namespace
+
+void append_page_detect_result_infos(std::vector<pageprep::SettingInfo>* out) {
+  using pageprep::SettingInfo;
+  using pageprep::SettingType;
+  // The quads' keys are made from their parts once; the list refers to them
+  // for the life of the library.
+  static const std::vector<std::string> quad_keys = [] {
+    std::vector<std::string> keys;
+    for (const QuadKeys& quad : kQuads) {
+      keys.push_back(std::string(quad.prefix) + "FoundRect.Bool");
+      for (const char* corner : kCornerNames) {
+        keys.push_back(std::string(quad.prefix) + corner + "X.Double");
+        keys.push_back(std::string(quad.prefix) + corner + "Y.Double");
+      }
+    }
+    return keys;
+  }();
+  constexpr double kAny = pageprep::kAnyInt;
+  out->push_back(SettingInfo{"CSkwDet.PageDetection.Bool", SettingType::kBool, 1, -kAny - 1, kAny,
+                             "0: the page detection is off and a stored page-detection record is used"});
+  for (const char* key : {"CSkewDetect.Width_No_Filler.Int", "CSkewDetect.Height_No_Filler.Int"})
+    out->push_back(SettingInfo{key, SettingType::kInt, 0, 1, 0, "stored page detection: the page size without filler"});
+  for (const DoubleKey& key : kDoubles)
+    out->push_back(SettingInfo{key.key, SettingType::kDouble, 0, 1, 0, "stored page detection: an angle or shift"});
+  for (const IntKey& key : kInts)
+    out->push_back(SettingInfo{key.key, SettingType::kInt, 0, 1, 0, "stored page detection: a size or confidence"});
+  for (const std::string& key : quad_keys)
+    out->push_back(SettingInfo{key.c_str(), key.ends_with(".Bool") ? SettingType::kBool : SettingType::kDouble, 0, 1, 0,
+                               "stored page detection: a page corner"});
+}
 
 int32_t check_page_detect_rql_enable(int32_t bag, int32_t* enabled) {
   try {

@@ -58,22 +58,44 @@ void polynomial_terms(int32_t a_in, int32_t b_in, int32_t c_in, double t[kCorrec
   std::memcpy(t, values, sizeof values);
 }
 
-void build_color_correction_table(const double coefficients[3 * kCorrectionTerms], uint8_t* table) {
+void color_correction_entry(const double coefficients[3 * kCorrectionTerms], int32_t i, int32_t j, int32_t k,
+                            uint8_t out[3]) {
   double terms[kCorrectionTerms];
+  polynomial_terms(2 * i, 2 * j, 2 * k, terms);
+  for (int32_t s = 0; s < 3; ++s) {
+    double v = 0;
+    for (int32_t t = 0; t < kCorrectionTerms; ++t) v += terms[t] * coefficients[s * kCorrectionTerms + t];
+    v += 0.5;
+    // Large finite coefficients can still sum to inf - inf; a NaN holds to
+    // 0 like any value below the range.
+    out[s] = v >= 255 ? 255 : !(v > 0) ? 0 : static_cast<uint8_t>(v);
+  }
+}
+
+void build_color_correction_table(const double coefficients[3 * kCorrectionTerms], uint8_t* table) {
   uint8_t* out = table;
   for (int32_t i = 0; i < 128; ++i)
     for (int32_t j = 0; j < 128; ++j)
-      for (int32_t k = 0; k < 128; ++k) {
-        polynomial_terms(2 * i, 2 * j, 2 * k, terms);
-        for (int32_t s = 0; s < 3; ++s) {
-          double v = 0;
-          for (int32_t t = 0; t < kCorrectionTerms; ++t) v += terms[t] * coefficients[s * kCorrectionTerms + t];
-          v += 0.5;
-          // Large finite coefficients can still sum to inf - inf; a NaN
-          // holds to 0 like any value below the range.
-          *out++ = v >= 255 ? 255 : !(v > 0) ? 0 : static_cast<uint8_t>(v);
-        }
-      }
+      for (int32_t k = 0; k < 128; ++k, out += 3) color_correction_entry(coefficients, i, j, k, out);
+}
+
+int32_t read_color_correction_file(const std::string& path, double coefficients[3 * kCorrectionTerms],
+                                   int32_t* mode) {
+  // Read as the settings files are: a regular file of bounded size, so a
+  // pipe or a device named here cannot hold the page.
+  std::string content;
+  if (path.empty() || !read_regular_file(path.c_str(), kMaxSettingsFileSize, content)) return kCannotOpen;
+  if (content.size() < kCoefficientFileBytes) return kWrongFile;
+  const uint8_t* header = reinterpret_cast<const uint8_t*>(content.data());
+  for (int32_t k = 0; k < 3 * kCorrectionTerms; ++k) {
+    coefficients[k] = read_le_double(header + 8 * k);
+    // A coefficient that is not a number gives no colour at all.
+    if (!std::isfinite(coefficients[k])) return kWrongFile;
+  }
+  const uint8_t* mode_bytes = header + kCoefficientFileBytes - 4;
+  *mode = static_cast<int32_t>(uint32_t{mode_bytes[0]} | uint32_t{mode_bytes[1]} << 8 |
+                               uint32_t{mode_bytes[2]} << 16 | uint32_t{mode_bytes[3]} << 24);
+  return 0;
 }
 
 int32_t load_color_correction_table(const color_correction_settings& settings, int32_t* slot) {
@@ -98,21 +120,10 @@ int32_t load_color_correction_table(const color_correction_settings& settings, i
   cache_slot& target = slots[s];
   target.table.reset();
   target.path = path;
-  // Read as the settings files are: a regular file of bounded size, so a
-  // pipe or a device named here cannot hold the page.
-  std::string content;
-  if (!read_regular_file(path.c_str(), kMaxSettingsFileSize, content)) return kCannotOpen;
-  if (content.size() < kCoefficientFileBytes) return kWrongFile;
-  const uint8_t* header = reinterpret_cast<const uint8_t*>(content.data());
   double coefficients[3 * kCorrectionTerms];
-  for (int32_t k = 0; k < 3 * kCorrectionTerms; ++k) {
-    coefficients[k] = read_le_double(header + 8 * k);
-    // A coefficient that is not a number gives no colour at all.
-    if (!std::isfinite(coefficients[k])) return kWrongFile;
-  }
-  const uint8_t* mode_bytes = header + kCoefficientFileBytes - 4;
-  const int32_t mode = static_cast<int32_t>(uint32_t{mode_bytes[0]} | uint32_t{mode_bytes[1]} << 8 |
-                                            uint32_t{mode_bytes[2]} << 16 | uint32_t{mode_bytes[3]} << 24);
+  int32_t mode = 0;
+  const int32_t r = read_color_correction_file(path, coefficients, &mode);
+  if (r != 0) return r;
   // One byte past the last entry lets the lookup read every entry as four bytes.
   std::unique_ptr<uint8_t[]> table(new (std::nothrow) uint8_t[size_t{kCorrectionTableEntries} * 3 + 1]);
   if (!table) return -1;

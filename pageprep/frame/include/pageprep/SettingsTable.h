@@ -21,6 +21,7 @@
 // the number of known keys (a few hundred).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <span>
@@ -90,11 +91,28 @@ void apply_setting_defaults(std::span<const SettingRow<Record>> rows, Record* re
 }
 
 // One integer setting from `bag` into *value (left as it is when missing)
-// and held to the row's range; the store's result.
-int32_t read_int_setting(int32_t bag, const SettingInfo& info, int32_t* value);
-// One double setting, likewise; a non-finite value is refused and keeps the
-// default, a finite one is held to the row's range.
-int32_t read_double_setting(int32_t bag, const SettingInfo& info, double* value);
+// and held to the row's range; the store's result. (Inline, as the loaders
+// of every module library call it.)
+inline int32_t read_int_setting(int32_t bag, const SettingInfo& info, int32_t* value) {
+  int32_t read = *value;
+  const int32_t r = get_attribute_int(bag, info.key, kAttributeValue, &read);
+  if (r != kAttributeFound) return r;
+  if (info.type == SettingType::kByte) read &= 0xFF;
+  // The range is given in doubles; integer settings have integer bounds.
+  if (info.lo <= info.hi) read = static_cast<int32_t>(setting_within(static_cast<double>(read), info.lo, info.hi));
+  *value = read;
+  return r;
+}
+// One double setting, likewise; a value that is not finite ("nan" and
+// "inf" parse as numbers but mean no setting) keeps the default, a finite
+// one is held to the row's range.
+inline int32_t read_double_setting(int32_t bag, const SettingInfo& info, double* value) {
+  double read = *value;
+  const int32_t r = get_attribute_double(bag, info.key, kAttributeValue, &read);
+  if (r != kAttributeFound || !std::isfinite(read)) return r;
+  *value = info.lo <= info.hi ? setting_within(read, info.lo, info.hi) : read;
+  return r;
+}
 
 // The rows in table order into the record's fields, each held to its range;
 // the first store failure stops the load and is returned, else 0. Fields

@@ -201,9 +201,19 @@ bool skew_describes_page(const page_skew_result& skew, const StoredReach& reach)
   return skew.rot_width <= reach.most_rotated_side && skew.rot_height <= reach.most_rotated_side;
 }
 
-// A corner far outside the image says only that the side lies beyond it:
-// it is held at the reach. A corner that is no number says nothing, and
-// the quad falls back to the one of a side on which nothing was found.
+// Every corner of the quad finite and within the reach.
+bool quad_within(page_quad quad, const StoredReach& reach) {
+  for (int32_t i = 0; i < 8; ++i) {
+    const quad_point& p = *quad_corner(&quad, i);
+    if (!within(p.x, reach.x_lo, reach.x_hi) || !within(p.y, reach.y_lo, reach.y_hi)) return false;
+  }
+  return true;
+}
+
+// The processed page only bounds the work of later stages: a corner far
+// outside the image says that the side lies beyond it and is held at the
+// reach; a corner that is no number says nothing, and the quad falls back
+// to the one of a side on which nothing was found.
 void hold_quad_within(const StoredReach& reach, const page_quad& fallback, page_quad* quad) {
   for (int32_t i = 0; i < 8; ++i) {
     const quad_point& p = *quad_corner(quad, i);
@@ -250,10 +260,12 @@ int32_t load_results(int32_t bag, int32_t read_edges, page_detect_results* resul
   return 0;
 }
 
-// The stored record as the stages may trust it: corners held within the
-// reach of the image, and a skew that cannot describe a rotation of the
-// image (not finite, far outside it) refused as no correction; the caller
-// then gets the defaults of a side on which nothing was detected.
+// The stored record as the stages may trust it. The skew and the two quads
+// that say where the page lies in the scan (the stages sample, cut and
+// rotate by them) must describe the image: a value that is not finite or
+// far outside it is no correction, the record is refused and the caller
+// gets the defaults of a side on which nothing was detected. The processed
+// page is held within the reach.
 int32_t load_checked_results(int32_t bag, int32_t read_edges, page_detect_results* results, image_record image) {
   const int32_t r = load_results(bag, read_edges, results, image);
   if (r < 0) return r;
@@ -261,13 +273,14 @@ int32_t load_checked_results(int32_t bag, int32_t read_edges, page_detect_result
   page_skew_result default_skew;
   page_quad default_quad;
   init_page_detect_results(image, &default_skew, &default_quad);
-  if (!skew_describes_page(results->skew, reach)) {
+  if (!skew_describes_page(results->skew, reach) || !quad_within(results->page, reach) ||
+      !quad_within(results->use_page, reach)) {
     free_page_edge_lists(&results->edges);
     results->skew = default_skew;
     results->page = results->use_page = results->processed_page = default_quad;
     return kPpWrongFormat;
   }
-  for (const QuadKeys& quad : kQuads) hold_quad_within(reach, default_quad, &(results->*quad.quad));
+  hold_quad_within(reach, default_quad, &results->processed_page);
   return r;
 }
 

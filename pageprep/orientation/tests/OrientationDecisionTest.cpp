@@ -232,6 +232,46 @@ TEST(OrientationScores, SimpleScriptModelsAreNotEvaluatedOnComplexComponents) {
   free_orientation_buffers(&buffers);
 }
 
+// Run j of the averaged evaluation sees the features turned j quarter turns,
+// so any averaging count gives the scores of the first four turns weighted
+// by how often each occurs: (N / 4 x 4-run sum + r-run sum) / N with
+// r = N mod 4. Counts far beyond four (as a setting may give) cost no more
+// than four runs.
+TEST(OrientationScores, AveragingCountBeyondFourWeighsTheFourTurns) {
+  ASSERT_EQ(load_builtin_models(), 0);
+  BitImage page(200, 200);
+  page.black(40, 40, 48, 120);
+  page.black(40, 40, 100, 50);
+  page.black(70, 80, 110, 86);
+  uint8_t field[kFieldSize * kFieldSize];
+  render_component_patch(page.record, 40, 40, 110, 120, field);
+  orientation_buffers buffers;
+  ASSERT_EQ(allocate_orientation_buffers(page.record, &buffers), 0);
+  orientation_settings s = default_orientation_settings();
+  double sums[5][kVoteRows][4] = {};  // sums[r]: the sum over the first r runs
+  for (int32_t runs = 1; runs <= 4; ++runs) {
+    s.Num_Act_To_Avg = runs;
+    double scores[kVoteRows][4];
+    ASSERT_EQ(score_component_patch(field, s, 0, scores, buffers), 0);
+    for (int32_t row = 0; row < kVoteRows; ++row)
+      for (int32_t k = 0; k < 4; ++k) sums[runs][row][k] = scores[row][k] * runs;
+  }
+  bool any_score = false;
+  for (int32_t runs : {5, 6, 7, 8, 1000003, INT32_MAX}) {
+    s.Num_Act_To_Avg = runs;
+    double scores[kVoteRows][4];
+    ASSERT_EQ(score_component_patch(field, s, 0, scores, buffers), 0);
+    for (int32_t row = 0; row < kVoteRows; ++row)
+      for (int32_t k = 0; k < 4; ++k) {
+        const double expected = (double(runs / 4) * sums[4][row][k] + sums[runs % 4][row][k]) / runs;
+        EXPECT_NEAR(scores[row][k], expected, 1e-12) << runs << " " << row << " " << k;
+        any_score = any_score || scores[row][k] != 0.0;
+      }
+  }
+  EXPECT_TRUE(any_score);
+  free_orientation_buffers(&buffers);
+}
+
 TEST(OrientationSides, BlankPageWithNoComponentsIsForcedToZero) {
   BitImage page(400, 300);
   orientation_settings s = default_orientation_settings();

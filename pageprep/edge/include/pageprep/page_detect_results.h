@@ -148,12 +148,13 @@ TARN_C_EXPORT int32_t save_page_detect_results(int32_t bag, page_detect_results 
 // read_edges is 1 (they are then the caller's, freed with
 // free_page_edge_lists). A stored count is trusted only as far as its stored
 // block reaches. The one reader of the stored record, so that every stage
-// can trust what it is given: the corners of the three quads are held
-// within the image's reach (its width plus height beyond each edge; a quad
-// with a corner that is no number becomes the whole-image quad), and a skew
-// that cannot describe a rotation of the image (an angle or shift that is
-// not finite, an angle beyond one turn, a shift beyond the reach, a rotated
-// side longer than the image's width plus height) is refused with -9, with
-// *results holding the defaults of a side on which nothing was detected.
+// can trust what it is given: a record whose skew or whose found page or
+// page to use cannot describe the image (an angle, shift or corner that is
+// not finite, an angle beyond one turn, a shift or corner more than the
+// image's width plus height outside it, a rotated side longer than that)
+// is refused with -9, *results then holding the defaults of a side on
+// which nothing was detected; the corners of the processed page, which
+// only bound later work, are held within that reach (a processed page with
+// a corner that is no number becomes the whole-image quad).
 TARN_C_EXPORT int32_t load_page_detect_results(int32_t bag, int32_t read_edges, page_detect_results* results,
                                                image_record image);

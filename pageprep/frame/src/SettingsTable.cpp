@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "pageprep/BackgroundBleach.h"
+#include "pageprep/BlankPages.h"
 #include "pageprep/ColourDetection.h"
 #include "pageprep/PageDetectRecords.h"
 #include "pageprep/PunchHoles.h"
@@ -14,6 +16,8 @@ const std::vector<SettingInfo>& known_settings() {
     std::vector<SettingInfo> list;
     CColrDet::append_setting_infos(&list);
     CHoleDet::append_setting_infos(&list);
+    CBlkPage::append_setting_infos(&list);
+    CBleach::append_setting_infos(&list);
     append_page_detect_result_infos(&list);
     return list;
   }();

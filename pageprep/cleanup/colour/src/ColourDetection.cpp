@@ -25,12 +25,18 @@ using pageprep::SettingInfo;
 using pageprep::SettingType;
 using Row = pageprep::SettingRow<color_detect_settings>;
 using pageprep::kAnyInt;
+using pageprep::kLevelReach;
 using pageprep::kMaxPixelsAt300;
 
 // The largest number of clusters the colour cells can give: 32 levels per
 // channel make 32768 cells, each of which is at most one cluster. A larger
 // limit only sizes buffers that stay empty.
 constexpr double kMaxColourClusters = 32768;
+// The window (twice the radius, plus one, square) searched around every
+// sampled pixel for dark print; beyond 32 pixels of the half-size page
+// (a third of an inch at 200 dpi) it no longer looks at print next to the
+// colour, only costs.
+constexpr double kMostRejectionRadius = 32;
 
 constexpr Row int_row(const char* key, double value, double lo, double hi, const char* meaning,
                       int32_t color_detect_settings::*field) {
@@ -54,29 +60,29 @@ constexpr Row kLeadingRows[] = {
             &color_detect_settings::cluster_distance),
     int_row("CColrDet.Max_Color_Clusters.Int", 128, 2, kMaxColourClusters, "most colour clusters kept",
             &color_detect_settings::cluster_limit),
-    int_row("CColrDet.Step_Inside.Int", 75, 0, kMaxPixelsAt300, "margin left out inside the page, pixels at 300 dpi",
+    int_row("CColrDet.Step_Inside.Int", 75, -kMaxPixelsAt300, kMaxPixelsAt300, "margin left out inside the page, pixels at 300 dpi",
             &color_detect_settings::step_inside),
-    int_row("CColrDet.Min_Background_Perc.Int", 50, 0, 100, "share of the samples a background cluster needs, %",
+    int_row("CColrDet.Min_Background_Perc.Int", 50, -kLevelReach, kLevelReach, "share of the samples a background cluster needs, %",
             &color_detect_settings::background_share),
-    int_row("CColrDet.large_color_perc.Int", 15, 0, 100, "share of the samples that makes a large colour area, %",
+    int_row("CColrDet.large_color_perc.Int", 15, -kLevelReach, kLevelReach, "share of the samples that makes a large colour area, %",
             &color_detect_settings::large_color_share),
-    int_row("CColrDet.Min_Class_Count.Int", 26, 0, kMaxPixelsAt300,
+    int_row("CColrDet.Min_Class_Count.Int", 26, -kMaxPixelsAt300, kMaxPixelsAt300,
             "samples a colour class needs, per 300 x 300 dpi", &color_detect_settings::class_count),
 };
 constexpr Row kJpegRows[] = {
-    int_row("CColrDet.Jpeg_Rad.Int", 5, 0, 255, "colour rejection radius of JPEG pages",
+    int_row("CColrDet.Jpeg_Rad.Int", 5, 0, kMostRejectionRadius, "colour rejection radius of JPEG pages",
             &color_detect_settings::rejection_radius),
-    int_row("CColrDet.Jpeg_Dark_Thr.Int", 80, 0, 255, "grey level below which JPEG pixels count as dark",
+    int_row("CColrDet.Jpeg_Dark_Thr.Int", 80, -kLevelReach, kLevelReach, "grey level below which JPEG pixels count as dark",
             &color_detect_settings::dark_threshold),
 };
 constexpr Row kNonJpegRows[] = {
-    int_row("CColrDet.Non_Jpeg_Rad.Int", 5, 0, 255, "colour rejection radius", &color_detect_settings::rejection_radius),
-    int_row("CColrDet.Non_Jpeg_Dark_Thr.Int", 64, 0, 255, "grey level below which pixels count as dark",
+    int_row("CColrDet.Non_Jpeg_Rad.Int", 5, 0, kMostRejectionRadius, "colour rejection radius", &color_detect_settings::rejection_radius),
+    int_row("CColrDet.Non_Jpeg_Dark_Thr.Int", 64, -kLevelReach, kLevelReach, "grey level below which pixels count as dark",
             &color_detect_settings::dark_threshold),
 };
 constexpr Row kTrailingRows[] = {
-    int_row("CColrDet.Dark_Gray.Int", 64, 0, 255, "grey level of dark neutral pixels", &color_detect_settings::dark_gray),
-    int_row("CColrDet.Light_Gray.Int", 128, 0, 255, "grey level of light neutral pixels",
+    int_row("CColrDet.Dark_Gray.Int", 64, -kLevelReach, kLevelReach, "grey level of dark neutral pixels", &color_detect_settings::dark_gray),
+    int_row("CColrDet.Light_Gray.Int", 128, -kLevelReach, kLevelReach, "grey level of light neutral pixels",
             &color_detect_settings::light_gray),
     int_row("CColrDet.Num_Horz_Streaks.Int", 3, 0, 1000, "most horizontal streaks removed",
             &color_detect_settings::horizontal_streaks),
@@ -86,11 +92,11 @@ constexpr Row kTrailingRows[] = {
             &color_detect_settings::horizontal_streak_threshold),
     int_row("CColrDet.Thr_Vert_Streaks.Int", 40, -kAnyInt - 1, kAnyInt, "strength above which a column is a streak",
             &color_detect_settings::vertical_streak_threshold),
-    int_row("CColrDet.Bkg_Channel_Diff_Thr.Int", 16, 0, 255, "channel difference a neutral background may show",
+    int_row("CColrDet.Bkg_Channel_Diff_Thr.Int", 16, -kLevelReach, kLevelReach, "channel difference a neutral background may show",
             &color_detect_settings::channel_diff_tolerance),
-    int_row("CColrDet.Bkg_Channel_Brightness_Thr.Int", 32, 0, 255, "brightness tolerance of the neutral references",
+    int_row("CColrDet.Bkg_Channel_Brightness_Thr.Int", 32, -kLevelReach, kLevelReach, "brightness tolerance of the neutral references",
             &color_detect_settings::brightness_tolerance),
-    int_row("CColrDet.min_edge_strength.Int", 48, 0, 1000, "colour edge strength that counts",
+    int_row("CColrDet.min_edge_strength.Int", 48, -kLevelReach, kLevelReach, "colour edge strength that counts",
             &color_detect_settings::edge_strength),
     int_row("CColrDet.max_area_thr.Int", 40, 0, 1000000, "colour area, in hundreds of blocks, that saturates the score",
             &color_detect_settings::area_limit),

@@ -64,22 +64,23 @@ int32_t detect_page_holes(int32_t two_sides, punch_hole_settings s1, image_recor
 namespace {
 
 using pageprep::kAnyInt;
+using pageprep::kLevelReach;
 using pageprep::kMaxPixelsAt300;
 using pageprep::SettingInfo;
 using pageprep::SettingType;
 using Row = pageprep::SettingRow<punch_hole_settings>;
 
 // The defaults are the record's own (punch_hole_settings); the rows give
-// the range in which each means something: percentages 0..100, sizes and
-// distances in pixels at 300 dpi up to kMaxPixelsAt300.
+// the range in which each means something: shares within kLevelReach,
+// sizes and distances in pixels at 300 dpi within kMaxPixelsAt300.
 constexpr Row int_row(const char* key, double lo, double hi, const char* meaning, int32_t punch_hole_settings::*field) {
   return Row{SettingInfo{key, SettingType::kInt, punch_hole_settings{}.*field * 1.0, lo, hi, meaning}, field};
 }
 constexpr Row share_row(const char* key, const char* meaning, int32_t punch_hole_settings::*field) {
-  return int_row(key, 0, 100, meaning, field);
+  return int_row(key, -kLevelReach, kLevelReach, meaning, field);
 }
 constexpr Row pixels_row(const char* key, const char* meaning, int32_t punch_hole_settings::*field) {
-  return int_row(key, 0, kMaxPixelsAt300, meaning, field);
+  return int_row(key, -kMaxPixelsAt300, kMaxPixelsAt300, meaning, field);
 }
 constexpr Row byte_row(const char* key, const char* meaning, uint8_t punch_hole_settings::*field) {
   return Row{SettingInfo{key, SettingType::kByte, punch_hole_settings{}.*field * 1.0, 0, 255, meaning}, nullptr,

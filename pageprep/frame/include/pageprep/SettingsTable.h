@@ -65,9 +65,16 @@ constexpr T setting_within(T value, T lo, T hi) {
   return value > hi ? hi : value;
 }
 
-// A distance in pixels at 300 dpi that the modules scale by the resolution
-// in 32 bits: below this it stays clear of overflow up to 10000 dpi.
+// A distance or count in pixels at 300 dpi that the modules scale by the
+// resolution in 32 bits: within this (either sign) it stays clear of
+// overflow up to 10000 dpi.
 inline constexpr double kMaxPixelsAt300 = 10000;
+// A grey level, a difference of levels or a share in per cent that is
+// compared with what a page shows: beyond this (either sign) every
+// comparison with a level (0..255), a difference or sum of three levels
+// (-765..765) or a share (0..100) comes out as at the end, so a value
+// beyond means nothing more, and a few products of it stay small.
+inline constexpr double kLevelReach = 1024;
 
 // A settings-table row with the field of the module's record it fills: an
 // integer field for the integer kinds, a byte field for bytes kept as

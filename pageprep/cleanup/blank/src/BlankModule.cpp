@@ -49,76 +49,69 @@ int32_t scaled(int32_t field, double scaler, int32_t d) {
   return v > 2147483647.0 ? 2147483647 : static_cast<int32_t>(v);
 }
 
-using pageprep::kAnyInt;
+using pageprep::flag_setting;
 using pageprep::kLevelReach;
-using pageprep::kMaxPixelsAt300;
+using pageprep::level_setting;
+using pageprep::pixels_setting;
+using pageprep::setting_row;
 using pageprep::SettingInfo;
 using pageprep::SettingType;
 using Row = pageprep::SettingRow<blank_page_settings>;
 
 // The defaults are the record's own (blank_page_settings). Levels and
-// level differences are held within kLevelReach, distances and counts in
-// pixels at 300 dpi within kMaxPixelsAt300, flags are kept as given.
-constexpr Row int_row(const char* key, double lo, double hi, const char* meaning, int32_t blank_page_settings::*field) {
-  return Row{SettingInfo{key, SettingType::kInt, blank_page_settings{}.*field * 1.0, lo, hi, meaning}, field};
-}
-constexpr Row flag_row(const char* key, const char* meaning, int32_t blank_page_settings::*field) {
-  return Row{SettingInfo{key, SettingType::kBool, blank_page_settings{}.*field * 1.0, -kAnyInt - 1, kAnyInt, meaning},
-             field};
-}
-constexpr Row level_row(const char* key, const char* meaning, int32_t blank_page_settings::*field) {
-  return int_row(key, -kLevelReach, kLevelReach, meaning, field);
-}
-constexpr Row pixels_row(const char* key, const char* meaning, int32_t blank_page_settings::*field) {
-  return int_row(key, -kMaxPixelsAt300, kMaxPixelsAt300, meaning, field);
-}
+// level differences are held within kLevelReach, distances in pixels at
+// 300 dpi within kMaxPixelsAt300, flags are kept as given.
+//
 // Counts of edge and black pixels per 300 x 300 dpi, scaled by both
 // resolutions in 32 bits.
 constexpr double kMostPixelCount = 100000;
 constexpr Row count_row(const char* key, const char* meaning, int32_t blank_page_settings::*field) {
-  return int_row(key, -kMostPixelCount, kMostPixelCount, meaning, field);
+  return setting_row(key, SettingType::kInt, -kMostPixelCount, kMostPixelCount, meaning, field);
 }
 
 // Read before the holes flag, in lookup order.
 constexpr Row kLeadingRows[] = {
-    flag_row("CBlkPage.Scanner_Bkg_Detect.Bool", "1: paint the scanner background before judging",
+    flag_setting("CBlkPage.Scanner_Bkg_Detect.Bool", "1: paint the scanner background before judging",
              &blank_page_settings::scanner_bkg_detect),
-    level_row("CBlkPage.Scanner_Bkg_Diff.Int", "level difference from the scanner background",
+    level_setting("CBlkPage.Scanner_Bkg_Diff.Int", "level difference from the scanner background",
               &blank_page_settings::scanner_bkg_diff),
-    pixels_row("CBlkPage.Scanner_Bkg_Fill_Dist.Int", "reach of the scanner background fill",
+    pixels_setting("CBlkPage.Scanner_Bkg_Fill_Dist.Int", "reach of the scanner background fill",
                &blank_page_settings::scanner_bkg_fill_dist),
-    int_row("CBlkPage.Scanner_Bkg_Picture_Reject_Coe.Int", -kMaxPixelsAt300, kMaxPixelsAt300,
-            "coefficient that keeps pictures out of the scanner background", &blank_page_settings::scanner_bkg_picture_reject),
-    flag_row("Nivra.Blank.Page.Detect.Bleed.Through", "1: check for bleed-through", &blank_page_settings::bleed_through),
+    pixels_setting("CBlkPage.Scanner_Bkg_Picture_Reject_Coe.Int",
+                   "coefficient that keeps pictures out of the scanner background",
+                   &blank_page_settings::scanner_bkg_picture_reject),
+    flag_setting("Nivra.Blank.Page.Detect.Bleed.Through", "1: check for bleed-through",
+                 &blank_page_settings::bleed_through),
 };
 // Read after the holes flag, in lookup order.
 constexpr Row kTrailingRows[] = {
-    flag_row("CBlkPage.Ignore_Corners.Bool", "1: leave the page corners out", &blank_page_settings::ignore_corners),
+    flag_setting("CBlkPage.Ignore_Corners.Bool", "1: leave the page corners out", &blank_page_settings::ignore_corners),
     count_row("CBlkPage.Min_Count_Edge.Int", "edge pixels that make content", &blank_page_settings::edge_limit),
     count_row("CBlkPage.Min_Count_Black.Int", "black pixels that make content", &blank_page_settings::black_limit),
-    pixels_row("CBlkPage.Step_In.Int", "margin left out inside the page", &blank_page_settings::step_in),
-    pixels_row("CBlkPage.Run.Int", "run length of an edge", &blank_page_settings::run),
-    level_row("CBlkPage.Color_Edge.Int", "colour difference of an edge", &blank_page_settings::colour_edge),
-    level_row("CBlkPage.Scanner_Bkg_Thr.Int", "level difference from the scanner background",
+    pixels_setting("CBlkPage.Step_In.Int", "margin left out inside the page", &blank_page_settings::step_in),
+    pixels_setting("CBlkPage.Run.Int", "run length of an edge", &blank_page_settings::run),
+    level_setting("CBlkPage.Color_Edge.Int", "colour difference of an edge", &blank_page_settings::colour_edge),
+    level_setting("CBlkPage.Scanner_Bkg_Thr.Int", "level difference from the scanner background",
               &blank_page_settings::scanner_bkg_thr),
-    level_row("CBlkPage.Page_Bkg_Thr.Int", "level difference from the page background", &blank_page_settings::page_bkg_thr),
-    level_row("CBlkPage.Page_Color_Edge_Thr.Int", "colour edge on the page background",
+    level_setting("CBlkPage.Page_Bkg_Thr.Int", "level difference from the page background",
+                  &blank_page_settings::page_bkg_thr),
+    level_setting("CBlkPage.Page_Color_Edge_Thr.Int", "colour edge on the page background",
               &blank_page_settings::page_colour_edge_thr),
-    pixels_row("CBlkPage.X_Look_Dist_1.Int", "first search distance of the side alignment",
+    pixels_setting("CBlkPage.X_Look_Dist_1.Int", "first search distance of the side alignment",
                &blank_page_settings::look_dist_1),
-    pixels_row("CBlkPage.X_Look_Dist_2.Int", "second search distance of the side alignment",
+    pixels_setting("CBlkPage.X_Look_Dist_2.Int", "second search distance of the side alignment",
                &blank_page_settings::look_dist_2),
-    pixels_row("CBlkPage.Match_Block_Width.Int", "width of a matched block", &blank_page_settings::block_width),
-    pixels_row("CBlkPage.Match_Block_Height.Int", "height of a matched block", &blank_page_settings::block_height),
-    pixels_row("CBlkPage.Min_Block_Count.Int", "matched blocks the alignment needs", &blank_page_settings::block_count),
-    pixels_row("CBlkPage.Max_Speck_Size.Int", "largest speck left out", &blank_page_settings::speck_size),
-    Row{SettingInfo{"CBlkPage.Max_Stretch_Factor.Double", SettingType::kDouble, blank_page_settings{}.stretch_factor,
-                    -kLevelReach, kLevelReach, "largest stretch between the sides"},
-        nullptr, &blank_page_settings::stretch_factor},
-    level_row("CBlkPage.Bright_Thr.Int", "level above which a pixel is bright", &blank_page_settings::bright_thr),
-    level_row("CBlkPage.BT_Edge_Thr.Int", "edge level of bleed-through", &blank_page_settings::bt_edge_thr),
-    level_row("CBlkPage.BT_Gray_Thr.Int", "grey level of bleed-through", &blank_page_settings::bt_grey_thr),
-    pixels_row("CBlkPage.BT_Radius.Int", "radius of the bleed-through check", &blank_page_settings::bt_radius),
+    pixels_setting("CBlkPage.Match_Block_Width.Int", "width of a matched block", &blank_page_settings::block_width),
+    pixels_setting("CBlkPage.Match_Block_Height.Int", "height of a matched block", &blank_page_settings::block_height),
+    pixels_setting("CBlkPage.Min_Block_Count.Int", "matched blocks the alignment needs",
+                   &blank_page_settings::block_count),
+    pixels_setting("CBlkPage.Max_Speck_Size.Int", "largest speck left out", &blank_page_settings::speck_size),
+    setting_row("CBlkPage.Max_Stretch_Factor.Double", -kLevelReach, kLevelReach, "largest stretch between the sides",
+                &blank_page_settings::stretch_factor),
+    level_setting("CBlkPage.Bright_Thr.Int", "level above which a pixel is bright", &blank_page_settings::bright_thr),
+    level_setting("CBlkPage.BT_Edge_Thr.Int", "edge level of bleed-through", &blank_page_settings::bt_edge_thr),
+    level_setting("CBlkPage.BT_Gray_Thr.Int", "grey level of bleed-through", &blank_page_settings::bt_grey_thr),
+    pixels_setting("CBlkPage.BT_Radius.Int", "radius of the bleed-through check", &blank_page_settings::bt_radius),
 };
 
 // The sensitivity is a level 0..255 around the neutral 128.

@@ -460,11 +460,12 @@ int32_t Rql_LoadSettings(int32_t image_bag, bleach_settings* s, int32_t colour) 
 
 void append_setting_infos(std::vector<pageprep::SettingInfo>* out) {
   pageprep::append_setting_infos<bleach_choices>(kChoiceRows, out);
-  for (const std::span<const Row> rows :
-       {std::span<const Row>(kSnapWhiteRows), std::span<const Row>(kSnapBlackRows), std::span<const Row>(kSnapWhiteThresholdRows)})
+  for (const std::span<const Row> rows : {std::span<const Row>(kSnapWhiteRows), std::span<const Row>(kSnapBlackRows),
+                                          std::span<const Row>(kSnapWhiteThresholdRows)})
     pageprep::append_setting_infos(rows, out);
   out->push_back(kAggressiveness);
-  for (const std::span<const ScaledValue> values : {std::span<const ScaledValue>(kColourValues), std::span<const ScaledValue>(kGreyValues)})
+  for (const std::span<const ScaledValue> values :
+       {std::span<const ScaledValue>(kColourValues), std::span<const ScaledValue>(kGreyValues)})
     for (const ScaledValue& v : values) {
       out->push_back(v.value);
       out->push_back(v.scaler);

@@ -60,11 +60,14 @@ constexpr Row kLeadingRows[] = {
             &color_detect_settings::cluster_distance),
     int_row("CColrDet.Max_Color_Clusters.Int", 128, 2, kMaxColourClusters, "most colour clusters kept",
             &color_detect_settings::cluster_limit),
-    int_row("CColrDet.Step_Inside.Int", 75, -kMaxPixelsAt300, kMaxPixelsAt300, "margin left out inside the page, pixels at 300 dpi",
+    int_row("CColrDet.Step_Inside.Int", 75, -kMaxPixelsAt300, kMaxPixelsAt300,
+            "margin left out inside the page, pixels at 300 dpi",
             &color_detect_settings::step_inside),
-    int_row("CColrDet.Min_Background_Perc.Int", 50, -kLevelReach, kLevelReach, "share of the samples a background cluster needs, %",
+    int_row("CColrDet.Min_Background_Perc.Int", 50, -kLevelReach, kLevelReach,
+            "share of the samples a background cluster needs, %",
             &color_detect_settings::background_share),
-    int_row("CColrDet.large_color_perc.Int", 15, -kLevelReach, kLevelReach, "share of the samples that makes a large colour area, %",
+    int_row("CColrDet.large_color_perc.Int", 15, -kLevelReach, kLevelReach,
+            "share of the samples that makes a large colour area, %",
             &color_detect_settings::large_color_share),
     int_row("CColrDet.Min_Class_Count.Int", 26, -kMaxPixelsAt300, kMaxPixelsAt300,
             "samples a colour class needs, per 300 x 300 dpi", &color_detect_settings::class_count),
@@ -72,16 +75,20 @@ constexpr Row kLeadingRows[] = {
 constexpr Row kJpegRows[] = {
     int_row("CColrDet.Jpeg_Rad.Int", 5, 0, kMostRejectionRadius, "colour rejection radius of JPEG pages",
             &color_detect_settings::rejection_radius),
-    int_row("CColrDet.Jpeg_Dark_Thr.Int", 80, -kLevelReach, kLevelReach, "grey level below which JPEG pixels count as dark",
+    int_row("CColrDet.Jpeg_Dark_Thr.Int", 80, -kLevelReach, kLevelReach,
+            "grey level below which JPEG pixels count as dark",
             &color_detect_settings::dark_threshold),
 };
 constexpr Row kNonJpegRows[] = {
-    int_row("CColrDet.Non_Jpeg_Rad.Int", 5, 0, kMostRejectionRadius, "colour rejection radius", &color_detect_settings::rejection_radius),
-    int_row("CColrDet.Non_Jpeg_Dark_Thr.Int", 64, -kLevelReach, kLevelReach, "grey level below which pixels count as dark",
+    int_row("CColrDet.Non_Jpeg_Rad.Int", 5, 0, kMostRejectionRadius, "colour rejection radius",
+            &color_detect_settings::rejection_radius),
+    int_row("CColrDet.Non_Jpeg_Dark_Thr.Int", 64, -kLevelReach, kLevelReach,
+            "grey level below which pixels count as dark",
             &color_detect_settings::dark_threshold),
 };
 constexpr Row kTrailingRows[] = {
-    int_row("CColrDet.Dark_Gray.Int", 64, -kLevelReach, kLevelReach, "grey level of dark neutral pixels", &color_detect_settings::dark_gray),
+    int_row("CColrDet.Dark_Gray.Int", 64, -kLevelReach, kLevelReach, "grey level of dark neutral pixels",
+            &color_detect_settings::dark_gray),
     int_row("CColrDet.Light_Gray.Int", 128, -kLevelReach, kLevelReach, "grey level of light neutral pixels",
             &color_detect_settings::light_gray),
     int_row("CColrDet.Num_Horz_Streaks.Int", 3, 0, 1000, "most horizontal streaks removed",
@@ -92,9 +99,11 @@ constexpr Row kTrailingRows[] = {
             &color_detect_settings::horizontal_streak_threshold),
     int_row("CColrDet.Thr_Vert_Streaks.Int", 40, -kAnyInt - 1, kAnyInt, "strength above which a column is a streak",
             &color_detect_settings::vertical_streak_threshold),
-    int_row("CColrDet.Bkg_Channel_Diff_Thr.Int", 16, -kLevelReach, kLevelReach, "channel difference a neutral background may show",
+    int_row("CColrDet.Bkg_Channel_Diff_Thr.Int", 16, -kLevelReach, kLevelReach,
+            "channel difference a neutral background may show",
             &color_detect_settings::channel_diff_tolerance),
-    int_row("CColrDet.Bkg_Channel_Brightness_Thr.Int", 32, -kLevelReach, kLevelReach, "brightness tolerance of the neutral references",
+    int_row("CColrDet.Bkg_Channel_Brightness_Thr.Int", 32, -kLevelReach, kLevelReach,
+            "brightness tolerance of the neutral references",
             &color_detect_settings::brightness_tolerance),
     int_row("CColrDet.min_edge_strength.Int", 48, -kLevelReach, kLevelReach, "colour edge strength that counts",
             &color_detect_settings::edge_strength),
@@ -519,7 +528,8 @@ int32_t Rql_LoadSettings(int32_t image_bag, color_detect_settings* s) {
   int32_t r = pageprep::read_int_setting(image_bag, kJpegFormat, &jpeg);
   const std::span<const Row> format_rows = jpeg == 1 ? std::span<const Row>(kJpegRows) : kNonJpegRows;
   if (jpeg == 1) apply_setting_defaults(format_rows, s);
-  for (const std::span<const Row> rows : {std::span<const Row>(kLeadingRows), format_rows, std::span<const Row>(kTrailingRows)})
+  for (const std::span<const Row> rows :
+       {std::span<const Row>(kLeadingRows), format_rows, std::span<const Row>(kTrailingRows)})
     if (r >= 0) r = pageprep::read_setting_rows(image_bag, rows, s);
   color_threshold_scaling scaling{};
   apply_setting_defaults<color_threshold_scaling>(kScalingRows, &scaling);

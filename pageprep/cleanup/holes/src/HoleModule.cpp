@@ -63,62 +63,51 @@ int32_t detect_page_holes(int32_t two_sides, punch_hole_settings s1, image_recor
 
 namespace {
 
-using pageprep::kAnyInt;
-using pageprep::kLevelReach;
-using pageprep::kMaxPixelsAt300;
-using pageprep::SettingInfo;
+using pageprep::byte_setting;
+using pageprep::flag_setting;
+using pageprep::level_setting;
+using pageprep::pixels_setting;
+using pageprep::setting_row;
 using pageprep::SettingType;
 using Row = pageprep::SettingRow<punch_hole_settings>;
 
 // The defaults are the record's own (punch_hole_settings); the rows give
 // the range in which each means something: shares within kLevelReach,
 // sizes and distances in pixels at 300 dpi within kMaxPixelsAt300.
-constexpr Row int_row(const char* key, double lo, double hi, const char* meaning, int32_t punch_hole_settings::*field) {
-  return Row{SettingInfo{key, SettingType::kInt, punch_hole_settings{}.*field * 1.0, lo, hi, meaning}, field};
-}
-constexpr Row share_row(const char* key, const char* meaning, int32_t punch_hole_settings::*field) {
-  return int_row(key, -kLevelReach, kLevelReach, meaning, field);
-}
-constexpr Row pixels_row(const char* key, const char* meaning, int32_t punch_hole_settings::*field) {
-  return int_row(key, -kMaxPixelsAt300, kMaxPixelsAt300, meaning, field);
-}
-constexpr Row byte_row(const char* key, const char* meaning, uint8_t punch_hole_settings::*field) {
-  return Row{SettingInfo{key, SettingType::kByte, punch_hole_settings{}.*field * 1.0, 0, 255, meaning}, nullptr,
-             nullptr, field};
-}
-
 constexpr Row kSettingRows[] = {
-    int_row("CHoleDet.Find_Columns_Of_Holes.Bool", -kAnyInt - 1, kAnyInt, "1: look for columns of holes",
-            &punch_hole_settings::Find_Columns_Of_Holes),
-    pixels_row("CHoleDet.Step_In.Int", "margin searched inside the page outline", &punch_hole_settings::Step_In),
-    byte_row("CHoleDet.Scanner_Bkg_Thr1.Byte", "lowest backing threshold", &punch_hole_settings::Scanner_Bkg_Thr1),
-    byte_row("CHoleDet.Scanner_Bkg_Thr2.Byte", "highest backing threshold", &punch_hole_settings::Scanner_Bkg_Thr2),
-    share_row("CHoleDet.Good_Hole_Percent.Int", "share of a hole's ring that must show backing, %",
+    flag_setting("CHoleDet.Find_Columns_Of_Holes.Bool", "1: look for columns of holes",
+                 &punch_hole_settings::Find_Columns_Of_Holes),
+    pixels_setting("CHoleDet.Step_In.Int", "margin searched inside the page outline", &punch_hole_settings::Step_In),
+    byte_setting("CHoleDet.Scanner_Bkg_Thr1.Byte", "lowest backing threshold", &punch_hole_settings::Scanner_Bkg_Thr1),
+    byte_setting("CHoleDet.Scanner_Bkg_Thr2.Byte", "highest backing threshold", &punch_hole_settings::Scanner_Bkg_Thr2),
+    level_setting("CHoleDet.Good_Hole_Percent.Int", "share of a hole's ring that must show backing, %",
               &punch_hole_settings::Good_Hole_Percent),
-    share_row("CHoleDet.Min_To_Max_Perc.Int", "smallest to largest extent of a round hole, %",
+    level_setting("CHoleDet.Min_To_Max_Perc.Int", "smallest to largest extent of a round hole, %",
               &punch_hole_settings::Min_To_Max_Perc),
-    share_row("CHoleDet.Mask_Fill_Percent.Int", "share of a mask region that must be set, %",
+    level_setting("CHoleDet.Mask_Fill_Percent.Int", "share of a mask region that must be set, %",
               &punch_hole_settings::Mask_Fill_Percent),
-    int_row("CHoleDet.Fine_Step.Int", 1, 64, "step of the fine search, pixels", &punch_hole_settings::Fine_Step),
-    pixels_row("CHoleDet.Margin.Int", "margin around a hole", &punch_hole_settings::Margin),
-    int_row("CHoleDet.Margin_Coe.Int", 0, 1000, "weight of the margin in the hole confidence",
+    setting_row("CHoleDet.Fine_Step.Int", SettingType::kInt, 1, 64, "step of the fine search, pixels",
+                &punch_hole_settings::Fine_Step),
+    pixels_setting("CHoleDet.Margin.Int", "margin around a hole", &punch_hole_settings::Margin),
+    setting_row("CHoleDet.Margin_Coe.Int", SettingType::kInt, 0, 1000, "weight of the margin in the hole confidence",
             &punch_hole_settings::Margin_Coe),
-    share_row("CHoleDet.Min_Hole_Conf.Int", "confidence a hole needs, %", &punch_hole_settings::Min_Hole_Conf),
-    pixels_row("CHoleDet.Min_Hole_Diameter.Int", "smallest hole diameter", &punch_hole_settings::Min_Hole_Diameter),
-    pixels_row("CHoleDet.Small_Hole_Diameter_Thr.Int", "diameter below which a hole is small",
+    level_setting("CHoleDet.Min_Hole_Conf.Int", "confidence a hole needs, %", &punch_hole_settings::Min_Hole_Conf),
+    pixels_setting("CHoleDet.Min_Hole_Diameter.Int", "smallest hole diameter", &punch_hole_settings::Min_Hole_Diameter),
+    pixels_setting("CHoleDet.Small_Hole_Diameter_Thr.Int", "diameter below which a hole is small",
                &punch_hole_settings::Small_Hole_Diameter_Thr),
-    pixels_row("CHoleDet.Max_Hole_Diameter.Int", "largest hole diameter", &punch_hole_settings::Max_Hole_Diameter),
-    pixels_row("CHoleDet.Max_Margin_Count.Int", "most margin pixels beside a hole",
+    pixels_setting("CHoleDet.Max_Hole_Diameter.Int", "largest hole diameter", &punch_hole_settings::Max_Hole_Diameter),
+    pixels_setting("CHoleDet.Max_Margin_Count.Int", "most margin pixels beside a hole",
                &punch_hole_settings::Max_Margin_Count),
-    int_row("CHoleDet.Min_Small_Holes.Int", 0, kMaxHoles, "small holes that make a column",
+    setting_row("CHoleDet.Min_Small_Holes.Int", SettingType::kInt, 0, kMaxHoles, "small holes that make a column",
             &punch_hole_settings::Min_Small_Holes),
-    pixels_row("CHoleDet.Mask_Width_Hole_Detect.Int", "width of the margin band searched",
+    pixels_setting("CHoleDet.Mask_Width_Hole_Detect.Int", "width of the margin band searched",
                &punch_hole_settings::Mask_Width_Hole_Detect),
-    int_row("CHoleDet.Hole_Mask_Aspect_Ratio.Int", 0, 1000, "widest aspect of a hole's mask region, tenths",
+    setting_row("CHoleDet.Hole_Mask_Aspect_Ratio.Int", SettingType::kInt, 0, 1000,
+                "widest aspect of a hole's mask region, tenths",
             &punch_hole_settings::Hole_Mask_Aspect_Ratio),
-    share_row("CHoleDet.Comp_Hole_Perc.Int", "share of a component that must be hole, %",
+    level_setting("CHoleDet.Comp_Hole_Perc.Int", "share of a component that must be hole, %",
               &punch_hole_settings::Comp_Hole_Perc),
-    pixels_row("CHoleDet.Skip.Int", "border left out of the search", &punch_hole_settings::Skip),
+    pixels_setting("CHoleDet.Skip.Int", "border left out of the search", &punch_hole_settings::Skip),
 };
 
 }  // namespace

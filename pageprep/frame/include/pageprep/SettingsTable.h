@@ -87,6 +87,40 @@ struct SettingRow {
   uint8_t Record::*byte_field = nullptr;
 };
 
+// Rows whose default is the record's own member initialiser, for records
+// that declare their defaults; the record is deduced from the field.
+template <typename Record>
+constexpr SettingRow<Record> setting_row(const char* key, SettingType type, double lo, double hi, const char* meaning,
+                                         int32_t Record::*field) {
+  return SettingRow<Record>{SettingInfo{key, type, static_cast<double>(Record{}.*field), lo, hi, meaning}, field};
+}
+template <typename Record>
+constexpr SettingRow<Record> setting_row(const char* key, double lo, double hi, const char* meaning,
+                                         double Record::*field) {
+  return SettingRow<Record>{SettingInfo{key, SettingType::kDouble, Record{}.*field, lo, hi, meaning}, nullptr, field};
+}
+template <typename Record>
+constexpr SettingRow<Record> byte_setting(const char* key, const char* meaning, uint8_t Record::*field) {
+  return SettingRow<Record>{
+      SettingInfo{key, SettingType::kByte, static_cast<double>(Record{}.*field), 0, 255, meaning}, nullptr, nullptr,
+      field};
+}
+// A switch: 1 means on, any other value is kept as given.
+template <typename Record>
+constexpr SettingRow<Record> flag_setting(const char* key, const char* meaning, int32_t Record::*field) {
+  return setting_row(key, SettingType::kBool, -kAnyInt - 1, kAnyInt, meaning, field);
+}
+// A level, level difference or share, held within kLevelReach.
+template <typename Record>
+constexpr SettingRow<Record> level_setting(const char* key, const char* meaning, int32_t Record::*field) {
+  return setting_row(key, SettingType::kInt, -kLevelReach, kLevelReach, meaning, field);
+}
+// A distance or count in pixels at 300 dpi, held within kMaxPixelsAt300.
+template <typename Record>
+constexpr SettingRow<Record> pixels_setting(const char* key, const char* meaning, int32_t Record::*field) {
+  return setting_row(key, SettingType::kInt, -kMaxPixelsAt300, kMaxPixelsAt300, meaning, field);
+}
+
 // Every row's default into its field.
 template <typename Record>
 void apply_setting_defaults(std::span<const SettingRow<Record>> rows, Record* record) {

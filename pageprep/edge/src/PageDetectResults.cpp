@@ -170,10 +170,16 @@ int32_t load_edges(int32_t bag, page_edge_state* edges) {
 }
 
 // What a stored record may hold and still describe a page of the image.
-// Every corner and shift lies within the reach of the image: no more than
-// the image's width plus height beyond any of its edges (the rotated
-// bounding box of the image at any angle fits inside that). The rotated
-// size is at most that bounding box, the angles within one turn.
+// The image a stage holds may already be the deskewed and cut page while
+// the record's corners stay in the scan's coordinates, so the reach is a
+// fixed one: corners no more than kStoredReach pixels beyond any edge of
+// the image and shifts no longer than that (over three metres at 300 dpi,
+// beyond any sheet, yet small enough that coordinates, their sums and
+// their scaled copies stay far within 32 bits). The rotated size, which
+// only the deskew of the scan itself uses, is at most the bounding box of
+// the image turned by any angle (its width plus height); the angles lie
+// within one turn.
+constexpr double kStoredReach = 1 << 20;
 constexpr double kMostDegrees = 360;
 
 struct StoredReach {
@@ -182,8 +188,9 @@ struct StoredReach {
 };
 
 StoredReach reach_of(const image_record& image) {
-  const double w = std::max(image.width, 0), h = std::max(image.height, 0), reach = w + h;
-  return StoredReach{-reach, w + reach, -reach, h + reach, reach, static_cast<int64_t>(w + h)};
+  const double w = std::max(image.width, 0), h = std::max(image.height, 0);
+  return StoredReach{-kStoredReach, w + kStoredReach, -kStoredReach, h + kStoredReach, kStoredReach,
+                     static_cast<int64_t>(w + h)};
 }
 
 bool within(double v, double lo, double hi) { return v >= lo && v <= hi; }  // false for NaN

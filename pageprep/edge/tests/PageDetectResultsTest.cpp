@@ -242,9 +242,9 @@ TEST_F(PageDetectResultsTest, SkewOrPageThatCannotDescribeTheImageIsRefused) {
   } doubles[] = {
       {"CSkwDet.Angle.Double", NAN},       {"CSkwDet.Angle.Double", inf},      {"CSkwDet.Angle.Double", 1e308},
       {"CSkwDet.Angle.Double", -361},      {"CSkwDet.PageAngle.Double", NAN},  {"CSkwDet.AltAngle.Double", -inf},
-      {"CSkwDet.ShiftX.Double", NAN},      {"CSkwDet.ShiftY.Double", 1e308},   {"CSkwDet.ShiftX.Double", -201},
+      {"CSkwDet.ShiftX.Double", NAN},      {"CSkwDet.ShiftY.Double", 1e308},   {"CSkwDet.ShiftX.Double", -1048577},
       {"CSkwDet.PageTLX.Double", -3000000}, {"CSkwDet.PageBRY.Double", 1e300},  {"CSkwDet.PageLMSBLX.Double", NAN},
-      {"CSkwDet.UsePageTLX.Double", 1e308}, {"CSkwDet.UsePageTRY.Double", -inf}, {"CSkwDet.UsePageTLY.Double", 281},
+      {"CSkwDet.UsePageTLX.Double", 1e308}, {"CSkwDet.UsePageTRY.Double", -inf}, {"CSkwDet.UsePageTLY.Double", 1048657},
   };
   for (const auto& c : doubles) {
     clear_attribute_store();
@@ -269,9 +269,10 @@ TEST_F(PageDetectResultsTest, SkewOrPageThatCannotDescribeTheImageIsRefused) {
   }
 }
 
-// The processed page's corners far outside the image are held at its
-// reach (width plus height beyond each edge); one with a corner that is no
-// number is the whole-image quad. Corners within the reach stay.
+// The processed page's corners far outside the image are held at the
+// reach (2^20 pixels beyond each edge); one with a corner that is no number
+// is the whole-image quad. Corners within the reach stay, and so do a
+// shift and corners in the coordinates of a larger scan than the image.
 TEST_F(PageDetectResultsTest, ProcessedCornersAreHeldWithinTheReachOfTheImage) {
   const double inf = INFINITY;
   const struct {
@@ -279,10 +280,10 @@ TEST_F(PageDetectResultsTest, ProcessedCornersAreHeldWithinTheReachOfTheImage) {
     double value;
     double tl_x, tl_y, br_x;
   } cases[] = {
-      {"CSkwDet.ProcessedPageTLX.Double", -3000000, -200, 0, 119},
-      {"CSkwDet.ProcessedPageTLX.Double", 1e300, 320, 0, 119},
-      {"CSkwDet.ProcessedPageTLY.Double", -inf, 0, -200, 119},
-      {"CSkwDet.ProcessedPageBRX.Double", -1e300, 0, 0, -200},
+      {"CSkwDet.ProcessedPageTLX.Double", -3000000, -1048576, 0, 119},
+      {"CSkwDet.ProcessedPageTLX.Double", 1e300, 1048696, 0, 119},
+      {"CSkwDet.ProcessedPageTLY.Double", -inf, 0, -1048576, 119},
+      {"CSkwDet.ProcessedPageBRX.Double", -1e300, 0, 0, -1048576},
       {"CSkwDet.ProcessedPageTLX.Double", -150, -150, 0, 119},
       {"CSkwDet.ProcessedPageLMSBRY.Double", NAN, 0, 0, 119},
   };
@@ -291,6 +292,8 @@ TEST_F(PageDetectResultsTest, ProcessedCornersAreHeldWithinTheReachOfTheImage) {
     put_attribute_int(kFrontSideBag, "CSkwDet.ProcessedPageFoundRect.Bool", kAttributeValue, 1);
     put_attribute_double(kFrontSideBag, "CSkwDet.ProcessedPageBRX.Double", kAttributeValue, 119);
     put_attribute_double(kFrontSideBag, "CSkwDet.PageTLX.Double", kAttributeValue, -150);
+    put_attribute_double(kFrontSideBag, "CSkwDet.PageBRY.Double", kAttributeValue, 1978);
+    put_attribute_double(kFrontSideBag, "CSkwDet.ShiftY.Double", kAttributeValue, -1648);
     put_attribute_double(kFrontSideBag, c.key, kAttributeValue, c.value);
     page_detect_results loaded;
     ASSERT_EQ(load_page_detect_results(kFrontSideBag, 0, &loaded, shape_only(120, 80)), 0) << c.key << c.value;
@@ -299,6 +302,8 @@ TEST_F(PageDetectResultsTest, ProcessedCornersAreHeldWithinTheReachOfTheImage) {
     EXPECT_EQ(loaded.processed_page.br.x, c.br_x) << c.key << " " << c.value;
     EXPECT_EQ(loaded.processed_page.found, std::isnan(c.value) ? 0 : 1) << c.key;
     EXPECT_EQ(loaded.page.tl.x, -150.0);
+    EXPECT_EQ(loaded.page.br.y, 1978.0);
+    EXPECT_EQ(loaded.skew.shift_y, -1648.0);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "pageprep/BackgroundBleach.h"
 #include "pageprep/BlankPages.h"
+#include "pageprep/ColourCorrection.h"
 #include "pageprep/ColourDetection.h"
 #include "pageprep/PageDetectRecords.h"
 #include "pageprep/PunchHoles.h"
@@ -14,6 +15,7 @@ namespace pageprep {
 const std::vector<SettingInfo>& known_settings() {
   static const std::vector<SettingInfo> all = [] {
     std::vector<SettingInfo> list;
+    CColorCorr::append_setting_infos(&list);
     CColrDet::append_setting_infos(&list);
     CHoleDet::append_setting_infos(&list);
     CBlkPage::append_setting_infos(&list);

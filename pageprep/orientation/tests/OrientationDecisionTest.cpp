@@ -32,6 +32,16 @@ struct BitImage {
   }
 };
 
+// A letter-like component of four strokes on a 200 x 200 page, rendered
+// into its patch.
+void draw_sample_component(BitImage& page, uint8_t field[kFieldSize * kFieldSize]) {
+  page.black(40, 40, 48, 120);
+  page.black(40, 40, 100, 50);
+  page.black(70, 80, 110, 86);
+  page.black(90, 60, 96, 130);
+  render_component_patch(page.record, 40, 40, 119, 130, field);
+}
+
 struct VoteCase {
   int32_t votes[4];
   int32_t force;
@@ -150,12 +160,8 @@ TEST(OrientationPatch, FortyByTenComponentFillsColumnsEightToTwelve) {
 TEST(OrientationFeatures, QuarterTurnedPatchGivesQuarterTurnedFeatures) {
   ASSERT_EQ(load_builtin_models(), 0);
   BitImage page(200, 200);
-  page.black(40, 40, 48, 120);
-  page.black(40, 40, 100, 50);
-  page.black(70, 80, 110, 86);
-  page.black(90, 60, 96, 130);
   uint8_t field[kFieldSize * kFieldSize];
-  render_component_patch(page.record, 40, 40, 119, 130, field);
+  draw_sample_component(page, field);
   uint8_t turned[kFieldSize * kFieldSize];
   for (int32_t y = 0; y < kFieldSize; ++y)
     for (int32_t x = 0; x < kFieldSize; ++x) turned[y * kFieldSize + x] = field[(kFieldSize - 1 - x) * kFieldSize + y];
@@ -240,11 +246,8 @@ TEST(OrientationScores, SimpleScriptModelsAreNotEvaluatedOnComplexComponents) {
 TEST(OrientationScores, AveragingCountBeyondFourWeighsTheFourTurns) {
   ASSERT_EQ(load_builtin_models(), 0);
   BitImage page(200, 200);
-  page.black(40, 40, 48, 120);
-  page.black(40, 40, 100, 50);
-  page.black(70, 80, 110, 86);
   uint8_t field[kFieldSize * kFieldSize];
-  render_component_patch(page.record, 40, 40, 110, 120, field);
+  draw_sample_component(page, field);
   orientation_buffers buffers;
   ASSERT_EQ(allocate_orientation_buffers(page.record, &buffers), 0);
   orientation_settings s = default_orientation_settings();

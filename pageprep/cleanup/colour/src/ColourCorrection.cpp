@@ -13,6 +13,7 @@
 #include "pageprep/ModuleEntries.h"
 #include "pageprep/Pipeline.h"
 #include "pageprep/SettingsFiles.h"
+#include "pageprep/SettingsTable.h"
 #include "pageprep/Smoothing.h"
 #include "pageprep/Timing.h"
 
@@ -39,6 +40,13 @@ constexpr size_t kCoefficientFileBytes = 8 * 3 * kCorrectionTerms + 4;
 // coefficients.
 constexpr int32_t kCannotOpen = -2;
 constexpr int32_t kWrongFile = -8;
+
+// The two texts that name the coefficient file: the folder (ending in its
+// separator) and the name, joined as they are.
+constexpr pageprep::SettingInfo kFolderSetting{"CColorCorr.Coefficients_Folder.Str", pageprep::SettingType::kText, 0, 1,
+                                               0, "folder of the coefficient file, with its trailing separator"};
+constexpr pageprep::SettingInfo kFileSetting{"CColorCorr.Coefficients_File.Str", pageprep::SettingType::kText, 0, 1, 0,
+                                             "name of the coefficient file; empty: no correction"};
 
 double read_le_double(const uint8_t* p) {
   uint64_t bits = 0;
@@ -217,14 +225,19 @@ int32_t Rql_LoadSettings(int32_t image_bag, color_correction_settings* settings)
   char text[256] = {};
   settings->folder.clear();
   settings->name.clear();
-  int32_t r = get_attribute_string(image_bag, "CColorCorr.Coefficients_Folder.Str", kAttributeValue, text, sizeof text);
+  int32_t r = get_attribute_string(image_bag, kFolderSetting.key, kAttributeValue, text, sizeof text);
   if (r < 0) return r;
   if (r == kAttributeFound) settings->folder = text;
   std::memset(text, 0, sizeof text);
-  r = get_attribute_string(image_bag, "CColorCorr.Coefficients_File.Str", kAttributeValue, text, sizeof text);
+  r = get_attribute_string(image_bag, kFileSetting.key, kAttributeValue, text, sizeof text);
   if (r < 0) return r;
   if (r == kAttributeFound) settings->name = text;
   return 0;
+}
+
+void append_setting_infos(std::vector<pageprep::SettingInfo>* out) {
+  out->push_back(kFolderSetting);
+  out->push_back(kFileSetting);
 }
 
 namespace {

@@ -20,7 +20,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "pageprep/SettingsTable.h"
 #include "pageprep/image_record.h"
 
 inline constexpr int32_t kCorrectionTerms = 20;
@@ -65,4 +67,6 @@ int32_t color_correction_slot_uses(int32_t slot);
 namespace CColorCorr {
 int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* enabled);
 int32_t Rql_LoadSettings(int32_t image_bag, color_correction_settings* settings);
+// Every key the colour correction reads, for the list of known settings.
+void append_setting_infos(std::vector<pageprep::SettingInfo>* out);
 }  // namespace CColorCorr

@@ -18,6 +18,7 @@ const std::vector<SettingInfo>& known_settings() {
     CColorCorr::append_setting_infos(&list);
     CColrDet::append_setting_infos(&list);
     CHoleDet::append_setting_infos(&list);
+    CHoleFil::append_setting_infos(&list);
     CBlkPage::append_setting_infos(&list);
     CBleach::append_setting_infos(&list);
     append_page_detect_result_infos(&list);

@@ -231,4 +231,6 @@ void append_setting_infos(std::vector<pageprep::SettingInfo>* out);
 namespace CHoleFil {
 int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* enabled);
 int32_t Rql_LoadSettings(int32_t bag, punch_fill_settings* settings);
+// Every key the hole fill reads, for the list of known settings.
+void append_setting_infos(std::vector<pageprep::SettingInfo>* out);
 }  // namespace CHoleFil

@@ -17,6 +17,7 @@
 #include "pageprep/Pipeline.h"
 #include "pageprep/ScannerResults.h"
 #include "pageprep/SettingsTable.h"
+#include "pageprep/SharedSettingKeys.h"
 
 namespace {
 
@@ -310,7 +311,7 @@ void append_page_detect_result_infos(std::vector<pageprep::SettingInfo>* out) {
     return keys;
   }();
   constexpr double kAny = pageprep::kAnyInt;
-  out->push_back(SettingInfo{"CSkwDet.PageDetection.Bool", SettingType::kBool, 1, -kAny - 1, kAny,
+  out->push_back(SettingInfo{kPageDetectionSwitchKey, SettingType::kBool, 1, -kAny - 1, kAny,
                              "0: the page detection is off and a stored page-detection record is used"});
   for (const char* key : {"CSkewDetect.Width_No_Filler.Int", "CSkewDetect.Height_No_Filler.Int"})
     out->push_back(SettingInfo{key, SettingType::kInt, 0, 1, 0, "stored page detection: the page size without filler"});
@@ -329,7 +330,7 @@ int32_t check_page_detect_rql_enable(int32_t bag, int32_t* enabled) {
     const int32_t r = get_current_image_bag(bag, 1, &image_bag);
     if (r < 0) return r;
     int32_t value = 1;
-    const int32_t read = get_attribute_int(image_bag, "CSkwDet.PageDetection.Bool", kAttributeValue, &value);
+    const int32_t read = get_attribute_int(image_bag, kPageDetectionSwitchKey, kAttributeValue, &value);
     if (enabled != nullptr) *enabled = value;
     return read < 0 ? read : 0;
   } catch (...) {

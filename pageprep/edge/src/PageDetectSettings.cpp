@@ -9,6 +9,7 @@
 
 #include "pageprep/AttributeStore.h"
 #include "pageprep/SettingsTable.h"
+#include "pageprep/SharedSettingKeys.h"
 
 namespace {
 
@@ -196,7 +197,7 @@ int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* deskew_done, int32_
   int32_t auto_deskew = 0, auto_crop = 0, hardware = 0, very_long = 0, deskewed = 0, cropped = 0;
   if ((r = read("auto_deskew", &auto_deskew)) < 0) return r;
   if ((r = read("auto_crop", &auto_crop)) < 0) return r;
-  if ((r = read("SystemConfig.NivraHardwareAvailable", &hardware)) < 0) return r;
+  if ((r = read(kHardwareAvailableKey, &hardware)) < 0) return r;
   if (hardware == 0) return 0;
   if ((r = read("Qvxscsi.DocSetup.VeryLongDoc.Enable", &very_long)) < 0) return r;
   if (very_long != 0) {
@@ -285,7 +286,7 @@ int32_t load_page_detect_settings(int32_t bag, int32_t bits_per_pixel, int32_t i
   in.side("CSkewDetect.min_page_rect_support", &s->min_page_rect_support, 20);
   // Hundredths of a degree, 1 when not given (the deskew module's default).
   int32_t passthrough = 1;
-  in.image("Deskew.ResampleMethod.AngleThreshold.Passthrough", &passthrough, 1);
+  in.image(kPassthroughAngleKey, &passthrough, 1);
   if (in.ok()) s->passthrough_angle = passthrough / 100.0;
   in.side("CSkewDetect.shear_angle.double", &s->shear_angle, 0.01);
   in.side("CSkewDetect.lms_outside_margin.double", &s->lms_outside_margin, 2.0);

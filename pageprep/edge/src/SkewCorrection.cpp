@@ -10,6 +10,7 @@
 #include "pageprep/ImageRecord.h"
 #include "pageprep/Pipeline.h"
 #include "pageprep/RotateByAngle.h"
+#include "pageprep/SharedSettingKeys.h"
 #include "pageprep/Timing.h"
 #include "internal/PlaneExtract.h"
 
@@ -181,7 +182,7 @@ int32_t deskew_side(int32_t bag) {
   r = load_page_detect_results(side_bag, 0, &results, image);
   if (r < 0) return r;
   int32_t output_format = kBitonalOutput;
-  r = get_attribute_int(side_bag, "output_image_color_format", kAttributeValue, &output_format);
+  r = get_attribute_int(side_bag, kOutputFormatKey, kAttributeValue, &output_format);
   if (r < 0) return r;
   const page_skew_result& skew = results.skew;
   if (skew.angle == 0.0 && skew.shift_x == 0.0 && skew.shift_y == 0.0 && results.width_no_filler == image.width &&
@@ -281,7 +282,7 @@ int32_t Rql_LoadSettings(int32_t image_bag, double angle, deskew_settings* setti
   settings->fast_rotation = 1;
   int32_t passthrough = 1, nearest = 40, bilinear = 1500;
   int32_t r = get_attribute_int(image_bag, "SkewCorrection.Resample_Method", kAttributeValue, &settings->resample_method);
-  if (r >= 0) r = get_attribute_int(image_bag, "Deskew.ResampleMethod.AngleThreshold.Passthrough", kAttributeValue, &passthrough);
+  if (r >= 0) r = get_attribute_int(image_bag, kPassthroughAngleKey, kAttributeValue, &passthrough);
   if (r >= 0) r = get_attribute_int(image_bag, "Deskew.ResampleMethod.AngleThreshold.NearestNeighbor", kAttributeValue, &nearest);
   if (r >= 0) r = get_attribute_int(image_bag, "Deskew.ResampleMethod.AngleThreshold.Bilinear", kAttributeValue, &bilinear);
   if (r < 0) return r;

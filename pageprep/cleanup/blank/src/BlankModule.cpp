@@ -12,6 +12,7 @@
 #include "pageprep/ModuleEntries.h"
 #include "pageprep/Pipeline.h"
 #include "pageprep/SettingsTable.h"
+#include "pageprep/SharedSettingKeys.h"
 #include "pageprep/Timing.h"
 #include "pageprep/page_detect_results.h"
 
@@ -23,7 +24,7 @@ constexpr const char* kIsDetectOnlyKey = "Nivra.Blank.Page.Is.Detect.Only";
 constexpr const char* kDeletionKey = "Nivra.Blank.Page.Deletion.Enable";
 constexpr const char* kSensitivityKey = "Nivra.Blank.Page.Content.Sensitivity";
 constexpr const char* kJudgedKey = "CBlkPage.Blank_Page_Detection_Done.Bool";
-constexpr const char* kHardwareKey = "SystemConfig.NivraHardwareAvailable";
+constexpr const char* kHardwareKey = kHardwareAvailableKey;
 constexpr const char* kDoneKey = "CBlkPage.Processing_Done.Bool";
 constexpr int32_t kNeutralSensitivity = 128;
 constexpr int32_t kNotRemembered = 999;
@@ -35,9 +36,9 @@ int32_t g_remembered_holes = kNotRemembered;
 
 int32_t read_holes_flag(int32_t bag, int32_t* holes) {
   int32_t ignore = 0, fill = 0;
-  int32_t r = get_attribute_int(bag, "Nivra.Ignore.Holes.Enable", kAttributeValue, &ignore);
+  int32_t r = get_attribute_int(bag, kIgnoreHolesKey, kAttributeValue, &ignore);
   if (r < 0) return r;
-  if ((r = get_attribute_int(bag, "Nivra.Fill.Holes.Enable", kAttributeValue, &fill)) < 0) return r;
+  if ((r = get_attribute_int(bag, kFillHolesKey, kAttributeValue, &fill)) < 0) return r;
   *holes = (ignore | fill) != 0 ? 1 : 0;
   return 0;
 }

@@ -17,6 +17,7 @@
 #include "pageprep/NumericGeometry.h"
 #include "pageprep/Pipeline.h"
 #include "pageprep/SettingsTable.h"
+#include "pageprep/SharedSettingKeys.h"
 #include "pageprep/Timing.h"
 #include "pageprep/page_detect_results.h"
 
@@ -409,8 +410,8 @@ int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* enabled) {
     const char* key;
     int32_t* value;
   } keys[] = {{"Color.BackgroundBleach.Enable", &on},
-              {"output_image_color_format", &output},
-              {"SystemConfig.NivraHardwareAvailable", &hardware},
+              {kOutputFormatKey, &output},
+              {kHardwareAvailableKey, &hardware},
               {"Prefetch.Active", &prefetch},
               {"AdvancedThreshold_Enabled", &advanced},
               {"QvxScsi.Color.Bitonal.Switching.Capable", &switching}};

@@ -16,6 +16,7 @@
 #include "pageprep/NumericGeometry.h"
 #include "pageprep/Pipeline.h"
 #include "pageprep/SettingsTable.h"
+#include "pageprep/SharedSettingKeys.h"
 #include "pageprep/Timing.h"
 #include "pageprep/page_detect_results.h"
 
@@ -513,9 +514,9 @@ int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* enabled) {
   int32_t on = 0, input = 2, output = 3, analyze_colour = 0;
   if ((r = get_attribute_int(image_bag, "ColorDetect.Enable", kAttributeValue, &on)) < 0) return r;
   if (on == 0) return 0;
-  if ((r = get_attribute_int(image_bag, "input_image_color_format", kAttributeValue, &input)) < 0) return r;
+  if ((r = get_attribute_int(image_bag, kInputFormatKey, kAttributeValue, &input)) < 0) return r;
   if (input != 1) return 0;
-  if ((r = get_attribute_int(image_bag, "output_image_color_format", kAttributeValue, &output)) < 0) return r;
+  if ((r = get_attribute_int(image_bag, kOutputFormatKey, kAttributeValue, &output)) < 0) return r;
   if ((r = get_attribute_int(image_bag, "Nivra.Analyze.Color.Enable", kAttributeValue, &analyze_colour)) < 0)
     return r;
   *enabled = (output == 3 && analyze_colour == 1) ? 0 : 1;
@@ -565,7 +566,7 @@ int32_t Rql_SaveResults(int32_t image_bag, color_detect_results res) {
       {"CColrDet.Color_Bkg.Bool", res.coloured_background},
       {"CColrDet.ColorContent.Int", res.content},
       {"ColorDetect.bColor", res.content == 3 ? 1 : 0},
-      {"output_image_color_format", color_output_format(choice, res.content)},
+      {kOutputFormatKey, color_output_format(choice, res.content)},
       {"ColorDetect.ConfidenceContent", res.content_confidence},
       {"ColorDetect.ConfidenceBackground", res.background_confidence},
   };

@@ -16,6 +16,7 @@
 #include "pageprep/Pipeline.h"
 #include "pageprep/PunchHoles.h"
 #include "pageprep/SettingsTable.h"
+#include "pageprep/SharedSettingKeys.h"
 #include "pageprep/Timing.h"
 #include "pageprep/page_detect_results.h"
 
@@ -258,7 +259,7 @@ int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* enabled) {
   int32_t r = get_current_image_bag(bag, 1, &image_bag);
   if (r < 0) return r;
   int32_t value = 0;
-  if ((r = get_attribute_int(image_bag, "Nivra.Fill.Holes.Enable", kAttributeValue, &value)) < 0) return r;
+  if ((r = get_attribute_int(image_bag, kFillHolesKey, kAttributeValue, &value)) < 0) return r;
   *enabled = value == 1 ? 1 : 0;
   return 0;
 }

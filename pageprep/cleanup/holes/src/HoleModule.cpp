@@ -10,6 +10,7 @@
 #include "pageprep/Pipeline.h"
 #include "pageprep/PunchHoles.h"
 #include "pageprep/SettingsTable.h"
+#include "pageprep/SharedSettingKeys.h"
 #include "pageprep/Timing.h"
 #include "pageprep/page_detect_results.h"
 
@@ -120,10 +121,10 @@ int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* enabled) {
   int32_t r = get_current_image_bag(bag, 1, &bag);  // every key of the rule is the current image bag's
   if (r < 0) return r;
   if ((r = get_attribute_int(bag, "CHoleDet.Hole_Detection_Done.Bool", kAttributeValue, &done)) < 0) return r;
-  if ((r = get_attribute_int(bag, "SystemConfig.NivraHardwareAvailable", kAttributeValue, &hardware)) < 0) return r;
+  if ((r = get_attribute_int(bag, kHardwareAvailableKey, kAttributeValue, &hardware)) < 0) return r;
   if (done != 0 && hardware == 0) return 0;
-  if ((r = get_attribute_int(bag, "Nivra.Fill.Holes.Enable", kAttributeValue, &fill)) < 0) return r;
-  if ((r = get_attribute_int(bag, "Nivra.Ignore.Holes.Enable", kAttributeValue, &ignore)) < 0) return r;
+  if ((r = get_attribute_int(bag, kFillHolesKey, kAttributeValue, &fill)) < 0) return r;
+  if ((r = get_attribute_int(bag, kIgnoreHolesKey, kAttributeValue, &ignore)) < 0) return r;
   *enabled = (fill != 0 || ignore != 0) ? 1 : 0;
   return 0;
 }

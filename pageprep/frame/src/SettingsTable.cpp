@@ -7,6 +7,7 @@
 #include "pageprep/BlankPages.h"
 #include "pageprep/ColourCorrection.h"
 #include "pageprep/ColourDetection.h"
+#include "pageprep/Deskew.h"
 #include "pageprep/PageDetectRecords.h"
 #include "pageprep/PunchHoles.h"
 
@@ -22,6 +23,7 @@ const std::vector<SettingInfo>& known_settings() {
     CBlkPage::append_setting_infos(&list);
     CBleach::append_setting_infos(&list);
     append_page_detect_result_infos(&list);
+    CSkwCorr::append_setting_infos(&list);
     return list;
   }();
   return all;

@@ -36,7 +36,7 @@ constexpr SettingInfo kNearest{"Deskew.ResampleMethod.AngleThreshold.NearestNeig
                                kAnyHigh, "angle below which the nearest pixel is taken, 1/100 degree"};
 constexpr SettingInfo kBilinear{"Deskew.ResampleMethod.AngleThreshold.Bilinear", SettingType::kInt, 1500, kAnyLow,
                                 kAnyHigh, "angle below which bilinear sampling is used, 1/100 degree"};
-constexpr SettingInfo kToneTable{"Gamma.lut", SettingType::kBlock, 0, 1, 0,
+constexpr SettingInfo kToneTable{kToneTableKey, SettingType::kBlock, 0, 1, 0,
                                  "256-byte tone table applied while rotating; another size is not used"};
 constexpr SettingInfo kFastRotation{"CSkwCor.Do_Fast_Rotation.Bool", SettingType::kBool, 1, kAnyLow, kAnyHigh,
                                     "1: rotate the two outer colour bytes at half resolution"};

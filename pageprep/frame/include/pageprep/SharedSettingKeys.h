@@ -13,6 +13,9 @@ inline constexpr const char* kIgnoreHolesKey = "Nivra.Ignore.Holes.Enable";
 inline constexpr const char* kPassthroughAngleKey = "Deskew.ResampleMethod.AngleThreshold.Passthrough";
 // 0: the page detection is off and the stages use a stored detection record.
 inline constexpr const char* kPageDetectionSwitchKey = "CSkwDet.PageDetection.Bool";
+// The 256-byte tone table of the scanner, which the deskew and the
+// scanner-background detection apply.
+inline constexpr const char* kToneTableKey = "Gamma.lut";
 // The colour format of the input and of the output (1 colour, 2 grey,
 // 3 bitonal).
 inline constexpr const char* kInputFormatKey = "input_image_color_format";

@@ -12,10 +12,19 @@
 // overflows its arithmetic or sizes a buffer or a loop without bound. A key
 // that is missing keeps the row's default.
 //
-// known_settings() answers which keys exist and their type, over every
-// module, so that a caller can warn about a key that nothing reads or a value
-// that does not parse. Keys compare as the store compares them: ASCII case
-// ignored and at most one trailing type suffix (".Int", ".Bool", ...) cut.
+// known_settings() answers which keys exist and their type, so that a
+// caller can warn about a key that nothing reads or a value that does not
+// parse. It lists the settings of the modules that declare them as tables
+// (colour correction, colour detection, punch-hole detection and fill,
+// blank-page detection, background bleach, deskew) and the keys of the
+// stored page-detection record. The page detection's own settings, the
+// bitonal conversion, orientation, health, scanner background, despeckle,
+// border crop, merge, rotation, DPI correction and debug dump still read
+// theirs inline and are not listed, nor are the modules' switches and the
+// results they store; a key missing from the list is therefore not yet
+// proof that nothing reads it. Keys compare as the store compares them:
+// ASCII case ignored and at most one trailing type suffix (".Int", ".Bool",
+// ...) cut.
 //
 // Cost: a table load is one store lookup per row; find_setting is linear in
 // the number of known keys (a few hundred).

@@ -176,29 +176,25 @@ int32_t load_edges(int32_t bag, page_edge_state* edges) {
 // fixed one: corners no more than kStoredReach pixels beyond any edge of
 // the image and shifts no longer than that (over three metres at 300 dpi,
 // beyond any sheet, yet small enough that coordinates, their sums and
-// their scaled copies stay far within 32 bits). The rotated size, which
-// only the deskew of the scan itself uses, is at most the bounding box of
-// the image turned by any angle (its width plus height); the angles lie
-// within one turn.
+// their scaled copies stay far within 32 bits). The rotated size lies
+// within that reach too (the deskew, its one user, bounds it by the scan it
+// turns); the angles lie within one turn.
 constexpr double kStoredReach = 1 << 20;
 constexpr double kMostDegrees = 360;
 
 struct StoredReach {
   double x_lo, x_hi, y_lo, y_hi, shift;
-  int64_t most_rotated_side;
 };
 
 StoredReach reach_of(const image_record& image) {
   const double w = std::max(image.width, 0), h = std::max(image.height, 0);
-  return StoredReach{-kStoredReach, w + kStoredReach, -kStoredReach, h + kStoredReach, kStoredReach,
-                     static_cast<int64_t>(w + h)};
+  return StoredReach{-kStoredReach, w + kStoredReach, -kStoredReach, h + kStoredReach, kStoredReach};
 }
 
 bool within(double v, double lo, double hi) { return v >= lo && v <= hi; }  // false for NaN
 
 // The skew part can describe a rotation of the image: finite angles within
-// one turn, finite shifts within the reach, a rotated size within the
-// bounding box.
+// one turn, finite shifts and a rotated size within the reach.
 bool skew_describes_page(const page_skew_result& skew, const StoredReach& reach) {
   for (double angle : {skew.angle, skew.page_angle, skew.alt_angle}) {
     if (!within(angle, -kMostDegrees, kMostDegrees)) return false;
@@ -206,7 +202,7 @@ bool skew_describes_page(const page_skew_result& skew, const StoredReach& reach)
   for (double shift : {skew.shift_x, skew.shift_y}) {
     if (!within(shift, -reach.shift, reach.shift)) return false;
   }
-  return skew.rot_width <= reach.most_rotated_side && skew.rot_height <= reach.most_rotated_side;
+  return skew.rot_width <= reach.shift && skew.rot_height <= reach.shift;
 }
 
 // Every corner of the quad finite and within the reach.

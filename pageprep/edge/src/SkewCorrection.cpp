@@ -270,8 +270,12 @@ int32_t deskew_bitonal(const deskew_settings& settings, int32_t deskew_type, ima
 
 int32_t deskew_page(const deskew_settings& settings, image_record image, image_record* result,
                     page_skew_result skew, page_quad use_page, page_quad, const uint8_t* background) {
-  // The stored size of the processed page is outside input.
-  if (skew.rot_width < 1 || skew.rot_height < 1) return kPpWrongFormat;
+  // The stored size of the processed page is outside input: the scan turned
+  // by any angle fits within its width plus height each way, and a larger
+  // size would only allocate fill.
+  const int64_t most_side = int64_t{image.width} + image.height;
+  if (skew.rot_width < 1 || skew.rot_height < 1 || skew.rot_width > most_side || skew.rot_height > most_side)
+    return kPpWrongFormat;
   int32_t r = 0;
   if (image.bits_per_pixel > 1) {
     // The rotation maps its fill through the tone table itself: the fill is

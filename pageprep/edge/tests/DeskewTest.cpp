@@ -252,6 +252,26 @@ TEST_F(DeskewTest, StoredSkewThatIsNoNumberKeepsThePage) {
   }
 }
 
+// A stored size of the deskewed page that the scan cannot have (turned by
+// any angle it fits within its width plus height) would allocate only fill:
+// the module fails and keeps the page.
+TEST_F(DeskewTest, StoredSizeBeyondTheTurnedScanKeepsThePage) {
+  for (const char* key : {"CSkwDet.RotWidth.Int", "CSkwDet.RotHeight.Int"}) {
+    for (int32_t size : {109, 1000000}) {
+      clear_attribute_store();
+      TestImage page(8, 1, 61, 47);
+      page.fill_random(4);
+      set_side(true);
+      store(kFrontImageBag, page.record());
+      put_job("output_image_color_format", 2);
+      put_attribute_double(kFrontSideBag, "CSkwDet.Angle.Double", kAttributeValue, 2.5);
+      put_attribute_int(kFrontSideBag, key, kAttributeValue, size);
+      EXPECT_LT(CSkwCorr::Rql_ProcessProc(kJobBag), 0) << key << " " << size;
+      EXPECT_TRUE(same_pixels(stored(kFrontImageBag), page.record())) << key << " " << size;
+    }
+  }
+}
+
 TEST_F(DeskewTest, ColourRotationFillsWithTheBackgroundMappedOnce) {
   uint8_t table[256];
   for (int k = 0; k < 256; ++k) table[k] = static_cast<uint8_t>((k * 5 + 3) & 255);

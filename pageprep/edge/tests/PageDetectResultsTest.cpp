@@ -261,10 +261,10 @@ TEST_F(PageDetectResultsTest, SkewOrPageThatCannotDescribeTheImageIsRefused) {
   }
   for (const char* key : {"CSkwDet.RotWidth.Int", "CSkwDet.RotHeight.Int"}) {
     clear_attribute_store();
-    put_attribute_int(kFrontSideBag, key, kAttributeValue, 201);
+    put_attribute_int(kFrontSideBag, key, kAttributeValue, 1048577);
     page_detect_results loaded;
     EXPECT_EQ(load_page_detect_results(kFrontSideBag, 0, &loaded, shape_only(120, 80)), -9) << key;
-    put_attribute_int(kFrontSideBag, key, kAttributeValue, 200);
+    put_attribute_int(kFrontSideBag, key, kAttributeValue, 1048576);
     EXPECT_EQ(load_page_detect_results(kFrontSideBag, 0, &loaded, shape_only(120, 80)), 0) << key;
   }
 }

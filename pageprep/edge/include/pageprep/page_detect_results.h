@@ -150,9 +150,8 @@ TARN_C_EXPORT int32_t save_page_detect_results(int32_t bag, page_detect_results 
 // block reaches. The one reader of the stored record, so that every stage
 // can trust what it is given: a record whose skew or whose found page or
 // page to use cannot describe the image (an angle, shift or corner that is
-// not finite, an angle beyond one turn, a shift or corner more than 2^20
-// pixels outside the image, a rotated side longer than the image's width
-// plus height) is refused with -9, *results then holding the defaults of a side on
+// not finite, an angle beyond one turn, a shift, corner or rotated side
+// reaching more than 2^20 pixels outside the image) is refused with -9, *results then holding the defaults of a side on
 // which nothing was detected; the corners of the processed page, which
 // only bound later work, are held within that reach (a processed page with
 // a corner that is no number becomes the whole-image quad).

@@ -46,10 +46,6 @@ constexpr Row int_row(const char* key, double value, double lo, double hi, const
 constexpr Row bool_row(const char* key, double value, const char* meaning, int32_t color_detect_settings::*field) {
   return Row{SettingInfo{key, SettingType::kBool, value, -kAnyInt - 1, kAnyInt, meaning}, field, nullptr};
 }
-constexpr Row double_row(const char* key, double value, double lo, double hi, const char* meaning,
-                         double color_detect_settings::*field) {
-  return Row{SettingInfo{key, SettingType::kDouble, value, lo, hi, meaning}, nullptr, field};
-}
 
 // Read before the rest; selects the rows of kJpegRows or kNonJpegRows.
 constexpr SettingInfo kJpegFormat{"CColrDet.JpegImageFormat", SettingType::kBool, 0, -kAnyInt - 1, kAnyInt,

@@ -14,6 +14,7 @@
 // key itself (a length byte and the key's text before the value's), so that
 // saved inputs keep their keys when the list grows. Quotes and angle
 // brackets become digits, so that every item stays one item.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -4,16 +4,20 @@
 #include "pageprep/page_detect_results.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "pageprep/AttributeStore.h"
 #include "pageprep/ImageRecord.h"
 #include "pageprep/PageDetectRecords.h"
 #include "pageprep/Pipeline.h"
 #include "pageprep/ScannerResults.h"
+#include "pageprep/SettingsTable.h"
+#include "pageprep/SharedSettingKeys.h"
 
 namespace {
 
@@ -166,6 +170,69 @@ int32_t load_edges(int32_t bag, page_edge_state* edges) {
   return 0;
 }
 
+// What a stored record may hold and still describe a page of the image.
+// The image a stage holds may already be the deskewed and cut page while
+// the record's corners stay in the scan's coordinates, so the reach is a
+// fixed one: corners no more than kStoredReach pixels beyond any edge of
+// the image and shifts no longer than that (over three metres at 300 dpi,
+// beyond any sheet, yet small enough that coordinates, their sums and
+// their scaled copies stay far within 32 bits). The rotated size lies
+// within that reach too (the deskew, its one user, bounds it by the scan it
+// turns); the angles lie within one turn.
+constexpr double kStoredReach = 1 << 20;
+constexpr double kMostDegrees = 360;
+
+struct StoredReach {
+  double x_lo, x_hi, y_lo, y_hi, shift;
+};
+
+StoredReach reach_of(const image_record& image) {
+  const double w = std::max(image.width, 0), h = std::max(image.height, 0);
+  return StoredReach{-kStoredReach, w + kStoredReach, -kStoredReach, h + kStoredReach, kStoredReach};
+}
+
+bool within(double v, double lo, double hi) { return v >= lo && v <= hi; }  // false for NaN
+
+// The skew part can describe a rotation of the image: finite angles within
+// one turn, finite shifts and a rotated size within the reach.
+bool skew_describes_page(const page_skew_result& skew, const StoredReach& reach) {
+  for (double angle : {skew.angle, skew.page_angle, skew.alt_angle}) {
+    if (!within(angle, -kMostDegrees, kMostDegrees)) return false;
+  }
+  for (double shift : {skew.shift_x, skew.shift_y}) {
+    if (!within(shift, -reach.shift, reach.shift)) return false;
+  }
+  return skew.rot_width <= reach.shift && skew.rot_height <= reach.shift;
+}
+
+// Every corner of the quad finite and within the reach.
+bool quad_within(page_quad quad, const StoredReach& reach) {
+  for (int32_t i = 0; i < 8; ++i) {
+    const quad_point& p = *quad_corner(&quad, i);
+    if (!within(p.x, reach.x_lo, reach.x_hi) || !within(p.y, reach.y_lo, reach.y_hi)) return false;
+  }
+  return true;
+}
+
+// The processed page only bounds the work of later stages: a corner far
+// outside the image says that the side lies beyond it and is held at the
+// reach; a corner that is no number says nothing, and the quad falls back
+// to the one of a side on which nothing was found.
+void hold_quad_within(const StoredReach& reach, const page_quad& fallback, page_quad* quad) {
+  for (int32_t i = 0; i < 8; ++i) {
+    const quad_point& p = *quad_corner(quad, i);
+    if (std::isnan(p.x) || std::isnan(p.y)) {
+      *quad = fallback;
+      return;
+    }
+  }
+  for (int32_t i = 0; i < 8; ++i) {
+    quad_point* p = quad_corner(quad, i);
+    p->x = std::clamp(p->x, reach.x_lo, reach.x_hi);
+    p->y = std::clamp(p->y, reach.y_lo, reach.y_hi);
+  }
+}
+
 int32_t load_results(int32_t bag, int32_t read_edges, page_detect_results* results, image_record image) {
   std::memset(results, 0, sizeof(*results));
   results->width_no_filler = image.width;
@@ -193,11 +260,65 @@ int32_t load_results(int32_t bag, int32_t read_edges, page_detect_results* resul
   }
   if (r < 0) return r;
   init_page_edge_lists(&results->edges);
-  if (read_edges != 1) return 0;
-  return load_edges(bag, &results->edges);
+  if (read_edges == 1 && (r = load_edges(bag, &results->edges)) < 0) return r;
+  return 0;
+}
+
+// The stored record as the stages may trust it. The skew and the two quads
+// that say where the page lies in the scan (the stages sample, cut and
+// rotate by them) must describe the image: a value that is not finite or
+// far outside it is no correction, the record is refused and the caller
+// gets the defaults of a side on which nothing was detected. The processed
+// page is held within the reach.
+int32_t load_checked_results(int32_t bag, int32_t read_edges, page_detect_results* results, image_record image) {
+  const int32_t r = load_results(bag, read_edges, results, image);
+  if (r < 0) return r;
+  const StoredReach reach = reach_of(image);
+  page_skew_result default_skew;
+  page_quad default_quad;
+  init_page_detect_results(image, &default_skew, &default_quad);
+  if (!skew_describes_page(results->skew, reach) || !quad_within(results->page, reach) ||
+      !quad_within(results->use_page, reach)) {
+    free_page_edge_lists(&results->edges);
+    results->skew = default_skew;
+    results->page = results->use_page = results->processed_page = default_quad;
+    return kPpWrongFormat;
+  }
+  hold_quad_within(reach, default_quad, &results->processed_page);
+  return r;
 }
 
 }  // namespace
+
+void append_page_detect_result_infos(std::vector<pageprep::SettingInfo>* out) {
+  using pageprep::SettingInfo;
+  using pageprep::SettingType;
+  // The quads' keys are made from their parts once; the list refers to them
+  // for the life of the library.
+  static const std::vector<std::string> quad_keys = [] {
+    std::vector<std::string> keys;
+    for (const QuadKeys& quad : kQuads) {
+      keys.push_back(std::string(quad.prefix) + "FoundRect.Bool");
+      for (const char* corner : kCornerNames) {
+        keys.push_back(std::string(quad.prefix) + corner + "X.Double");
+        keys.push_back(std::string(quad.prefix) + corner + "Y.Double");
+      }
+    }
+    return keys;
+  }();
+  constexpr double kAny = pageprep::kAnyInt;
+  out->push_back(SettingInfo{kPageDetectionSwitchKey, SettingType::kBool, 1, -kAny - 1, kAny,
+                             "0: the page detection is off and a stored page-detection record is used"});
+  for (const char* key : {"CSkewDetect.Width_No_Filler.Int", "CSkewDetect.Height_No_Filler.Int"})
+    out->push_back(SettingInfo{key, SettingType::kInt, 0, 1, 0, "stored page detection: the page size without filler"});
+  for (const DoubleKey& key : kDoubles)
+    out->push_back(SettingInfo{key.key, SettingType::kDouble, 0, 1, 0, "stored page detection: an angle or shift"});
+  for (const IntKey& key : kInts)
+    out->push_back(SettingInfo{key.key, SettingType::kInt, 0, 1, 0, "stored page detection: a size or confidence"});
+  for (const std::string& key : quad_keys)
+    out->push_back(SettingInfo{key.c_str(), key.ends_with(".Bool") ? SettingType::kBool : SettingType::kDouble, 0, 1, 0,
+                               "stored page detection: a page corner"});
+}
 
 int32_t check_page_detect_rql_enable(int32_t bag, int32_t* enabled) {
   try {
@@ -205,7 +326,7 @@ int32_t check_page_detect_rql_enable(int32_t bag, int32_t* enabled) {
     const int32_t r = get_current_image_bag(bag, 1, &image_bag);
     if (r < 0) return r;
     int32_t value = 1;
-    const int32_t read = get_attribute_int(image_bag, "CSkwDet.PageDetection.Bool", kAttributeValue, &value);
+    const int32_t read = get_attribute_int(image_bag, kPageDetectionSwitchKey, kAttributeValue, &value);
     if (enabled != nullptr) *enabled = value;
     return read < 0 ? read : 0;
   } catch (...) {
@@ -225,7 +346,7 @@ int32_t load_page_detect_results(int32_t bag, int32_t read_edges, page_detect_re
                                  image_record image) {
   if (results == nullptr) return kPpWrongFormat;
   try {
-    return load_results(bag, read_edges, results, image);
+    return load_checked_results(bag, read_edges, results, image);
   } catch (...) {
     return map_module_error(kPpNoMemory);
   }

@@ -8,12 +8,19 @@
 #include <string>
 
 #include "pageprep/AttributeStore.h"
+#include "pageprep/SettingsTable.h"
+#include "pageprep/SharedSettingKeys.h"
 
 namespace {
 
 constexpr const char* kPrefix = "CSkewDetect";
 constexpr size_t kPrefixLength = 11;
 constexpr uint8_t kMiddle = 128;
+// Distances and row counts in pixels; the searches scale and add them to
+// image sizes in 32 bits.
+constexpr int32_t kMostPixels = static_cast<int32_t>(pageprep::kMaxPixelsAt300);
+// The grey-level difference a shadow may show.
+constexpr int32_t kMostLevels = 255;
 
 int32_t get_typed(int32_t bag, const char* key, const char* field, int32_t* value) {
   return get_attribute_int(bag, key, field, value);
@@ -63,6 +70,13 @@ class Loader {
   template <typename T, typename D>
   bool side(const char* key, T* field, D preset) {
     return side_as(is_front_, key, field, preset);
+  }
+  // A side setting held to the range in which it means something.
+  template <typename T, typename D>
+  bool side_within(const char* key, T* field, D preset, T lo, T hi) {
+    const bool found = side(key, field, preset);
+    *field = pageprep::setting_within(*field, lo, hi);
+    return found;
   }
   template <typename T, typename D>
   bool side_as(int32_t is_front, const char* key, T* field, D preset) {
@@ -183,7 +197,7 @@ int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* deskew_done, int32_
   int32_t auto_deskew = 0, auto_crop = 0, hardware = 0, very_long = 0, deskewed = 0, cropped = 0;
   if ((r = read("auto_deskew", &auto_deskew)) < 0) return r;
   if ((r = read("auto_crop", &auto_crop)) < 0) return r;
-  if ((r = read("SystemConfig.NivraHardwareAvailable", &hardware)) < 0) return r;
+  if ((r = read(kHardwareAvailableKey, &hardware)) < 0) return r;
   if (hardware == 0) return 0;
   if ((r = read("Qvxscsi.DocSetup.VeryLongDoc.Enable", &very_long)) < 0) return r;
   if (very_long != 0) {
@@ -255,7 +269,7 @@ int32_t load_page_detect_settings(int32_t bag, int32_t bits_per_pixel, int32_t i
   in.side("CSkewDetect.color_stats_error_sum_thr_black_bkg", &s->color_stats_error_sum_thr_black_bkg, 96);
   in.side("CSkewDetect.bw_black_skip", &s->bw_black_skip, 7);
   in.side("CSkewDetect.bw_white_skip", &s->bw_white_skip, 2);
-  in.side("CSkewDetect.max_streak_width", &s->max_streak_width, 13);
+  in.side_within("CSkewDetect.max_streak_width", &s->max_streak_width, 13, 0, kMostPixels);
   in.side("CSkewDetect.step_white_bkg", &s->step_white_bkg, 4);
   in.side("CSkewDetect.step_black_bkg", &s->step_black_bkg, 16);
   in.side("CSkewDetect.thr_lms_crop", &s->thr_lms_crop, 30);
@@ -272,7 +286,7 @@ int32_t load_page_detect_settings(int32_t bag, int32_t bits_per_pixel, int32_t i
   in.side("CSkewDetect.min_page_rect_support", &s->min_page_rect_support, 20);
   // Hundredths of a degree, 1 when not given (the deskew module's default).
   int32_t passthrough = 1;
-  in.image("Deskew.ResampleMethod.AngleThreshold.Passthrough", &passthrough, 1);
+  in.image(kPassthroughAngleKey, &passthrough, 1);
   if (in.ok()) s->passthrough_angle = passthrough / 100.0;
   in.side("CSkewDetect.shear_angle.double", &s->shear_angle, 0.01);
   in.side("CSkewDetect.lms_outside_margin.double", &s->lms_outside_margin, 2.0);
@@ -280,7 +294,7 @@ int32_t load_page_detect_settings(int32_t bag, int32_t bits_per_pixel, int32_t i
   in.side("CSkewDetect.max_side_height_diff", &s->max_side_height_diff, 20);
   in.side("CSkewDetect.max_side_width_diff", &s->max_side_width_diff, 20);
   in.side("CSkewDetect.perc_packed_height_for_streak", &s->perc_packed_height_for_streak, 10);
-  in.side("CSkewDetect.num_lines_check_streaks", &s->num_lines_check_streaks, 10);
+  in.side_within("CSkewDetect.num_lines_check_streaks", &s->num_lines_check_streaks, 10, 0, kMostPixels);
   in.side("CSkewDetect.white_bkg_threshold", &s->white_bkg_threshold, 128);
 
   if (in.ok() && bits_per_pixel == 8) {
@@ -328,10 +342,10 @@ int32_t load_page_detect_settings(int32_t bag, int32_t bits_per_pixel, int32_t i
   in.image("CSkewDetect.corner_mask_rad.Int", &s->corner_mask_rad, 0);
 
   in.side("CSkewDetect.page_detect_contrast_thr", &s->page_detect_contrast_thr, 100);
-  in.side("CSkewDetect.offsets.left", &s->offsets.left, 2);
-  in.side("CSkewDetect.offsets.right", &s->offsets.right, 2);
-  in.side("CSkewDetect.offsets.top", &s->offsets.top, 2);
-  in.side("CSkewDetect.offsets.bottom", &s->offsets.bottom, 2);
+  in.side_within("CSkewDetect.offsets.left", &s->offsets.left, 2, -kMostPixels, kMostPixels);
+  in.side_within("CSkewDetect.offsets.right", &s->offsets.right, 2, -kMostPixels, kMostPixels);
+  in.side_within("CSkewDetect.offsets.top", &s->offsets.top, 2, -kMostPixels, kMostPixels);
+  in.side_within("CSkewDetect.offsets.bottom", &s->offsets.bottom, 2, -kMostPixels, kMostPixels);
   in.side("CSkewDetect.dx", &s->dx, 0);
   in.side("CSkewDetect.dy", &s->dy, 0);
   in.side_as(1, "CSkewDetect.trust_front_side", &s->trust_front_side, 1);
@@ -382,9 +396,9 @@ int32_t load_page_detect_settings(int32_t bag, int32_t bits_per_pixel, int32_t i
   if ((s->Remove_Shadows_Left | s->Remove_Shadows_Right | s->Remove_Shadows_Top | s->Remove_Shadows_Bottom) != 0) {
     s->Remove_Shadows = 1;
   }
-  in.side("CSkewDetect.Shadow_Diff", &s->Shadow_Diff, 16);
-  in.side("CSkewDetect.Shadow_Step", &s->Shadow_Step, 2);
-  in.side("CSkewDetect.Shadow_Dist", &s->Shadow_Dist, 50);
+  in.side_within("CSkewDetect.Shadow_Diff", &s->Shadow_Diff, 16, 0, kMostLevels);
+  in.side_within("CSkewDetect.Shadow_Step", &s->Shadow_Step, 2, 1, kMostPixels);
+  in.side_within("CSkewDetect.Shadow_Dist", &s->Shadow_Dist, 50, 0, kMostPixels);
   in.side("CSkewDetect.Shadow_Min_Edge_Perc", &s->Shadow_Min_Edge_Perc, 25);
   in.side("CSkewDetect.Shadow_Min_Side_Count", &s->Shadow_Min_Side_Count, 5);
   in.side("CSkewDetect.Remove_Small_Tabs", &s->Remove_Small_Tabs, 0);

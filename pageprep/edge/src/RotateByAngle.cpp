@@ -190,7 +190,7 @@ rotation_steps rotation_fixed_point_steps(float angle, float scale_x, float scal
   const float D = static_cast<float>(b * s);
   rotation_steps steps;
   steps.step_x = to_fixed(A);
-  steps.step_y = -to_fixed(C);
+  steps.step_y = to_fixed(-C);
   steps.row_x = to_fixed(D);
   steps.row_y = to_fixed(B);
   const float P = static_cast<float>(static_cast<double>(origin_x) - static_cast<double>(A) * dest_x -
@@ -206,6 +206,12 @@ int32_t rotate_image_by_angle(image_record source, image_record* destination, fl
                               float scale_y, float origin_x, float origin_y, float dest_x, float dest_y,
                               int32_t fill, const uint8_t* tone_table, int32_t interpolation, int32_t* status) {
   if (status != nullptr) *status = 0;
+  // A rotation that cannot be computed paints nothing: every destination
+  // pixel would become fill.
+  for (float v : {angle, scale_x, scale_y, origin_x, origin_y, dest_x, dest_y}) {
+    if (!std::isfinite(v)) return kRotationArgumentsUnusable;
+  }
+  if (scale_x == 0.0f || scale_y == 0.0f) return kRotationArgumentsUnusable;
   if (tone_table != nullptr) fill = tone_table[fill & 255];
   const uint8_t fill_byte = static_cast<uint8_t>(fill);
   const bool bicubic = interpolation != kBilinearInterpolation;

@@ -10,6 +10,8 @@
 #include "pageprep/ImageRecord.h"
 #include "pageprep/Pipeline.h"
 #include "pageprep/RotateByAngle.h"
+#include "pageprep/SettingsTable.h"
+#include "pageprep/SharedSettingKeys.h"
 #include "pageprep/Timing.h"
 #include "internal/PlaneExtract.h"
 
@@ -19,6 +21,25 @@ constexpr int32_t kBitonalOutput = 3;
 constexpr int32_t kToneTableSize = 256;
 constexpr uint8_t kBitonalFill = 255;  // white, as the bitonal shear starts
 constexpr uint8_t kGrayThreshold = 128;
+
+// The deskew's settings. The three angle thresholds, in hundredths of a
+// degree, are only compared with the angle, so any value means something.
+using pageprep::SettingInfo;
+using pageprep::SettingType;
+constexpr double kAnyLow = -pageprep::kAnyInt - 1, kAnyHigh = pageprep::kAnyInt;
+constexpr SettingInfo kEnable{"CSkwCor.Enable", SettingType::kBool, 1, kAnyLow, kAnyHigh, "1: deskew the page"};
+constexpr SettingInfo kResampleMethod{"SkewCorrection.Resample_Method", SettingType::kInt, 2, kAnyLow, kAnyHigh,
+                                      "3 bicubic, other values bilinear, where the angle thresholds leave the choice"};
+constexpr SettingInfo kPassthrough{kPassthroughAngleKey, SettingType::kInt, 1, kAnyLow, kAnyHigh,
+                                   "angle below which the page is only cut, 1/100 degree"};
+constexpr SettingInfo kNearest{"Deskew.ResampleMethod.AngleThreshold.NearestNeighbor", SettingType::kInt, 40, kAnyLow,
+                               kAnyHigh, "angle below which the nearest pixel is taken, 1/100 degree"};
+constexpr SettingInfo kBilinear{"Deskew.ResampleMethod.AngleThreshold.Bilinear", SettingType::kInt, 1500, kAnyLow,
+                                kAnyHigh, "angle below which bilinear sampling is used, 1/100 degree"};
+constexpr SettingInfo kToneTable{kToneTableKey, SettingType::kBlock, 0, 1, 0,
+                                 "256-byte tone table applied while rotating; another size is not used"};
+constexpr SettingInfo kFastRotation{"CSkwCor.Do_Fast_Rotation.Bool", SettingType::kBool, 1, kAnyLow, kAnyHigh,
+                                    "1: rotate the two outer colour bytes at half resolution"};
 
 // An 8-bit plane of the source's size and resolutions.
 int32_t alloc_plane(const image_record& like, int32_t width, int32_t height, image_record* plane) {
@@ -181,7 +202,7 @@ int32_t deskew_side(int32_t bag) {
   r = load_page_detect_results(side_bag, 0, &results, image);
   if (r < 0) return r;
   int32_t output_format = kBitonalOutput;
-  r = get_attribute_int(side_bag, "output_image_color_format", kAttributeValue, &output_format);
+  r = get_attribute_int(side_bag, kOutputFormatKey, kAttributeValue, &output_format);
   if (r < 0) return r;
   const page_skew_result& skew = results.skew;
   if (skew.angle == 0.0 && skew.shift_x == 0.0 && skew.shift_y == 0.0 && results.width_no_filler == image.width &&
@@ -249,8 +270,12 @@ int32_t deskew_bitonal(const deskew_settings& settings, int32_t deskew_type, ima
 
 int32_t deskew_page(const deskew_settings& settings, image_record image, image_record* result,
                     page_skew_result skew, page_quad use_page, page_quad, const uint8_t* background) {
-  // The stored size of the processed page is outside input.
-  if (skew.rot_width < 1 || skew.rot_height < 1) return kPpWrongFormat;
+  // The stored size of the processed page is outside input: the scan turned
+  // by any angle fits within its width plus height each way, and a larger
+  // size would only allocate fill.
+  const int64_t most_side = int64_t{image.width} + image.height;
+  if (skew.rot_width < 1 || skew.rot_height < 1 || skew.rot_width > most_side || skew.rot_height > most_side)
+    return kPpWrongFormat;
   int32_t r = 0;
   if (image.bits_per_pixel > 1) {
     // The rotation maps its fill through the tone table itself: the fill is
@@ -271,19 +296,21 @@ int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* enabled) {
   const int32_t r = get_current_image_bag(bag, 1, &image_bag);
   if (r < 0) return r;
   *enabled = 1;
-  const int32_t read = get_attribute_int(image_bag, "CSkwCor.Enable", kAttributeValue, enabled);
+  const int32_t read = get_attribute_int(image_bag, kEnable.key, kAttributeValue, enabled);
   return read < 0 ? read : 0;
 }
 
 int32_t Rql_LoadSettings(int32_t image_bag, double angle, deskew_settings* settings) {
   std::memset(settings, 0, sizeof(*settings));
-  settings->resample_method = 2;
-  settings->fast_rotation = 1;
-  int32_t passthrough = 1, nearest = 40, bilinear = 1500;
-  int32_t r = get_attribute_int(image_bag, "SkewCorrection.Resample_Method", kAttributeValue, &settings->resample_method);
-  if (r >= 0) r = get_attribute_int(image_bag, "Deskew.ResampleMethod.AngleThreshold.Passthrough", kAttributeValue, &passthrough);
-  if (r >= 0) r = get_attribute_int(image_bag, "Deskew.ResampleMethod.AngleThreshold.NearestNeighbor", kAttributeValue, &nearest);
-  if (r >= 0) r = get_attribute_int(image_bag, "Deskew.ResampleMethod.AngleThreshold.Bilinear", kAttributeValue, &bilinear);
+  settings->resample_method = static_cast<int32_t>(kResampleMethod.default_value);
+  settings->fast_rotation = static_cast<int32_t>(kFastRotation.default_value);
+  int32_t passthrough = static_cast<int32_t>(kPassthrough.default_value);
+  int32_t nearest = static_cast<int32_t>(kNearest.default_value);
+  int32_t bilinear = static_cast<int32_t>(kBilinear.default_value);
+  int32_t r = get_attribute_int(image_bag, kResampleMethod.key, kAttributeValue, &settings->resample_method);
+  if (r >= 0) r = get_attribute_int(image_bag, kPassthrough.key, kAttributeValue, &passthrough);
+  if (r >= 0) r = get_attribute_int(image_bag, kNearest.key, kAttributeValue, &nearest);
+  if (r >= 0) r = get_attribute_int(image_bag, kBilinear.key, kAttributeValue, &bilinear);
   if (r < 0) return r;
   const double a = std::fabs(angle);
   const double tp = passthrough / 100.0, tn = nearest / 100.0, tb = bilinear / 100.0;
@@ -297,13 +324,19 @@ int32_t Rql_LoadSettings(int32_t image_bag, double angle, deskew_settings* setti
   int32_t size = kToneTableSize;
   uint8_t table[kToneTableSize];
   // A shorter block lowers size: the table is used only when it is whole.
-  if (get_attribute_buffer(image_bag, "Gamma.lut", kAttributeValue, table, &size) == kAttributeFound &&
+  if (get_attribute_buffer(image_bag, kToneTable.key, kAttributeValue, table, &size) == kAttributeFound &&
       size == kToneTableSize) {
     std::memcpy(settings->tone_table, table, sizeof(table));
     settings->tone_table_in_use = settings->tone_table;
   }
-  r = get_attribute_int(image_bag, "CSkwCor.Do_Fast_Rotation.Bool", kAttributeValue, &settings->fast_rotation);
+  r = get_attribute_int(image_bag, kFastRotation.key, kAttributeValue, &settings->fast_rotation);
   return r < 0 ? r : 0;
+}
+
+void append_setting_infos(std::vector<pageprep::SettingInfo>* out) {
+  for (const pageprep::SettingInfo* info :
+       {&kEnable, &kResampleMethod, &kPassthrough, &kNearest, &kBilinear, &kToneTable, &kFastRotation})
+    out->push_back(*info);
 }
 
 int32_t Rql_ProcessProc(int32_t bag) {

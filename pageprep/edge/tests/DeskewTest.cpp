@@ -3,6 +3,7 @@
 // pages with their fills, and images it does not take.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -226,6 +227,51 @@ TEST_F(DeskewTest, ShearMovesWholePixels) {
 // A colour page rotated by 3 degrees: the corners outside the source show
 // the background median, through the tone table once; the fast mode's first
 // and third bytes come from a half-resolution plane.
+// A stored angle, shift or origin that is no number is no correction: the
+// module fails with the stored image kept, never painting the page.
+TEST_F(DeskewTest, StoredSkewThatIsNoNumberKeepsThePage) {
+  const struct {
+    const char* key;
+    double value;
+  } cases[] = {{"CSkwDet.Angle.Double", NAN},         {"CSkwDet.Angle.Double", INFINITY},
+               {"CSkwDet.Angle.Double", 1e308},       {"CSkwDet.ShiftX.Double", NAN},
+               {"CSkwDet.UsePageTLX.Double", NAN},    {"CSkwDet.UsePageTLY.Double", 1e308}};
+  for (int32_t bits : {8, 24, 1}) {
+    for (const auto& c : cases) {
+      clear_attribute_store();
+      TestImage page(bits, bits / 8 > 0 ? bits / 8 : 1, 61, 47);
+      page.fill_random(9);
+      set_side(true);
+      store(kFrontImageBag, page.record());
+      put_job("output_image_color_format", 2);
+      put_attribute_double(kFrontSideBag, "CSkwDet.Angle.Double", kAttributeValue, 2.5);
+      put_attribute_double(kFrontSideBag, c.key, kAttributeValue, c.value);
+      EXPECT_LT(CSkwCorr::Rql_ProcessProc(kJobBag), 0) << bits << " " << c.key << " " << c.value;
+      EXPECT_TRUE(same_pixels(stored(kFrontImageBag), page.record())) << bits << " " << c.key << " " << c.value;
+    }
+  }
+}
+
+// A stored size of the deskewed page that the scan cannot have (turned by
+// any angle it fits within its width plus height) would allocate only fill:
+// the module fails and keeps the page.
+TEST_F(DeskewTest, StoredSizeBeyondTheTurnedScanKeepsThePage) {
+  for (const char* key : {"CSkwDet.RotWidth.Int", "CSkwDet.RotHeight.Int"}) {
+    for (int32_t size : {109, 1000000}) {
+      clear_attribute_store();
+      TestImage page(8, 1, 61, 47);
+      page.fill_random(4);
+      set_side(true);
+      store(kFrontImageBag, page.record());
+      put_job("output_image_color_format", 2);
+      put_attribute_double(kFrontSideBag, "CSkwDet.Angle.Double", kAttributeValue, 2.5);
+      put_attribute_int(kFrontSideBag, key, kAttributeValue, size);
+      EXPECT_LT(CSkwCorr::Rql_ProcessProc(kJobBag), 0) << key << " " << size;
+      EXPECT_TRUE(same_pixels(stored(kFrontImageBag), page.record())) << key << " " << size;
+    }
+  }
+}
+
 TEST_F(DeskewTest, ColourRotationFillsWithTheBackgroundMappedOnce) {
   uint8_t table[256];
   for (int k = 0; k < 256; ++k) table[k] = static_cast<uint8_t>((k * 5 + 3) & 255);

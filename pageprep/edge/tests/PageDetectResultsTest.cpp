@@ -232,6 +232,81 @@ TEST_F(PageDetectResultsTest, StoredEdgeCountsAreBoundByTheirBlocks) {
   }
 }
 
+// A stored skew or page that cannot describe the image is refused, and the
+// caller gets the record of a side on which nothing was found.
+TEST_F(PageDetectResultsTest, SkewOrPageThatCannotDescribeTheImageIsRefused) {
+  const double inf = INFINITY;
+  const struct {
+    const char* key;
+    double value;
+  } doubles[] = {
+      {"CSkwDet.Angle.Double", NAN},       {"CSkwDet.Angle.Double", inf},      {"CSkwDet.Angle.Double", 1e308},
+      {"CSkwDet.Angle.Double", -361},      {"CSkwDet.PageAngle.Double", NAN},  {"CSkwDet.AltAngle.Double", -inf},
+      {"CSkwDet.ShiftX.Double", NAN},      {"CSkwDet.ShiftY.Double", 1e308},   {"CSkwDet.ShiftX.Double", -1048577},
+      {"CSkwDet.PageTLX.Double", -3000000}, {"CSkwDet.PageBRY.Double", 1e300},  {"CSkwDet.PageLMSBLX.Double", NAN},
+      {"CSkwDet.UsePageTLX.Double", 1e308}, {"CSkwDet.UsePageTRY.Double", -inf}, {"CSkwDet.UsePageTLY.Double", 1048657},
+  };
+  for (const auto& c : doubles) {
+    clear_attribute_store();
+    put_attribute_double(kFrontSideBag, "CSkwDet.PageTRX.Double", kAttributeValue, 115);
+    put_attribute_double(kFrontSideBag, c.key, kAttributeValue, c.value);
+    page_detect_results loaded;
+    EXPECT_EQ(load_page_detect_results(kFrontSideBag, 0, &loaded, shape_only(120, 80)), -9) << c.key << " " << c.value;
+    EXPECT_EQ(loaded.skew.angle, 0.0);
+    EXPECT_EQ(loaded.skew.shift_x, 0.0);
+    EXPECT_EQ(loaded.skew.rot_width, 120);
+    EXPECT_EQ(loaded.page.tl.x, 0.0);
+    EXPECT_EQ(loaded.page.tr.x, 119.0);
+    EXPECT_EQ(loaded.use_page.br.x, 119.0);
+  }
+  for (const char* key : {"CSkwDet.RotWidth.Int", "CSkwDet.RotHeight.Int"}) {
+    clear_attribute_store();
+    put_attribute_int(kFrontSideBag, key, kAttributeValue, 1048577);
+    page_detect_results loaded;
+    EXPECT_EQ(load_page_detect_results(kFrontSideBag, 0, &loaded, shape_only(120, 80)), -9) << key;
+    put_attribute_int(kFrontSideBag, key, kAttributeValue, 1048576);
+    EXPECT_EQ(load_page_detect_results(kFrontSideBag, 0, &loaded, shape_only(120, 80)), 0) << key;
+  }
+}
+
+// The processed page's corners far outside the image are held at the
+// reach (2^20 pixels beyond each edge); one with a corner that is no number
+// is the whole-image quad. Corners within the reach stay, and so do a
+// shift and corners in the coordinates of a larger scan than the image.
+TEST_F(PageDetectResultsTest, ProcessedCornersAreHeldWithinTheReachOfTheImage) {
+  const double inf = INFINITY;
+  const struct {
+    const char* key;
+    double value;
+    double tl_x, tl_y, br_x;
+  } cases[] = {
+      {"CSkwDet.ProcessedPageTLX.Double", -3000000, -1048576, 0, 119},
+      {"CSkwDet.ProcessedPageTLX.Double", 1e300, 1048696, 0, 119},
+      {"CSkwDet.ProcessedPageTLY.Double", -inf, 0, -1048576, 119},
+      {"CSkwDet.ProcessedPageBRX.Double", -1e300, 0, 0, -1048576},
+      {"CSkwDet.ProcessedPageTLX.Double", -150, -150, 0, 119},
+      {"CSkwDet.ProcessedPageLMSBRY.Double", NAN, 0, 0, 119},
+  };
+  for (const auto& c : cases) {
+    clear_attribute_store();
+    put_attribute_int(kFrontSideBag, "CSkwDet.ProcessedPageFoundRect.Bool", kAttributeValue, 1);
+    put_attribute_double(kFrontSideBag, "CSkwDet.ProcessedPageBRX.Double", kAttributeValue, 119);
+    put_attribute_double(kFrontSideBag, "CSkwDet.PageTLX.Double", kAttributeValue, -150);
+    put_attribute_double(kFrontSideBag, "CSkwDet.PageBRY.Double", kAttributeValue, 1978);
+    put_attribute_double(kFrontSideBag, "CSkwDet.ShiftY.Double", kAttributeValue, -1648);
+    put_attribute_double(kFrontSideBag, c.key, kAttributeValue, c.value);
+    page_detect_results loaded;
+    ASSERT_EQ(load_page_detect_results(kFrontSideBag, 0, &loaded, shape_only(120, 80)), 0) << c.key << c.value;
+    EXPECT_EQ(loaded.processed_page.tl.x, c.tl_x) << c.key << " " << c.value;
+    EXPECT_EQ(loaded.processed_page.tl.y, c.tl_y) << c.key << " " << c.value;
+    EXPECT_EQ(loaded.processed_page.br.x, c.br_x) << c.key << " " << c.value;
+    EXPECT_EQ(loaded.processed_page.found, std::isnan(c.value) ? 0 : 1) << c.key;
+    EXPECT_EQ(loaded.page.tl.x, -150.0);
+    EXPECT_EQ(loaded.page.br.y, 1978.0);
+    EXPECT_EQ(loaded.skew.shift_y, -1648.0);
+  }
+}
+
 TEST_F(PageDetectResultsTest, EnableQueryReadsTheCurrentSide) {
   int32_t enabled = 0;
   put_attribute_int(kJobBag, kFrontCurrentKey, kAttributeValue, 1);

@@ -3,6 +3,8 @@
 // search, and the vector kernels against the plain ones.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -147,6 +149,28 @@ TEST(RotateByAngle, RowsThatMissTheSourceAreFillAndShortSpansTakeTheFloorPixel) 
     for (int32_t y = 0; y < 2; ++y) {
       for (int32_t x = 0; x < 10; ++x) EXPECT_EQ(above.at(x, y), 33);
     }
+  }
+}
+
+// Arguments that give no rotation are refused before any pixel is written.
+TEST(RotateByAngle, ArgumentsThatAreNoNumberPaintNothing) {
+  TestImage source(8, 1, 40, 30);
+  fill_pattern(source);
+  const float nan = NAN, inf = INFINITY;
+  const struct {
+    float angle, scale_x, origin_x, origin_y;
+  } cases[] = {{nan, 1, 0, 0}, {inf, 1, 0, 0}, {2, 0, 0, 0}, {2, 1, nan, 0}, {2, 1, 0, inf}, {2, 1, 1e30f * 1e10f, 0}};
+  for (const auto& c : cases) {
+    Rotated out(30, 20);
+    for (int32_t y = 0; y < 20; ++y)
+      for (int32_t x = 0; x < 30; ++x) out.record.rows[y][x] = 77;
+    int32_t status = -5;
+    EXPECT_EQ(rotate_image_by_angle(source.record(), &out.record, c.angle, c.scale_x, 1.0f, c.origin_x, c.origin_y,
+                                    0.0f, 0.0f, 200, nullptr, kBilinearInterpolation, &status),
+              kRotationArgumentsUnusable)
+        << c.angle << " " << c.scale_x << " " << c.origin_x << " " << c.origin_y;
+    for (int32_t y = 0; y < 20; ++y)
+      for (int32_t x = 0; x < 30; ++x) ASSERT_EQ(out.at(x, y), 77) << c.angle << " " << x << "," << y;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "pageprep/AttributeStore.h"
 #include "pageprep/SettingsFiles.h"
+#include "pageprep/SharedSettingKeys.h"
 #include "pageprep/TextRules.h"
 
 namespace {
@@ -109,7 +110,7 @@ bool has_flag(const char* operations, const char* flag) {
 void write_job_attributes(const char* operations, int32_t two_sided) {
   put_attribute_int(kFrontSideBag, "front_side.Bool", kAttributeValue, 1);
   if (two_sided) put_job_int("scan_duplex", 1);
-  put_job_int("CSkwDet.PageDetection.Bool", 1);
+  put_job_int(kPageDetectionSwitchKey, 1);
   put_job_int("auto_crop", has_flag(operations, "_DoCropCorrection_") ? 1 : 0);
   put_job_int("auto_deskew_edges", 0);
   const bool edges = has_flag(operations, "_DoSkewCorrectionPage_");
@@ -126,14 +127,14 @@ int32_t write_flag_attributes(const char* operations, int32_t two_sided, int32_t
   const int32_t output_format = front_bits_per_pixel == 24 ? kColourFormat
                                 : front_bits_per_pixel == 8 ? kGrayFormat
                                                             : kBitonalFormat;
-  put_job_int("output_image_color_format", output_format);
+  put_job_int(kOutputFormatKey, output_format);
   write_simple_flags(text, kFlagsBeforeBinarization, std::size(kFlagsBeforeBinarization));
-  if (has_flag(text, "_DoBinarization_")) put_job_int("output_image_color_format", kBitonalFormat);
+  if (has_flag(text, "_DoBinarization_")) put_job_int(kOutputFormatKey, kBitonalFormat);
   write_simple_flags(text, kFlagsAfterBinarization, std::size(kFlagsAfterBinarization));
   if (has_flag(text, "_DoContourCleaning_") && has_flag(text, "_DoScannerBkgFill_")) {
     put_job_int("CSBkgDet.Do_Contour.Bool", 1);
   }
-  if (has_flag(text, "_DoHoleFill_")) put_job_int("Nivra.Fill.Holes.Enable", 1);
+  if (has_flag(text, "_DoHoleFill_")) put_job_int(kFillHolesKey, 1);
   const int32_t rotation = write_rotation(text, two_sided);
   if (rotation < 0) return rotation;
   if (has_flag(text, "_DoBleach")) put_job_int("Color.BackgroundBleach.Enable", 1);

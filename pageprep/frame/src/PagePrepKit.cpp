@@ -8,6 +8,7 @@
 #include "pageprep/ImageRecord.h"
 #include "pageprep/OperationsText.h"
 #include "pageprep/Pipeline.h"
+#include "pageprep/SharedSettingKeys.h"
 #include "pageprep/TextRules.h"
 #include "pageprep/Timing.h"
 
@@ -60,7 +61,7 @@ int32_t store_side_image(int32_t image_bag, image_record* working, bool* stored,
   if (result < 0) return result;
   *stored = true;
   if (front_bits == 1) put_attribute_int(image_bag, kInvertedBitonalKey, kAttributeValue, 1);
-  put_attribute_int(image_bag, "input_image_color_format", kAttributeValue, input_format(front_bits));
+  put_attribute_int(image_bag, kInputFormatKey, kAttributeValue, input_format(front_bits));
   return kPpOk;
 }
 

@@ -151,6 +151,10 @@ int32_t parse_xml_window(int32_t bag, const std::string& window) {
 }  // namespace
 
 bool read_settings_file(const char* path, std::string& content) {
+  return read_regular_file(path, kMaxSettingsFileSize, content);
+}
+
+bool read_regular_file(const char* path, size_t limit, std::string& content) {
   content.clear();
   if (path == nullptr || path[0] == '\0') return false;
   const std::string native = native_path(path);
@@ -161,13 +165,13 @@ bool read_settings_file(const char* path, std::string& content) {
   if (fd < 0) return false;
   struct stat info;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-      static_cast<uint64_t>(info.st_size) > kMaxSettingsFileSize) {
+      static_cast<uint64_t>(info.st_size) > limit) {
     close(fd);
     return false;
   }
   // At most one byte past the limit is read, so a file that grew since
   // fstat is refused as well.
-  std::string data(kMaxSettingsFileSize + 1, '\0');
+  std::string data(limit + 1, '\0');
   size_t used = 0;
   bool failed = false;
   while (used < data.size()) {
@@ -178,7 +182,7 @@ bool read_settings_file(const char* path, std::string& content) {
     used += static_cast<size_t>(n);
   }
   close(fd);
-  if (failed || used > kMaxSettingsFileSize) return false;
+  if (failed || used > limit) return false;
   data.resize(used);
   content = std::move(data);
   return true;

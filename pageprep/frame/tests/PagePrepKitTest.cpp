@@ -232,3 +232,45 @@ TEST(PagePrepKit, HealthSummary) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stored page-detection record handed over as settings items reaches
+// every stage through its one reader: a record that cannot describe the
+// page ends the call with -9 and no page, never with a page painted over
+// or a read outside the image; one within the image's reach is used.
+TEST(PagePrepKit, StoredRecordThatCannotDescribeThePageEndsTheCallWithoutAPage) {
+  const std::string off = item("CSkwDet.PageDetection.Bool", "0");
+  const std::string far_left = item("CSkwDet.PageTLX.Double", "-3000000") + item("CSkwDet.PageBLX.Double", "-3000000") +
+                               item("CSkwDet.PageTRX.Double", "-2999000") + item("CSkwDet.PageBRX.Double", "-2999000");
+  const std::string huge = item("CSkwDet.PageTLX.Double", "1e300") + item("CSkwDet.PageBRX.Double", "-1e300");
+  const struct {
+    std::string ops;
+    int32_t expected;
+  } cases[] = {
+      {"_DoHoleFill_ " + off + far_left, -9},
+      {"_DoBlankPageDetection_ " + off + huge, -9},
+      {"_DoColorDetection_ " + off + huge, -9},
+      {"_DoBleach " + off + huge + item("Color.BackgroundBleach.Enable", "1"), -9},
+      {"_DoSkewCorrectionPage_ " + off + item("CSkwDet.Angle.Double", "nan"), -9},
+      {"_DoSkewCorrectionPage_ " + off + item("CSkwDet.UsePageTLX.Double", "1e308") + item("CSkwDet.Angle.Double", "2"),
+       -9},
+      {"_DoSkewCorrectionPage_ " + off + item("CSkwDet.ShiftY.Double", "inf"), -9},
+      {"_DoHoleFill_ _DoColorDetection_ " + off + item("CSkwDet.PageTLX.Double", "-20"), 0},
+  };
+  for (const auto& c : cases) {
+    init_page_prep_kit(nullptr);
+    image_record page = make_pattern_image(24, 120, 90, 200);
+    image_record out{};
+    char messages[256] = "";
+    EXPECT_EQ(page_prep_kit(c.ops.c_str(), messages, sizeof messages, &page, &out, nullptr, nullptr, nullptr, nullptr),
+              c.expected)
+        << c.ops;
+    EXPECT_EQ(out.rows != nullptr, c.expected == 0) << c.ops;
+    release_page_prep_kit_image(&out);
+    free_image_record(&page);
+    shutdown_page_prep_kit();
+  }
+}
+
+}  // namespace

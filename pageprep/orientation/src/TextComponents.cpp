@@ -158,6 +158,18 @@ void field_window_features(const uint8_t field[kFieldSize * kFieldSize], const o
     }
 }
 
+namespace {
+
+constexpr int32_t kQuarterTurns = 4;
+
+// How many of the runs 0 .. runs - 1 see the features turned `turn` quarter
+// turns (run j sees j mod 4).
+double turn_occurrences(int32_t runs, int32_t turn) {
+  return static_cast<double>(runs / kQuarterTurns + (turn < runs % kQuarterTurns ? 1 : 0));
+}
+
+}  // namespace
+
 void rotate_score_quad(double values[4], int32_t j) {
   double turned[4];
   for (int32_t k = 0; k < 4; ++k) turned[k] = values[(j + k) & 3];
@@ -178,16 +190,21 @@ int32_t score_component_patch(const uint8_t field[kFieldSize * kFieldSize], cons
     if (complex_only && slot.user_value == 0) continue;
     int16_t out[ne::kMaxOutputs];
     ne::run_network_model(features, out, slot, 1, buffers.work, buffers.scratch, table.use_vector != 0);
-    for (int32_t k = 0; k < 4; ++k) scores[s][k] = out[k] / 4096.0;
+    // Run j of the average sees the features turned j quarter turns, so
+    // runs beyond the fourth repeat the first four: each turn runs once and
+    // counts as often as it would occur among the runs.
+    const double first_weight = turn_occurrences(runs, 0);
+    for (int32_t k = 0; k < 4; ++k) scores[s][k] = out[k] / 4096.0 * first_weight;
     int16_t turned[kFeatureInputs];
-    for (int32_t j = 1; j < runs; ++j) {
+    for (int32_t j = 1; j < std::min(runs, kQuarterTurns); ++j) {
       if (j == 1) std::memcpy(turned, features, sizeof turned);
       ne::rotate_feature_vector(turned);
       ne::run_network_model(turned, out, slot, 1, buffers.work, buffers.scratch, table.use_vector != 0);
       double quad[4];
       for (int32_t k = 0; k < 4; ++k) quad[k] = out[k] / 4096.0;
       rotate_score_quad(quad, j);
-      for (int32_t k = 0; k < 4; ++k) scores[s][k] += quad[k];
+      const double weight = turn_occurrences(runs, j);
+      for (int32_t k = 0; k < 4; ++k) scores[s][k] += quad[k] * weight;
     }
     for (int32_t k = 0; k < 4; ++k) scores[s][k] /= runs;
   }

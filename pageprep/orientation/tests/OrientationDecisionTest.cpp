@@ -32,6 +32,16 @@ struct BitImage {
   }
 };
 
+// A letter-like component of four strokes on a 200 x 200 page, rendered
+// into its patch.
+void draw_sample_component(BitImage& page, uint8_t field[kFieldSize * kFieldSize]) {
+  page.black(40, 40, 48, 120);
+  page.black(40, 40, 100, 50);
+  page.black(70, 80, 110, 86);
+  page.black(90, 60, 96, 130);
+  render_component_patch(page.record, 40, 40, 119, 130, field);
+}
+
 struct VoteCase {
   int32_t votes[4];
   int32_t force;
@@ -150,12 +160,8 @@ TEST(OrientationPatch, FortyByTenComponentFillsColumnsEightToTwelve) {
 TEST(OrientationFeatures, QuarterTurnedPatchGivesQuarterTurnedFeatures) {
   ASSERT_EQ(load_builtin_models(), 0);
   BitImage page(200, 200);
-  page.black(40, 40, 48, 120);
-  page.black(40, 40, 100, 50);
-  page.black(70, 80, 110, 86);
-  page.black(90, 60, 96, 130);
   uint8_t field[kFieldSize * kFieldSize];
-  render_component_patch(page.record, 40, 40, 119, 130, field);
+  draw_sample_component(page, field);
   uint8_t turned[kFieldSize * kFieldSize];
   for (int32_t y = 0; y < kFieldSize; ++y)
     for (int32_t x = 0; x < kFieldSize; ++x) turned[y * kFieldSize + x] = field[(kFieldSize - 1 - x) * kFieldSize + y];
@@ -229,6 +235,43 @@ TEST(OrientationScores, SimpleScriptModelsAreNotEvaluatedOnComplexComponents) {
   s.enabled_models = 1u << 11;
   ASSERT_EQ(score_component_patch(field, s, 1, scores, buffers), 0);
   for (double v : scores[12]) EXPECT_DOUBLE_EQ(v, expected);
+  free_orientation_buffers(&buffers);
+}
+
+// Run j of the averaged evaluation sees the features turned j quarter turns,
+// so any averaging count gives the scores of the first four turns weighted
+// by how often each occurs: (N / 4 x 4-run sum + r-run sum) / N with
+// r = N mod 4. Counts far beyond four (as a setting may give) cost no more
+// than four runs.
+TEST(OrientationScores, AveragingCountBeyondFourWeighsTheFourTurns) {
+  ASSERT_EQ(load_builtin_models(), 0);
+  BitImage page(200, 200);
+  uint8_t field[kFieldSize * kFieldSize];
+  draw_sample_component(page, field);
+  orientation_buffers buffers;
+  ASSERT_EQ(allocate_orientation_buffers(page.record, &buffers), 0);
+  orientation_settings s = default_orientation_settings();
+  double sums[5][kVoteRows][4] = {};  // sums[r]: the sum over the first r runs
+  for (int32_t runs = 1; runs <= 4; ++runs) {
+    s.Num_Act_To_Avg = runs;
+    double scores[kVoteRows][4];
+    ASSERT_EQ(score_component_patch(field, s, 0, scores, buffers), 0);
+    for (int32_t row = 0; row < kVoteRows; ++row)
+      for (int32_t k = 0; k < 4; ++k) sums[runs][row][k] = scores[row][k] * runs;
+  }
+  bool any_score = false;
+  for (int32_t runs : {5, 6, 7, 8, 1000003, INT32_MAX}) {
+    s.Num_Act_To_Avg = runs;
+    double scores[kVoteRows][4];
+    ASSERT_EQ(score_component_patch(field, s, 0, scores, buffers), 0);
+    for (int32_t row = 0; row < kVoteRows; ++row)
+      for (int32_t k = 0; k < 4; ++k) {
+        const double expected = (double(runs / 4) * sums[4][row][k] + sums[runs % 4][row][k]) / runs;
+        EXPECT_NEAR(scores[row][k], expected, 1e-12) << runs << " " << row << " " << k;
+        any_score = any_score || scores[row][k] != 0.0;
+      }
+  }
+  EXPECT_TRUE(any_score);
   free_orientation_buffers(&buffers);
 }
 

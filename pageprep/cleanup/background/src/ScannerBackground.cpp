@@ -12,6 +12,7 @@
 #include "pageprep/ImageRecord.h"
 #include "pageprep/ModuleEntries.h"
 #include "pageprep/Pipeline.h"
+#include "pageprep/SharedSettingKeys.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ constexpr const char* kDetectDoneKey = "CSBkgDet.Processing_Done.Bool";
 int32_t read_gamma(int32_t image_bag, int32_t* has_gamma, uint8_t* table) {
   uint8_t block[kGammaTableSize + 1];
   int32_t size = kGammaTableSize + 1;
-  const int32_t r = get_attribute_buffer(image_bag, "Gamma.lut", kAttributeValue, block, &size);
+  const int32_t r = get_attribute_buffer(image_bag, kToneTableKey, kAttributeValue, block, &size);
   *has_gamma = 0;
   if ((r == 0 || r == 1) && size == kGammaTableSize) {
     std::memcpy(table, block, kGammaTableSize);

@@ -11,6 +11,8 @@
 #include "pageprep/ImageRecord.h"
 #include "pageprep/ModuleEntries.h"
 #include "pageprep/Pipeline.h"
+#include "pageprep/SettingsTable.h"
+#include "pageprep/SharedSettingKeys.h"
 #include "pageprep/Timing.h"
 #include "pageprep/page_detect_results.h"
 
@@ -22,7 +24,7 @@ constexpr const char* kIsDetectOnlyKey = "Nivra.Blank.Page.Is.Detect.Only";
 constexpr const char* kDeletionKey = "Nivra.Blank.Page.Deletion.Enable";
 constexpr const char* kSensitivityKey = "Nivra.Blank.Page.Content.Sensitivity";
 constexpr const char* kJudgedKey = "CBlkPage.Blank_Page_Detection_Done.Bool";
-constexpr const char* kHardwareKey = "SystemConfig.NivraHardwareAvailable";
+constexpr const char* kHardwareKey = kHardwareAvailableKey;
 constexpr const char* kDoneKey = "CBlkPage.Processing_Done.Bool";
 constexpr int32_t kNeutralSensitivity = 128;
 constexpr int32_t kNotRemembered = 999;
@@ -34,9 +36,9 @@ int32_t g_remembered_holes = kNotRemembered;
 
 int32_t read_holes_flag(int32_t bag, int32_t* holes) {
   int32_t ignore = 0, fill = 0;
-  int32_t r = get_attribute_int(bag, "Nivra.Ignore.Holes.Enable", kAttributeValue, &ignore);
+  int32_t r = get_attribute_int(bag, kIgnoreHolesKey, kAttributeValue, &ignore);
   if (r < 0) return r;
-  if ((r = get_attribute_int(bag, "Nivra.Fill.Holes.Enable", kAttributeValue, &fill)) < 0) return r;
+  if ((r = get_attribute_int(bag, kFillHolesKey, kAttributeValue, &fill)) < 0) return r;
   *holes = (ignore | fill) != 0 ? 1 : 0;
   return 0;
 }
@@ -47,6 +49,136 @@ int32_t scaled(int32_t field, double scaler, int32_t d) {
   if (!(v > 0)) return 0;
   return v > 2147483647.0 ? 2147483647 : static_cast<int32_t>(v);
 }
+
+using pageprep::flag_setting;
+using pageprep::kLevelReach;
+using pageprep::level_setting;
+using pageprep::pixels_setting;
+using pageprep::setting_row;
+using pageprep::SettingInfo;
+using pageprep::SettingType;
+using Row = pageprep::SettingRow<blank_page_settings>;
+
+// The defaults are the record's own (blank_page_settings). Levels and
+// level differences are held within kLevelReach, distances in pixels at
+// 300 dpi within kMaxPixelsAt300, flags are kept as given.
+//
+// Counts of edge and black pixels per 300 x 300 dpi, scaled by both
+// resolutions in 32 bits.
+constexpr double kMostPixelCount = 100000;
+constexpr Row count_row(const char* key, const char* meaning, int32_t blank_page_settings::*field) {
+  return setting_row(key, SettingType::kInt, -kMostPixelCount, kMostPixelCount, meaning, field);
+}
+
+// Read before the holes flag, in lookup order.
+constexpr Row kLeadingRows[] = {
+    flag_setting("CBlkPage.Scanner_Bkg_Detect.Bool", "1: paint the scanner background before judging",
+             &blank_page_settings::scanner_bkg_detect),
+    level_setting("CBlkPage.Scanner_Bkg_Diff.Int", "level difference from the scanner background",
+              &blank_page_settings::scanner_bkg_diff),
+    pixels_setting("CBlkPage.Scanner_Bkg_Fill_Dist.Int", "reach of the scanner background fill",
+               &blank_page_settings::scanner_bkg_fill_dist),
+    pixels_setting("CBlkPage.Scanner_Bkg_Picture_Reject_Coe.Int",
+                   "coefficient that keeps pictures out of the scanner background",
+                   &blank_page_settings::scanner_bkg_picture_reject),
+    flag_setting("Nivra.Blank.Page.Detect.Bleed.Through", "1: check for bleed-through",
+                 &blank_page_settings::bleed_through),
+};
+// Read after the holes flag, in lookup order.
+constexpr Row kTrailingRows[] = {
+    flag_setting("CBlkPage.Ignore_Corners.Bool", "1: leave the page corners out", &blank_page_settings::ignore_corners),
+    count_row("CBlkPage.Min_Count_Edge.Int", "edge pixels that make content", &blank_page_settings::edge_limit),
+    count_row("CBlkPage.Min_Count_Black.Int", "black pixels that make content", &blank_page_settings::black_limit),
+    pixels_setting("CBlkPage.Step_In.Int", "margin left out inside the page", &blank_page_settings::step_in),
+    pixels_setting("CBlkPage.Run.Int", "run length of an edge", &blank_page_settings::run),
+    level_setting("CBlkPage.Color_Edge.Int", "colour difference of an edge", &blank_page_settings::colour_edge),
+    level_setting("CBlkPage.Scanner_Bkg_Thr.Int", "level difference from the scanner background",
+              &blank_page_settings::scanner_bkg_thr),
+    level_setting("CBlkPage.Page_Bkg_Thr.Int", "level difference from the page background",
+                  &blank_page_settings::page_bkg_thr),
+    level_setting("CBlkPage.Page_Color_Edge_Thr.Int", "colour edge on the page background",
+              &blank_page_settings::page_colour_edge_thr),
+    pixels_setting("CBlkPage.X_Look_Dist_1.Int", "first search distance of the side alignment",
+               &blank_page_settings::look_dist_1),
+    pixels_setting("CBlkPage.X_Look_Dist_2.Int", "second search distance of the side alignment",
+               &blank_page_settings::look_dist_2),
+    pixels_setting("CBlkPage.Match_Block_Width.Int", "width of a matched block", &blank_page_settings::block_width),
+    pixels_setting("CBlkPage.Match_Block_Height.Int", "height of a matched block", &blank_page_settings::block_height),
+    pixels_setting("CBlkPage.Min_Block_Count.Int", "matched blocks the alignment needs",
+                   &blank_page_settings::block_count),
+    pixels_setting("CBlkPage.Max_Speck_Size.Int", "largest speck left out", &blank_page_settings::speck_size),
+    setting_row("CBlkPage.Max_Stretch_Factor.Double", -kLevelReach, kLevelReach, "largest stretch between the sides",
+                &blank_page_settings::stretch_factor),
+    level_setting("CBlkPage.Bright_Thr.Int", "level above which a pixel is bright", &blank_page_settings::bright_thr),
+    level_setting("CBlkPage.BT_Edge_Thr.Int", "edge level of bleed-through", &blank_page_settings::bt_edge_thr),
+    level_setting("CBlkPage.BT_Gray_Thr.Int", "grey level of bleed-through", &blank_page_settings::bt_grey_thr),
+    pixels_setting("CBlkPage.BT_Radius.Int", "radius of the bleed-through check", &blank_page_settings::bt_radius),
+};
+
+// The sensitivity is a level 0..255 around the neutral 128.
+constexpr SettingInfo kSensitivity{kSensitivityKey, SettingType::kInt, kNeutralSensitivity, 0, 255,
+                                   "how readily a page has content: 0..255, 128 neutral"};
+
+// The change of the scaled settings per step of sensitivity; beyond a
+// thousand per step every value is at its range's end already.
+struct blank_scalers {
+  double edge_above, edge_below, black_above, black_below, speck, colour_edge, scanner_bkg, page_bkg, page_colour_edge,
+      bright, bt_edge, bt_grey, bt_radius;
+};
+using ScalerRow = pageprep::SettingRow<blank_scalers>;
+constexpr double kMostScaler = 1000;
+constexpr ScalerRow scaler_row(const char* key, double value, double blank_scalers::*field) {
+  return ScalerRow{SettingInfo{key, SettingType::kDouble, value, -kMostScaler, kMostScaler,
+                               "change per step of sensitivity"},
+                   nullptr, field};
+}
+constexpr ScalerRow kScalerRows[] = {
+    scaler_row("CBlkPage.Pos_Min_Count_Edge_Scaler.Double", -45.0 / 127, &blank_scalers::edge_above),
+    scaler_row("CBlkPage.Neg_Min_Count_Edge_Scaler.Double", -125.0 / 127, &blank_scalers::edge_below),
+    scaler_row("CBlkPage.Pos_Min_Count_Black_Scaler.Double", -270.0 / 127, &blank_scalers::black_above),
+    scaler_row("CBlkPage.Neg_Min_Count_Black_Scaler.Double", -1100.0 / 127, &blank_scalers::black_below),
+    scaler_row("CBlkPage.Max_Speck_Size_Scaler.Double", -12.0 / 127, &blank_scalers::speck),
+    scaler_row("CBlkPage.Color_Edge_Scaler.Double", 0, &blank_scalers::colour_edge),
+    scaler_row("CBlkPage.Scanner_Bkg_Thr_Scaler.Double", 0, &blank_scalers::scanner_bkg),
+    scaler_row("CBlkPage.Page_Bkg_Thr_Scaler.Double", 0, &blank_scalers::page_bkg),
+    scaler_row("CBlkPage.Page_Color_Edge_Thr_Scaler.Double", 0, &blank_scalers::page_colour_edge),
+    scaler_row("CBlkPage.Bright_Thr_Scaler.Double", 0, &blank_scalers::bright),
+    scaler_row("CBlkPage.Bt_Edge_Thr_Scaler.Double", 0, &blank_scalers::bt_edge),
+    scaler_row("CBlkPage.Bt_Gray_Thr_Scaler.Double", 0, &blank_scalers::bt_grey),
+    scaler_row("CBlkPage.Bt_Radius_Scaler.Double", 0, &blank_scalers::bt_radius),
+};
+
+// A setting that the sensitivity moves: its row and its scalers above and
+// below the neutral level.
+struct ScaledSetting {
+  const Row* row;
+  double blank_scalers::*above;
+  double blank_scalers::*below;
+};
+constexpr const Row* row_of(int32_t blank_page_settings::*field) {
+  for (const Row& row : kTrailingRows)
+    if (row.int_field == field) return &row;
+  return nullptr;
+}
+constexpr ScaledSetting kScaledSettings[] = {
+    {row_of(&blank_page_settings::edge_limit), &blank_scalers::edge_above, &blank_scalers::edge_below},
+    {row_of(&blank_page_settings::black_limit), &blank_scalers::black_above, &blank_scalers::black_below},
+    {row_of(&blank_page_settings::speck_size), &blank_scalers::speck, &blank_scalers::speck},
+    {row_of(&blank_page_settings::colour_edge), &blank_scalers::colour_edge, &blank_scalers::colour_edge},
+    {row_of(&blank_page_settings::scanner_bkg_thr), &blank_scalers::scanner_bkg, &blank_scalers::scanner_bkg},
+    {row_of(&blank_page_settings::page_bkg_thr), &blank_scalers::page_bkg, &blank_scalers::page_bkg},
+    {row_of(&blank_page_settings::page_colour_edge_thr), &blank_scalers::page_colour_edge,
+     &blank_scalers::page_colour_edge},
+    {row_of(&blank_page_settings::bright_thr), &blank_scalers::bright, &blank_scalers::bright},
+    {row_of(&blank_page_settings::bt_edge_thr), &blank_scalers::bt_edge, &blank_scalers::bt_edge},
+    {row_of(&blank_page_settings::bt_grey_thr), &blank_scalers::bt_grey, &blank_scalers::bt_grey},
+    {row_of(&blank_page_settings::bt_radius), &blank_scalers::bt_radius, &blank_scalers::bt_radius},
+};
+static_assert([] {
+  for (const ScaledSetting& scaled_setting : kScaledSettings)
+    if (scaled_setting.row == nullptr) return false;
+  return true;
+}(), "every scaled setting has its row");
 
 }  // namespace
 
@@ -93,91 +225,34 @@ int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* enabled) {
 
 int32_t Rql_LoadSettings(int32_t bag, int32_t scanner_bkg_is_black, blank_page_settings* s) {
   *s = blank_page_settings{};
-  struct int_key {
-    const char* key;
-    int32_t* field;
-  };
-  const int_key before_holes[] = {
-      {"CBlkPage.Scanner_Bkg_Detect.Bool", &s->scanner_bkg_detect},
-      {"CBlkPage.Scanner_Bkg_Diff.Int", &s->scanner_bkg_diff},
-      {"CBlkPage.Scanner_Bkg_Fill_Dist.Int", &s->scanner_bkg_fill_dist},
-      {"CBlkPage.Scanner_Bkg_Picture_Reject_Coe.Int", &s->scanner_bkg_picture_reject},
-      {"Nivra.Blank.Page.Detect.Bleed.Through", &s->bleed_through},
-  };
-  const int_key after_holes[] = {
-      {"CBlkPage.Ignore_Corners.Bool", &s->ignore_corners},
-      {"CBlkPage.Min_Count_Edge.Int", &s->edge_limit},
-      {"CBlkPage.Min_Count_Black.Int", &s->black_limit},
-      {"CBlkPage.Step_In.Int", &s->step_in},
-      {"CBlkPage.Run.Int", &s->run},
-      {"CBlkPage.Color_Edge.Int", &s->colour_edge},
-      {"CBlkPage.Scanner_Bkg_Thr.Int", &s->scanner_bkg_thr},
-      {"CBlkPage.Page_Bkg_Thr.Int", &s->page_bkg_thr},
-      {"CBlkPage.Page_Color_Edge_Thr.Int", &s->page_colour_edge_thr},
-      {"CBlkPage.X_Look_Dist_1.Int", &s->look_dist_1},
-      {"CBlkPage.X_Look_Dist_2.Int", &s->look_dist_2},
-      {"CBlkPage.Match_Block_Width.Int", &s->block_width},
-      {"CBlkPage.Match_Block_Height.Int", &s->block_height},
-      {"CBlkPage.Min_Block_Count.Int", &s->block_count},
-      {"CBlkPage.Max_Speck_Size.Int", &s->speck_size},
-  };
-  const int_key after_stretch[] = {
-      {"CBlkPage.Bright_Thr.Int", &s->bright_thr},
-      {"CBlkPage.BT_Edge_Thr.Int", &s->bt_edge_thr},
-      {"CBlkPage.BT_Gray_Thr.Int", &s->bt_grey_thr},
-      {"CBlkPage.BT_Radius.Int", &s->bt_radius},
-  };
-  int32_t r = 0;
-  for (const int_key& k : before_holes)
-    if ((r = get_attribute_int(bag, k.key, kAttributeValue, k.field)) < 0) return r;
+  int32_t r = pageprep::read_setting_rows<blank_page_settings>(bag, kLeadingRows, s);
+  if (r < 0) return r;
   if (scanner_bkg_is_black != 1) s->scanner_bkg_detect = 0;
   if ((r = read_holes_flag(bag, &s->holes)) < 0) return r;
-  for (const int_key& k : after_holes)
-    if ((r = get_attribute_int(bag, k.key, kAttributeValue, k.field)) < 0) return r;
-  if ((r = get_attribute_double(bag, "CBlkPage.Max_Stretch_Factor.Double", kAttributeValue, &s->stretch_factor)) < 0)
-    return r;
-  for (const int_key& k : after_stretch)
-    if ((r = get_attribute_int(bag, k.key, kAttributeValue, k.field)) < 0) return r;
-
+  if ((r = pageprep::read_setting_rows<blank_page_settings>(bag, kTrailingRows, s)) < 0) return r;
   int32_t sensitivity = kNeutralSensitivity;
-  if ((r = get_attribute_int(bag, kSensitivityKey, kAttributeValue, &sensitivity)) < 0) return r;
-  struct scaler_key {
-    const char* key;
-    double value;
-  };
-  scaler_key scalers[13] = {
-      {"CBlkPage.Pos_Min_Count_Edge_Scaler.Double", -45.0 / 127},
-      {"CBlkPage.Neg_Min_Count_Edge_Scaler.Double", -125.0 / 127},
-      {"CBlkPage.Pos_Min_Count_Black_Scaler.Double", -270.0 / 127},
-      {"CBlkPage.Neg_Min_Count_Black_Scaler.Double", -1100.0 / 127},
-      {"CBlkPage.Max_Speck_Size_Scaler.Double", -12.0 / 127},
-      {"CBlkPage.Color_Edge_Scaler.Double", 0},
-      {"CBlkPage.Scanner_Bkg_Thr_Scaler.Double", 0},
-      {"CBlkPage.Page_Bkg_Thr_Scaler.Double", 0},
-      {"CBlkPage.Page_Color_Edge_Thr_Scaler.Double", 0},
-      {"CBlkPage.Bright_Thr_Scaler.Double", 0},
-      {"CBlkPage.Bt_Edge_Thr_Scaler.Double", 0},
-      {"CBlkPage.Bt_Gray_Thr_Scaler.Double", 0},
-      {"CBlkPage.Bt_Radius_Scaler.Double", 0},
-  };
-  for (scaler_key& k : scalers)
-    if ((r = get_attribute_double(bag, k.key, kAttributeValue, &k.value)) < 0) return r;
-  // A sensitivity far outside 0 .. 255 would overflow the products' integer
-  // part; the products are taken in double and clamped.
+  if ((r = pageprep::read_int_setting(bag, kSensitivity, &sensitivity)) < 0) return r;
+  blank_scalers scalers{};
+  pageprep::apply_setting_defaults<blank_scalers>(kScalerRows, &scalers);
+  if ((r = pageprep::read_setting_rows<blank_scalers>(bag, kScalerRows, &scalers)) < 0) return r;
+  // Each scaled setting moves by its scaler per step of sensitivity away
+  // from the neutral level, and is held to its own range again.
   const int32_t d = sensitivity - kNeutralSensitivity;
   const bool positive = sensitivity >= kNeutralSensitivity;
-  s->edge_limit = scaled(s->edge_limit, positive ? scalers[0].value : scalers[1].value, d);
-  s->black_limit = scaled(s->black_limit, positive ? scalers[2].value : scalers[3].value, d);
-  s->speck_size = scaled(s->speck_size, scalers[4].value, d);
-  s->colour_edge = scaled(s->colour_edge, scalers[5].value, d);
-  s->scanner_bkg_thr = scaled(s->scanner_bkg_thr, scalers[6].value, d);
-  s->page_bkg_thr = scaled(s->page_bkg_thr, scalers[7].value, d);
-  s->page_colour_edge_thr = scaled(s->page_colour_edge_thr, scalers[8].value, d);
-  s->bright_thr = scaled(s->bright_thr, scalers[9].value, d);
-  s->bt_edge_thr = scaled(s->bt_edge_thr, scalers[10].value, d);
-  s->bt_grey_thr = scaled(s->bt_grey_thr, scalers[11].value, d);
-  s->bt_radius = scaled(s->bt_radius, scalers[12].value, d);
+  for (const ScaledSetting& scaled_setting : kScaledSettings) {
+    const double scaler = scalers.*(positive ? scaled_setting.above : scaled_setting.below);
+    int32_t& field = s->*scaled_setting.row->int_field;
+    field = static_cast<int32_t>(pageprep::setting_within(static_cast<double>(scaled(field, scaler, d)),
+                                                          scaled_setting.row->info.lo, scaled_setting.row->info.hi));
+  }
   return 0;
+}
+
+void append_setting_infos(std::vector<pageprep::SettingInfo>* out) {
+  pageprep::append_setting_infos<blank_page_settings>(kLeadingRows, out);
+  pageprep::append_setting_infos<blank_page_settings>(kTrailingRows, out);
+  out->push_back(kSensitivity);
+  pageprep::append_setting_infos<blank_scalers>(kScalerRows, out);
 }
 
 int32_t Rql_SaveResults(int32_t side_bag, int32_t verdict) {

@@ -35,6 +35,9 @@ int32_t clamp_to_int(double v) {
 
 // The count grids: cells of half an inch, two extra rows and columns so
 // that the 2 x 2 block of the last cell stays inside.
+// Where a byte of a 1-bit row is counted: at its middle pixel, 8 k + 4.
+constexpr int32_t kByteMiddle = 4;
+
 struct window_grids {
   int32_t cell = 1;
   int32_t columns = 0;
@@ -42,7 +45,10 @@ struct window_grids {
   bool make(const image_record& image) {
     // A resolution of 1 would give cells of 0 pixels.
     cell = std::max(1, image.x_dpi / 2);
-    columns = image.width / cell + 2;
+    // A byte of a 1-bit row is counted at its middle pixel, which may lie up
+    // to three pixels beyond the row's last pixel; a count also reaches the
+    // next cell.
+    columns = (image.width + kByteMiddle) / cell + 2;
     const size_t rows = static_cast<size_t>(image.height / cell + 2);
     try {
       content.assign(rows * static_cast<size_t>(columns), 0);
@@ -312,7 +318,7 @@ int32_t test_bitonal_side_blank(image_record* image, page_quad quad, const blank
         passing = false;
       }
       last_taken = k;
-      const int32_t x = k * 8 + 4;
+      const int32_t x = k * 8 + kByteMiddle;
       const bool near = near_corner(s, corners, y, x, radius);
       if (!near && grids.add_content(y, x, lim.content, black[v])) return 0;
       if (v == kWhiteByte) {

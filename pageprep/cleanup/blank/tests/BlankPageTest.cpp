@@ -168,6 +168,25 @@ TEST(SingleSide, InputChecks) {
   page.r.width = w;
 }
 
+// A 1-bit row is counted byte by byte at each byte's middle pixel, up to
+// three pixels beyond the row's last one; a mark in the last byte of a row
+// in the last band of cells must be counted inside the grid (here the
+// middle pixel falls into the cell after the image's last one).
+TEST(SingleSide, BitonalCountsOfTheLastByteStayInsideTheGrid) {
+  const struct {
+    int32_t dpi, width, height, first_marked_row;
+  } cases[] = {{75, 73, 40, 37}, {300, 297, 160, 150}};
+  for (const auto& c : cases) {
+    Image page(c.width, c.height, 1, 255, c.dpi);
+    for (int32_t y = c.first_marked_row; y < c.height; ++y) page.set(c.width - 1, y, 0);
+    blank_page_settings s;
+    s.step_in = 0;
+    int32_t verdict = -1;
+    EXPECT_GE(test_bitonal_side_blank(&page.r, whole(page), s, 0, nullptr, &verdict), 0) << c.dpi;
+    EXPECT_NE(verdict, -1) << c.dpi;
+  }
+}
+
 struct side_case {
   const char* name;
   int32_t bits;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <span>
 #include <vector>
 
 #include "pageprep/AttributeStore.h"
@@ -15,6 +16,8 @@
 #include "pageprep/ModuleEntries.h"
 #include "pageprep/NumericGeometry.h"
 #include "pageprep/Pipeline.h"
+#include "pageprep/SettingsTable.h"
+#include "pageprep/SharedSettingKeys.h"
 #include "pageprep/Timing.h"
 #include "pageprep/page_detect_results.h"
 
@@ -289,6 +292,112 @@ int32_t bleach_page(bleach_settings settings, page_quad quad, image_record* imag
   }
 }
 
+namespace {
+
+using pageprep::kAnyInt;
+using pageprep::kLevelReach;
+using pageprep::SettingInfo;
+using pageprep::SettingType;
+using Row = pageprep::SettingRow<bleach_settings>;
+
+constexpr double kAnyLow = -kAnyInt - 1;
+
+// The choices of the bleach, read first.
+struct bleach_choices {
+  int32_t shading_removal;
+  int32_t co_occurrence_threshold;
+  int32_t snap_to_white;
+  int32_t choice;
+};
+using ChoiceRow = pageprep::SettingRow<bleach_choices>;
+constexpr ChoiceRow kChoiceRows[] = {
+    {{"CBleach.Do_Shading_Removal.Bool", SettingType::kBool, 0, kAnyLow, kAnyInt, "1: remove shading first"},
+     &bleach_choices::shading_removal},
+    {{"CBleach.Co_Occurrence_Threshold.Int", SettingType::kInt, 50, -kLevelReach, kLevelReach,
+      "share of co-occurring colours that joins two clusters, %"},
+     &bleach_choices::co_occurrence_threshold},
+    {{"Color.BackgroundBleach.Snap.To.White.Enable", SettingType::kBool, 0, kAnyLow, kAnyInt,
+      "1: snap the background to the white snap colour"},
+     &bleach_choices::snap_to_white},
+    // The key's leading space is part of its name: the host stores the
+    // choice under " Color.BackgroundBleach.Choice", and the store compares
+    // names exactly apart from letter case.
+    {{" Color.BackgroundBleach.Choice", SettingType::kInt, 1, kAnyLow, kAnyInt,
+      "1 bleach to the page colour, 2 snap to the white colour, 3 snap to the black colour"},
+     &bleach_choices::choice},
+};
+
+constexpr Row byte_row(const char* key, double value, const char* meaning, uint8_t bleach_settings::*field) {
+  return Row{SettingInfo{key, SettingType::kByte, value, 0, 255, meaning}, nullptr, nullptr, field};
+}
+// The snap colour, read for choices 2 and 3 and when snapping to white.
+constexpr Row kSnapWhiteRows[] = {
+    byte_row("CBleach.Snap_White_Red.Byte", 255, "white snap colour, red", &bleach_settings::snap_red),
+    byte_row("CBleach.Snap_White_Green.Byte", 255, "white snap colour, green", &bleach_settings::snap_green),
+    byte_row("CBleach.Snap_White_Blue.Byte", 255, "white snap colour, blue", &bleach_settings::snap_blue),
+    byte_row("CBleach.Snap_White_Gray.Byte", 255, "white snap level of grey pages", &bleach_settings::snap_grey),
+};
+constexpr Row kSnapBlackRows[] = {
+    byte_row("CBleach.Snap_Black_Red.Byte", 0, "black snap colour, red", &bleach_settings::snap_red),
+    byte_row("CBleach.Snap_Black_Green.Byte", 0, "black snap colour, green", &bleach_settings::snap_green),
+    byte_row("CBleach.Snap_Black_Blue.Byte", 0, "black snap colour, blue", &bleach_settings::snap_blue),
+    byte_row("CBleach.Snap_Black_Gray.Byte", 0, "black snap level of grey pages", &bleach_settings::snap_grey),
+};
+constexpr Row kSnapWhiteThresholdRows[] = {
+    byte_row("CBleach.Snap_White_White_Thr.Int", 224, "level above which a pixel is white",
+             &bleach_settings::white_threshold),
+    byte_row("CBleach.Snap_White_Light_Gray_Thr.Int", 164, "level above which a pixel is light grey",
+             &bleach_settings::light_grey_threshold),
+    byte_row("CBleach.Snap_White_Channel_Diff.Int", 16, "channel difference of a near-white pixel",
+             &bleach_settings::channel_difference),
+};
+
+// The aggressiveness is a level 0..255 around the neutral 128.
+constexpr SettingInfo kAggressiveness{"Color.BackgroundBleach.Aggressiveness", SettingType::kInt, 128, 0, 255,
+                                      "how far the bleach reaches: 0..255, 128 neutral"};
+
+// A value that the aggressiveness moves by its scaler; beyond a thousand
+// per step of aggressiveness every value is at its range's end already.
+constexpr double kMostScaler = 1000;
+struct ScaledValue {
+  SettingInfo value;
+  SettingInfo scaler;
+  int32_t bleach_settings::*field;
+};
+constexpr ScaledValue scaled_value(const char* key, const char* scaler_key, double value, double scaler,
+                                   const char* meaning, int32_t bleach_settings::*field) {
+  return ScaledValue{SettingInfo{key, SettingType::kInt, value, -kLevelReach, kLevelReach, meaning},
+                     SettingInfo{scaler_key, SettingType::kDouble, scaler, -kMostScaler, kMostScaler,
+                                 "change per step of aggressiveness"},
+                     field};
+}
+constexpr ScaledValue kColourValues[] = {
+    scaled_value("CBleach.Color_Cluster_Dist.Int", "CBleach.Color_Cluster_Dist_Scaler.Double", 2, 2.0 / 127,
+                 "colour distance that joins a cluster", &bleach_settings::cluster_distance),
+    scaled_value("CBleach.Color_Min_Background_Perc.Int", "CBleach.Color_Min_Background_Perc_Scaler.Double", 15,
+                 -10.0 / 127, "share a background cluster needs, %", &bleach_settings::background_share),
+    scaled_value("CBleach.Color_Max_Brightness_Diff.Int", "CBleach.Color_Max_Brightness_Diff_Scaler.Double", 50,
+                 30.0 / 127, "brightness difference bleached", &bleach_settings::brightness_tolerance),
+    scaled_value("CBleach.Color_Max_Darkness_Diff.Int", "CBleach.Color_Max_Darkness_Diff_Scaler.Double", 30,
+                 25.0 / 127, "darkness difference bleached", &bleach_settings::darkness_tolerance),
+    scaled_value("CBleach.Color_Max_Channel_Diff.Int", "CBleach.Color_Max_Channel_Diff_Scaler.Double", 25,
+                 20.0 / 127, "channel difference bleached", &bleach_settings::channel_tolerance),
+};
+constexpr ScaledValue kGreyValues[] = {
+    scaled_value("CBleach.Gray_Cluster_Dist.Int", "CBleach.Gray_Cluster_Dist_Scaler.Double", 2, 2.0 / 127,
+                 "level distance that joins a cluster", &bleach_settings::cluster_distance),
+    scaled_value("CBleach.Gray_Min_Background_Perc.Int", "CBleach.Gray_Min_Background_Perc_Scaler.Double", 15,
+                 -10.0 / 127, "share a background cluster needs, %", &bleach_settings::background_share),
+    scaled_value("CBleach.Gray_Max_Brightness_Diff.Int", "CBleach.Gray_Max_Brightness_Diff_Scaler.Double", 50,
+                 30.0 / 127, "brightness difference bleached", &bleach_settings::brightness_tolerance),
+    scaled_value("CBleach.Gray_Max_Darkness_Diff.Int", "CBleach.Gray_Max_Darkness_Diff_Scaler.Double", 30,
+                 25.0 / 127, "darkness difference bleached", &bleach_settings::darkness_tolerance),
+    scaled_value("CBleach.Gray_Max_Channel_Diff.Int", "CBleach.Gray_Max_Channel_Diff_Scaler.Double", 25,
+                 20.0 / 127, "channel difference bleached", &bleach_settings::channel_tolerance),
+};
+
+}  // namespace
+
 namespace CBleach {
 
 int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* enabled) {
@@ -301,8 +410,8 @@ int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* enabled) {
     const char* key;
     int32_t* value;
   } keys[] = {{"Color.BackgroundBleach.Enable", &on},
-              {"output_image_color_format", &output},
-              {"SystemConfig.NivraHardwareAvailable", &hardware},
+              {kOutputFormatKey, &output},
+              {kHardwareAvailableKey, &hardware},
               {"Prefetch.Active", &prefetch},
               {"AdvancedThreshold_Enabled", &advanced},
               {"QvxScsi.Color.Bitonal.Switching.Capable", &switching}};
@@ -322,54 +431,46 @@ int32_t Rql_LoadSettings(int32_t image_bag, bleach_settings* s, int32_t colour) 
   int32_t r = CRotate::Rql_LoadSettings(image_bag, &turns);
   if (r < 0) return r;
   s->rotation = 90 * turns;
-  s->co_occurrence_threshold = 50;
-  if ((r = get_attribute_int(image_bag, "CBleach.Do_Shading_Removal.Bool", kAttributeValue, &s->shading_removal)) < 0) return r;
-  if ((r = get_attribute_int(image_bag, "CBleach.Co_Occurrence_Threshold.Int", kAttributeValue, &s->co_occurrence_threshold)) < 0) return r;
-  if ((r = get_attribute_int(image_bag, "Color.BackgroundBleach.Snap.To.White.Enable", kAttributeValue, &s->snap_to_white)) < 0) return r;
-  int32_t choice = 1;
-  if ((r = get_attribute_int(image_bag, " Color.BackgroundBleach.Choice", kAttributeValue, &choice)) < 0) return r;
+  bleach_choices choices{};
+  pageprep::apply_setting_defaults<bleach_choices>(kChoiceRows, &choices);
+  if ((r = pageprep::read_setting_rows<bleach_choices>(image_bag, kChoiceRows, &choices)) < 0) return r;
+  s->shading_removal = choices.shading_removal;
+  s->co_occurrence_threshold = choices.co_occurrence_threshold;
+  s->snap_to_white = choices.snap_to_white;
+  const int32_t choice = choices.choice;
   s->fixed_snap = choice == 2 || choice == 3;
-  const char* prefix = choice == 3 ? "CBleach.Snap_Black_" : "CBleach.Snap_White_";
   const uint8_t preset = choice == 3 ? 0 : 255;
   s->snap_red = s->snap_green = s->snap_blue = s->snap_grey = preset;
   if (choice == 2 || choice == 3 || s->snap_to_white == 1) {
-    const struct {
-      const char* name;
-      uint8_t* value;
-    } snaps[] = {{"Red.Byte", &s->snap_red}, {"Green.Byte", &s->snap_green}, {"Blue.Byte", &s->snap_blue},
-                 {"Gray.Byte", &s->snap_grey}};
-    for (const auto& k : snaps)
-      if ((r = get_attribute_byte(image_bag, (std::string(prefix) + k.name).c_str(), kAttributeValue, k.value)) < 0)
-        return r;
+    const std::span<const Row> snaps = choice == 3 ? std::span<const Row>(kSnapBlackRows) : kSnapWhiteRows;
+    if ((r = pageprep::read_setting_rows(image_bag, snaps, s)) < 0) return r;
   }
-  s->white_threshold = 224;
-  s->light_grey_threshold = 164;
-  s->channel_difference = 16;
-  if ((r = get_attribute_byte(image_bag, "CBleach.Snap_White_White_Thr.Int", kAttributeValue, &s->white_threshold)) < 0) return r;
-  if ((r = get_attribute_byte(image_bag, "CBleach.Snap_White_Light_Gray_Thr.Int", kAttributeValue, &s->light_grey_threshold)) < 0) return r;
-  if ((r = get_attribute_byte(image_bag, "CBleach.Snap_White_Channel_Diff.Int", kAttributeValue, &s->channel_difference)) < 0) return r;
+  pageprep::apply_setting_defaults<bleach_settings>(kSnapWhiteThresholdRows, s);
+  if ((r = pageprep::read_setting_rows<bleach_settings>(image_bag, kSnapWhiteThresholdRows, s)) < 0) return r;
   int32_t aggressiveness = 128;
-  if ((r = get_attribute_int(image_bag, "Color.BackgroundBleach.Aggressiveness", kAttributeValue, &aggressiveness)) < 0) return r;
-  const std::string kind = colour ? "CBleach.Color_" : "CBleach.Gray_";
-  const struct {
-    const char* name;
-    int32_t preset;
-    double scaler;
-    int32_t* field;
-  } values[] = {{"Cluster_Dist", 2, 2.0 / 127, &s->cluster_distance},
-                {"Min_Background_Perc", 15, -10.0 / 127, &s->background_share},
-                {"Max_Brightness_Diff", 50, 30.0 / 127, &s->brightness_tolerance},
-                {"Max_Darkness_Diff", 30, 25.0 / 127, &s->darkness_tolerance},
-                {"Max_Channel_Diff", 25, 20.0 / 127, &s->channel_tolerance}};
-  for (const auto& v : values) {
-    int32_t value = v.preset;
-    double scaler = v.scaler;
-    if ((r = get_attribute_int(image_bag, (kind + v.name + ".Int").c_str(), kAttributeValue, &value)) < 0) return r;
-    if ((r = get_attribute_double(image_bag, (kind + v.name + "_Scaler.Double").c_str(), kAttributeValue, &scaler)) < 0)
-      return r;
-    *v.field = scale_bleach_value(value, scaler, aggressiveness);
+  if ((r = pageprep::read_int_setting(image_bag, kAggressiveness, &aggressiveness)) < 0) return r;
+  for (const ScaledValue& v : colour ? std::span<const ScaledValue>(kColourValues) : kGreyValues) {
+    int32_t value = static_cast<int32_t>(v.value.default_value);
+    double scaler = v.scaler.default_value;
+    if ((r = pageprep::read_int_setting(image_bag, v.value, &value)) < 0) return r;
+    if ((r = pageprep::read_double_setting(image_bag, v.scaler, &scaler)) < 0) return r;
+    s->*v.field = scale_bleach_value(value, scaler, aggressiveness);
   }
   return 0;
+}
+
+void append_setting_infos(std::vector<pageprep::SettingInfo>* out) {
+  pageprep::append_setting_infos<bleach_choices>(kChoiceRows, out);
+  for (const std::span<const Row> rows : {std::span<const Row>(kSnapWhiteRows), std::span<const Row>(kSnapBlackRows),
+                                          std::span<const Row>(kSnapWhiteThresholdRows)})
+    pageprep::append_setting_infos(rows, out);
+  out->push_back(kAggressiveness);
+  for (const std::span<const ScaledValue> values :
+       {std::span<const ScaledValue>(kColourValues), std::span<const ScaledValue>(kGreyValues)})
+    for (const ScaledValue& v : values) {
+      out->push_back(v.value);
+      out->push_back(v.scaler);
+    }
 }
 
 namespace {

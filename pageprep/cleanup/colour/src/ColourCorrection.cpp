@@ -1,20 +1,21 @@
 // The colour correction module; see ColourCorrection.h.
 #include "pageprep/ColourCorrection.h"
 
-#include <cstdio>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "ColourSimd.h"
 #include "pageprep/AttributeStore.h"
 #include "pageprep/ImageRecord.h"
 #include "pageprep/ModuleEntries.h"
 #include "pageprep/Pipeline.h"
+#include "pageprep/SettingsFiles.h"
+#include "pageprep/SettingsTable.h"
 #include "pageprep/Smoothing.h"
 #include "pageprep/Timing.h"
-#include "tarn/platform/Files.h"
-#include "tarn/platform/Text.h"
 
 namespace {
 
@@ -31,6 +32,21 @@ cache_slot* cache_slots() {
   return slots;
 }
 int32_t g_slots_in_use = 0;
+
+// The coefficient file: 60 little-endian doubles (20 terms for each of
+// three channels) and a 32-bit mode.
+constexpr size_t kCoefficientFileBytes = 8 * 3 * kCorrectionTerms + 4;
+// Results of the table load: the file cannot be read, or does not hold
+// coefficients.
+constexpr int32_t kCannotOpen = -2;
+constexpr int32_t kWrongFile = -8;
+
+// The two texts that name the coefficient file: the folder (ending in its
+// separator) and the name, joined as they are.
+constexpr pageprep::SettingInfo kFolderSetting{"CColorCorr.Coefficients_Folder.Str", pageprep::SettingType::kText, 0, 1,
+                                               0, "folder of the coefficient file, with its trailing separator"};
+constexpr pageprep::SettingInfo kFileSetting{"CColorCorr.Coefficients_File.Str", pageprep::SettingType::kText, 0, 1, 0,
+                                             "name of the coefficient file; empty: no correction"};
 
 double read_le_double(const uint8_t* p) {
   uint64_t bits = 0;
@@ -50,20 +66,44 @@ void polynomial_terms(int32_t a_in, int32_t b_in, int32_t c_in, double t[kCorrec
   std::memcpy(t, values, sizeof values);
 }
 
-void build_color_correction_table(const double coefficients[3 * kCorrectionTerms], uint8_t* table) {
+void color_correction_entry(const double coefficients[3 * kCorrectionTerms], int32_t i, int32_t j, int32_t k,
+                            uint8_t out[3]) {
   double terms[kCorrectionTerms];
+  polynomial_terms(2 * i, 2 * j, 2 * k, terms);
+  for (int32_t s = 0; s < 3; ++s) {
+    double v = 0;
+    for (int32_t t = 0; t < kCorrectionTerms; ++t) v += terms[t] * coefficients[s * kCorrectionTerms + t];
+    v += 0.5;
+    // Large finite coefficients can still sum to inf - inf; a NaN holds to
+    // 0 like any value below the range.
+    out[s] = v >= 255 ? 255 : !(v > 0) ? 0 : static_cast<uint8_t>(v);
+  }
+}
+
+void build_color_correction_table(const double coefficients[3 * kCorrectionTerms], uint8_t* table) {
   uint8_t* out = table;
   for (int32_t i = 0; i < 128; ++i)
     for (int32_t j = 0; j < 128; ++j)
-      for (int32_t k = 0; k < 128; ++k) {
-        polynomial_terms(2 * i, 2 * j, 2 * k, terms);
-        for (int32_t s = 0; s < 3; ++s) {
-          double v = 0;
-          for (int32_t t = 0; t < kCorrectionTerms; ++t) v += terms[t] * coefficients[s * kCorrectionTerms + t];
-          v += 0.5;
-          *out++ = v >= 255 ? 255 : v <= 0 ? 0 : static_cast<uint8_t>(v);
-        }
-      }
+      for (int32_t k = 0; k < 128; ++k, out += 3) color_correction_entry(coefficients, i, j, k, out);
+}
+
+int32_t read_color_correction_file(const std::string& path, double coefficients[3 * kCorrectionTerms],
+                                   int32_t* mode) {
+  // Read as the settings files are: a regular file of bounded size, so a
+  // pipe or a device named here cannot hold the page.
+  std::string content;
+  if (path.empty() || !read_regular_file(path.c_str(), kMaxSettingsFileSize, content)) return kCannotOpen;
+  if (content.size() < kCoefficientFileBytes) return kWrongFile;
+  const uint8_t* header = reinterpret_cast<const uint8_t*>(content.data());
+  for (int32_t k = 0; k < 3 * kCorrectionTerms; ++k) {
+    coefficients[k] = read_le_double(header + 8 * k);
+    // A coefficient that is not a number gives no colour at all.
+    if (!std::isfinite(coefficients[k])) return kWrongFile;
+  }
+  const uint8_t* mode_bytes = header + kCoefficientFileBytes - 4;
+  *mode = static_cast<int32_t>(uint32_t{mode_bytes[0]} | uint32_t{mode_bytes[1]} << 8 |
+                               uint32_t{mode_bytes[2]} << 16 | uint32_t{mode_bytes[3]} << 24);
+  return 0;
 }
 
 int32_t load_color_correction_table(const color_correction_settings& settings, int32_t* slot) {
@@ -88,16 +128,10 @@ int32_t load_color_correction_table(const color_correction_settings& settings, i
   cache_slot& target = slots[s];
   target.table.reset();
   target.path = path;
-  std::FILE* file = path.empty() ? nullptr : tarn::platform::OpenFile(tarn::platform::FromAnsi(path), "rb");
-  if (file == nullptr) return -2;
-  uint8_t header[484];
-  const size_t got = std::fread(header, 1, sizeof header, file);
-  std::fclose(file);
-  if (got < sizeof header) return -8;
   double coefficients[3 * kCorrectionTerms];
-  for (int32_t k = 0; k < 3 * kCorrectionTerms; ++k) coefficients[k] = read_le_double(header + 8 * k);
-  const int32_t mode = static_cast<int32_t>(uint32_t{header[480]} | uint32_t{header[481]} << 8 |
-                                            uint32_t{header[482]} << 16 | uint32_t{header[483]} << 24);
+  int32_t mode = 0;
+  const int32_t r = read_color_correction_file(path, coefficients, &mode);
+  if (r != 0) return r;
   // One byte past the last entry lets the lookup read every entry as four bytes.
   std::unique_ptr<uint8_t[]> table(new (std::nothrow) uint8_t[size_t{kCorrectionTableEntries} * 3 + 1]);
   if (!table) return -1;
@@ -191,14 +225,19 @@ int32_t Rql_LoadSettings(int32_t image_bag, color_correction_settings* settings)
   char text[256] = {};
   settings->folder.clear();
   settings->name.clear();
-  int32_t r = get_attribute_string(image_bag, "CColorCorr.Coefficients_Folder.Str", kAttributeValue, text, sizeof text);
+  int32_t r = get_attribute_string(image_bag, kFolderSetting.key, kAttributeValue, text, sizeof text);
   if (r < 0) return r;
   if (r == kAttributeFound) settings->folder = text;
   std::memset(text, 0, sizeof text);
-  r = get_attribute_string(image_bag, "CColorCorr.Coefficients_File.Str", kAttributeValue, text, sizeof text);
+  r = get_attribute_string(image_bag, kFileSetting.key, kAttributeValue, text, sizeof text);
   if (r < 0) return r;
   if (r == kAttributeFound) settings->name = text;
   return 0;
+}
+
+void append_setting_infos(std::vector<pageprep::SettingInfo>* out) {
+  out->push_back(kFolderSetting);
+  out->push_back(kFileSetting);
 }
 
 namespace {

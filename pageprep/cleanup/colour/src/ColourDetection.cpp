@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <span>
 #include <vector>
 
 #include "pageprep/AttributeStore.h"
@@ -14,34 +15,163 @@
 #include "pageprep/ModuleEntries.h"
 #include "pageprep/NumericGeometry.h"
 #include "pageprep/Pipeline.h"
+#include "pageprep/SettingsTable.h"
+#include "pageprep/SharedSettingKeys.h"
 #include "pageprep/Timing.h"
 #include "pageprep/page_detect_results.h"
 
+namespace {
+
+using pageprep::SettingInfo;
+using pageprep::SettingType;
+using Row = pageprep::SettingRow<color_detect_settings>;
+using pageprep::kAnyInt;
+using pageprep::kLevelReach;
+using pageprep::kMaxPixelsAt300;
+
+// The largest number of clusters the colour cells can give: 32 levels per
+// channel make 32768 cells, each of which is at most one cluster. A larger
+// limit only sizes buffers that stay empty.
+constexpr double kMaxColourClusters = 32768;
+// The window (twice the radius, plus one, square) searched around every
+// sampled pixel for dark print; beyond 32 pixels of the half-size page
+// (a third of an inch at 200 dpi) it no longer looks at print next to the
+// colour, only costs.
+constexpr double kMostRejectionRadius = 32;
+
+constexpr Row int_row(const char* key, double value, double lo, double hi, const char* meaning,
+                      int32_t color_detect_settings::*field) {
+  return Row{SettingInfo{key, SettingType::kInt, value, lo, hi, meaning}, field, nullptr};
+}
+constexpr Row bool_row(const char* key, double value, const char* meaning, int32_t color_detect_settings::*field) {
+  return Row{SettingInfo{key, SettingType::kBool, value, -kAnyInt - 1, kAnyInt, meaning}, field, nullptr};
+}
+
+// Read before the rest; selects the rows of kJpegRows or kNonJpegRows.
+constexpr SettingInfo kJpegFormat{"CColrDet.JpegImageFormat", SettingType::kBool, 0, -kAnyInt - 1, kAnyInt,
+                                  "1: the page was JPEG-compressed (other radius and dark threshold)"};
+
+// The settings read ahead of the format-dependent pair, in lookup order.
+constexpr Row kLeadingRows[] = {
+    int_row("CColrDet.Cluster_Dist.Int", 1, 1, 16, "radius in colour cells of a cluster peak",
+            &color_detect_settings::cluster_distance),
+    int_row("CColrDet.Max_Color_Clusters.Int", 128, 2, kMaxColourClusters, "most colour clusters kept",
+            &color_detect_settings::cluster_limit),
+    int_row("CColrDet.Step_Inside.Int", 75, -kMaxPixelsAt300, kMaxPixelsAt300,
+            "margin left out inside the page, pixels at 300 dpi",
+            &color_detect_settings::step_inside),
+    int_row("CColrDet.Min_Background_Perc.Int", 50, -kLevelReach, kLevelReach,
+            "share of the samples a background cluster needs, %",
+            &color_detect_settings::background_share),
+    int_row("CColrDet.large_color_perc.Int", 15, -kLevelReach, kLevelReach,
+            "share of the samples that makes a large colour area, %",
+            &color_detect_settings::large_color_share),
+    int_row("CColrDet.Min_Class_Count.Int", 26, -kMaxPixelsAt300, kMaxPixelsAt300,
+            "samples a colour class needs, per 300 x 300 dpi", &color_detect_settings::class_count),
+};
+constexpr Row kJpegRows[] = {
+    int_row("CColrDet.Jpeg_Rad.Int", 5, 0, kMostRejectionRadius, "colour rejection radius of JPEG pages",
+            &color_detect_settings::rejection_radius),
+    int_row("CColrDet.Jpeg_Dark_Thr.Int", 80, -kLevelReach, kLevelReach,
+            "grey level below which JPEG pixels count as dark",
+            &color_detect_settings::dark_threshold),
+};
+constexpr Row kNonJpegRows[] = {
+    int_row("CColrDet.Non_Jpeg_Rad.Int", 5, 0, kMostRejectionRadius, "colour rejection radius",
+            &color_detect_settings::rejection_radius),
+    int_row("CColrDet.Non_Jpeg_Dark_Thr.Int", 64, -kLevelReach, kLevelReach,
+            "grey level below which pixels count as dark",
+            &color_detect_settings::dark_threshold),
+};
+constexpr Row kTrailingRows[] = {
+    int_row("CColrDet.Dark_Gray.Int", 64, -kLevelReach, kLevelReach, "grey level of dark neutral pixels",
+            &color_detect_settings::dark_gray),
+    int_row("CColrDet.Light_Gray.Int", 128, -kLevelReach, kLevelReach, "grey level of light neutral pixels",
+            &color_detect_settings::light_gray),
+    int_row("CColrDet.Num_Horz_Streaks.Int", 3, 0, 1000, "most horizontal streaks removed",
+            &color_detect_settings::horizontal_streaks),
+    int_row("CColrDet.Num_Vert_Streaks.Int", 7, 0, 1000, "most vertical streaks removed",
+            &color_detect_settings::vertical_streaks),
+    int_row("CColrDet.Thr_Horz_Streaks.Int", 40, -kAnyInt - 1, kAnyInt, "strength above which a row is a streak",
+            &color_detect_settings::horizontal_streak_threshold),
+    int_row("CColrDet.Thr_Vert_Streaks.Int", 40, -kAnyInt - 1, kAnyInt, "strength above which a column is a streak",
+            &color_detect_settings::vertical_streak_threshold),
+    int_row("CColrDet.Bkg_Channel_Diff_Thr.Int", 16, -kLevelReach, kLevelReach,
+            "channel difference a neutral background may show",
+            &color_detect_settings::channel_diff_tolerance),
+    int_row("CColrDet.Bkg_Channel_Brightness_Thr.Int", 32, -kLevelReach, kLevelReach,
+            "brightness tolerance of the neutral references",
+            &color_detect_settings::brightness_tolerance),
+    int_row("CColrDet.min_edge_strength.Int", 48, -kLevelReach, kLevelReach, "colour edge strength that counts",
+            &color_detect_settings::edge_strength),
+    int_row("CColrDet.max_area_thr.Int", 40, 0, 1000000, "colour area, in hundreds of blocks, that saturates the score",
+            &color_detect_settings::area_limit),
+    int_row("CColrDet.score_multiplier.Int", 20, 0, 10000, "block threshold factor, %",
+            &color_detect_settings::score_multiplier),
+    bool_row("ColorDetect.SmallObjEnable", 1, "1: small colour objects count", &color_detect_settings::small_objects),
+    bool_row("ColorDetect.DropBGColorForBitonalFG", 0, "1: a coloured background alone does not make colour",
+             &color_detect_settings::drop_colour_background),
+};
+
+// The aggressiveness settings and their scalers, which move the two colour
+// thresholds once they are read.
+struct color_threshold_scaling {
+  int32_t content_aggressiveness;
+  int32_t small_aggressiveness;
+  double pos_large;
+  double neg_large;
+  double pos_small;
+  double neg_small;
+  double large_threshold;
+  double small_threshold;
+};
+using ScalingRow = pageprep::SettingRow<color_threshold_scaling>;
+
+constexpr ScalingRow aggressiveness_row(const char* key, const char* meaning,
+                                        int32_t color_threshold_scaling::*field) {
+  return ScalingRow{SettingInfo{key, SettingType::kInt, 128, 0, 255, meaning}, field, nullptr};
+}
+// A scaler moves a threshold per step of aggressiveness; beyond a thousand
+// per step every page is on one side of it already.
+constexpr ScalingRow scaler_row(const char* key, double value, const char* meaning,
+                                double color_threshold_scaling::*field) {
+  return ScalingRow{SettingInfo{key, SettingType::kDouble, value, -1000, 1000, meaning}, nullptr, field};
+}
+constexpr ScalingRow threshold_row(const char* key, double value, const char* meaning,
+                                   double color_threshold_scaling::*field) {
+  return ScalingRow{SettingInfo{key, SettingType::kDouble, value, 0, 1e6, meaning}, nullptr, field};
+}
+
+constexpr ScalingRow kScalingRows[] = {
+    aggressiveness_row("ColorDetect.ContentAggressiveness", "0..255, 128 neutral: how readily a page is colour",
+                       &color_threshold_scaling::content_aggressiveness),
+    aggressiveness_row("ColorDetect.SmallObjAggressiveness", "0..255, 128 neutral: how readily small objects count",
+                       &color_threshold_scaling::small_aggressiveness),
+    scaler_row("CColrDet.Pos_Large_Color_Threshold_Scaler.Double", -15.0 / 127, "large threshold per step above 128",
+               &color_threshold_scaling::pos_large),
+    scaler_row("CColrDet.Neg_Large_Color_Threshold_Scaler.Double", 45.0 / 127, "large threshold per step below 128",
+               &color_threshold_scaling::neg_large),
+    scaler_row("CColrDet.Pos_Small_Color_Threshold_Scaler.Double", -5.5 / 127, "small threshold per step above 128",
+               &color_threshold_scaling::pos_small),
+    scaler_row("CColrDet.Neg_Small_Color_Threshold_Scaler.Double", 13.5 / 127, "small threshold per step below 128",
+               &color_threshold_scaling::neg_small),
+    threshold_row("CColrDet.Large_Color_Threshold.Double", 25.0, "score above which a page is colour",
+                  &color_threshold_scaling::large_threshold),
+    threshold_row("CColrDet.Small_Color_Threshold.Double", 6.6, "score above which small objects make colour",
+                  &color_threshold_scaling::small_threshold),
+};
+
+}  // namespace
+
 color_detect_settings default_color_detect_settings() {
   color_detect_settings s{};
-  s.cluster_distance = 1;
-  s.cluster_limit = 128;
-  s.step_inside = 75;
-  s.background_share = 50;
-  s.large_color_share = 15;
-  s.class_count = 26;
-  s.rejection_radius = 5;
-  s.dark_threshold = 64;
-  s.large_threshold = 25.0;
-  s.small_threshold = 6.6;
-  s.dark_gray = 64;
-  s.light_gray = 128;
-  s.horizontal_streaks = 3;
-  s.vertical_streaks = 7;
-  s.horizontal_streak_threshold = 40;
-  s.vertical_streak_threshold = 40;
-  s.channel_diff_tolerance = 16;
-  s.brightness_tolerance = 32;
-  s.edge_strength = 48;
-  s.area_limit = 40;
-  s.score_multiplier = 20;
-  s.small_objects = 1;
-  s.drop_colour_background = 0;
+  apply_setting_defaults<color_detect_settings>(kLeadingRows, &s);
+  apply_setting_defaults<color_detect_settings>(kNonJpegRows, &s);
+  apply_setting_defaults<color_detect_settings>(kTrailingRows, &s);
+  color_threshold_scaling scaling{};
+  apply_setting_defaults<color_threshold_scaling>(kScalingRows, &scaling);
+  s.large_threshold = scaling.large_threshold;
+  s.small_threshold = scaling.small_threshold;
   return s;
 }
 
@@ -380,9 +510,9 @@ int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* enabled) {
   int32_t on = 0, input = 2, output = 3, analyze_colour = 0;
   if ((r = get_attribute_int(image_bag, "ColorDetect.Enable", kAttributeValue, &on)) < 0) return r;
   if (on == 0) return 0;
-  if ((r = get_attribute_int(image_bag, "input_image_color_format", kAttributeValue, &input)) < 0) return r;
+  if ((r = get_attribute_int(image_bag, kInputFormatKey, kAttributeValue, &input)) < 0) return r;
   if (input != 1) return 0;
-  if ((r = get_attribute_int(image_bag, "output_image_color_format", kAttributeValue, &output)) < 0) return r;
+  if ((r = get_attribute_int(image_bag, kOutputFormatKey, kAttributeValue, &output)) < 0) return r;
   if ((r = get_attribute_int(image_bag, "Nivra.Analyze.Color.Enable", kAttributeValue, &analyze_colour)) < 0)
     return r;
   *enabled = (output == 3 && analyze_colour == 1) ? 0 : 1;
@@ -392,51 +522,29 @@ int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* enabled) {
 int32_t Rql_LoadSettings(int32_t image_bag, color_detect_settings* s) {
   *s = default_color_detect_settings();
   int32_t jpeg = 0;
-  int32_t r = get_attribute_int(image_bag, "CColrDet.JpegImageFormat", kAttributeValue, &jpeg);
-  if (jpeg == 1) s->dark_threshold = 80;
-  struct int_key {
-    const char* key;
-    int32_t* field;
-  };
-  const int_key ints[] = {
-      {"CColrDet.Cluster_Dist.Int", &s->cluster_distance},
-      {"CColrDet.Max_Color_Clusters.Int", &s->cluster_limit},
-      {"CColrDet.Step_Inside.Int", &s->step_inside},
-      {"CColrDet.Min_Background_Perc.Int", &s->background_share},
-      {"CColrDet.large_color_perc.Int", &s->large_color_share},
-      {"CColrDet.Min_Class_Count.Int", &s->class_count},
-      {jpeg == 1 ? "CColrDet.Jpeg_Rad.Int" : "CColrDet.Non_Jpeg_Rad.Int", &s->rejection_radius},
-      {jpeg == 1 ? "CColrDet.Jpeg_Dark_Thr.Int" : "CColrDet.Non_Jpeg_Dark_Thr.Int", &s->dark_threshold},
-      {"CColrDet.Dark_Gray.Int", &s->dark_gray},
-      {"CColrDet.Light_Gray.Int", &s->light_gray},
-      {"CColrDet.Num_Horz_Streaks.Int", &s->horizontal_streaks},
-      {"CColrDet.Num_Vert_Streaks.Int", &s->vertical_streaks},
-      {"CColrDet.Thr_Horz_Streaks.Int", &s->horizontal_streak_threshold},
-      {"CColrDet.Thr_Vert_Streaks.Int", &s->vertical_streak_threshold},
-      {"CColrDet.Bkg_Channel_Diff_Thr.Int", &s->channel_diff_tolerance},
-      {"CColrDet.Bkg_Channel_Brightness_Thr.Int", &s->brightness_tolerance},
-      {"CColrDet.min_edge_strength.Int", &s->edge_strength},
-      {"CColrDet.max_area_thr.Int", &s->area_limit},
-      {"CColrDet.score_multiplier.Int", &s->score_multiplier},
-      {"ColorDetect.SmallObjEnable", &s->small_objects},
-      {"ColorDetect.DropBGColorForBitonalFG", &s->drop_colour_background},
-  };
-  for (const int_key& k : ints)
-    if (r >= 0) r = get_attribute_int(image_bag, k.key, kAttributeValue, k.field);
-  int32_t content_aggressiveness = 128, small_aggressiveness = 128;
-  double pos_large = -15.0 / 127, neg_large = 45.0 / 127, pos_small = -5.5 / 127, neg_small = 13.5 / 127;
-  if (r >= 0) r = get_attribute_int(image_bag, "ColorDetect.ContentAggressiveness", kAttributeValue, &content_aggressiveness);
-  if (r >= 0) r = get_attribute_int(image_bag, "ColorDetect.SmallObjAggressiveness", kAttributeValue, &small_aggressiveness);
-  if (r >= 0) r = get_attribute_double(image_bag, "CColrDet.Pos_Large_Color_Threshold_Scaler.Double", kAttributeValue, &pos_large);
-  if (r >= 0) r = get_attribute_double(image_bag, "CColrDet.Neg_Large_Color_Threshold_Scaler.Double", kAttributeValue, &neg_large);
-  if (r >= 0) r = get_attribute_double(image_bag, "CColrDet.Pos_Small_Color_Threshold_Scaler.Double", kAttributeValue, &pos_small);
-  if (r >= 0) r = get_attribute_double(image_bag, "CColrDet.Neg_Small_Color_Threshold_Scaler.Double", kAttributeValue, &neg_small);
-  if (r >= 0) r = get_attribute_double(image_bag, "CColrDet.Large_Color_Threshold.Double", kAttributeValue, &s->large_threshold);
-  if (r >= 0) r = get_attribute_double(image_bag, "CColrDet.Small_Color_Threshold.Double", kAttributeValue, &s->small_threshold);
+  int32_t r = pageprep::read_int_setting(image_bag, kJpegFormat, &jpeg);
+  const std::span<const Row> format_rows = jpeg == 1 ? std::span<const Row>(kJpegRows) : kNonJpegRows;
+  if (jpeg == 1) apply_setting_defaults(format_rows, s);
+  for (const std::span<const Row> rows :
+       {std::span<const Row>(kLeadingRows), format_rows, std::span<const Row>(kTrailingRows)})
+    if (r >= 0) r = pageprep::read_setting_rows(image_bag, rows, s);
+  color_threshold_scaling scaling{};
+  apply_setting_defaults<color_threshold_scaling>(kScalingRows, &scaling);
+  if (r >= 0) r = pageprep::read_setting_rows<color_threshold_scaling>(image_bag, kScalingRows, &scaling);
   if (r < 0) return r;
-  s->small_threshold = scale_color_threshold(s->small_threshold, small_aggressiveness, pos_small, neg_small);
-  s->large_threshold = scale_color_threshold(s->large_threshold, content_aggressiveness, pos_large, neg_large);
+  s->small_threshold = scale_color_threshold(scaling.small_threshold, scaling.small_aggressiveness, scaling.pos_small,
+                                             scaling.neg_small);
+  s->large_threshold = scale_color_threshold(scaling.large_threshold, scaling.content_aggressiveness,
+                                             scaling.pos_large, scaling.neg_large);
   return 0;
+}
+
+void append_setting_infos(std::vector<pageprep::SettingInfo>* out) {
+  out->push_back(kJpegFormat);
+  for (const std::span<const Row> rows : {std::span<const Row>(kLeadingRows), std::span<const Row>(kJpegRows),
+                                          std::span<const Row>(kNonJpegRows), std::span<const Row>(kTrailingRows)})
+    pageprep::append_setting_infos(rows, out);
+  pageprep::append_setting_infos<color_threshold_scaling>(kScalingRows, out);
 }
 
 int32_t Rql_SaveResults(int32_t image_bag, color_detect_results res) {
@@ -454,7 +562,7 @@ int32_t Rql_SaveResults(int32_t image_bag, color_detect_results res) {
       {"CColrDet.Color_Bkg.Bool", res.coloured_background},
       {"CColrDet.ColorContent.Int", res.content},
       {"ColorDetect.bColor", res.content == 3 ? 1 : 0},
-      {"output_image_color_format", color_output_format(choice, res.content)},
+      {kOutputFormatKey, color_output_format(choice, res.content)},
       {"ColorDetect.ConfidenceContent", res.content_confidence},
       {"ColorDetect.ConfidenceBackground", res.background_confidence},
   };

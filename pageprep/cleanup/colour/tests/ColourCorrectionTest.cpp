@@ -6,6 +6,7 @@
 #include "pageprep/ColourCorrection.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cmath>
@@ -182,6 +183,53 @@ TEST(ColourCorrection, BadFilesLeaveThePageAlone) {
   const std::vector<uint8_t> grey_before = grey.bytes();
   EXPECT_EQ(correct_page_colors(&grey.r, {folder, "good.bin"}), 0);
   EXPECT_EQ(grey.bytes(), grey_before);
+}
+
+// The coefficient file is read like the settings files: a FIFO, a folder
+// or a device is refused at once (a FIFO with no writer would hold the page
+// for good), and so is a file with a coefficient that is not finite.
+TEST(ColourCorrection, FilesThatAreNoCoefficientFilesAreRefused) {
+  const auto dir = temp_folder();
+  const std::string folder = write_file(dir, "good.bin", constant(10), 0);
+  std::filesystem::remove(dir / "fifo.bin");
+  ASSERT_EQ(mkfifo((dir / "fifo.bin").c_str(), 0600), 0);
+  std::filesystem::create_directories(dir / "folder.bin");
+  Coefficients nan_coefficient = identity();
+  nan_coefficient[23] = NAN;
+  write_file(dir, "nan.bin", nan_coefficient, 0);
+  Coefficients inf_coefficient = identity();
+  inf_coefficient[59] = -INFINITY;
+  write_file(dir, "inf.bin", inf_coefficient, 0);
+  const struct {
+    std::string name;
+    int32_t expected;
+  } cases[] = {{"fifo.bin", -2}, {"folder.bin", -2}, {"nan.bin", -8}, {"inf.bin", -8}};
+  for (const auto& c : cases) {
+    Page page;
+    const std::vector<uint8_t> before = page.bytes();
+    EXPECT_EQ(correct_page_colors(&page.r, {folder, c.name}), c.expected) << c.name;
+    EXPECT_EQ(page.bytes(), before) << c.name;
+  }
+  if (std::FILE* device = std::fopen("/dev/zero", "rb")) {
+    std::fclose(device);
+    Page page;
+    EXPECT_EQ(correct_page_colors(&page.r, {"/dev/", "zero"}), -2);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// Finite coefficients can still make a sum that is no number (inf - inf);
+// the entry holds it to 0 like any value below the range.
+TEST(ColourCorrection, EntryThatIsNoNumberIsHeldToZero) {
+  Coefficients c{};
+  c[0] = 1e308;   // a^3 for channel 0
+  c[9] = -1e308;  // c^3 for channel 0
+  c[20 + 19] = 300;
+  uint8_t out[3] = {7, 7, 7};
+  color_correction_entry(c.data(), 127, 0, 127, out);
+  EXPECT_EQ(out[0], 0);
+  EXPECT_EQ(out[1], 255);
+  EXPECT_EQ(out[2], 0);
 }
 
 TEST(ColourCorrection, CacheKeysByFullPath) {

@@ -15,6 +15,8 @@
 #include "pageprep/ModuleEntries.h"
 #include "pageprep/Pipeline.h"
 #include "pageprep/PunchHoles.h"
+#include "pageprep/SettingsTable.h"
+#include "pageprep/SharedSettingKeys.h"
 #include "pageprep/Timing.h"
 #include "pageprep/page_detect_results.h"
 
@@ -219,6 +221,36 @@ int32_t fill_holes(image_record source, punch_fill_settings s, int32_t count, co
   return 0;
 }
 
+namespace {
+
+using pageprep::level_setting;
+using pageprep::pixels_setting;
+using pageprep::SettingType;
+
+// The defaults are the record's own (punch_fill_settings). The diameter and
+// margin additions are shares of the hole's radius and, like the other
+// shares, held within kLevelReach; at most kMaxRingColours ring colours
+// are kept.
+constexpr pageprep::SettingRow<punch_fill_settings> kFillRows[] = {
+    level_setting("CHoleFil.Delta_Diameter.Int", "addition to the hole diameter, % of the radius / 2",
+                  &punch_fill_settings::Delta_Diameter),
+    level_setting("CHoleFil.Rect_Margin.Int", "margin of a square hole's fill, % of the radius / 2",
+                  &punch_fill_settings::Rect_Margin),
+    pageprep::setting_row("CHoleFil.Fill_Type.Int", SettingType::kInt, -pageprep::kAnyInt - 1, pageprep::kAnyInt,
+                          "2: blend round holes into their ring, other values a plain fill",
+                          &punch_fill_settings::Fill_Type),
+    level_setting("CHoleFil.Local_Bkg_Count_Perc.Int", "share of the ring a fill colour needs, %",
+                  &punch_fill_settings::Local_Bkg_Count_Perc),
+    pageprep::setting_row("CHoleFil.Max_Num_Local_Bkg.Int", SettingType::kInt, -pageprep::kAnyInt - 1,
+                          kMaxRingColours, "most ring colours blended", &punch_fill_settings::Max_Num_Local_Bkg),
+    level_setting("CHoleFil.Bkg_Co_Occ_Perc.Int", "share of co-occurrence that joins two ring colours, %",
+                  &punch_fill_settings::Bkg_Co_Occ_Perc),
+    pixels_setting("CHoleFil.Smooth_Dist.Int", "distance over which the blend is smoothed",
+                   &punch_fill_settings::Smooth_Dist),
+};
+
+}  // namespace
+
 namespace CHoleFil {
 
 int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* enabled) {
@@ -227,30 +259,18 @@ int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* enabled) {
   int32_t r = get_current_image_bag(bag, 1, &image_bag);
   if (r < 0) return r;
   int32_t value = 0;
-  if ((r = get_attribute_int(image_bag, "Nivra.Fill.Holes.Enable", kAttributeValue, &value)) < 0) return r;
+  if ((r = get_attribute_int(image_bag, kFillHolesKey, kAttributeValue, &value)) < 0) return r;
   *enabled = value == 1 ? 1 : 0;
   return 0;
 }
 
 int32_t Rql_LoadSettings(int32_t bag, punch_fill_settings* s) {
   *s = punch_fill_settings{};
-  struct key {
-    const char* name;
-    int32_t* field;
-  };
-  const key keys[] = {{"CHoleFil.Delta_Diameter.Int", &s->Delta_Diameter},
-                      {"CHoleFil.Rect_Margin.Int", &s->Rect_Margin},
-                      {"CHoleFil.Fill_Type.Int", &s->Fill_Type},
-                      {"CHoleFil.Local_Bkg_Count_Perc.Int", &s->Local_Bkg_Count_Perc},
-                      {"CHoleFil.Max_Num_Local_Bkg.Int", &s->Max_Num_Local_Bkg},
-                      {"CHoleFil.Bkg_Co_Occ_Perc.Int", &s->Bkg_Co_Occ_Perc},
-                      {"CHoleFil.Smooth_Dist.Int", &s->Smooth_Dist}};
-  for (const key& k : keys) {
-    const int32_t r = get_attribute_int(bag, k.name, kAttributeValue, k.field);
-    if (r < 0) return r;
-  }
-  if (s->Max_Num_Local_Bkg > kMaxRingColours) s->Max_Num_Local_Bkg = kMaxRingColours;
-  return 0;
+  return pageprep::read_setting_rows<punch_fill_settings>(bag, kFillRows, s);
+}
+
+void append_setting_infos(std::vector<pageprep::SettingInfo>* out) {
+  pageprep::append_setting_infos<punch_fill_settings>(kFillRows, out);
 }
 
 namespace {

@@ -9,6 +9,8 @@
 #include "pageprep/ModuleEntries.h"
 #include "pageprep/Pipeline.h"
 #include "pageprep/PunchHoles.h"
+#include "pageprep/SettingsTable.h"
+#include "pageprep/SharedSettingKeys.h"
 #include "pageprep/Timing.h"
 #include "pageprep/page_detect_results.h"
 
@@ -60,6 +62,57 @@ int32_t detect_page_holes(int32_t two_sides, punch_hole_settings s1, image_recor
   return r;
 }
 
+namespace {
+
+using pageprep::byte_setting;
+using pageprep::flag_setting;
+using pageprep::level_setting;
+using pageprep::pixels_setting;
+using pageprep::setting_row;
+using pageprep::SettingType;
+using Row = pageprep::SettingRow<punch_hole_settings>;
+
+// The defaults are the record's own (punch_hole_settings); the rows give
+// the range in which each means something: shares within kLevelReach,
+// sizes and distances in pixels at 300 dpi within kMaxPixelsAt300.
+constexpr Row kSettingRows[] = {
+    flag_setting("CHoleDet.Find_Columns_Of_Holes.Bool", "1: look for columns of holes",
+                 &punch_hole_settings::Find_Columns_Of_Holes),
+    pixels_setting("CHoleDet.Step_In.Int", "margin searched inside the page outline", &punch_hole_settings::Step_In),
+    byte_setting("CHoleDet.Scanner_Bkg_Thr1.Byte", "lowest backing threshold", &punch_hole_settings::Scanner_Bkg_Thr1),
+    byte_setting("CHoleDet.Scanner_Bkg_Thr2.Byte", "highest backing threshold", &punch_hole_settings::Scanner_Bkg_Thr2),
+    level_setting("CHoleDet.Good_Hole_Percent.Int", "share of a hole's ring that must show backing, %",
+              &punch_hole_settings::Good_Hole_Percent),
+    level_setting("CHoleDet.Min_To_Max_Perc.Int", "smallest to largest extent of a round hole, %",
+              &punch_hole_settings::Min_To_Max_Perc),
+    level_setting("CHoleDet.Mask_Fill_Percent.Int", "share of a mask region that must be set, %",
+              &punch_hole_settings::Mask_Fill_Percent),
+    setting_row("CHoleDet.Fine_Step.Int", SettingType::kInt, 1, 64, "step of the fine search, pixels",
+                &punch_hole_settings::Fine_Step),
+    pixels_setting("CHoleDet.Margin.Int", "margin around a hole", &punch_hole_settings::Margin),
+    setting_row("CHoleDet.Margin_Coe.Int", SettingType::kInt, 0, 1000, "weight of the margin in the hole confidence",
+            &punch_hole_settings::Margin_Coe),
+    level_setting("CHoleDet.Min_Hole_Conf.Int", "confidence a hole needs, %", &punch_hole_settings::Min_Hole_Conf),
+    pixels_setting("CHoleDet.Min_Hole_Diameter.Int", "smallest hole diameter", &punch_hole_settings::Min_Hole_Diameter),
+    pixels_setting("CHoleDet.Small_Hole_Diameter_Thr.Int", "diameter below which a hole is small",
+               &punch_hole_settings::Small_Hole_Diameter_Thr),
+    pixels_setting("CHoleDet.Max_Hole_Diameter.Int", "largest hole diameter", &punch_hole_settings::Max_Hole_Diameter),
+    pixels_setting("CHoleDet.Max_Margin_Count.Int", "most margin pixels beside a hole",
+               &punch_hole_settings::Max_Margin_Count),
+    setting_row("CHoleDet.Min_Small_Holes.Int", SettingType::kInt, 0, kMaxHoles, "small holes that make a column",
+            &punch_hole_settings::Min_Small_Holes),
+    pixels_setting("CHoleDet.Mask_Width_Hole_Detect.Int", "width of the margin band searched",
+               &punch_hole_settings::Mask_Width_Hole_Detect),
+    setting_row("CHoleDet.Hole_Mask_Aspect_Ratio.Int", SettingType::kInt, 0, 1000,
+                "widest aspect of a hole's mask region, tenths",
+            &punch_hole_settings::Hole_Mask_Aspect_Ratio),
+    level_setting("CHoleDet.Comp_Hole_Perc.Int", "share of a component that must be hole, %",
+              &punch_hole_settings::Comp_Hole_Perc),
+    pixels_setting("CHoleDet.Skip.Int", "border left out of the search", &punch_hole_settings::Skip),
+};
+
+}  // namespace
+
 namespace CHoleDet {
 
 int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* enabled) {
@@ -68,48 +121,21 @@ int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* enabled) {
   int32_t r = get_current_image_bag(bag, 1, &bag);  // every key of the rule is the current image bag's
   if (r < 0) return r;
   if ((r = get_attribute_int(bag, "CHoleDet.Hole_Detection_Done.Bool", kAttributeValue, &done)) < 0) return r;
-  if ((r = get_attribute_int(bag, "SystemConfig.NivraHardwareAvailable", kAttributeValue, &hardware)) < 0) return r;
+  if ((r = get_attribute_int(bag, kHardwareAvailableKey, kAttributeValue, &hardware)) < 0) return r;
   if (done != 0 && hardware == 0) return 0;
-  if ((r = get_attribute_int(bag, "Nivra.Fill.Holes.Enable", kAttributeValue, &fill)) < 0) return r;
-  if ((r = get_attribute_int(bag, "Nivra.Ignore.Holes.Enable", kAttributeValue, &ignore)) < 0) return r;
+  if ((r = get_attribute_int(bag, kFillHolesKey, kAttributeValue, &fill)) < 0) return r;
+  if ((r = get_attribute_int(bag, kIgnoreHolesKey, kAttributeValue, &ignore)) < 0) return r;
   *enabled = (fill != 0 || ignore != 0) ? 1 : 0;
   return 0;
 }
 
 int32_t Rql_LoadSettings(int32_t bag, punch_hole_settings* s) {
   *s = punch_hole_settings{};
-  struct int_key {
-    const char* key;
-    int32_t* field;
-  };
-  int32_t r = get_attribute_int(bag, "CHoleDet.Find_Columns_Of_Holes.Bool", kAttributeValue, &s->Find_Columns_Of_Holes);
-  if (r < 0) return r;
-  if ((r = get_attribute_int(bag, "CHoleDet.Step_In.Int", kAttributeValue, &s->Step_In)) < 0) return r;
-  if ((r = get_attribute_byte(bag, "CHoleDet.Scanner_Bkg_Thr1.Byte", kAttributeValue, &s->Scanner_Bkg_Thr1)) < 0)
-    return r;
-  if ((r = get_attribute_byte(bag, "CHoleDet.Scanner_Bkg_Thr2.Byte", kAttributeValue, &s->Scanner_Bkg_Thr2)) < 0)
-    return r;
-  const int_key keys[] = {
-      {"CHoleDet.Good_Hole_Percent.Int", &s->Good_Hole_Percent},
-      {"CHoleDet.Min_To_Max_Perc.Int", &s->Min_To_Max_Perc},
-      {"CHoleDet.Mask_Fill_Percent.Int", &s->Mask_Fill_Percent},
-      {"CHoleDet.Fine_Step.Int", &s->Fine_Step},
-      {"CHoleDet.Margin.Int", &s->Margin},
-      {"CHoleDet.Margin_Coe.Int", &s->Margin_Coe},
-      {"CHoleDet.Min_Hole_Conf.Int", &s->Min_Hole_Conf},
-      {"CHoleDet.Min_Hole_Diameter.Int", &s->Min_Hole_Diameter},
-      {"CHoleDet.Small_Hole_Diameter_Thr.Int", &s->Small_Hole_Diameter_Thr},
-      {"CHoleDet.Max_Hole_Diameter.Int", &s->Max_Hole_Diameter},
-      {"CHoleDet.Max_Margin_Count.Int", &s->Max_Margin_Count},
-      {"CHoleDet.Min_Small_Holes.Int", &s->Min_Small_Holes},
-      {"CHoleDet.Mask_Width_Hole_Detect.Int", &s->Mask_Width_Hole_Detect},
-      {"CHoleDet.Hole_Mask_Aspect_Ratio.Int", &s->Hole_Mask_Aspect_Ratio},
-      {"CHoleDet.Comp_Hole_Perc.Int", &s->Comp_Hole_Perc},
-      {"CHoleDet.Skip.Int", &s->Skip},
-  };
-  for (const int_key& k : keys)
-    if ((r = get_attribute_int(bag, k.key, kAttributeValue, k.field)) < 0) return r;
-  return 0;
+  return pageprep::read_setting_rows<punch_hole_settings>(bag, kSettingRows, s);
+}
+
+void append_setting_infos(std::vector<pageprep::SettingInfo>* out) {
+  pageprep::append_setting_infos<punch_hole_settings>(kSettingRows, out);
 }
 
 int32_t Rql_SaveResults(int32_t bag, punch_hole_results results) {

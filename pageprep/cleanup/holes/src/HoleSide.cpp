@@ -148,8 +148,11 @@ int32_t binarize_margin_band(image_record image, page_quad quad, punch_hole_sett
         ++pixels;
       }
     };
-    add(std::max(left - 32, 0), std::max(left - 16, 0));
-    add(std::min(right + 16, w), std::min(right + 32, w));
+    // Both bands clipped to the row: the outline may lie beside or beyond
+    // the image, and a band there has no pixels.
+    auto clip = [w](int64_t x) { return static_cast<int32_t>(std::clamp<int64_t>(x, 0, w)); };
+    add(clip(int64_t{left} - 32), clip(int64_t{left} - 16));
+    add(clip(int64_t{right} + 16), clip(int64_t{right} + 32));
   }
   if (pixels > rows)
     for (int c = 0; c < channels; ++c) background[c] = static_cast<uint8_t>(sums[c] / pixels);

@@ -169,6 +169,34 @@ TEST(PunchHoleSide, BackgroundThresholdCases) {
   }
 }
 
+// The backing is sampled beside the page outline; an outline far beside or
+// beyond the image (a stored record handed over by the host) leaves no
+// pixels to sample there and must not reach outside the rows.
+TEST(PunchHoleSide, OutlineFarOutsideTheImageSamplesOnlyItsPixels) {
+  const struct {
+    double dx, dy;
+  } shifts[] = {{-3000000, 0}, {3000000, 0}, {-150, 0}, {150, 0}, {0, -3000000}, {0, 3000000}};
+  for (int32_t bits : {8, 24}) {
+    for (const auto& shift : shifts) {
+      Image page(160, 120, bits, 230);
+      page.disc(20, 60, 40, 10);
+      page_quad quad = whole_image_quad(page.r);
+      for (quad_point* p : {&quad.tl, &quad.tr, &quad.bl, &quad.br}) {
+        p->x += shift.dx;
+        p->y += shift.dy;
+      }
+      uint8_t background[3] = {0, 0, 0}, threshold = 0;
+      punch_hole_record records[kMaxHoles];
+      int32_t count = -1;
+      EXPECT_GE(detect_side_holes(page.r, quad, punch_hole_settings{}, background, &threshold, records, &count,
+                                  kMaxHoles),
+                0)
+          << bits << " " << shift.dx << " " << shift.dy;
+      EXPECT_GE(count, 0);
+    }
+  }
+}
+
 TEST(PunchHoleMask, BlockNeedsMoreThanFourFifthsBlack) {
   for (int32_t black : {51, 52}) {
     Image page(64, 64, 1, 0xFF);

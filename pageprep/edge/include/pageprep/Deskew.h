@@ -18,7 +18,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "pageprep/SettingsTable.h"
 #include "pageprep/page_detect_results.h"
 
 inline constexpr int32_t kDeskewCut = 0;
@@ -38,6 +40,8 @@ int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* enabled);
 // Reads the settings from the image bag for a page skewed by `angle`
 // degrees; the angle thresholds choose the resample method.
 int32_t Rql_LoadSettings(int32_t image_bag, double angle, deskew_settings* settings);
+// Every key the deskew reads, for the list of known settings.
+void append_setting_infos(std::vector<pageprep::SettingInfo>* out);
 }  // namespace CSkwCorr
 
 int32_t deskew_page(const deskew_settings& settings, image_record image, image_record* result,

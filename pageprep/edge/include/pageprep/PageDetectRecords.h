@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "pageprep/SettingsTable.h"
 #include "pageprep/page_detect_results.h"
 
 // Skew result and quad of an image on which nothing was detected: valid 1,
@@ -22,6 +24,11 @@ void free_page_edge_lists(page_edge_state* edges);
 // (deskew_type 1 through the two-shear map), its labels brought back into
 // reading order.
 void deskewed_page_corners(int32_t rot_width, page_skew_result skew, page_quad quad, page_quad* out);
+
+// The keys of the stored page-detection record (and the switch that makes
+// the stages use a stored one), for the list of known settings: a host or
+// an operator may hand a record over as settings items.
+void append_page_detect_result_infos(std::vector<pageprep::SettingInfo>* out);
 
 namespace detail {
 // The labelling step of deskewed_page_corners on an already mapped quad:

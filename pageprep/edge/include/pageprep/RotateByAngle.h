@@ -50,9 +50,11 @@ struct kernel_row_job {
 //   x = origin_x + (u - dest_x) cos(angle) / scale_x + (v - dest_y) sin(angle) / scale_y
 //   y = origin_y - (u - dest_x) sin(angle) / scale_x + (v - dest_y) cos(angle) / scale_y
 // (angle in degrees). interpolation 1 is bilinear, any other value bicubic.
-// *status is set to 0. Returns 0, or -1 (destination untouched) when the row
-// cache cannot be allocated. The destination must be an allocated 8-bit
+// *status is set to 0. Returns 0, -1 (destination untouched) when the row
+// cache cannot be allocated, or kRotationArgumentsUnusable (destination
+// untouched) when an argument is not finite or a scale is 0. The destination must be an allocated 8-bit
 // one-sample record.
+inline constexpr int32_t kRotationArgumentsUnusable = -9;
 int32_t rotate_image_by_angle(image_record source, image_record* destination, float angle, float scale_x,
                               float scale_y, float origin_x, float origin_y, float dest_x, float dest_y,
                               int32_t fill, const uint8_t* tone_table, int32_t interpolation, int32_t* status);

@@ -30,8 +30,10 @@
 // sub-records are part of the contract, never the raw bytes (the store keeps
 // the fields one by one).
 //
-// Results: 0 success, a negative store result, or -1 (as the module result
-// code for lack of memory) when an edge-point array cannot be allocated.
+// Results: 0 success, a negative store result, -9 for a stored record that
+// cannot describe the page (see load_page_detect_results), or -1 (as the
+// module result code for lack of memory) when an edge-point array cannot be
+// allocated.
 #pragma once
 
 #include <cstddef>
@@ -145,6 +147,13 @@ TARN_C_EXPORT int32_t save_page_detect_results(int32_t bag, page_detect_results 
 // Fills *results from the side bag; the edge-point arrays only when
 // read_edges is 1 (they are then the caller's, freed with
 // free_page_edge_lists). A stored count is trusted only as far as its stored
-// block reaches.
+// block reaches. The one reader of the stored record, so that every stage
+// can trust what it is given: a record whose skew or whose found page or
+// page to use cannot describe the image (an angle, shift or corner that is
+// not finite, an angle beyond one turn, a shift, corner or rotated side
+// reaching more than 2^20 pixels outside the image) is refused with -9, *results then holding the defaults of a side on
+// which nothing was detected; the corners of the processed page, which
+// only bound later work, are held within that reach (a processed page with
+// a corner that is no number becomes the whole-image quad).
 TARN_C_EXPORT int32_t load_page_detect_results(int32_t bag, int32_t read_edges, page_detect_results* results,
                                                image_record image);

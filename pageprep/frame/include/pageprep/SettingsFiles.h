@@ -51,6 +51,9 @@ std::string size_text_for_type(std::string_view type_name);
 // The whole of a settings file by the rules above; false (content empty)
 // for a file refused or not readable to its end.
 bool read_settings_file(const char* path, std::string& content);
+// The same reader for any file the library reads whole: an 8-bit Windows
+// path, a regular file of at most `limit` bytes, opened without waiting.
+bool read_regular_file(const char* path, size_t limit, std::string& content);
 
 int32_t load_bag_text_file(int32_t bag, const char* path);
 // The same rules over text already in memory.

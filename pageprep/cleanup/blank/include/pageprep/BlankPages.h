@@ -25,7 +25,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "pageprep/SettingsTable.h"
 #include "pageprep/PageGeometryTypes.h"
 #include "pageprep/PunchHoles.h"
 #include "pageprep/image_record.h"
@@ -191,5 +193,7 @@ namespace CBlkPage {
 int32_t Rql_ProcessProc(int32_t bag);
 int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* enabled);
 int32_t Rql_LoadSettings(int32_t image_bag, int32_t scanner_bkg_is_black, blank_page_settings* settings);
+// Every key the blank-page detection reads, for the list of known settings.
+void append_setting_infos(std::vector<pageprep::SettingInfo>* out);
 int32_t Rql_SaveResults(int32_t side_bag, int32_t verdict);
 }  // namespace CBlkPage

@@ -18,8 +18,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "pageprep/PageGeometryTypes.h"
+#include "pageprep/SettingsTable.h"
 #include "pageprep/image_record.h"
 
 struct bleach_settings {
@@ -73,4 +75,6 @@ int32_t bleach_page(bleach_settings settings, page_quad quad, image_record* imag
 namespace CBleach {
 int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* enabled);
 int32_t Rql_LoadSettings(int32_t image_bag, bleach_settings* settings, int32_t colour);
+// Every key the background bleach reads, for the list of known settings.
+void append_setting_infos(std::vector<pageprep::SettingInfo>* out);
 }  // namespace CBleach

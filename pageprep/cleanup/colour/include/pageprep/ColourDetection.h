@@ -19,8 +19,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "pageprep/PageGeometryTypes.h"
+#include "pageprep/SettingsTable.h"
 #include "pageprep/image_record.h"
 
 struct color_detect_settings {
@@ -80,4 +82,6 @@ namespace CColrDet {
 int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* enabled);
 int32_t Rql_LoadSettings(int32_t image_bag, color_detect_settings* settings);
 int32_t Rql_SaveResults(int32_t image_bag, color_detect_results results);
+// Every key the colour detection reads, for the list of known settings.
+void append_setting_infos(std::vector<pageprep::SettingInfo>* out);
 }  // namespace CColrDet

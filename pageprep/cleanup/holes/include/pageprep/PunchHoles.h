@@ -15,8 +15,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 #include <random>
 
+#include "pageprep/SettingsTable.h"
 #include "pageprep/PageGeometryTypes.h"
 #include "pageprep/image_record.h"
 #include "pageprep/page_detect_results.h"
@@ -222,9 +224,13 @@ int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* enabled);
 int32_t Rql_LoadSettings(int32_t bag, punch_hole_settings* settings);
 int32_t Rql_SaveResults(int32_t bag, punch_hole_results results);
 int32_t Rql_LoadResults(int32_t bag, punch_hole_results* results);
+// Every key the hole detection reads, for the list of known settings.
+void append_setting_infos(std::vector<pageprep::SettingInfo>* out);
 }  // namespace CHoleDet
 
 namespace CHoleFil {
 int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* enabled);
 int32_t Rql_LoadSettings(int32_t bag, punch_fill_settings* settings);
+// Every key the hole fill reads, for the list of known settings.
+void append_setting_infos(std::vector<pageprep::SettingInfo>* out);
 }  // namespace CHoleFil

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchRatios.h"
 #include "tarn/AddressEvaluator.h"
 #include "tarn/LocatorDef.h"
 #include "tarn/Project.h"
@@ -109,10 +110,10 @@ void StrOvrlp(benchmark::State& state, const std::vector<std::wstring>& words) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * pairs.size()));
 }
 
-void BM_StrOvrlpCity(benchmark::State& state) { StrOvrlp(state, Words().cities); }
-void BM_StrOvrlpStreet(benchmark::State& state) { StrOvrlp(state, Words().streets); }
-BENCHMARK(BM_StrOvrlpCity);
-BENCHMARK(BM_StrOvrlpStreet);
+void BM_ScoreCity_Ours(benchmark::State& state) { StrOvrlp(state, Words().cities); }
+void BM_ScoreStreet_Ours(benchmark::State& state) { StrOvrlp(state, Words().streets); }
+BENCHMARK(BM_ScoreCity_Ours);
+BENCHMARK(BM_ScoreStreet_Ours);
 
 #ifdef ADDREVAL_BENCH_FSTRCMP
 void Fstrcmp(benchmark::State& state, const std::vector<std::wstring>& words) {
@@ -125,10 +126,10 @@ void Fstrcmp(benchmark::State& state, const std::vector<std::wstring>& words) {
   benchmark::DoNotOptimize(sum);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * pairs.size()));
 }
-void BM_FstrcmpCity(benchmark::State& state) { Fstrcmp(state, Words().cities); }
-void BM_FstrcmpStreet(benchmark::State& state) { Fstrcmp(state, Words().streets); }
-BENCHMARK(BM_FstrcmpCity);
-BENCHMARK(BM_FstrcmpStreet);
+void BM_ScoreCity_fstrcmp(benchmark::State& state) { Fstrcmp(state, Words().cities); }
+void BM_ScoreStreet_fstrcmp(benchmark::State& state) { Fstrcmp(state, Words().streets); }
+BENCHMARK(BM_ScoreCity_fstrcmp);
+BENCHMARK(BM_ScoreStreet_fstrcmp);
 #endif
 
 // Zip-and-city groups: distinct zips, cities from the sample.
@@ -361,4 +362,4 @@ BENCHMARK(BM_Import)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+TARN_BENCH_MAIN({})

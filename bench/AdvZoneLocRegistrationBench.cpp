@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "AdvZoneLocTestSupport.h"
+#include "BenchRatios.h"
 #include "tarn/AdvZoneLoc.h"
 #include "tarn/AdvZoneLocModel.h"
 #include "tarn/AutoRegistration.h"
@@ -41,7 +42,7 @@ Pair& Pages() {
   return pair;
 }
 
-void BM_Match(benchmark::State& state) {
+void BM_Match_Ours(benchmark::State& state) {
   Pair& p = Pages();
   for (auto _ : state) {
     AutoRegistration* registration = AutoRegistration::Create();
@@ -53,9 +54,9 @@ void BM_Match(benchmark::State& state) {
     registration->Release();
   }
 }
-BENCHMARK(BM_Match)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Match_Ours)->Unit(benchmark::kMillisecond);
 
-void BM_LocalMatchZone(benchmark::State& state) {
+void BM_LocalMatch_Ours(benchmark::State& state) {
   Pair& p = Pages();
   AutoRegistration* registration = AutoRegistration::Create();
   registration->AddTemplate(p.reference.get());
@@ -69,7 +70,7 @@ void BM_LocalMatchZone(benchmark::State& state) {
   if (match) match->Release();
   registration->Release();
 }
-BENCHMARK(BM_LocalMatchZone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LocalMatch_Ours)->Unit(benchmark::kMillisecond);
 
 void BM_TestRegistration(benchmark::State& state) {
   Pair& p = Pages();
@@ -110,14 +111,14 @@ cv::Mat ToMat(const Image* image, int type) {
   return out;
 }
 
-void BM_OpenCVPhaseCorrelate(benchmark::State& state) {
+void BM_Match_phaseCorrelate(benchmark::State& state) {
   Pair& p = Pages();
   const cv::Mat a = ToMat(p.reference.get(), CV_32F), b = ToMat(p.page.get(), CV_32F);
   for (auto _ : state) benchmark::DoNotOptimize(cv::phaseCorrelate(a, b));
 }
-BENCHMARK(BM_OpenCVPhaseCorrelate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Match_phaseCorrelate)->Unit(benchmark::kMillisecond);
 
-void BM_OpenCVMatchTemplate(benchmark::State& state) {
+void BM_LocalMatch_matchTemplate(benchmark::State& state) {
   Pair& p = Pages();
   const cv::Mat a = ToMat(p.reference.get(), CV_8U), b = ToMat(p.page.get(), CV_8U);
   // The zone with its 2 mm margin, searched within +-59 pixels.
@@ -130,9 +131,9 @@ void BM_OpenCVMatchTemplate(benchmark::State& state) {
     benchmark::DoNotOptimize(result.data);
   }
 }
-BENCHMARK(BM_OpenCVMatchTemplate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LocalMatch_matchTemplate)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace
 
-BENCHMARK_MAIN();
+TARN_BENCH_MAIN({.targets = {{"BM_Match", pageprep_bench::kReference}}})

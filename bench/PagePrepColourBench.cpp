@@ -218,16 +218,12 @@ void BM_Bleach_Leptonica(benchmark::State& state) {
 BENCHMARK(BM_Bleach_Leptonica)->Unit(benchmark::kMillisecond);
 #endif
 
-}  // namespace
-
-int main(int argc, char** argv) {
+void one_thread_peers() {
 #if PAGEPREP_BENCH_OPENCV
   cv::setNumThreads(1);  // ours runs on one core; so does the peer
 #endif
-  benchmark::Initialize(&argc, argv);
-  pageprep_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
 }
+
+}  // namespace
+
+TARN_BENCH_MAIN({.before = one_thread_peers})

@@ -45,7 +45,8 @@ struct Target {
   const char* peer = nullptr;  // one peer only, or every peer of the kernel
 };
 
-// CPU seconds by benchmark name, the median where there were repetitions.
+// Seconds (CPU, or the benchmark's own time) by benchmark name and
+// arguments, the median where there were repetitions.
 using Times = std::map<std::string, double>;
 
 struct Program {
@@ -89,7 +90,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       const std::string name = NameOf(run);
       const bool own_time = !run.run_name.time_type.empty() && run.run_name.time_type != "process_time";
-      const double seconds = own_time ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+      const double seconds = (own_time ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime()) /
+                             benchmark::GetTimeUnitMultiplier(run.time_unit);
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
         medians_[name] = seconds;
       else if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred)

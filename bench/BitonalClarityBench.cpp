@@ -113,7 +113,7 @@ void print_clarity_cost(const pageprep_bench::Times& times) {
   const auto plain = times.find("BM_MainPath/0"), clear = times.find("BM_MainPath/1");
   if (plain == times.end() || clear == times.end() || plain->second <= 0) return;
   std::printf("clarity pass adds %.2f x the main path's own CPU time (%.1f ms -> %.1f ms)\n",
-              (clear->second - plain->second) / plain->second, plain->second, clear->second);
+              (clear->second - plain->second) / plain->second, plain->second * 1e3, clear->second * 1e3);
 }
 
 }  // namespace

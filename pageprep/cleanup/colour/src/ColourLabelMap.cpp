@@ -18,13 +18,22 @@ void fill_colour_label_map(const image_record& work, const int32_t* left, const 
     // Centres lie radius pixels inside the page and inside the row's extent.
     const bool centre_row = radius > 0 && y >= radius && y < h - radius;
     const int32_t centre_from = left[y] + radius, centre_to = right[y] - radius;
+    // The row's counts go in by runs of one cluster: paper is one long run,
+    // and adding pixel by pixel to one counter would wait on each addition.
+    int32_t run_label = 0, run = 0;
     for (int32_t x = left[y]; x < right[y]; ++x) {
       const int32_t own = cell_labels[color_cell(row + 3 * x)];
       line[x] = marks[x] ? limit : own;
-      ++map.row_profile[size_t(own) * h + y];
+      if (own != run_label) {
+        map.row_profile[size_t(run_label) * h + y] += run;
+        run_label = own;
+        run = 0;
+      }
+      ++run;
       ++map.column_profile[size_t(own) * w + x];
       marks[x] = centre_row && x >= centre_from && x < centre_to && dark_or_grey[own];
     }
+    map.row_profile[size_t(run_label) * h + y] += run;
     if (radius > 0) {
       // Outside the extent no pixel is a centre.
       std::fill(marks, marks + std::clamp(left[y], 0, w), uint8_t{0});

@@ -5,6 +5,7 @@
 // range, and TestRegistration with 10, 100 and 500 zones.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -134,6 +135,29 @@ void BM_LocalMatch_matchTemplate(benchmark::State& state) {
 BENCHMARK(BM_LocalMatch_matchTemplate)->Unit(benchmark::kMillisecond);
 #endif
 
+// The results, to be compared between builds: the layout match's shift and
+// confidence, and the re-matched zone of a few windows.
+void print_results() {
+  Pair& p = Pages();
+  AutoRegistration* registration = AutoRegistration::Create();
+  registration->SetModes(RegImage);
+  registration->AddTemplate(p.reference.get());
+  MatchResult* match = registration->Match(p.page.get(), nullptr, 0.7, 0.8, 0.5);
+  if (match != nullptr)
+    std::printf("layout match: shift %d, %d confidence %.9g\n", match->GetShiftX(), match->GetShiftY(),
+                match->GetMatchConfidence());
+  const int32_t windows[][4] = {{600, 900, 1071, 1017}, {300, 400, 900, 520}, {1200, 2000, 1700, 2100}};
+  for (const auto& w : windows) {
+    int32_t l = w[0], t = w[1], r = w[2], b = w[3];
+    SLocalRegInfo entry;
+    registration->LocalMatchZone(p.page.get(), match, l, t, r, b, &entry, 59, 59);
+    std::printf("local match of %d,%d-%d,%d: %d,%d-%d,%d%s\n", w[0], w[1], w[2], w[3], entry.curLeft, entry.curTop,
+                entry.curRight, entry.curBottom, entry.failed ? " (failed)" : "");
+  }
+  if (match != nullptr) match->Release();
+  registration->Release();
+}
+
 }  // namespace
 
-TARN_BENCH_MAIN({.targets = {{"BM_Match", pageprep_bench::kReference}}})
+TARN_BENCH_MAIN({.targets = {{"BM_Match", pageprep_bench::kReference}}, .before = print_results})

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -171,30 +172,38 @@ std::vector<Group> Queries(const std::vector<Group>& groups) {
   return queries;
 }
 
+// One zip-and-city lookup, as the evaluator asks it; the store is the caller's.
+Rivo2::ResultsStore* Lookup(Rivo2::RecordSearch* index, const Group& q) {
+  Rivo2::RivoQuery* query = Rivo2::RivoQuery::Create(Rivo2::eQueryTypeRecord);
+  query->InsertQueryWord(q.zip, 3.0f, Rivo2::eStrTypeText, 0, 0);
+  query->InsertQueryWord(q.city, 2.0f, Rivo2::eStrTypeText, 0, 0);
+  query->GetQueryParams().SetMaximumResults(500);
+  query->GetQueryParams().SetMinThreshold(0.2);
+  Rivo2::ResultsStore* store = index->SearchForRecord(query);
+  query->Release();
+  return store;
+}
+
+// The first search of an opened index makes its letter-pair postings; the
+// lookups of a session share them.
+void MakePostings(Rivo2::RecordSearch* index) {
+  Rivo2::RivoQuery* query = Rivo2::RivoQuery::Create(Rivo2::eQueryTypeRecord);
+  query->InsertQueryWord(L"x", 1.0f, Rivo2::eStrTypeText, 0, 0);
+  index->SearchForRecord(query)->Release();
+  query->Release();
+}
+
 void BM_RecordSearch(benchmark::State& state) {
   const auto groups = Groups(static_cast<size_t>(state.range(0)));
   Rivo2::RecordSearch* index = BuildIndex(groups);
   const auto queries = Queries(groups);
   size_t found = 0;
-  // The first search of an opened index makes its letter-pair postings; the
-  // lookups of a session share them.
-  {
-    Rivo2::RivoQuery* query = Rivo2::RivoQuery::Create(Rivo2::eQueryTypeRecord);
-    query->InsertQueryWord(L"x", 1.0f, Rivo2::eStrTypeText, 0, 0);
-    index->SearchForRecord(query)->Release();
-    query->Release();
-  }
+  MakePostings(index);
   for (auto _ : state) {
     for (const Group& q : queries) {
-      Rivo2::RivoQuery* query = Rivo2::RivoQuery::Create(Rivo2::eQueryTypeRecord);
-      query->InsertQueryWord(q.zip, 3.0f, Rivo2::eStrTypeText, 0, 0);
-      query->InsertQueryWord(q.city, 2.0f, Rivo2::eStrTypeText, 0, 0);
-      query->GetQueryParams().SetMaximumResults(500);
-      query->GetQueryParams().SetMinThreshold(0.2);
-      Rivo2::ResultsStore* store = index->SearchForRecord(query);
+      Rivo2::ResultsStore* store = Lookup(index, q);
       found += store->size();
       store->Release();
-      query->Release();
     }
   }
   benchmark::DoNotOptimize(found);
@@ -360,6 +369,38 @@ void BM_Import(benchmark::State& state) {
 }
 BENCHMARK(BM_Import)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);
 
+// The records, scores and edges that the record search answers to the
+// benchmark's lookups on 10^5 records, as one digest to compare between
+// builds.
+void print_search_digest() {
+  const auto groups = Groups(100000);
+  Rivo2::RecordSearch* index = BuildIndex(groups);
+  MakePostings(index);
+  uint64_t digest = 1469598103934665603ull;
+  size_t results = 0;
+  auto mix = [&digest](uint64_t v) { digest = (digest ^ v) * 1099511628211ull; };
+  for (const Group& q : Queries(groups)) {
+    Rivo2::ResultsStore* store = Lookup(index, q);
+    for (const Rivo2::ResItem64& item : store->GetResults()) {
+      mix(item.GetRecID());
+      mix(item.GetScoreInt());
+      for (const Rivo2::EdgeItem& edge : item.GetWordEdges()) {
+        mix(edge.GetField());
+        mix(edge.GetQryCnt());
+        float weight = edge.GetEdgeWeight();
+        uint32_t bits = 0;
+        std::memcpy(&bits, &weight, sizeof bits);
+        mix(bits);
+      }
+      ++results;
+    }
+    store->Release();
+  }
+  index->Release();
+  std::printf("record search on 10^5 records: %zu results, digest %016llx\n", results,
+              static_cast<unsigned long long>(digest));
+}
+
 }  // namespace
 
-TARN_BENCH_MAIN({})
+TARN_BENCH_MAIN({.before = print_search_digest})

@@ -70,13 +70,18 @@ struct RecordSearch::PairIndex {
     uint32_t count;
   };
   std::unordered_map<uint64_t, std::vector<Posting>> postings;
-  std::vector<uint32_t> textPairs;                 // pair count of each text
-  std::vector<std::vector<uint32_t>> textRecords;  // records carrying each text, ascending
-  std::vector<uint32_t> firstItem;                 // of each record, in itemText
-  std::vector<uint32_t> itemText;                  // text of each item, records in order
+  std::vector<uint32_t> textPairs;  // pair count of each text
+  // The records carrying each text, ascending: those of text t are
+  // carriers[carrierStart[t]] up to carriers[carrierStart[t + 1]], all in
+  // one block (a search walks the carriers of thousands of texts).
+  std::vector<uint32_t> carrierStart;
+  std::vector<uint32_t> carriers;
+  std::vector<uint32_t> firstItem;  // of each record, in itemText
+  std::vector<uint32_t> itemText;   // text of each item, records in order
   uint32_t emptyText = UINT32_MAX;
 
   explicit PairIndex(const std::vector<Record>& records) {
+    std::vector<std::vector<uint32_t>> textRecords;
     std::unordered_map<std::wstring, uint32_t> ids;
     for (uint32_t r = 0; r < records.size(); ++r) {
       firstItem.push_back(static_cast<uint32_t>(itemText.size()));
@@ -100,10 +105,17 @@ struct RecordSearch::PairIndex {
           }
         }
         itemText.push_back(id);
-        std::vector<uint32_t>& carriers = textRecords[id];
-        if (carriers.empty() || carriers.back() != r) carriers.push_back(r);
+        std::vector<uint32_t>& carrying = textRecords[id];
+        if (carrying.empty() || carrying.back() != r) carrying.push_back(r);
       }
     }
+    carrierStart.reserve(textRecords.size() + 1);
+    for (std::vector<uint32_t>& carrying : textRecords) {
+      carrierStart.push_back(static_cast<uint32_t>(carriers.size()));
+      carriers.insert(carriers.end(), carrying.begin(), carrying.end());
+      std::vector<uint32_t>().swap(carrying);
+    }
+    carrierStart.push_back(static_cast<uint32_t>(carriers.size()));
   }
 };
 
@@ -296,7 +308,9 @@ void RecordSearch::Search(RivoQuery& search, ResultsStore& store) const {
   // the records reached are all that a scan of every record would answer.
   std::vector<uint8_t> candidate(records_.size(), 0);
   for (uint32_t text : reached) {
-    for (uint32_t r : index->textRecords[text]) candidate[r] = 1;
+    const uint32_t* r = index->carriers.data() + index->carrierStart[text];
+    const uint32_t* end = index->carriers.data() + index->carrierStart[text + 1];
+    for (; r != end; ++r) candidate[*r] = 1;
   }
 
   std::vector<bool> used;

@@ -372,6 +372,21 @@ BENCHMARK(BM_Import)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);
 // The records, scores and edges that the record search answers to the
 // benchmark's lookups on 10^5 records, as one digest to compare between
 // builds.
+void print_search_digest();
+
+// The scorer's results on the benchmark's pairs, summed, to compare between
+// builds; then the record search's.
+void print_digests() {
+  for (const auto* words : {&Words().cities, &Words().streets}) {
+    Tarn::StrOvrlpEx scorer;
+    double sum = 0.0;
+    for (auto& [query, candidate] : Pairs(*words))
+      sum += scorer.ComputeStrOvrlp(query.size(), query.data(), candidate.size(), candidate.data(), true);
+    std::printf("scores of the %s pairs: sum %.17g\n", words == &Words().cities ? "city" : "street", sum);
+  }
+  print_search_digest();
+}
+
 void print_search_digest() {
   const auto groups = Groups(100000);
   Rivo2::RecordSearch* index = BuildIndex(groups);
@@ -403,4 +418,4 @@ void print_search_digest() {
 
 }  // namespace
 
-TARN_BENCH_MAIN({.before = print_search_digest})
+TARN_BENCH_MAIN({.before = print_digests})

@@ -24,6 +24,9 @@ constexpr char kMagic[8] = {'R', 'I', 'V', 'O', '2', 'I', 'D', 'X'};
 constexpr uint32_t kFileVersion = 1;
 // The keyword map: each item of a record matches at most one query word.
 constexpr int32_t kKeywordMap = eSearchMapKeyword;
+// The share of the threshold below it from which a text's overlap brings
+// its records in (see Search).
+constexpr double kThresholdMargin = 1e-9;
 
 template <typename T>
 void WriteLe(std::ostream& out, T value) {
@@ -269,8 +272,10 @@ void RecordSearch::Search(RivoQuery& search, ResultsStore& store) const {
   const size_t texts = index->textPairs.size();
   std::vector<uint32_t> common(static_cast<size_t>(words) * texts, 0);
   std::vector<uint32_t> queryPairs(words, 0);
-  std::vector<uint32_t> reached;  // each text once
+  std::vector<uint32_t> reached;  // each text once per word, word after word
+  std::vector<size_t> wordBegin(words + 1, 0);
   for (uint32_t w = 0; w < words; ++w) {
+    wordBegin[w] = reached.size();
     const std::wstring& word = query->GetQueryWord(w);
     uint32_t* counts = common.data() + static_cast<size_t>(w) * texts;
     if (word.empty()) {
@@ -296,6 +301,7 @@ void RecordSearch::Search(RivoQuery& search, ResultsStore& store) const {
       i = j;
     }
   }
+  wordBegin[words] = reached.size();
   // The same value PairOverlap gives for the two texts.
   auto overlap = [&](uint32_t w, uint32_t text) {
     const uint32_t shared = common[static_cast<size_t>(w) * texts + text];
@@ -306,12 +312,25 @@ void RecordSearch::Search(RivoQuery& search, ResultsStore& store) const {
 
   // Records that no word overlaps have no edge and are never answered, so
   // the records reached are all that a scan of every record would answer.
+  // More: a record's score is a weighted mean of one overlap per word, so
+  // with weights of no sign below zero it stays under the threshold when
+  // every overlap does. Only texts whose overlap with a word reaches the
+  // threshold (less a margin of 10^-9 of it, far above the rounding of the
+  // mean) need to bring their records in; the others' records score below
+  // it and would not be answered.
+  bool signless = true;
+  for (uint32_t w = 0; w < words; ++w) signless = signless && query->GetQueryWordWeight(w) >= 0.0f;
+  const double threshold = params.GetMinThreshold();
+  const double cutoff = signless && threshold > 0.0 ? threshold * (1.0 - kThresholdMargin) : 0.0;
   std::vector<uint8_t> candidate(records_.size(), 0);
-  for (uint32_t text : reached) {
-    const uint32_t* r = index->carriers.data() + index->carrierStart[text];
-    const uint32_t* end = index->carriers.data() + index->carrierStart[text + 1];
-    for (; r != end; ++r) candidate[*r] = 1;
-  }
+  for (uint32_t w = 0; w < words; ++w)
+    for (size_t e = wordBegin[w]; e < wordBegin[w + 1]; ++e) {
+      const uint32_t text = reached[e];
+      if (overlap(w, text) < cutoff) continue;
+      const uint32_t* r = index->carriers.data() + index->carrierStart[text];
+      const uint32_t* end = index->carriers.data() + index->carrierStart[text + 1];
+      for (; r != end; ++r) candidate[*r] = 1;
+    }
 
   std::vector<bool> used;
   std::vector<size_t> bestItems(words);

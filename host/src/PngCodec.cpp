@@ -12,19 +12,18 @@
 // all of it searching scanner grain for matches that are not there. So the
 // writer first looks at every eighth row against the one above it: where
 // nine bytes in ten repeat (clean paper: rendered pages, bleached results)
-// the long matches are cheap to find and worth it, and the page goes out at
-// level 4, the fastest level that still looks ahead for the longer match
-// (a file within a few per cent of the default's in half its time); any
-// other page (grain, pictures) goes out at level 1 with the run-length
-// strategy (Z_RLE: matches at distance one only, the runs of paper and of
-// filtered flat areas; the grain is left to the Huffman codes, as a deeper
-// search leaves it too), as small as the default's or smaller on grainy
-// scans, in a fifth of the time or less. Every row is filtered by None or
-// Up, whichever libpng judges smaller: None keeps text on clean paper as
-// runs, Up takes away the vertical sameness of pictures and scans, and
-// trying two costs less than half of trying five. Bitonal pages are small
-// and stay on the defaults (no filter, full search), which their repeating
-// glyph shapes reward.
+// the long matches are cheap to find and worth it, and the page keeps
+// level 6 (files as small as the default's or smaller); any other page
+// (grain, pictures) goes out at level 1 with the run-length strategy
+// (Z_RLE: matches at distance one only, the runs of paper and of filtered
+// flat areas; the grain is left to the Huffman codes, as a deeper search
+// leaves it too), as small as the default's or smaller on grainy scans, in
+// a fifth of the time or less. Every row is filtered by None or Up,
+// whichever libpng judges smaller: None keeps text on clean paper as runs,
+// Up takes away the vertical sameness of pictures and scans, and trying two
+// costs less than half of trying five (on clean pages the filters are most
+// of the default's time). Bitonal pages are small and stay on the defaults
+// (no filter, full search), which their repeating glyph shapes reward.
 #include <png.h>
 #include <zlib.h>
 
@@ -39,7 +38,7 @@ namespace {
 constexpr double kInchesPerMetre = 0.0254;
 
 // The settings of gray and colour pages (see above).
-constexpr int kCleanLevel = 4;
+constexpr int kCleanLevel = 6;
 constexpr int kGrainyLevel = 1;
 constexpr int kGrainyStrategy = Z_RLE;
 constexpr int kRowFilters = PNG_FILTER_NONE | PNG_FILTER_UP;

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "BenchRatios.h"
 #include "tarn/A2iATable.h"
 #include "tarn/A2iAZoneLocModel.h"
 #include "tarn/platform/Text.h"
@@ -122,27 +123,4 @@ BENCHMARK(DiffOf500Zones)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  std::map<std::string, double> times;
-  struct Reporter : benchmark::ConsoleReporter {
-    std::map<std::string, double>* times;
-    void ReportRuns(const std::vector<Run>& runs) override {
-      for (const Run& run : runs)
-        if ((run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") ||
-            (run.run_type == Run::RT_Iteration && run.iterations > 0 && !times->count(run.run_name.str())))
-          (*times)[run.run_name.str()] = run.GetAdjustedCPUTime();
-      ConsoleReporter::ReportRuns(runs);
-    }
-  } reporter;
-  reporter.times = &times;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (const auto& [name, t] : times) {
-    if (name.rfind("TableText_Ours", 0) != 0) continue;
-    std::string peer = name;
-    peer.replace(0, 14, "TableText_SimpleIni");
-    if (times.count(peer)) std::printf("\nratio TableText_Ours vs SimpleIni: %.3f\n", t / times[peer]);
-  }
-  benchmark::Shutdown();
-  return 0;
-}
+TARN_BENCH_MAIN({})

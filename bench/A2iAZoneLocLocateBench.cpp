@@ -17,6 +17,7 @@
 #include <fstream>
 #include <string>
 
+#include "BenchRatios.h"
 #include "tarn/A2iAZoneLoc.h"
 #include "tarn/CDocPage.h"
 #include "tarn/CDocument.h"
@@ -177,4 +178,4 @@ BENCHMARK(LocateRunWith20Zones)->ArgName("local_match")->Arg(0)->Arg(1)->UseManu
 
 }  // namespace
 
-BENCHMARK_MAIN();
+TARN_BENCH_MAIN({})

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchRatios.h"
 #include "tarn/AddressEvaluator.h"
 #include "tarn/LocatorDef.h"
 #include "tarn/Project.h"
@@ -109,10 +111,10 @@ void StrOvrlp(benchmark::State& state, const std::vector<std::wstring>& words) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * pairs.size()));
 }
 
-void BM_StrOvrlpCity(benchmark::State& state) { StrOvrlp(state, Words().cities); }
-void BM_StrOvrlpStreet(benchmark::State& state) { StrOvrlp(state, Words().streets); }
-BENCHMARK(BM_StrOvrlpCity);
-BENCHMARK(BM_StrOvrlpStreet);
+void BM_ScoreCity_Ours(benchmark::State& state) { StrOvrlp(state, Words().cities); }
+void BM_ScoreStreet_Ours(benchmark::State& state) { StrOvrlp(state, Words().streets); }
+BENCHMARK(BM_ScoreCity_Ours);
+BENCHMARK(BM_ScoreStreet_Ours);
 
 #ifdef ADDREVAL_BENCH_FSTRCMP
 void Fstrcmp(benchmark::State& state, const std::vector<std::wstring>& words) {
@@ -125,10 +127,10 @@ void Fstrcmp(benchmark::State& state, const std::vector<std::wstring>& words) {
   benchmark::DoNotOptimize(sum);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * pairs.size()));
 }
-void BM_FstrcmpCity(benchmark::State& state) { Fstrcmp(state, Words().cities); }
-void BM_FstrcmpStreet(benchmark::State& state) { Fstrcmp(state, Words().streets); }
-BENCHMARK(BM_FstrcmpCity);
-BENCHMARK(BM_FstrcmpStreet);
+void BM_ScoreCity_fstrcmp(benchmark::State& state) { Fstrcmp(state, Words().cities); }
+void BM_ScoreStreet_fstrcmp(benchmark::State& state) { Fstrcmp(state, Words().streets); }
+BENCHMARK(BM_ScoreCity_fstrcmp);
+BENCHMARK(BM_ScoreStreet_fstrcmp);
 #endif
 
 // Zip-and-city groups: distinct zips, cities from the sample.
@@ -170,30 +172,38 @@ std::vector<Group> Queries(const std::vector<Group>& groups) {
   return queries;
 }
 
+// One zip-and-city lookup, as the evaluator asks it; the store is the caller's.
+Rivo2::ResultsStore* Lookup(Rivo2::RecordSearch* index, const Group& q) {
+  Rivo2::RivoQuery* query = Rivo2::RivoQuery::Create(Rivo2::eQueryTypeRecord);
+  query->InsertQueryWord(q.zip, 3.0f, Rivo2::eStrTypeText, 0, 0);
+  query->InsertQueryWord(q.city, 2.0f, Rivo2::eStrTypeText, 0, 0);
+  query->GetQueryParams().SetMaximumResults(500);
+  query->GetQueryParams().SetMinThreshold(0.2);
+  Rivo2::ResultsStore* store = index->SearchForRecord(query);
+  query->Release();
+  return store;
+}
+
+// The first search of an opened index makes its letter-pair postings; the
+// lookups of a session share them.
+void MakePostings(Rivo2::RecordSearch* index) {
+  Rivo2::RivoQuery* query = Rivo2::RivoQuery::Create(Rivo2::eQueryTypeRecord);
+  query->InsertQueryWord(L"x", 1.0f, Rivo2::eStrTypeText, 0, 0);
+  index->SearchForRecord(query)->Release();
+  query->Release();
+}
+
 void BM_RecordSearch(benchmark::State& state) {
   const auto groups = Groups(static_cast<size_t>(state.range(0)));
   Rivo2::RecordSearch* index = BuildIndex(groups);
   const auto queries = Queries(groups);
   size_t found = 0;
-  // The first search of an opened index makes its letter-pair postings; the
-  // lookups of a session share them.
-  {
-    Rivo2::RivoQuery* query = Rivo2::RivoQuery::Create(Rivo2::eQueryTypeRecord);
-    query->InsertQueryWord(L"x", 1.0f, Rivo2::eStrTypeText, 0, 0);
-    index->SearchForRecord(query)->Release();
-    query->Release();
-  }
+  MakePostings(index);
   for (auto _ : state) {
     for (const Group& q : queries) {
-      Rivo2::RivoQuery* query = Rivo2::RivoQuery::Create(Rivo2::eQueryTypeRecord);
-      query->InsertQueryWord(q.zip, 3.0f, Rivo2::eStrTypeText, 0, 0);
-      query->InsertQueryWord(q.city, 2.0f, Rivo2::eStrTypeText, 0, 0);
-      query->GetQueryParams().SetMaximumResults(500);
-      query->GetQueryParams().SetMinThreshold(0.2);
-      Rivo2::ResultsStore* store = index->SearchForRecord(query);
+      Rivo2::ResultsStore* store = Lookup(index, q);
       found += store->size();
       store->Release();
-      query->Release();
     }
   }
   benchmark::DoNotOptimize(found);
@@ -359,6 +369,53 @@ void BM_Import(benchmark::State& state) {
 }
 BENCHMARK(BM_Import)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);
 
+// The records, scores and edges that the record search answers to the
+// benchmark's lookups on 10^5 records, as one digest to compare between
+// builds.
+void print_search_digest();
+
+// The scorer's results on the benchmark's pairs, summed, to compare between
+// builds; then the record search's.
+void print_digests() {
+  for (const auto* words : {&Words().cities, &Words().streets}) {
+    Tarn::StrOvrlpEx scorer;
+    double sum = 0.0;
+    for (auto& [query, candidate] : Pairs(*words))
+      sum += scorer.ComputeStrOvrlp(query.size(), query.data(), candidate.size(), candidate.data(), true);
+    std::printf("scores of the %s pairs: sum %.17g\n", words == &Words().cities ? "city" : "street", sum);
+  }
+  print_search_digest();
+}
+
+void print_search_digest() {
+  const auto groups = Groups(100000);
+  Rivo2::RecordSearch* index = BuildIndex(groups);
+  MakePostings(index);
+  uint64_t digest = 1469598103934665603ull;
+  size_t results = 0;
+  auto mix = [&digest](uint64_t v) { digest = (digest ^ v) * 1099511628211ull; };
+  for (const Group& q : Queries(groups)) {
+    Rivo2::ResultsStore* store = Lookup(index, q);
+    for (const Rivo2::ResItem64& item : store->GetResults()) {
+      mix(item.GetRecID());
+      mix(item.GetScoreInt());
+      for (const Rivo2::EdgeItem& edge : item.GetWordEdges()) {
+        mix(edge.GetField());
+        mix(edge.GetQryCnt());
+        float weight = edge.GetEdgeWeight();
+        uint32_t bits = 0;
+        std::memcpy(&bits, &weight, sizeof bits);
+        mix(bits);
+      }
+      ++results;
+    }
+    store->Release();
+  }
+  index->Release();
+  std::printf("record search on 10^5 records: %zu results, digest %016llx\n", results,
+              static_cast<unsigned long long>(digest));
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+TARN_BENCH_MAIN({.before = print_digests})

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "BenchRatios.h"
 #include "tarn/AdvZoneLoc.h"
 #include "tarn/Project.h"
 #include "tarn/RecogProfileRegistry.h"
@@ -131,4 +132,4 @@ BENCHMARK(BM_ImportProfileMerge)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+TARN_BENCH_MAIN({})

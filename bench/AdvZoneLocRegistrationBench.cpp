@@ -5,10 +5,12 @@
 // range, and TestRegistration with 10, 100 and 500 zones.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
 #include "AdvZoneLocTestSupport.h"
+#include "BenchRatios.h"
 #include "tarn/AdvZoneLoc.h"
 #include "tarn/AdvZoneLocModel.h"
 #include "tarn/AutoRegistration.h"
@@ -41,7 +43,7 @@ Pair& Pages() {
   return pair;
 }
 
-void BM_Match(benchmark::State& state) {
+void BM_Match_Ours(benchmark::State& state) {
   Pair& p = Pages();
   for (auto _ : state) {
     AutoRegistration* registration = AutoRegistration::Create();
@@ -53,9 +55,9 @@ void BM_Match(benchmark::State& state) {
     registration->Release();
   }
 }
-BENCHMARK(BM_Match)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Match_Ours)->Unit(benchmark::kMillisecond);
 
-void BM_LocalMatchZone(benchmark::State& state) {
+void BM_LocalMatch_Ours(benchmark::State& state) {
   Pair& p = Pages();
   AutoRegistration* registration = AutoRegistration::Create();
   registration->AddTemplate(p.reference.get());
@@ -69,7 +71,7 @@ void BM_LocalMatchZone(benchmark::State& state) {
   if (match) match->Release();
   registration->Release();
 }
-BENCHMARK(BM_LocalMatchZone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LocalMatch_Ours)->Unit(benchmark::kMillisecond);
 
 void BM_TestRegistration(benchmark::State& state) {
   Pair& p = Pages();
@@ -110,14 +112,14 @@ cv::Mat ToMat(const Image* image, int type) {
   return out;
 }
 
-void BM_OpenCVPhaseCorrelate(benchmark::State& state) {
+void BM_Match_phaseCorrelate(benchmark::State& state) {
   Pair& p = Pages();
   const cv::Mat a = ToMat(p.reference.get(), CV_32F), b = ToMat(p.page.get(), CV_32F);
   for (auto _ : state) benchmark::DoNotOptimize(cv::phaseCorrelate(a, b));
 }
-BENCHMARK(BM_OpenCVPhaseCorrelate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Match_phaseCorrelate)->Unit(benchmark::kMillisecond);
 
-void BM_OpenCVMatchTemplate(benchmark::State& state) {
+void BM_LocalMatch_matchTemplate(benchmark::State& state) {
   Pair& p = Pages();
   const cv::Mat a = ToMat(p.reference.get(), CV_8U), b = ToMat(p.page.get(), CV_8U);
   // The zone with its 2 mm margin, searched within +-59 pixels.
@@ -130,9 +132,32 @@ void BM_OpenCVMatchTemplate(benchmark::State& state) {
     benchmark::DoNotOptimize(result.data);
   }
 }
-BENCHMARK(BM_OpenCVMatchTemplate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LocalMatch_matchTemplate)->Unit(benchmark::kMillisecond);
 #endif
+
+// The results, to be compared between builds: the layout match's shift and
+// confidence, and the re-matched zone of a few windows.
+void print_results() {
+  Pair& p = Pages();
+  AutoRegistration* registration = AutoRegistration::Create();
+  registration->SetModes(RegImage);
+  registration->AddTemplate(p.reference.get());
+  MatchResult* match = registration->Match(p.page.get(), nullptr, 0.7, 0.8, 0.5);
+  if (match != nullptr)
+    std::printf("layout match: shift %d, %d confidence %.9g\n", match->GetShiftX(), match->GetShiftY(),
+                match->GetMatchConfidence());
+  const int32_t windows[][4] = {{600, 900, 1071, 1017}, {300, 400, 900, 520}, {1200, 2000, 1700, 2100}};
+  for (const auto& w : windows) {
+    int32_t l = w[0], t = w[1], r = w[2], b = w[3];
+    SLocalRegInfo entry;
+    registration->LocalMatchZone(p.page.get(), match, l, t, r, b, &entry, 59, 59);
+    std::printf("local match of %d,%d-%d,%d: %d,%d-%d,%d%s\n", w[0], w[1], w[2], w[3], entry.curLeft, entry.curTop,
+                entry.curRight, entry.curBottom, entry.failed ? " (failed)" : "");
+  }
+  if (match != nullptr) match->Release();
+  registration->Release();
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+TARN_BENCH_MAIN({.targets = {{"BM_Match", pageprep_bench::kReference}}, .before = print_results})

@@ -127,11 +127,4 @@ BENCHMARK(Preprocess_Leptonica)->Unit(benchmark::kMillisecond)->MeasureProcessCP
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  pageprep_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
-}
+TARN_BENCH_MAIN({})

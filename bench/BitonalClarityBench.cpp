@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchRatios.h"
 #include "PbmPage.h"
 #include "pageprep/BitonalPaths.h"
 #include "pageprep/ImageRecord.h"
@@ -107,31 +108,14 @@ void BM_RenderPictureDither(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderPictureDither)->DenseRange(1, 5)->Unit(benchmark::kMillisecond);
 
-class Reporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.iterations > 0) times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Print() const {
-    const auto plain = times_.find("BM_MainPath/0"), clear = times_.find("BM_MainPath/1");
-    if (plain == times_.end() || clear == times_.end() || plain->second <= 0) return;
-    std::printf("\nclarity pass adds %.2f x the main path's own CPU time (%.1f ms -> %.1f ms)\n",
-                (clear->second - plain->second) / plain->second, plain->second, clear->second);
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
+// How much the clarity pass adds to the main path.
+void print_clarity_cost(const pageprep_bench::Times& times) {
+  const auto plain = times.find("BM_MainPath/0"), clear = times.find("BM_MainPath/1");
+  if (plain == times.end() || clear == times.end() || plain->second <= 0) return;
+  std::printf("clarity pass adds %.2f x the main path's own CPU time (%.1f ms -> %.1f ms)\n",
+              (clear->second - plain->second) / plain->second, plain->second * 1e3, clear->second * 1e3);
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  Reporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.Print();
-  benchmark::Shutdown();
-  return 0;
-}
+TARN_BENCH_MAIN({.after = print_clarity_cost})

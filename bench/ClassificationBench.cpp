@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchRatios.h"
 #include "tarn/DocumentNode.h"
 #include "tarn/QuadRepresentations.h"
 #include "tarn/RepFactory.h"
@@ -81,7 +82,7 @@ std::vector<std::string> TestTexts() {
   return all;
 }
 
-void BM_ClassifyOurs(benchmark::State& state) {
+void BM_Classify_Ours(benchmark::State& state) {
   DocumentNode* tree = TrainingTree(8);
   TextClassifier* classifier = TextClassifier::Create();
   classifier->Train(tree, nullptr);
@@ -99,10 +100,10 @@ void BM_ClassifyOurs(benchmark::State& state) {
   classifier->Release();
   tree->Release();
 }
-BENCHMARK(BM_ClassifyOurs);
+BENCHMARK(BM_Classify_Ours);
 
 #ifdef TARN_BENCH_EXTTEXTCAT
-void BM_ClassifyTextcat(benchmark::State& state) {
+void BM_Classify_Textcat(benchmark::State& state) {
   const fs::path conf = fs::temp_directory_path() / "tarn_bench_fpdb.conf";
   {
     std::ofstream out(conf);
@@ -125,7 +126,7 @@ void BM_ClassifyTextcat(benchmark::State& state) {
   textcat_Done(handle);
   fs::remove(conf);
 }
-BENCHMARK(BM_ClassifyTextcat);
+BENCHMARK(BM_Classify_Textcat);
 #endif
 
 long PeakKilobytes() {
@@ -158,4 +159,4 @@ BENCHMARK(BM_Train)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+TARN_BENCH_MAIN({})

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "BenchRatios.h"
 #include "tarn/InvoiceEvaluator.h"
 #include "tarn/LocatorDef.h"
 #include "tarn/OCRVotingEvaluator.h"
@@ -127,4 +128,4 @@ BENCHMARK(BM_OCRVotingEvaluatorLocate)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+TARN_BENCH_MAIN({})

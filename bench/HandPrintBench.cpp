@@ -36,9 +36,11 @@ void* operator new(size_t n) {
   }
   return static_cast<char*>(p) + 16;
 }
-// The block came from std::malloc in operator new above.
+// The block came from std::malloc in operator new above, its size 16 bytes
+// before what the caller had (which the bounds check cannot know).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#pragma GCC diagnostic ignored "-Warray-bounds"
 void operator delete(void* p) noexcept {
   if (p == nullptr) return;
   char* base = static_cast<char*>(p) - 16;
@@ -184,12 +186,4 @@ void PrintMemory() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  PrintMemory();
-  pageprep_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
-}
+TARN_BENCH_MAIN({.before = PrintMemory})

@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "BenchRatios.h"
 #include "InvHeaderLocTestDoc.h"
 #include "tarn/platform/Format.h"
 
@@ -65,4 +66,4 @@ BENCHMARK(BM_InvoiceHeaderLocate)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+TARN_BENCH_MAIN({})

@@ -4,7 +4,7 @@
 //   makeOrientDecision on the same page (the pair *_Ours / *_Leptonica);
 // - a whole library call with "_Do90DegreeRotation_4" beside one run of the
 //   tesseract OSD process ("tesseract page - --psm 0") on the same page,
-//   when the program is installed;
+//   when the program is installed, by the CPU time of its process;
 // - the classifier's forward pass in its vector and its scalar form.
 #include <benchmark/benchmark.h>
 
@@ -87,7 +87,7 @@ void BM_DetectSide_Leptonica(benchmark::State& state) {
 BENCHMARK(BM_DetectSide_Leptonica)->Unit(benchmark::kMillisecond);
 #endif
 
-void BM_PagePrepRotation4(benchmark::State& state) {
+void BM_WholeCall_Ours(benchmark::State& state) {
   init_page_prep_kit(nullptr);
   char messages[512];
   for (auto _ : state) {
@@ -98,18 +98,18 @@ void BM_PagePrepRotation4(benchmark::State& state) {
   }
   shutdown_page_prep_kit();
 }
-BENCHMARK(BM_PagePrepRotation4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeCall_Ours)->Unit(benchmark::kMillisecond);
 
-void BM_TesseractOsdProcess(benchmark::State& state) {
+void BM_WholeCall_tesseract(benchmark::State& state) {
   page();
   if (std::system("command -v tesseract > /dev/null 2>&1") != 0) {
     state.SkipWithError("tesseract not installed");
     return;
   }
   const std::string command = "tesseract " + kTurned + " - --psm 0 > /dev/null 2>&1";
-  for (auto _ : state) benchmark::DoNotOptimize(std::system(command.c_str()));
+  for (auto _ : state) state.SetIterationTime(pageprep_bench::TimePeerCommand(state, command));
 }
-BENCHMARK(BM_TesseractOsdProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WholeCall_tesseract)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void forward_pass(benchmark::State& state, bool vector) {
   load_builtin_models();
@@ -129,12 +129,4 @@ BENCHMARK(BM_ClassifierForward_Scalar);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  page();
-  pageprep_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
-}
+TARN_BENCH_MAIN({.before = page})

@@ -451,17 +451,16 @@ void print_scaling() {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+// The digests of the outputs and the working memory come first, the
+// scaling of the main path with the resolution after the ratios.
+void print_digests_and_memory() {
   page_at(300);
 #if PAGEPREP_BENCH_LEPTONICA
   int64_t differ = 0;
   for (int32_t size : {3, 4, 6}) differ += despeckle_differences(size);
   if (differ != 0) {
     std::printf("despeckle differs from pixSelectBySize\n");
-    return 1;
+    std::exit(1);
   }
 #endif
   {
@@ -482,10 +481,10 @@ int main(int argc, char** argv) {
   }
   print_memory("main path, automatic, grey", automatic_settings(), page_at(300).grey);
   print_memory("main path, automatic, colour", automatic_settings(), page_at(300).colour);
-  pageprep_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  print_scaling();
-  benchmark::Shutdown();
-  return 0;
 }
+
+}  // namespace
+
+TARN_BENCH_MAIN({.targets = {{"BM_OtsuFloor", pageprep_bench::kReference}},
+                 .before = print_digests_and_memory,
+                 .after = [](const pageprep_bench::Times&) { print_scaling(); }})

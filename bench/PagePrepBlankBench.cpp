@@ -238,14 +238,8 @@ BENCHMARK(BM_BlockMatch_OpenCV)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+TARN_BENCH_MAIN({.before = [] {
   duplex();
   blank_page();
   dark_maps();
-  pageprep_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
-}
+}})

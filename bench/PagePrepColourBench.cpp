@@ -218,16 +218,34 @@ void BM_Bleach_Leptonica(benchmark::State& state) {
 BENCHMARK(BM_Bleach_Leptonica)->Unit(benchmark::kMillisecond);
 #endif
 
-}  // namespace
+// The analysis results, to be compared between builds: on the page itself,
+// with its picture painted over with paper (a stamp and text are left) and
+// with the stamp gone as well (text on paper).
+void print_analysis_results() {
+  image_record page = copy_of(colour_page());
+  const color_detect_settings settings = default_color_detect_settings();
+  for (const char* what : {"whole page", "without the picture", "text only"}) {
+    if (what[0] != 'w') {
+      const int32_t top = what[0] == 't' ? 2600 : 2400, bottom = what[0] == 't' ? 3200 : 3000;
+      const int32_t from = what[0] == 't' ? 1500 : 300, to = what[0] == 't' ? 2200 : 1100;
+      for (int32_t y = top; y < bottom; ++y)
+        for (int32_t x = from; x < to; ++x) std::memcpy(page.rows[y] + 3 * x, page.rows[y - 2000] + 3 * x, 3);
+    }
+    color_detect_results r{};
+    detect_page_color(page, whole_page_quad(kWidth, kHeight), settings, &r);
+    std::printf("colour analysis, %s: score %.9g content %d (%d) background %d/%d (%d)\n", what, r.score, r.content,
+                r.content_confidence, r.background_found, r.coloured_background, r.background_confidence);
+  }
+  free_image_record(&page);
+}
 
-int main(int argc, char** argv) {
+void prepare() {
 #if PAGEPREP_BENCH_OPENCV
   cv::setNumThreads(1);  // ours runs on one core; so does the peer
 #endif
-  benchmark::Initialize(&argc, argv);
-  pageprep_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
+  print_analysis_results();
 }
+
+}  // namespace
+
+TARN_BENCH_MAIN({.before = prepare})

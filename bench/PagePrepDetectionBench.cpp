@@ -3,7 +3,7 @@
 // detection driver alone (settings loaded once); beside it Leptonica's
 // pixFindSkew on the same 1-bit page (the target pair) and its 1-bit shear
 // pixDeskew (shown without a target). Before the runs, the deskew and crop
-// of the page through the modules is set beside unpaper run as a process.
+// of the page through the modules runs beside unpaper run as a process.
 // The same page as an 8-bit scan (no specks, noise of +-2)
 // is deskewed and cropped through its binarized form
 // ("CSkewDetect.use_image" 2) beside Leptonica's pixDeskew at 8 bpp.
@@ -22,7 +22,6 @@
 #include "pageprep/PageDetectSettings.h"
 #include "pageprep/PageDetection.h"
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -182,67 +181,52 @@ BENCHMARK(BM_DeskewCropBinarized_Leptonica)->Unit(benchmark::kMillisecond);
 
 // Deskew and crop of the 1-bit page through the detection and deskew
 // modules, as page_prep_kit runs them, beside unpaper run as a process on
-// the same page as PBM (default deskew, border and mask scans). CPU times
-// (ours of this process, unpaper's of the child), the median of three.
-double cpu_seconds_self() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
-double cpu_seconds_children() {
-  rusage u{};
-  getrusage(RUSAGE_CHILDREN, &u);
-  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
+// the same page as PBM (default deskew, border and mask scans). CPU times:
+// ours of this process, unpaper's of the child. unpaper takes seconds, so
+// each side runs a fixed three times.
+constexpr int kUnpaperRuns = 3;
 
-void print_unpaper_ratio() {
-  if (std::system("command -v unpaper > /dev/null 2>&1") != 0) {
-    std::printf("unpaper not found: no unpaper ratio\n");
+void BM_DeskewCrop1Bit_Ours(benchmark::State& state) {
+  for (auto _ : state) {
+    const double start = pageprep_bench::SelfCpuSeconds();
+    pageprep_bench::deskew_and_crop(bitonal_page());
+    state.SetIterationTime(pageprep_bench::SelfCpuSeconds() - start);
+  }
+}
+BENCHMARK(BM_DeskewCrop1Bit_Ours)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kUnpaperRuns);
+
+void BM_DeskewCrop1Bit_unpaper(benchmark::State& state) {
+  char folder[] = "/tmp/tarn_detect_bench_XXXXXX";
+  if (std::system("command -v unpaper > /dev/null 2>&1") != 0 || mkdtemp(folder) == nullptr) {
+    state.SkipWithError("unpaper is not installed");
     return;
   }
   const image_record& page = bitonal_page();
-  const std::string dir = "/tmp/tarn_detect_bench_" + std::to_string(getpid());
-  const std::string in = dir + "/page.pbm", out = dir + "/out.pbm";
-  if (std::system(("mkdir -p " + dir).c_str()) != 0) return;
-  std::FILE* f = std::fopen(in.c_str(), "wb");
-  if (f == nullptr) return;
-  std::fprintf(f, "P4\n%d %d\n", page.width, page.height);
-  const int32_t bytes = (page.width + 7) / 8;
-  std::vector<uint8_t> row(bytes);
-  for (int32_t y = 0; y < page.height; ++y) {
-    for (int32_t b = 0; b < bytes; ++b) row[b] = static_cast<uint8_t>(~page.rows[y][b]);  // PBM: 1 is black
-    std::fwrite(row.data(), 1, bytes, f);
-  }
-  std::fclose(f);
-  std::vector<double> ours, theirs;
-  for (int run = 0; run < 3; ++run) {
-    double t0 = cpu_seconds_self();
-    pageprep_bench::deskew_and_crop(bitonal_page());
-    ours.push_back(cpu_seconds_self() - t0);
-    t0 = cpu_seconds_children();
-    const int rc = std::system(("unpaper --overwrite -q " + in + " " + out + " > /dev/null 2>&1").c_str());
-    theirs.push_back(cpu_seconds_children() - t0);
-    if (rc != 0) {
-      std::printf("unpaper failed (%d): no unpaper ratio\n", rc);
-      return;
+  const std::string in = std::string(folder) + "/page.pbm", out = std::string(folder) + "/out.pbm";
+  if (std::FILE* f = std::fopen(in.c_str(), "wb")) {
+    std::fprintf(f, "P4\n%d %d\n", page.width, page.height);
+    const int32_t bytes = (page.width + 7) / 8;
+    std::vector<uint8_t> row(bytes);
+    for (int32_t y = 0; y < page.height; ++y) {
+      for (int32_t b = 0; b < bytes; ++b) row[b] = static_cast<uint8_t>(~page.rows[y][b]);  // PBM: 1 is black
+      std::fwrite(row.data(), 1, bytes, f);
     }
+    std::fclose(f);
   }
-  std::sort(ours.begin(), ours.end());
-  std::sort(theirs.begin(), theirs.end());
-  std::printf("deskew and crop of the 1-bit page: ours %.1f ms, unpaper %.1f ms (CPU): ratio %.3f\n",
-              ours[1] * 1e3, theirs[1] * 1e3, ours[1] / theirs[1]);
-  std::system(("rm -rf " + dir).c_str());
+  const std::string command = "unpaper --overwrite -q " + in + " " + out + " > /dev/null 2>&1";
+  for (auto _ : state) state.SetIterationTime(pageprep_bench::TimePeerCommand(state, command));
+  std::remove(in.c_str());
+  std::remove(out.c_str());
+  rmdir(folder);
 }
+BENCHMARK(BM_DeskewCrop1Bit_unpaper)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kUnpaperRuns);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+TARN_BENCH_MAIN({.before = [] {
   bitonal_page();
-  print_unpaper_ratio();
   int32_t width = 0, height = 0;
   pageprep_bench::deskew_and_crop(gray_page(), 2, &width, &height);
   std::printf("8-bit page through its binarized form: %d x %d for the %d x %d sheet\n", width, height, kPageW,
               kPageH);
-  pageprep_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
-}
+}})

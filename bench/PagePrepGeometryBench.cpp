@@ -284,12 +284,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--memory") == 0) return measure_memory();
   }
-  benchmark::Initialize(&argc, argv);
-  gray_page();
-  colour_page();
-  pageprep_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
+  return pageprep_bench::Main(argc, argv, {.before = [] {
+                                gray_page();
+                                colour_page();
+                              }});
 }

@@ -202,8 +202,8 @@ BENCHMARK(BM_DeskewCropGrayOneThread_Ours)->Unit(benchmark::kMillisecond);
 
 // unpaper 7 as a process on the same 8-bit page (written as a PGM file in a
 // folder of this run), deskew and the default border and mask filters, as a
-// reference: wall time of one run, no ratio (its work is not the same).
-void BM_DeskewCropGray_UnpaperProcess(benchmark::State& state) {
+// reference (its work is not the same): the CPU time of its process, one run.
+void BM_DeskewCropGray_unpaper(benchmark::State& state) {
   const char* tool = "/usr/bin/unpaper";
   char folder[] = "/tmp/unpaper_bench_XXXXXX";
   if (access(tool, X_OK) != 0 || mkdtemp(folder) == nullptr) {
@@ -218,14 +218,12 @@ void BM_DeskewCropGray_UnpaperProcess(benchmark::State& state) {
     std::fclose(f);
   }
   const std::string command = std::string(tool) + " --overwrite -q " + in + " " + out + " >/dev/null 2>&1";
-  for (auto _ : state) {
-    if (std::system(command.c_str()) != 0) state.SkipWithError("unpaper failed");
-  }
+  for (auto _ : state) state.SetIterationTime(pageprep_bench::TimePeerCommand(state, command));
   std::remove(in.c_str());
   std::remove(out.c_str());
   rmdir(folder);
 }
-BENCHMARK(BM_DeskewCropGray_UnpaperProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_DeskewCropGray_unpaper)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // Accuracy beside the timings: the angle errors against the known angle of
 // our edge detection and content estimate, and of Leptonica's pixFindSkew
@@ -272,10 +270,8 @@ void print_accuracy() {
   std::printf("\n");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+// The accuracy first, then the pages, made before the timings.
+void prepare() {
   print_accuracy();
   gray_page();
   colour_page();
@@ -284,9 +280,8 @@ int main(int argc, char** argv) {
   // without this only the first benchmark would pay for fresh pages; so
   // every benchmark, ours and the peers, runs with the heap in one state.
   pageprep_bench::deskew_and_crop(colour_page());
-  pageprep_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
 }
+
+}  // namespace
+
+TARN_BENCH_MAIN({.targets = {{"BM_DeskewCropGray", pageprep_bench::kReference, "unpaper"}}, .before = prepare})

@@ -166,13 +166,7 @@ BENCHMARK(BkgMaskWithThreshold_Leptonica)->Unit(benchmark::kMillisecond)->Measur
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+TARN_BENCH_MAIN({.before = [] {
   target_page();
   wedge_page();
-  pageprep_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
-}
+}})

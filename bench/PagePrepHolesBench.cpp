@@ -119,12 +119,4 @@ BENCHMARK(BM_Detect_OpenCV)->ArgName("peer_threads")->Arg(0)->Arg(1)->Unit(bench
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  side(false);
-  pageprep_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
-}
+TARN_BENCH_MAIN({.before = [] { side(false); }})

@@ -325,12 +325,4 @@ BENCHMARK(BM_ConnectedComponents_Leptonica)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  page();
-  pageprep_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
-}
+TARN_BENCH_MAIN({.targets = {{"BM_AdaptiveBinarization", pageprep_bench::kReference}}, .before = page})

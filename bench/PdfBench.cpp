@@ -7,14 +7,13 @@
 // process for TarnPDFDoc, of the child process for the tools, so that the
 // two compare on a machine that is busy with other work too.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <time.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "BenchRatios.h"
 #include "tarn/Image.h"
 #include "tarn/PDFDocument.h"
 #include "tarn/PDFWord.h"
@@ -39,7 +38,6 @@ const Subject& TheSubject() {
 
 Tarn::PDFDocument* Document() {
   static Tarn::PDFDocument* document = [] {
-    setenv("CommonProgramFiles", TARN_BENCH_COMMON_FILES, 0);
     Tarn::PDFDocument* d = Tarn::PDFDocument::Create();
     d->LoadPDFDoc(tarn::platform::FromUtf8(TheSubject().file));
     return d;
@@ -49,31 +47,11 @@ Tarn::PDFDocument* Document() {
 
 std::string Quote(const std::string& text) { return "'" + text + "'"; }
 
-double SelfSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-double ChildSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
-  const auto seconds = [](const timeval& v) { return double(v.tv_sec) + double(v.tv_usec) * 1e-6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-// Runs the command and answers the processor time of its processes.
-double RunTimed(benchmark::State& state, const std::string& command) {
-  const double before = ChildSeconds();
-  if (std::system(command.c_str()) != 0) state.SkipWithError("the tool failed");
-  return ChildSeconds() - before;
-}
-
-void Words_TarnPDFDoc(benchmark::State& state) {
+void Words_Ours(benchmark::State& state) {
   Tarn::PDFDocument* document = Document();
   size_t count = 0;
   for (auto _ : state) {
-    const double start = SelfSeconds();
+    const double start = pageprep_bench::SelfCpuSeconds();
     count = 0;
     for (int page = 0; page < TheSubject().wordPages; ++page) {
       std::vector<Tarn::PDFWord*> words;
@@ -81,7 +59,7 @@ void Words_TarnPDFDoc(benchmark::State& state) {
       count += words.size();
       for (Tarn::PDFWord* word : words) word->Release();
     }
-    state.SetIterationTime(SelfSeconds() - start);
+    state.SetIterationTime(pageprep_bench::SelfCpuSeconds() - start);
   }
   state.counters["words"] = double(count);
   state.counters["pages"] = TheSubject().wordPages;
@@ -90,20 +68,20 @@ void Words_TarnPDFDoc(benchmark::State& state) {
 void Words_pdftotext(benchmark::State& state) {
   const std::string command = "pdftotext -bbox -f 1 -l " + std::to_string(TheSubject().wordPages) +
                               " " + Quote(TheSubject().file) + " /dev/null";
-  for (auto _ : state) state.SetIterationTime(RunTimed(state, command));
+  for (auto _ : state) state.SetIterationTime(pageprep_bench::TimePeerCommand(state, command));
   state.counters["pages"] = TheSubject().wordPages;
 }
 
-void Render300_TarnPDFDoc(benchmark::State& state) {
+void Render300_Ours(benchmark::State& state) {
   Tarn::PDFDocument* document = Document();
   for (auto _ : state) {
-    const double start = SelfSeconds();
+    const double start = pageprep_bench::SelfCpuSeconds();
     for (int page = 0; page < TheSubject().renderPages; ++page) {
       Tarn::Image* image = document->GetImage(page, 300, 300);
       benchmark::DoNotOptimize(image->GetData());
       image->Release();
     }
-    state.SetIterationTime(SelfSeconds() - start);
+    state.SetIterationTime(pageprep_bench::SelfCpuSeconds() - start);
   }
   state.counters["pages"] = TheSubject().renderPages;
 }
@@ -112,7 +90,7 @@ void Render300_pdftoppm(benchmark::State& state) {
   const std::filesystem::path out = std::filesystem::temp_directory_path() / "tarn_pdf_bench";
   const std::string command = "pdftoppm -r 300 -f 1 -l " + std::to_string(TheSubject().renderPages) +
                               " " + Quote(TheSubject().file) + " " + Quote(out.string());
-  for (auto _ : state) state.SetIterationTime(RunTimed(state, command));
+  for (auto _ : state) state.SetIterationTime(pageprep_bench::TimePeerCommand(state, command));
   for (int page = 1; page <= TheSubject().renderPages; ++page) {
     std::error_code ignored;
     for (const char* digits : {"%d", "%02d", "%03d", "%04d"}) {
@@ -124,11 +102,11 @@ void Render300_pdftoppm(benchmark::State& state) {
   state.counters["pages"] = TheSubject().renderPages;
 }
 
-BENCHMARK(Words_TarnPDFDoc)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
+BENCHMARK(Words_Ours)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
 BENCHMARK(Words_pdftotext)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
-BENCHMARK(Render300_TarnPDFDoc)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
+BENCHMARK(Render300_Ours)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
 BENCHMARK(Render300_pdftoppm)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+TARN_BENCH_MAIN({})

@@ -3,7 +3,7 @@
 // pixGetRegionsBinary (halftone, text-line and text-block masks) on the same
 // page binarized (a plain cut at 128, made outside the timing). Also the
 // detection at 150 and 600 dpi, for its growth with the pixel count
-// (PictureDetection_<dpi>; 4 and 16 times the pixels of 150 dpi).
+// (PictureDetectionAt/dpi:<dpi>; 4 and 16 times the pixels of 150 dpi).
 // One core each.
 #include <benchmark/benchmark.h>
 
@@ -70,12 +70,8 @@ void run_detection(benchmark::State& state, int32_t dpi) {
 
 void BM_PictureDetection_Ours(benchmark::State& state) { run_detection(state, 300); }
 BENCHMARK(BM_PictureDetection_Ours)->Unit(benchmark::kMillisecond);
-void BM_PictureDetection_150(benchmark::State& state) { run_detection(state, 150); }
-BENCHMARK(BM_PictureDetection_150)->Unit(benchmark::kMillisecond);
-void BM_PictureDetection_300(benchmark::State& state) { run_detection(state, 300); }
-BENCHMARK(BM_PictureDetection_300)->Unit(benchmark::kMillisecond);
-void BM_PictureDetection_600(benchmark::State& state) { run_detection(state, 600); }
-BENCHMARK(BM_PictureDetection_600)->Unit(benchmark::kMillisecond);
+void BM_PictureDetectionAt(benchmark::State& state) { run_detection(state, int32_t(state.range(0))); }
+BENCHMARK(BM_PictureDetectionAt)->ArgName("dpi")->Arg(150)->Arg(300)->Arg(600)->Unit(benchmark::kMillisecond);
 
 #if PAGEPREP_BENCH_LEPTONICA
 void BM_PictureDetection_Leptonica(benchmark::State& state) {
@@ -100,16 +96,12 @@ void BM_PictureDetection_Leptonica(benchmark::State& state) {
 BENCHMARK(BM_PictureDetection_Leptonica)->Unit(benchmark::kMillisecond);
 #endif
 
-}  // namespace
-
-int main(int argc, char** argv) {
+void quiet_peers() {
 #if PAGEPREP_BENCH_LEPTONICA
   setMsgSeverity(L_SEVERITY_NONE);
 #endif
-  benchmark::Initialize(&argc, argv);
-  pageprep_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
 }
+
+}  // namespace
+
+TARN_BENCH_MAIN({.before = quiet_peers})

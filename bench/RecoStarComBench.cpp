@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchRatios.h"
 #include "tarn/CvnRecoStarLib.h"
 #include "tarn/Image.h"
 #include "tarn/Recognizer.h"
@@ -115,4 +116,4 @@ BENCHMARK(BM_DirectVtableCall);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+TARN_BENCH_MAIN({})

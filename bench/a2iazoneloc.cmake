@@ -19,8 +19,6 @@ endif()
 tarn_benchmark(A2iAZoneLocLocateBench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/A2iAZoneLocLocateBench.cpp
   DEPS TarnA2iAZoneLoc TarnTestBase)
-target_compile_definitions(A2iAZoneLocLocateBench PRIVATE
-  TARN_BENCH_COMMON_FILES="${TARN_COMMON_FILES_DIR}" TARN_BENCH_DRIVE_ROOT="${CMAKE_BINARY_DIR}/drive_c")
 target_include_directories(A2iAZoneLocLocateBench PRIVATE ${CMAKE_SOURCE_DIR}/outside/a2ia/include)
 target_link_libraries(A2iAZoneLocLocateBench PRIVATE ${CMAKE_DL_LIBS})
 add_dependencies(A2iAZoneLocLocateBench A2iAStandIn)

@@ -6,7 +6,6 @@ tarn_benchmark(MixedBench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/MixedBench.cpp
   DEPS MixedRecognition)
 target_include_directories(MixedBench PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-tarn_run_with_test_environment(MixedBench)
 add_dependencies(MixedBench HandPrintSense)
 if(OpenCV_FOUND)
   target_compile_definitions(MixedBench PRIVATE MIXED_BENCH_OPENCV=1)

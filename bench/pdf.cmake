@@ -3,5 +3,4 @@
 tarn_benchmark(PdfBench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/PdfBench.cpp
   DEPS TarnPDFDoc TarnCore TarnPlatform)
-target_compile_definitions(PdfBench PRIVATE TARN_BENCH_COMMON_FILES="${TARN_COMMON_FILES_DIR}")
 add_dependencies(PdfBench PdflStandIn)

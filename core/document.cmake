@@ -8,6 +8,7 @@ set(_doc_sources
   ${_doc_core}/MatchResult.cpp
   ${_doc_core}/XDocRect.cpp
   ${_doc_host}/Image.cpp
+  ${_doc_host}/internal/QuarterTurnBits.cpp
   ${_doc_host}/TiffCodec.cpp
   ${_doc_host}/PngCodec.cpp
   ${_doc_host}/JpegCodec.cpp

@@ -27,6 +27,7 @@ target_sources(TarnCore PRIVATE
   ${CMAKE_SOURCE_DIR}/host/src/AddressEvaluatorDBImportCallback.cpp
   ${CMAKE_SOURCE_DIR}/host/src/internal/StringOverlap.cpp
   ${CMAKE_SOURCE_DIR}/host/src/internal/WideCase.cpp
+  ${CMAKE_SOURCE_DIR}/host/src/internal/BlackComponents.cpp
   ${CMAKE_SOURCE_DIR}/host/src/BitonalMatch.cpp
   ${CMAKE_SOURCE_DIR}/host/src/AutoRegistration.cpp
   ${CMAKE_SOURCE_DIR}/host/src/Finders.cpp
@@ -35,6 +36,7 @@ target_sources(TarnCore PRIVATE
 set(TARN_PERIPHERY_TESTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/periphery)
 tarn_test(TarnCorePeripheryTests
   SOURCES
+    ${TARN_PERIPHERY_TESTS}/BlackBoxFinderTest.cpp
     ${TARN_PERIPHERY_TESTS}/CopySafetyTest.cpp
     ${TARN_PERIPHERY_TESTS}/DetectionSettingsTest.cpp
     ${TARN_PERIPHERY_TESTS}/FieldDefTest.cpp
@@ -47,4 +49,4 @@ tarn_test(TarnCorePeripheryTests
     ${TARN_PERIPHERY_TESTS}/RivoTextStoreTest.cpp
     ${TARN_PERIPHERY_TESTS}/TextReaderTest.cpp
     ${TARN_PERIPHERY_TESTS}/XDocTextLineTest.cpp
-  DEPS TarnCore TarnTestBase)
+  DEPS TarnCore TarnTestBase TarnTestPages)

@@ -5,6 +5,8 @@
 #include <bit>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "internal/Raster.h"
 #include "tarn/Image.h"
@@ -29,10 +31,11 @@ uint64_t Bits64(const Image* image, int32_t y, int32_t x) {
   const unsigned char* row = image->GetRow(uint32_t(y));
   uint64_t bits = 0;
   if (x >= 0 && x + 72 <= width) {
+    // Eight bytes at once, the first in the highest byte, then the ninth's
+    // leading bits.
     const int32_t byte = x >> 3, shift = x & 7;
-    for (int i = 0; i < 9; ++i) {
-      if (i < 8) bits = bits << 8 | row[byte + i];
-    }
+    std::memcpy(&bits, row + byte, 8);
+    if constexpr (std::endian::native == std::endian::little) bits = __builtin_bswap64(bits);
     if (shift != 0) bits = bits << shift | (uint64_t(row[byte + 8]) >> (8 - shift));
     return bits;
   }
@@ -45,6 +48,61 @@ uint64_t Bits64(const Image* image, int32_t y, int32_t x) {
 }
 
 uint64_t MaskOf(int32_t count) { return count >= 64 ? ~uint64_t(0) : ~(~uint64_t(0) >> count); }
+
+// The pixels of a window, 64 a chunk and row after row, masked to the
+// window: the reference side of every shift tried, taken once.
+std::vector<uint64_t> WindowBits(const Image* image, int32_t left, int32_t top, int32_t width, int32_t height) {
+  const int32_t chunks = (width + 63) / 64;
+  std::vector<uint64_t> bits;
+  bits.reserve(size_t(chunks) * size_t(std::max(height, 0)));
+  for (int32_t y = top; y < top + height; ++y)
+    for (int32_t x = left; x < left + width; x += 64) bits.push_back(Bits64(image, y, x) & MaskOf(left + width - x));
+  return bits;
+}
+
+struct ShiftCounts {
+  int64_t documentInk = 0, differing = 0;
+};
+
+// The document's ink in the window moved by the shift, and the pixels that
+// differ from the window's reference bits. Counted with the processor's
+// popcount where it has one (chosen at run time), else by the library's.
+__attribute__((always_inline)) inline ShiftCounts CountShiftBody(const Image* document, const uint64_t* reference,
+                                                                 int32_t left, int32_t top, int32_t width,
+                                                                 int32_t height, int32_t shiftX, int32_t shiftY) {
+  ShiftCounts c;
+  for (int32_t y = top; y < top + height; ++y)
+    for (int32_t x = left; x < left + width; x += 64) {
+      const uint64_t d = Bits64(document, y + shiftY, x + shiftX) & MaskOf(left + width - x);
+      const uint64_t r = *reference++;
+      c.documentInk += std::popcount(d);
+      c.differing += std::popcount(r ^ d);
+    }
+  return c;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("popcnt"))) ShiftCounts CountShiftPopcnt(const Image* document, const uint64_t* reference,
+                                                               int32_t left, int32_t top, int32_t width,
+                                                               int32_t height, int32_t shiftX, int32_t shiftY) {
+  return CountShiftBody(document, reference, left, top, width, height, shiftX, shiftY);
+}
+#endif
+
+ShiftCounts CountShift(const Image* document, const std::vector<uint64_t>& reference, int32_t left, int32_t top,
+                       int32_t width, int32_t height, int32_t shiftX, int32_t shiftY) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool hardware = __builtin_cpu_supports("popcnt");
+  if (hardware) return CountShiftPopcnt(document, reference.data(), left, top, width, height, shiftX, shiftY);
+#endif
+  return CountShiftBody(document, reference.data(), left, top, width, height, shiftX, shiftY);
+}
+
+int64_t InkOf(const std::vector<uint64_t>& bits) {
+  int64_t ink = 0;
+  for (const uint64_t b : bits) ink += std::popcount(b);
+  return ink;
+}
 
 }  // namespace
 
@@ -132,20 +190,11 @@ int64_t BitonalMatcher::SadWhole(const DensityMap& ref, const DensityMap& doc, i
 void BitonalMatcher::CountDifference(int32_t left, int32_t top, int32_t width, int32_t height, int32_t shiftX,
                                      int32_t shiftY, int64_t* referenceInk, int64_t* documentInk,
                                      int64_t* differing) const {
-  int64_t refInk = 0, docInk = 0, diff = 0;
-  for (int32_t y = top; y < top + height; ++y) {
-    for (int32_t x = left; x < left + width; x += 64) {
-      const uint64_t mask = MaskOf(left + width - x);
-      const uint64_t r = Bits64(reference_, y, x) & mask;
-      const uint64_t d = Bits64(document_, y + shiftY, x + shiftX) & mask;
-      refInk += std::popcount(r);
-      docInk += std::popcount(d);
-      diff += std::popcount(r ^ d);
-    }
-  }
-  *referenceInk = refInk;
-  *documentInk = docInk;
-  *differing = diff;
+  const std::vector<uint64_t> reference = WindowBits(reference_, left, top, width, height);
+  const ShiftCounts c = CountShift(document_, reference, left, top, width, height, shiftX, shiftY);
+  *referenceInk = InkOf(reference);
+  *documentInk = c.documentInk;
+  *differing = c.differing;
 }
 
 BitonalWindowMatch BitonalMatcher::MatchWindow(int32_t left, int32_t top, int32_t width, int32_t height,
@@ -246,13 +295,16 @@ BitonalWindowMatch BitonalMatcher::MatchWindow(int32_t left, int32_t top, int32_
   }
   int64_t bestDiff = INT64_MAX, bestInk = 1;
   int32_t fx = b4x * 4, fy = b4y * 4;
+  // The reference side is the same for every shift: taken once.
+  const std::vector<uint64_t> reference = WindowBits(reference_, l, t, r - l, b - t);
+  const int64_t refInk = InkOf(reference);
   for (const auto& candidate : candidates) {
     const int32_t ox = candidate.first * 4, oy = candidate.second * 4;
     for (int32_t sy = oy - kFineRange; sy <= oy + kFineRange; ++sy)
       for (int32_t sx = ox - kFineRange; sx <= ox + kFineRange; ++sx) {
         if (std::abs(sx - guessX) > rangeX || std::abs(sy - guessY) > rangeY) continue;
-        int64_t refInk, docInk, diff;
-        CountDifference(l, t, r - l, b - t, sx, sy, &refInk, &docInk, &diff);
+        const ShiftCounts c = CountShift(document_, reference, l, t, r - l, b - t, sx, sy);
+        const int64_t docInk = c.documentInk, diff = c.differing;
         if (diff < bestDiff) {
           bestDiff = diff;
           bestInk = std::max<int64_t>(refInk + docInk, 1);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <new>
 
+#include "internal/BlackComponents.h"
 #include "tarn/BitonalMatch.h"
 #include "tarn/Exceptions.h"
 #include "tarn/Image.h"
@@ -169,45 +170,19 @@ MatchResult* SolidBlackBoxFinder::Match(Image* search, int32_t, int32_t, int32_t
   const int64_t maxH = maxHeight_ > 0 ? Px(maxHeight_, yRes) : (anchorHeight > 0 ? int64_t(anchorHeight) * 3 / 2 : h);
   const double expectX = anchorLeft + anchorWidth / 2.0, expectY = anchorTop + anchorHeight / 2.0;
 
-  // Labels every 8-connected region once (an explicit stack, no recursion).
-  std::vector<uint8_t> seen(size_t(w) * size_t(h), 0);
-  std::vector<int32_t> stack;
+  // Every 8-connected region once, in the order of its first pixel.
   bool found = false;
   double bestX = 0, bestY = 0, bestDistance = 0, bestScore = 0;
-  for (int32_t y0 = 0; y0 < h; ++y0) {
-    for (int32_t x0 = 0; x0 < w; ++x0) {
-      if (seen[size_t(y0) * w + x0] || !search->GetPixel(x0, y0)) continue;
-      int32_t l = x0, r = x0, t = y0, b = y0;
-      int64_t count = 0;
-      seen[size_t(y0) * w + x0] = 1;
-      stack.assign({x0, y0});
-      while (!stack.empty()) {
-        const int32_t y = stack.back();
-        stack.pop_back();
-        const int32_t x = stack.back();
-        stack.pop_back();
-        ++count;
-        l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
-        for (int32_t dy = -1; dy <= 1; ++dy)
-          for (int32_t dx = -1; dx <= 1; ++dx) {
-            const int32_t nx = x + dx, ny = y + dy;
-            if (nx < 0 || ny < 0 || nx >= w || ny >= h || seen[size_t(ny) * w + nx]) continue;
-            if (!search->GetPixel(nx, ny)) continue;
-            seen[size_t(ny) * w + nx] = 1;
-            stack.push_back(nx);
-            stack.push_back(ny);
-          }
-      }
-      const int32_t bw = r - l + 1, bh = b - t + 1;
-      if (bw < minW || bw > maxW || bh < minH || bh > maxH) continue;
-      const double fill = double(count) / (double(bw) * double(bh));
-      if (!(fill >= threshold_)) continue;
-      const double cx = l + bw / 2.0, cy = t + bh / 2.0;
-      const double d = Distance(cx, cy, expectX, expectY);
-      if (!found || d < bestDistance) {
-        found = true;
-        bestX = cx, bestY = cy, bestDistance = d, bestScore = fill;
-      }
+  for (const detail::BlackComponent& c : detail::FindBlackComponents(*search)) {
+    const int32_t bw = c.right - c.left + 1, bh = c.bottom - c.top + 1;
+    if (bw < minW || bw > maxW || bh < minH || bh > maxH) continue;
+    const double fill = double(c.pixels) / (double(bw) * double(bh));
+    if (!(fill >= threshold_)) continue;
+    const double cx = c.left + bw / 2.0, cy = c.top + bh / 2.0;
+    const double d = Distance(cx, cy, expectX, expectY);
+    if (!found || d < bestDistance) {
+      found = true;
+      bestX = cx, bestY = cy, bestDistance = d, bestScore = fill;
     }
   }
   if (!found) return nullptr;

@@ -14,6 +14,7 @@
 
 #include "internal/Bitonal.h"
 #include "internal/FileBytes.h"
+#include "internal/QuarterTurnBits.h"
 #include "internal/Raster.h"
 #include "tarn/ColorConversion.h"
 #include "tarn/Exceptions.h"
@@ -483,7 +484,11 @@ void Image::RotateImage(eRotationInfo rotation) {
   detail::Raster r;
   detail::AllocateRaster(r, w, h, bitsPerSample_, samplesPerPixel_, photometric_, 0);
   size_t bpp = samplesPerPixel_;
-  if (IsBinary()) {
+  if (IsBinary() && quarter) {
+    // Eight by eight pixels at a time (the new raster starts white).
+    detail::TurnBitsQuarter(data_, byteWidth_, width_, height_, r.pixels.get(), r.byteWidth,
+                            rotation == RI_Right90);
+  } else if (IsBinary()) {
     // Only the black pixels move: each source byte that holds ink puts its
     // set bits at their turned places (the new raster starts white).
     for (uint32_t sy = 0; sy < height_; ++sy) {

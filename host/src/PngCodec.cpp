@@ -6,7 +6,26 @@
 // the palette is gray. The resolution comes from the pHYs chunk (metres
 // are turned into inches). libpng reports errors by longjmp; the frames that
 // it jumps over hold no objects with destructors.
+//
+// Writing gray and colour pages: zlib's default (level 6, all five filters
+// tried on every row) spends seconds on a scanned A4 page at 300 dpi, nearly
+// all of it searching scanner grain for matches that are not there. So the
+// writer first looks at every eighth row against the one above it: where
+// nine bytes in ten repeat (clean paper: rendered pages, bleached results)
+// the long matches are cheap to find and worth it, and the page keeps
+// level 6 (files as small as the default's or smaller); any other page
+// (grain, pictures) goes out at level 1 with the run-length strategy
+// (Z_RLE: matches at distance one only, the runs of paper and of filtered
+// flat areas; the grain is left to the Huffman codes, as a deeper search
+// leaves it too), as small as the default's or smaller on grainy scans, in
+// a fifth of the time or less. Every row is filtered by None or Up,
+// whichever libpng judges smaller: None keeps text on clean paper as runs,
+// Up takes away the vertical sameness of pictures and scans, and trying two
+// costs less than half of trying five (on clean pages the filters are most
+// of the default's time). Bitonal pages are small and stay on the defaults
+// (no filter, full search), which their repeating glyph shapes reward.
 #include <png.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <vector>
@@ -17,6 +36,19 @@ namespace Tarn::detail {
 namespace {
 
 constexpr double kInchesPerMetre = 0.0254;
+
+// The settings of gray and colour pages (see above).
+constexpr int kCleanLevel = 6;
+constexpr int kGrainyLevel = 1;
+constexpr int kGrainyStrategy = Z_RLE;
+constexpr int kRowFilters = PNG_FILTER_NONE | PNG_FILTER_UP;
+// The rows looked at, and the share of bytes equal to the byte above them
+// from which a page counts as clean paper.
+constexpr uint32_t kSampleRowStep = 8;
+constexpr double kCleanShare = 0.9;
+// zlib's output is taken in pieces of this size (one IDAT chunk each), so
+// that a page is a few dozen calls, not thousands of 8 KiB ones.
+constexpr size_t kCompressionBuffer = size_t(1) << 18;
 
 struct PngSource {
   const unsigned char* bytes;
@@ -29,6 +61,19 @@ void ReadFromMemory(png_structp png, png_bytep target, size_t count) {
   if (count > source->size - source->position) png_error(png, "truncated");
   std::memcpy(target, source->bytes + source->position, count);
   source->position += count;
+}
+
+// Whether most bytes of the page repeat the byte above them (see above).
+bool IsCleanPaper(const Image& image) {
+  const size_t bytes = size_t(image.GetByteWidth());
+  uint64_t same = 0, seen = 0;
+  for (uint32_t y = 1; y < image.GetImageHeight(); y += kSampleRowStep) {
+    const unsigned char* above = image.GetRow(y - 1);
+    const unsigned char* row = image.GetRow(y);
+    for (size_t i = 0; i < bytes; ++i) same += row[i] == above[i];
+    seen += bytes;
+  }
+  return seen > 0 && double(same) >= kCleanShare * double(seen);
 }
 
 void WriteToString(png_structp png, png_bytep data, size_t count) {
@@ -130,6 +175,16 @@ int EncodeProtected(png_structp png, png_infop info, const Image& image, std::st
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_pHYs(png, info, png_uint_32(double(image.GetXResolution()) / kInchesPerMetre + 0.5),
                png_uint_32(double(image.GetYResolution()) / kInchesPerMetre + 0.5), PNG_RESOLUTION_METER);
+  if (!image.IsBinary()) {
+    if (IsCleanPaper(image)) {
+      png_set_compression_level(png, kCleanLevel);
+    } else {
+      png_set_compression_level(png, kGrainyLevel);
+      png_set_compression_strategy(png, kGrainyStrategy);
+    }
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, kRowFilters);
+    png_set_compression_buffer_size(png, kCompressionBuffer);
+  }
   png_write_info(png, info);
   // PNG gray of 1 bit is MinIsBlack; our bitonal rows are MinIsWhite.
   if (image.IsBinary()) png_set_invert_mono(png);

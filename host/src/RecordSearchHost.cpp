@@ -24,6 +24,9 @@ constexpr char kMagic[8] = {'R', 'I', 'V', 'O', '2', 'I', 'D', 'X'};
 constexpr uint32_t kFileVersion = 1;
 // The keyword map: each item of a record matches at most one query word.
 constexpr int32_t kKeywordMap = eSearchMapKeyword;
+// The share of the threshold below it from which a text's overlap brings
+// its records in (see Search).
+constexpr double kThresholdMargin = 1e-9;
 
 template <typename T>
 void WriteLe(std::ostream& out, T value) {
@@ -70,13 +73,18 @@ struct RecordSearch::PairIndex {
     uint32_t count;
   };
   std::unordered_map<uint64_t, std::vector<Posting>> postings;
-  std::vector<uint32_t> textPairs;                 // pair count of each text
-  std::vector<std::vector<uint32_t>> textRecords;  // records carrying each text, ascending
-  std::vector<uint32_t> firstItem;                 // of each record, in itemText
-  std::vector<uint32_t> itemText;                  // text of each item, records in order
+  std::vector<uint32_t> textPairs;  // pair count of each text
+  // The records carrying each text, ascending: those of text t are
+  // carriers[carrierStart[t]] up to carriers[carrierStart[t + 1]], all in
+  // one block (a search walks the carriers of thousands of texts).
+  std::vector<uint32_t> carrierStart;
+  std::vector<uint32_t> carriers;
+  std::vector<uint32_t> firstItem;  // of each record, in itemText
+  std::vector<uint32_t> itemText;   // text of each item, records in order
   uint32_t emptyText = UINT32_MAX;
 
   explicit PairIndex(const std::vector<Record>& records) {
+    std::vector<std::vector<uint32_t>> textRecords;
     std::unordered_map<std::wstring, uint32_t> ids;
     for (uint32_t r = 0; r < records.size(); ++r) {
       firstItem.push_back(static_cast<uint32_t>(itemText.size()));
@@ -100,10 +108,17 @@ struct RecordSearch::PairIndex {
           }
         }
         itemText.push_back(id);
-        std::vector<uint32_t>& carriers = textRecords[id];
-        if (carriers.empty() || carriers.back() != r) carriers.push_back(r);
+        std::vector<uint32_t>& carrying = textRecords[id];
+        if (carrying.empty() || carrying.back() != r) carrying.push_back(r);
       }
     }
+    carrierStart.reserve(textRecords.size() + 1);
+    for (std::vector<uint32_t>& carrying : textRecords) {
+      carrierStart.push_back(static_cast<uint32_t>(carriers.size()));
+      carriers.insert(carriers.end(), carrying.begin(), carrying.end());
+      std::vector<uint32_t>().swap(carrying);
+    }
+    carrierStart.push_back(static_cast<uint32_t>(carriers.size()));
   }
 };
 
@@ -257,8 +272,10 @@ void RecordSearch::Search(RivoQuery& search, ResultsStore& store) const {
   const size_t texts = index->textPairs.size();
   std::vector<uint32_t> common(static_cast<size_t>(words) * texts, 0);
   std::vector<uint32_t> queryPairs(words, 0);
-  std::vector<uint32_t> reached;  // each text once
+  std::vector<uint32_t> reached;  // each text once per word, word after word
+  std::vector<size_t> wordBegin(words + 1, 0);
   for (uint32_t w = 0; w < words; ++w) {
+    wordBegin[w] = reached.size();
     const std::wstring& word = query->GetQueryWord(w);
     uint32_t* counts = common.data() + static_cast<size_t>(w) * texts;
     if (word.empty()) {
@@ -284,6 +301,7 @@ void RecordSearch::Search(RivoQuery& search, ResultsStore& store) const {
       i = j;
     }
   }
+  wordBegin[words] = reached.size();
   // The same value PairOverlap gives for the two texts.
   auto overlap = [&](uint32_t w, uint32_t text) {
     const uint32_t shared = common[static_cast<size_t>(w) * texts + text];
@@ -294,10 +312,25 @@ void RecordSearch::Search(RivoQuery& search, ResultsStore& store) const {
 
   // Records that no word overlaps have no edge and are never answered, so
   // the records reached are all that a scan of every record would answer.
+  // More: a record's score is a weighted mean of one overlap per word, so
+  // with weights of no sign below zero it stays under the threshold when
+  // every overlap does. Only texts whose overlap with a word reaches the
+  // threshold (less a margin of 10^-9 of it, far above the rounding of the
+  // mean) need to bring their records in; the others' records score below
+  // it and would not be answered.
+  bool signless = true;
+  for (uint32_t w = 0; w < words; ++w) signless = signless && query->GetQueryWordWeight(w) >= 0.0f;
+  const double threshold = params.GetMinThreshold();
+  const double cutoff = signless && threshold > 0.0 ? threshold * (1.0 - kThresholdMargin) : 0.0;
   std::vector<uint8_t> candidate(records_.size(), 0);
-  for (uint32_t text : reached) {
-    for (uint32_t r : index->textRecords[text]) candidate[r] = 1;
-  }
+  for (uint32_t w = 0; w < words; ++w)
+    for (size_t e = wordBegin[w]; e < wordBegin[w + 1]; ++e) {
+      const uint32_t text = reached[e];
+      if (overlap(w, text) < cutoff) continue;
+      const uint32_t* r = index->carriers.data() + index->carrierStart[text];
+      const uint32_t* end = index->carriers.data() + index->carrierStart[text + 1];
+      for (; r != end; ++r) candidate[*r] = 1;
+    }
 
   std::vector<bool> used;
   std::vector<size_t> bestItems(words);

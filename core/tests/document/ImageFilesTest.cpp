@@ -241,6 +241,37 @@ INSTANTIATE_TEST_SUITE_P(Formats, ImageSaveRoundTrip,
                          ::testing::Values(SaveCase{"b.tif", 0}, SaveCase{"g.tif", 1}, SaveCase{"c.tif", 2},
                                            SaveCase{"b.png", 0}, SaveCase{"g.png", 1}, SaveCase{"c.png", 2}));
 
+// Gray and colour pages are written fast (zlib level 1, run-length matches,
+// filters None and Up): a grainy page big enough for several compressed
+// pieces still reads back through libpng itself to exactly its pixels.
+TEST(ImageFiles, SavedGrainyPngReadsBackThroughLibpng) {
+  for (const int kind : {1, 2}) {
+    ImageRef original;
+    tarn::testing::MakeBlankPage(original.get(), static_cast<tarn::testing::PageKind>(kind), 640, 480, 300, 300);
+    uint32_t seed = 7;
+    const size_t rowBytes = kind == 1 ? 640 : 3 * 640;
+    for (uint32_t y = 0; y < 480; ++y)
+      for (size_t i = 0; i < rowBytes; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const int grain = int(seed >> 28) - 8;
+        original->GetRow(y)[i] = static_cast<unsigned char>(y % 60 < 20 && i % 40 < 25 ? 30 : 220 + grain);
+      }
+    tarn::testing::TempFolder folder;
+    auto path = folder.File("grainy.png");
+    original->Save(Wide(path));
+    png_image oracle{};
+    oracle.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&oracle, path.string().c_str()));
+    oracle.format = kind == 1 ? PNG_FORMAT_GRAY : PNG_FORMAT_RGB;
+    std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(oracle));
+    ASSERT_TRUE(png_image_finish_read(&oracle, nullptr, pixels.data(), 0, nullptr));
+    ASSERT_EQ(oracle.width, 640u);
+    ASSERT_EQ(oracle.height, 480u);
+    for (uint32_t y = 0; y < 480; ++y)
+      ASSERT_EQ(0, std::memcmp(pixels.data() + y * rowBytes, original->GetRow(y), rowBytes)) << "row " << y;
+  }
+}
+
 TEST(ImageFiles, SavedBitonalTiffIsG4AndMultiPage) {
   ImageRef a, b;
   a->CreateBinaryImage(16, 8, 200, 200);

@@ -359,4 +359,34 @@ TEST(BitonalOps, QuarterAndHalfTurnsMoveEveryPixel) {
   }
 }
 
+// Quarter turns of bitonal images whose sides are and are not whole
+// multiples of eight (blocks of eight by eight pixels, the rows and the
+// partial byte left over), dense enough that every block holds ink.
+TEST(BitonalOps, QuarterTurnsOfEverySideLength) {
+  const uint32_t sides[][2] = {{1, 1}, {8, 8}, {9, 8}, {8, 9}, {64, 17}, {17, 64}, {71, 30}};
+  for (const auto& side : sides)
+    for (auto rotation : {Tarn::RI_Right90, Tarn::RI_Left90}) {
+      const int32_t w = int32_t(side[0]), h = int32_t(side[1]);
+      ImageRef image;
+      tarn::testing::MakeBlankPage(image.get(), tarn::testing::PageKind::kBitonal, side[0], side[1], 300, 300);
+      uint32_t state = side[0] * 131 + side[1];
+      for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+          state = state * 1103515245u + 12345u;
+          if ((state >> 16) % 3 != 0) image->SetPixel(x, y, 1);
+        }
+      Image* source = image->Clone(true);
+      image->RotateImage(rotation);
+      ASSERT_EQ(image->GetImageWidth(), side[1]);
+      ASSERT_EQ(image->GetImageHeight(), side[0]);
+      for (int32_t sy = 0; sy < h; ++sy)
+        for (int32_t sx = 0; sx < w; ++sx) {
+          const int32_t x = rotation == Tarn::RI_Right90 ? h - 1 - sy : sy;
+          const int32_t y = rotation == Tarn::RI_Right90 ? sx : w - 1 - sx;
+          ASSERT_EQ(image->GetPixel(x, y), source->GetPixel(sx, sy)) << w << "x" << h << " " << rotation;
+        }
+      source->Release();
+    }
+}
+
 }  // namespace

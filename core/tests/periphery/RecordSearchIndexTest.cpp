@@ -106,7 +106,9 @@ std::wstring RandomText(std::mt19937& rng, const wchar_t* alphabet, size_t maxLe
   return text;
 }
 
-void ExpectSame(RecordSearch* index, const std::vector<TestRecord>& records, std::mt19937& rng, int queries) {
+// Thresholds are drawn from `thresholds` when given, else 0 to 0.4.
+void ExpectSame(RecordSearch* index, const std::vector<TestRecord>& records, std::mt19937& rng, int queries,
+                const std::vector<double>& thresholds = {}) {
   for (int q = 0; q < queries; ++q) {
     std::vector<Word> words;
     const int count = 1 + static_cast<int>(rng() % 4);
@@ -116,7 +118,7 @@ void ExpectSame(RecordSearch* index, const std::vector<TestRecord>& records, std
                        static_cast<float>(1 + rng() % 3) * 0.5f, static_cast<uint16_t>(rng() % 4 == 0 ? 1 + rng() % 2 : 0)});
     }
     const bool keywordMap = rng() % 3 == 0;
-    const double threshold = (rng() % 5) * 0.1;
+    const double threshold = thresholds.empty() ? (rng() % 5) * 0.1 : thresholds[rng() % thresholds.size()];
     const uint32_t maximum = 1 + rng() % 60;
     RivoQuery* query = RivoQuery::Create(eQueryTypeRecord);
     for (const Word& w : words) query->InsertQueryWord(w.text, w.weight, eStrTypeText, w.target, 0);
@@ -139,6 +141,26 @@ void ExpectSame(RecordSearch* index, const std::vector<TestRecord>& records, std
     store->Release();
     query->Release();
   }
+}
+
+// Thresholds that single overlaps and weighted means of them meet exactly
+// (the search leaves out records whose every overlap is below the
+// threshold; a record on it must stay), with one word and with several.
+TEST(RecordSearchIndex, RecordsOnTheThresholdAreAnswered) {
+  std::mt19937 rng(77);
+  std::vector<TestRecord> records;
+  RecordSearch* index = RecordSearch::Create();
+  for (size_t r = 0; r < 300; ++r) {
+    TestRecord record = {{RandomText(rng, L"0123456789", 5), 1}, {RandomText(rng, L"abcdeilnorsu", 6), 2}};
+    index->InsertRecordHead(records.size() + 1);
+    for (const TestItem& item : record) index->InsertItem(item.text, item.field, eStrTypeText, false);
+    index->InsertRecord();
+    records.push_back(record);
+  }
+  index->FixateActive();
+  ExpectSame(index, records, rng, 200,
+             {2.0 / 6, 2.0 / 8, 2.0 / 7, 4.0 / 10, 4.0 / 12, 2.0 / 12, 0.5, 0.375, 0.125, 1.0});
+  index->Release();
 }
 
 TEST(RecordSearchIndex, AnswersWhatAScanOfEveryRecordAnswers) {

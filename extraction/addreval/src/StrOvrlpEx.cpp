@@ -156,7 +156,7 @@ bool StrOvrlpEx::PrepareQuery(unsigned long len, const unsigned char* text) {
   return true;
 }
 
-void StrOvrlpEx::Touch(int d, int k) {
+__attribute__((always_inline)) inline void StrOvrlpEx::Touch(int d, int k) {
   if (touchedCount_ < touchedCapacity_) {
     touched_[touchedCount_++] = Cell{static_cast<int16_t>(d), static_cast<int16_t>(k)};
   }
@@ -170,7 +170,7 @@ void StrOvrlpEx::ResetTouched() {
   touchedCount_ = 0;
 }
 
-void StrOvrlpEx::SeedCell(int q, int i, int16_t value, int endSpan) {
+__attribute__((always_inline)) inline void StrOvrlpEx::SeedCell(int q, int i, int16_t value, int endSpan) {
   const int d = i - q + queryLen_ - 1;
   const int k = std::min(i, q);
   int16_t score = value;
@@ -324,7 +324,7 @@ double StrOvrlpEx::ComputeStrOvrlp(unsigned long len1, char* text1, unsigned lon
   if (len1 < 6) endSpan = 1;
   const int16_t endBonus = static_cast<int16_t>(PrmEnd * endSpan);
 
-  for (int i = 0; i < PrmMaxLen; ++i) chainToCluster_[i] = -1;
+  std::fill_n(chainToCluster_.get(), PrmMaxLen, int16_t{-1});
 
   const uint8_t* lists = positionLists_.get();
   auto listOf = [&](unsigned char c) { return lists + static_cast<size_t>(c) * PrmMaxLen; };

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "internal/GrayConversionKernels.h"
 #include "internal/ImageBuffers.h"
 
 namespace {
@@ -16,23 +17,34 @@ bool same_format(const image_record& a, const image_record& b) {
 }
 
 template <int N, typename Mix>
-void convert(const image_record& s, image_record& d, Mix mix) {
+void convert(const image_record& s, image_record& d, Mix mix, const int32_t* vector_weights = nullptr) {
+  // Packed 3-byte pixels of the presets go through the vector form first.
+  const bool vector = N == 3 && vector_weights != nullptr && gray_row_vector_available();
   for (int32_t y = 0; y < s.height; ++y) {
     const uint8_t* src = s.rows[y];
     uint8_t* dst = d.rows[y];
-    for (int32_t x = 0; x < s.width; ++x, src += N) dst[x] = static_cast<uint8_t>(mix(src[0], src[1], src[2]));
+    int32_t x = 0;
+    if (vector) {
+      x = gray_row_vector(src, dst, s.width, vector_weights[0], vector_weights[1], vector_weights[2]);
+      src += N * x;
+    }
+    for (; x < s.width; ++x, src += N) dst[x] = static_cast<uint8_t>(mix(src[0], src[1], src[2]));
   }
 }
 
 template <int N>
 void convert_weighted(const image_record& s, image_record& d, int32_t wb, int32_t wg, int32_t wr) {
   auto is = [&](int32_t b, int32_t g, int32_t r) { return wb == b && wg == g && wr == r; };
-  if (is(1, 0, 0)) return convert<N>(s, d, [](uint32_t b, uint32_t, uint32_t) { return b; });
-  if (is(0, 1, 0)) return convert<N>(s, d, [](uint32_t, uint32_t g, uint32_t) { return g; });
-  if (is(0, 0, 1)) return convert<N>(s, d, [](uint32_t, uint32_t, uint32_t r) { return r; });
-  if (is(1, 7, 2)) return convert<N>(s, d, [](uint32_t b, uint32_t g, uint32_t r) { return (b + 7 * g + 2 * r) / 10; });
-  if (is(2, 11, 3)) return convert<N>(s, d, [](uint32_t b, uint32_t g, uint32_t r) { return (2 * b + 11 * g + 3 * r) >> 4; });
-  if (is(4, 7, 5)) return convert<N>(s, d, [](uint32_t b, uint32_t g, uint32_t r) { return (4 * b + 7 * g + 5 * r) >> 4; });
+  const int32_t w[3] = {wb, wg, wr};
+  if (is(1, 0, 0)) return convert<N>(s, d, [](uint32_t b, uint32_t, uint32_t) { return b; }, w);
+  if (is(0, 1, 0)) return convert<N>(s, d, [](uint32_t, uint32_t g, uint32_t) { return g; }, w);
+  if (is(0, 0, 1)) return convert<N>(s, d, [](uint32_t, uint32_t, uint32_t r) { return r; }, w);
+  if (is(1, 7, 2))
+    return convert<N>(s, d, [](uint32_t b, uint32_t g, uint32_t r) { return (b + 7 * g + 2 * r) / 10; }, w);
+  if (is(2, 11, 3))
+    return convert<N>(s, d, [](uint32_t b, uint32_t g, uint32_t r) { return (2 * b + 11 * g + 3 * r) >> 4; }, w);
+  if (is(4, 7, 5))
+    return convert<N>(s, d, [](uint32_t b, uint32_t g, uint32_t r) { return (4 * b + 7 * g + 5 * r) >> 4; }, w);
   const int64_t sum = int64_t{wb} + wg + wr;
   convert<N>(s, d, [&](uint32_t b, uint32_t g, uint32_t r) {
     return (int64_t{wb} * b + int64_t{wg} * g + int64_t{wr} * r) / sum;

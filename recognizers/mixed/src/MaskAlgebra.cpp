@@ -5,6 +5,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TARN_MASK_ALGEBRA_AVX2 1
+#endif
 
 namespace Tarn::mixed {
 namespace {
@@ -63,8 +67,10 @@ constexpr size_t kStackRow = 2048;
 
 }  // namespace
 
-// The three byte operations, on one row: sixteen bytes at a time with SSE2
-// (every x86-64 processor has it), eight with words elsewhere, then the tail.
+// The byte operations, on one run of bytes: 64 bytes a step with AVX2 where
+// the processor has it (chosen at run time; the library still runs without
+// it), then sixteen at a time with SSE2 (every x86-64 processor has it),
+// eight with words elsewhere, then the tail.
 enum class Op { kAnd, kAndNot };  // a & b, ~a & b
 
 template <Op op>
@@ -72,9 +78,37 @@ uint64_t Apply(uint64_t a, uint64_t b) {
   return op == Op::kAnd ? (a & b) : (~a & b);
 }
 
+#if TARN_MASK_ALGEBRA_AVX2
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+// Answers how many bytes it did, a multiple of 64.
+template <Op op>
+__attribute__((target("avx2"))) size_t CombineAvx2(uint8_t* out, const uint8_t* a, const uint8_t* b,
+                                                   size_t bytes) {
+  size_t i = 0;
+  for (; i + 64 <= bytes; i += 64) {
+    const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+    const __m256i y0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+    const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i + 32));
+    const __m256i y1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i + 32));
+    const __m256i r0 = op == Op::kAnd ? _mm256_and_si256(x0, y0) : _mm256_andnot_si256(x0, y0);
+    const __m256i r1 = op == Op::kAnd ? _mm256_and_si256(x1, y1) : _mm256_andnot_si256(x1, y1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), r0);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 32), r1);
+  }
+  return i;
+}
+#endif
+
 template <Op op>
 void CombineRow(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t bytes) {
   size_t i = 0;
+#if TARN_MASK_ALGEBRA_AVX2
+  if (HasAvx2()) i = CombineAvx2<op>(out, a, b, bytes);
+#endif
 #if defined(__SSE2__)
   for (; i + 16 <= bytes; i += 16) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
@@ -93,16 +127,27 @@ void CombineRow(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t bytes) 
   for (; i < bytes; ++i) out[i] = static_cast<uint8_t>(Apply<op>(a[i], b[i]));
 }
 
+// The rows of three planes: as one run when all three hold their rows back
+// to back (the usual case: no padding between rows), else row by row.
+template <Op op>
+void CombinePlanes(Plane target, ConstPlane a, ConstPlane b, size_t bytes, size_t rows) {
+  if (rows > 0 && target.stride == bytes && a.stride == bytes && b.stride == bytes) {
+    CombineRow<op>(target.data, a.data, b.data, bytes * rows);
+    return;
+  }
+  for (size_t y = 0; y < rows; ++y) CombineRow<op>(target.Row(y), a.Row(y), b.Row(y), bytes);
+}
+
 void AndRows(Plane target, ConstPlane source, size_t bytes, size_t rows) {
-  for (size_t y = 0; y < rows; ++y) CombineRow<Op::kAnd>(target.Row(y), target.Row(y), source.Row(y), bytes);
+  CombinePlanes<Op::kAnd>(target, {target.data, target.stride}, source, bytes, rows);
 }
 
 void InkOutsideMask(Plane target, ConstPlane lineFree, ConstPlane mask, size_t bytes, size_t rows) {
-  for (size_t y = 0; y < rows; ++y) CombineRow<Op::kAndNot>(target.Row(y), lineFree.Row(y), mask.Row(y), bytes);
+  CombinePlanes<Op::kAndNot>(target, lineFree, mask, bytes, rows);
 }
 
 void AndWithMask(Plane target, ConstPlane source, ConstPlane mask, size_t bytes, size_t rows) {
-  for (size_t y = 0; y < rows; ++y) CombineRow<Op::kAnd>(target.Row(y), source.Row(y), mask.Row(y), bytes);
+  CombinePlanes<Op::kAnd>(target, source, mask, bytes, rows);
 }
 
 void KeepInkOutsideMask(Plane target, ConstPlane page, const ConstPlane* lineFree, ConstPlane mask,

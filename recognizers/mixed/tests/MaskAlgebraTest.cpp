@@ -30,6 +30,33 @@ TEST(MaskAlgebra, BitonalRowsCombineByteByByte) {
   EXPECT_EQ(second, (std::vector<uint8_t>{0x7F, 0x0F, 0x11, 0xF0, 0xFE, 0x11}));
 }
 
+// Page-sized runs go through the wide steps, the narrow ones and the tail:
+// rows back to back (one run) and rows with a gap between them, of widths
+// around the step sizes, each byte as the byte-wise rule has it.
+TEST(MaskAlgebra, LongRowsCombineLikeTheByteRule) {
+  for (const size_t bytes : {1, 15, 63, 64, 65, 100, 310})
+    for (const size_t gap : {0, 5}) {
+      const size_t rows = 7, stride = bytes + gap;
+      std::vector<uint8_t> a(stride * rows), b(stride * rows);
+      uint32_t seed = uint32_t(bytes * 31 + gap);
+      for (size_t i = 0; i < a.size(); ++i) {
+        seed = seed * 1103515245u + 12345u;
+        a[i] = uint8_t(seed >> 24);
+        b[i] = uint8_t(seed >> 16);
+      }
+      std::vector<uint8_t> ink(stride * rows, 0x5A), both(stride * rows, 0x5A), anded = b;
+      InkOutsideMask({ink.data(), stride}, {a.data(), stride}, {b.data(), stride}, bytes, rows);
+      AndWithMask({both.data(), stride}, {a.data(), stride}, {b.data(), stride}, bytes, rows);
+      AndRows({anded.data(), stride}, {a.data(), stride}, bytes, rows);
+      for (size_t i = 0; i < a.size(); ++i) {
+        const bool inRow = i % stride < bytes;
+        ASSERT_EQ(ink[i], inRow ? uint8_t(~a[i] & b[i]) : 0x5A) << bytes << " " << gap << " " << i;
+        ASSERT_EQ(both[i], inRow ? uint8_t(a[i] & b[i]) : 0x5A) << bytes << " " << gap << " " << i;
+        ASSERT_EQ(anded[i], inRow ? uint8_t(a[i] & b[i]) : b[i]) << bytes << " " << gap << " " << i;
+      }
+    }
+}
+
 // A row of `width` pixels of `samples` bytes, pixel i having value 10 + i
 // in every sample.
 std::vector<uint8_t> Pixels(size_t width, size_t samples) {

@@ -31,9 +31,11 @@ void reduce_half_darkest(image_record source, const int32_t* left, const int32_t
     const uint8_t* bottom = source.rows[2 * i + 1];
     uint8_t* out = destination->rows[i];
     const int32_t end = std::min(right[i], destination->width);
+    int32_t x = std::max(left[i], 0);
+    if (stride == 3) x = colour_darkest_of_four_vector(top, bottom, out, x, end);
     // Branch-free choice of the darkest of the four (the last of equals wins):
     // on grainy paper the darkest is a coin toss that a branch mispredicts.
-    for (int32_t x = std::max(left[i], 0); x < end; ++x) {
+    for (; x < end; ++x) {
       const uint8_t* a = top + 2 * x * stride;
       const uint8_t* b = a + stride;
       const uint8_t* c = bottom + 2 * x * stride;

@@ -10,6 +10,7 @@
 #include "pageprep/AttributeStore.h"
 #include "pageprep/ColourClassify.h"
 #include "pageprep/ColourClusters.h"
+#include "pageprep/ColourLabelMap.h"
 #include "pageprep/ImageRecord.h"
 #include "pageprep/LineFit.h"
 #include "pageprep/ModuleEntries.h"
@@ -321,12 +322,6 @@ int32_t analyze(image_record image, page_quad quad, color_detect_settings s, col
     }
   }
 
-  for (int32_t y = 0; y < h; ++y) {
-    const uint8_t* row = work.rows[y];
-    for (int32_t x = left[y]; x < right[y]; ++x)
-      label_map[size_t(y) * w + x] = mask[size_t(y) * w + x] ? limit : cell_labels[color_cell(row + 3 * x)];
-  }
-
   if (radius > 0) {
     for (int32_t l = 2; l < n; ++l) {
       const color_cluster_stats& c = clusters[l];
@@ -334,28 +329,12 @@ int32_t analyze(image_record image, page_quad quad, color_detect_settings s, col
       dark_or_grey[l] = (c.luminance < dark_gray && color_channel_max(c) < (dark_gray + light_gray) / 2) ||
                         (c.luminance < light_gray && c.spread < (light_gray - c.luminance) / 4);
     }
-    for (int32_t y = radius; y < h - radius; ++y) {
-      const uint8_t* row = work.rows[y];
-      for (int32_t x = left[y] + radius; x < right[y] - radius; ++x) {
-        if (!dark_or_grey[cell_labels[color_cell(row + 3 * x)]]) continue;
-        for (int32_t yy = y - radius; yy <= y + radius; ++yy) {
-          int32_t* line = &label_map[size_t(yy) * w];
-          for (int32_t xx = x - radius; xx <= x + radius; ++xx)
-            if (!dark_or_grey[line[xx]]) line[xx] = limit;
-        }
-      }
-    }
   }
-
-  for (int32_t y = 0; y < h; ++y) {
-    const uint8_t* row = work.rows[y];
-    for (int32_t x = left[y]; x < right[y]; ++x) {
-      int32_t l = label_map[size_t(y) * w + x];
-      if (l == limit) l = cell_labels[color_cell(row + 3 * x)];
-      ++row_profile[size_t(l) * h + y];
-      ++column_profile[size_t(l) * w + x];
-    }
-  }
+  // Labels, profiles of every pixel's own cluster and the rejection squares
+  // around dark and grey pixels; see ColourLabelMap.h.
+  fill_colour_label_map(work, left.data(), right.data(), cell_labels.data(), limit, dark_or_grey.data(), radius,
+                        mask.data(), {label_map.data(), row_profile.data(), column_profile.data()});
+  reject_around_dark_pixels(w, h, radius, dark_or_grey.data(), limit, mask.data(), label_map.data());
 
   for (int32_t l = 2; l < n; ++l) {
     int32_t* profile = &row_profile[size_t(l) * h];

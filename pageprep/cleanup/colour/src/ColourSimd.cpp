@@ -1,5 +1,5 @@
-// AVX2 forms of the colour hot loops; see ColourSimd.h. Chosen at run time,
-// so the library still runs on processors without AVX2.
+// AVX2 and SSE4.1 forms of the colour hot loops; see ColourSimd.h. Chosen
+// at run time, so the library still runs on processors without them.
 #include "ColourSimd.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -42,7 +42,72 @@ __attribute__((target("avx2"))) int32_t table_row_avx2(uint8_t* p, int32_t width
   return x;
 }
 
+bool has_sse41() {
+  static const bool yes = __builtin_cpu_supports("sse4.1");
+  return yes;
+}
+
+// Four output pixels a step from eight pixels of each row (24 bytes, read as
+// two overlapping 16-byte loads). The channels go to 16-bit lanes for the
+// brightness, the candidates to 32-bit lanes (three bytes and a zero), and
+// the choice is made in the order a, b, c, d with "<=" as in the portable
+// loop, then the four winners are packed back to twelve bytes.
+__attribute__((target("sse4.1"))) int32_t darkest_of_four_sse41(const uint8_t* top, const uint8_t* bottom,
+                                                                uint8_t* out, int32_t x, int32_t end) {
+  const __m128i lo0 = _mm_setr_epi8(0, -1, 3, -1, 6, -1, 9, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i hi0 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 4, -1, 7, -1, 10, -1, 13, -1);
+  const __m128i lo1 = _mm_setr_epi8(1, -1, 4, -1, 7, -1, 10, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i hi1 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 5, -1, 8, -1, 11, -1, 14, -1);
+  const __m128i lo2 = _mm_setr_epi8(2, -1, 5, -1, 8, -1, 11, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i hi2 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 6, -1, 9, -1, 12, -1, 15, -1);
+  // Pixels 0, 2, 4, 6 (even) and 1, 3, 5, 7 (odd) as 32-bit lanes.
+  const __m128i even_lo = _mm_setr_epi8(0, 1, 2, -1, 6, 7, 8, -1, 12, 13, 14, -1, -1, -1, -1, -1);
+  const __m128i even_hi = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 10, 11, 12, -1);
+  const __m128i odd_lo = _mm_setr_epi8(3, 4, 5, -1, 9, 10, 11, -1, 15, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i odd_hi = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, 8, 9, -1, 13, 14, 15, -1);
+  const __m128i pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  const __m128i low16 = _mm_set1_epi32(0xFFFF);
+  struct Row {
+    __m128i even, odd, brightness_even, brightness_odd;
+  };
+  auto row_of = [&](const uint8_t* p) __attribute__((target("sse4.1"))) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+    const __m128i c0 = _mm_or_si128(_mm_shuffle_epi8(a, lo0), _mm_shuffle_epi8(b, hi0));
+    const __m128i c1 = _mm_or_si128(_mm_shuffle_epi8(a, lo1), _mm_shuffle_epi8(b, hi1));
+    const __m128i c2 = _mm_or_si128(_mm_shuffle_epi8(a, lo2), _mm_shuffle_epi8(b, hi2));
+    // c0 + 7 c1 + 2 c2 in 16 bits (at most 2550), pixels 0..7 in order.
+    const __m128i v = _mm_add_epi16(_mm_add_epi16(c0, _mm_sub_epi16(_mm_slli_epi16(c1, 3), c1)), _mm_slli_epi16(c2, 1));
+    return Row{_mm_or_si128(_mm_shuffle_epi8(a, even_lo), _mm_shuffle_epi8(b, even_hi)),
+               _mm_or_si128(_mm_shuffle_epi8(a, odd_lo), _mm_shuffle_epi8(b, odd_hi)), _mm_and_si128(v, low16),
+               _mm_srli_epi32(v, 16)};
+  };
+  for (; x + 4 <= end; x += 4) {
+    const Row t = row_of(top + 6 * x), u = row_of(bottom + 6 * x);
+    __m128i value = t.brightness_even, chosen = t.even;
+    // A later candidate wins when it is not brighter than the best so far.
+    __m128i take = _mm_cmpeq_epi32(_mm_cmpgt_epi32(t.brightness_odd, value), _mm_setzero_si128());
+    chosen = _mm_blendv_epi8(chosen, t.odd, take);
+    value = _mm_min_epi32(value, t.brightness_odd);
+    take = _mm_cmpeq_epi32(_mm_cmpgt_epi32(u.brightness_even, value), _mm_setzero_si128());
+    chosen = _mm_blendv_epi8(chosen, u.even, take);
+    value = _mm_min_epi32(value, u.brightness_even);
+    take = _mm_cmpeq_epi32(_mm_cmpgt_epi32(u.brightness_odd, value), _mm_setzero_si128());
+    chosen = _mm_blendv_epi8(chosen, u.odd, take);
+    const __m128i packed = _mm_shuffle_epi8(chosen, pack);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 3 * x), packed);
+    const int32_t last = _mm_extract_epi32(packed, 2);
+    __builtin_memcpy(out + 3 * x + 8, &last, 4);
+  }
+  return x;
+}
+
 }  // namespace
+
+int32_t colour_darkest_of_four_vector(const uint8_t* top, const uint8_t* bottom, uint8_t* out, int32_t x,
+                                      int32_t end) {
+  return has_sse41() ? darkest_of_four_sse41(top, bottom, out, x, end) : x;
+}
 
 int32_t colour_table_row_vector(uint8_t* pixels, int32_t width, const uint8_t* table) {
   return has_avx2() ? table_row_avx2(pixels, width, table) : 0;
@@ -71,6 +136,7 @@ int32_t colour_edge_free_run(const uint8_t* row, const uint8_t* next, int32_t x,
 #else
 
 int32_t colour_table_row_vector(uint8_t*, int32_t, const uint8_t*) { return 0; }
+int32_t colour_darkest_of_four_vector(const uint8_t*, const uint8_t*, uint8_t*, int32_t x, int32_t) { return x; }
 int32_t colour_edge_free_run(const uint8_t*, const uint8_t*, int32_t x, int32_t, int32_t, int32_t) { return x; }
 
 #endif

@@ -18,3 +18,11 @@ int32_t colour_table_row_vector(uint8_t* pixels, int32_t width, const uint8_t* t
 // when there is no vector form).
 int32_t colour_edge_free_run(const uint8_t* row, const uint8_t* next, int32_t x, int32_t end, int32_t width,
                              int32_t edge_strength);
+
+// The half-size reduction's darkest of four on packed 3-byte rows: for each
+// output pixel x from `x` on, the pixel of top[2x], top[2x + 1],
+// bottom[2x], bottom[2x + 1] with the least c0 + 7 c1 + 2 c2 (the last of
+// equals), written to out[x]. Four pixels a step while x + 4 <= end; returns
+// where it stopped (x itself when there is no vector form).
+int32_t colour_darkest_of_four_vector(const uint8_t* top, const uint8_t* bottom, uint8_t* out, int32_t x,
+                                      int32_t end);

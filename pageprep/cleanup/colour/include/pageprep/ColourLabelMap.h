@@ -1,0 +1,41 @@
+// The label map of the colour analysis: every pixel inside the row extents
+// labelled by its colour cell's cluster, with the passes that used to walk
+// the map one after another folded together.
+//
+// fill_colour_label_map: one pass over the half-size page that labels each
+// pixel (the edge mask's pixels get `limit`), counts every pixel's own
+// cluster in the row and column profiles, and, when the rejection radius is
+// above zero, marks in the mask the pixels of dark or grey clusters that are
+// far enough inside their row (the centres of the rejection squares).
+//
+// reject_around_dark_pixels: every pixel within `radius` (a square) of such
+// a centre whose label is not a dark or grey cluster becomes `limit`. The
+// squares are found as a dilation of the centre marks, down the columns and
+// then along the rows, so the cost no longer grows with the number of dark
+// pixels times the square's area. The result is that of writing every
+// square: labels only ever turn into `limit`, which no square looks at.
+//
+// Costs: the fill is one pass over the pixels; the rejection reads each
+// row of marks 2 x radius + 1 times and each row of labels once, in byte
+// loops the compiler widens.
+#pragma once
+
+#include <cstdint>
+
+#include "pageprep/ImageRecord.h"
+
+struct colour_label_map {
+  int32_t* labels;          // width x height, row after row
+  int32_t* row_profile;     // (limit + 1) x height: pixels of each cluster per row
+  int32_t* column_profile;  // (limit + 1) x width: pixels of each cluster per column
+};
+
+// `mask` (width x height) marks the edge pixels on entry and the centres on
+// return; dark_or_grey (limit + 1 entries) tells the dark or grey clusters.
+void fill_colour_label_map(const image_record& work, const int32_t* left, const int32_t* right,
+                           const int32_t* cell_labels, int32_t limit, const uint8_t* dark_or_grey, int32_t radius,
+                           uint8_t* mask, colour_label_map map);
+
+// Needs the centres that fill_colour_label_map left in `mask`.
+void reject_around_dark_pixels(int32_t width, int32_t height, int32_t radius, const uint8_t* dark_or_grey,
+                               int32_t limit, const uint8_t* mask, int32_t* labels);

@@ -1,0 +1,102 @@
+// The colour analysis's label map passes; see ColourLabelMap.h.
+#include "pageprep/ColourLabelMap.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "pageprep/ColourClusters.h"
+
+void fill_colour_label_map(const image_record& work, const int32_t* left, const int32_t* right,
+                           const int32_t* cell_labels, int32_t limit, const uint8_t* dark_or_grey, int32_t radius,
+                           uint8_t* mask, colour_label_map map) {
+  const int32_t w = work.width, h = work.height;
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* row = work.rows[y];
+    int32_t* line = map.labels + size_t(y) * w;
+    uint8_t* marks = mask + size_t(y) * w;
+    // Centres lie radius pixels inside the page and inside the row's extent.
+    const bool centre_row = radius > 0 && y >= radius && y < h - radius;
+    const int32_t centre_from = left[y] + radius, centre_to = right[y] - radius;
+    // The row's counts go in by runs of one cluster: paper is one long run,
+    // and adding pixel by pixel to one counter would wait on each addition.
+    int32_t run_label = 0, run = 0;
+    for (int32_t x = left[y]; x < right[y]; ++x) {
+      const int32_t own = cell_labels[color_cell(row + 3 * x)];
+      line[x] = marks[x] ? limit : own;
+      if (own != run_label) {
+        map.row_profile[size_t(run_label) * h + y] += run;
+        run_label = own;
+        run = 0;
+      }
+      ++run;
+      ++map.column_profile[size_t(own) * w + x];
+      marks[x] = centre_row && x >= centre_from && x < centre_to && dark_or_grey[own];
+    }
+    map.row_profile[size_t(run_label) * h + y] += run;
+    if (radius > 0) {
+      // Outside the extent no pixel is a centre.
+      std::fill(marks, marks + std::clamp(left[y], 0, w), uint8_t{0});
+      std::fill(marks + std::clamp(right[y], 0, w), marks + w, uint8_t{0});
+    }
+  }
+}
+
+namespace {
+
+// out[i] |= in[i] for n bytes, eight at a time.
+void or_bytes(uint8_t* out, const uint8_t* in, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t a, b;
+    std::memcpy(&a, out + i, 8);
+    std::memcpy(&b, in + i, 8);
+    a |= b;
+    std::memcpy(out + i, &a, 8);
+  }
+  for (; i < n; ++i) out[i] |= in[i];
+}
+
+bool any_byte(const uint8_t* p, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t a;
+    std::memcpy(&a, p + i, 8);
+    if (a != 0) return true;
+  }
+  for (; i < n; ++i)
+    if (p[i] != 0) return true;
+  return false;
+}
+
+}  // namespace
+
+void reject_around_dark_pixels(int32_t width, int32_t height, int32_t radius, const uint8_t* dark_or_grey,
+                               int32_t limit, const uint8_t* mask, int32_t* labels) {
+  if (radius <= 0 || width <= 0 || height <= 0) return;
+  const size_t w = static_cast<size_t>(width), r = static_cast<size_t>(radius);
+  // Rows without a centre add nothing; most rows of a page have none near.
+  std::vector<uint8_t> has_centre(static_cast<size_t>(height));
+  for (int32_t y = 0; y < height; ++y) has_centre[size_t(y)] = any_byte(mask + size_t(y) * w, w);
+  std::vector<uint8_t> column(w), covered(w);
+  for (int32_t y = 0; y < height; ++y) {
+    // Down the columns: a centre within radius rows of this one.
+    std::fill(column.begin(), column.end(), uint8_t{0});
+    bool any = false;
+    for (int32_t yy = std::max(y - radius, 0); yy <= std::min(y + radius, height - 1); ++yy)
+      if (has_centre[size_t(yy)]) {
+        or_bytes(column.data(), mask + size_t(yy) * w, w);
+        any = true;
+      }
+    if (!any) continue;
+    // Along the row: such a column within radius pixels, one shift at a time.
+    std::copy(column.begin(), column.end(), covered.begin());
+    for (size_t k = 1; k <= r && k < w; ++k) {
+      or_bytes(covered.data() + k, column.data(), w - k);
+      or_bytes(covered.data(), column.data() + k, w - k);
+    }
+    int32_t* line = labels + size_t(y) * w;
+    for (size_t x = 0; x < w; ++x)
+      if (covered[x] && !dark_or_grey[line[x]]) line[x] = limit;
+  }
+}

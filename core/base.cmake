@@ -16,6 +16,7 @@ target_sources(TarnCore PRIVATE
   ${_base_host}/XmlTree.cpp
   ${_base_host}/XmlOutStream.cpp
   ${_base_host}/ResMgr.cpp
+  ${_base_host}/ModuleStrings.cpp
   ${_base_host}/StreamHelper.cpp
   ${_base_host}/FileUtils.cpp
   ${_base_host}/StringUtils.cpp

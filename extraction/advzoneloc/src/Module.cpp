@@ -2,23 +2,13 @@
 // module's string table; on unloading it removes the factory "AdvZone" and
 // the string table, so that nothing of an unloaded library stays registered.
 #include "tarn/AdvZoneLocFactory.h"
+#include "tarn/platform/LibraryModule.h"
 
 namespace Tarn {
 
 void InitAdvZoneLocResources();
 void ReleaseAdvZoneLocResources();
 
-namespace {
+TARN_LIBRARY_MODULE(InitAdvZoneLocResources, UnregisterAdvZoneLoc, ReleaseAdvZoneLocResources);
 
-struct Module {
-  Module() { InitAdvZoneLocResources(); }
-  ~Module() {
-    UnregisterAdvZoneLoc();
-    ReleaseAdvZoneLocResources();
-  }
-};
-
-const Module g_module;
-
-}  // namespace
 }  // namespace Tarn

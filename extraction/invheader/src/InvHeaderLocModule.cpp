@@ -9,6 +9,7 @@
 #include "tarn/Exceptions.h"
 #include "tarn/InvoiceHeaderLocator.h"
 #include "tarn/evaluators/EvaluatorSupport.h"
+#include "tarn/platform/LibraryModule.h"
 
 namespace Tarn {
 
@@ -37,20 +38,13 @@ constexpr ResString kStrings[] = {
     {148, L"Currency"},
 };
 
-constinit EvaluatorStrings gStrings(kStrings, std::size(kStrings));
+TARN_MODULE_STRINGS(gStrings, kStrings);
 
-__attribute__((constructor)) void AttachInvHeaderLoc() {
-  gStrings.Attach(reinterpret_cast<const void*>(&AttachInvHeaderLoc));
-}
-
-__attribute__((destructor)) void DetachInvHeaderLoc() {
-  UnregisterInvHeaderLoc();
-  gStrings.Detach();
-}
+TARN_LIBRARY_MODULE([] { gStrings.Attach(); }, UnregisterInvHeaderLoc, [] { gStrings.Detach(); });
 
 }  // namespace
 
-EvaluatorStrings& InvHeaderLocStrings() { return gStrings; }
+ModuleStrings& InvHeaderLocStrings() { return gStrings; }
 
 }  // namespace detail
 

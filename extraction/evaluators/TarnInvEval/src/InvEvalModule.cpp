@@ -8,6 +8,7 @@
 #include "tarn/ExtractionMethodFactoryPlatform.h"
 #include "tarn/InvoiceEvaluator.h"
 #include "tarn/evaluators/EvaluatorSupport.h"
+#include "tarn/platform/LibraryModule.h"
 
 namespace Tarn {
 
@@ -81,14 +82,9 @@ constexpr ResString kStrings[] = {
     {403, L"The chosen subfield name already exists."},
 };
 
-constinit EvaluatorStrings gStrings(kStrings, std::size(kStrings));
+TARN_MODULE_STRINGS(gStrings, kStrings);
 
-__attribute__((constructor)) void AttachInvEval() { gStrings.Attach(reinterpret_cast<const void*>(&AttachInvEval)); }
-
-__attribute__((destructor)) void DetachInvEval() {
-  UnregisterInvEval();
-  gStrings.Detach();
-}
+TARN_LIBRARY_MODULE([] { gStrings.Attach(); }, UnregisterInvEval, [] { gStrings.Detach(); });
 
 }  // namespace
 
@@ -96,7 +92,7 @@ const unsigned int InvEvalText::kPredefinedIds[34] = {134, 133, 129, 124, 123, 1
                                                       136, 104, 137, 108, 116, 112, 109, 117, 113, 110, 118, 114,
                                                       111, 119, 115, 120, 121, 105, 106, 107, 132, 122};
 
-EvaluatorStrings& InvEvalStrings() { return gStrings; }
+ModuleStrings& InvEvalStrings() { return gStrings; }
 
 }  // namespace detail
 

@@ -9,6 +9,7 @@
 #include "tarn/ExtractionMethodFactoryPlatform.h"
 #include "tarn/OCRVotingEvaluator.h"
 #include "tarn/evaluators/EvaluatorSupport.h"
+#include "tarn/platform/LibraryModule.h"
 
 namespace Tarn {
 
@@ -22,20 +23,13 @@ constexpr ResString kStrings[] = {
     {107, L"Field %s for locator %s does not exist in this project."},
 };
 
-constinit EvaluatorStrings gStrings(kStrings, std::size(kStrings));
+TARN_MODULE_STRINGS(gStrings, kStrings);
 
-__attribute__((constructor)) void AttachOCRVotingEval() {
-  gStrings.Attach(reinterpret_cast<const void*>(&AttachOCRVotingEval));
-}
-
-__attribute__((destructor)) void DetachOCRVotingEval() {
-  UnregisterOCRVotingEval();
-  gStrings.Detach();
-}
+TARN_LIBRARY_MODULE([] { gStrings.Attach(); }, UnregisterOCRVotingEval, [] { gStrings.Detach(); });
 
 }  // namespace
 
-EvaluatorStrings& OCRVotingStrings() { return gStrings; }
+ModuleStrings& OCRVotingStrings() { return gStrings; }
 
 }  // namespace detail
 

@@ -10,6 +10,7 @@
 #include "tarn/RelationEvaluator.h"
 #include "tarn/StandardEvaluator.h"
 #include "tarn/evaluators/EvaluatorSupport.h"
+#include "tarn/platform/LibraryModule.h"
 
 namespace Tarn {
 
@@ -31,19 +32,13 @@ constexpr ResString kStrings[] = {
           L"panel."},
 };
 
-constinit EvaluatorStrings gStrings(kStrings, std::size(kStrings));
+TARN_MODULE_STRINGS(gStrings, kStrings);
 
-__attribute__((constructor)) void AttachStdEval() { gStrings.Attach(reinterpret_cast<const void*>(&AttachStdEval)); }
-
-__attribute__((destructor)) void DetachStdEval() {
-  UnregisterStdEval();
-  UnregisterRelationEval();
-  gStrings.Detach();
-}
+TARN_LIBRARY_MODULE([] { gStrings.Attach(); }, UnregisterStdEval, UnregisterRelationEval, [] { gStrings.Detach(); });
 
 }  // namespace
 
-EvaluatorStrings& StdEvalStrings() { return gStrings; }
+ModuleStrings& StdEvalStrings() { return gStrings; }
 
 }  // namespace detail
 

@@ -31,6 +31,7 @@ tarn_test(TarnCoreBaseTests
     ${_base_tests}/CollectionExTest.cpp
     ${_base_tests}/XmlTest.cpp
     ${_base_tests}/ResMgrTest.cpp
+    ${_base_tests}/ModuleStringsTest.cpp
     ${_base_tests}/StreamHelperTest.cpp
     ${_base_tests}/FileUtilsTest.cpp
     ${_base_tests}/StringUtilsTest.cpp

@@ -84,15 +84,26 @@ std::wstring& ModuleStrings::Slot(std::wstring*& slot) { return Keep(slot, std::
 void MethodTexts::Attach() {
   m_strings.Attach();
   Name();
-  DisplayName();
-  Description();
+  if (m_reading == kFilledByFirstMethod) {
+    DisplayName();
+    Description();
+  }
 }
 
 void MethodTexts::Fill() {
+  if (m_reading != kFilledByFirstMethod) return;
   std::wstring& displayName = m_strings.Slot(m_displayName);
   if (displayName.empty()) displayName = m_strings.Get(m_displayNameId);
   std::wstring& description = m_strings.Slot(m_description);
   if (description.empty()) description = m_strings.Get(m_descriptionId);
+}
+
+const std::wstring& MethodTexts::Name() { return m_strings.Kept(m_name, m_nameText); }
+const std::wstring& MethodTexts::DisplayName() { return Text(m_displayName, m_displayNameId); }
+const std::wstring& MethodTexts::Description() { return Text(m_description, m_descriptionId); }
+
+const std::wstring& MethodTexts::Text(std::wstring*& slot, unsigned int id) {
+  return m_reading == kReadWhenAsked ? m_strings.Cached(slot, id) : m_strings.Slot(slot);
 }
 
 }  // namespace Tarn

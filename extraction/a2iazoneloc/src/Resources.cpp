@@ -18,7 +18,8 @@ constexpr ResString kStrings[] = {
 
 TARN_MODULE_STRINGS(g_strings, kStrings);
 constinit MethodTexts g_texts(g_strings, L"A2iAZone", A2iAZoneLocText::kDisplayName,
-                              A2iAZoneLocText::kDescription);
+                              A2iAZoneLocText::kDescription,
+                              MethodTexts::kFilledByFirstMethod);
 
 }  // namespace
 

@@ -27,7 +27,8 @@ constexpr ResString kStrings[] = {
 };
 
 TARN_MODULE_STRINGS(g_strings, kStrings);
-constinit MethodTexts g_texts(g_strings, L"AdvZone", AdvZoneLocText::kDisplayName, AdvZoneLocText::kDescription);
+constinit MethodTexts g_texts(g_strings, L"AdvZone", AdvZoneLocText::kDisplayName, AdvZoneLocText::kDescription,
+                              MethodTexts::kFilledByFirstMethod);
 
 }  // namespace
 

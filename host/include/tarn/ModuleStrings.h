@@ -79,32 +79,46 @@ class TARN_EXPORT ModuleStrings {
 };
 
 // The three texts an extraction method and its factory answer: the fixed
-// method name, and the display name and description, which stay empty
-// until Fill (the first method made) reads them from the string table.
-// Declared beside the library's ModuleStrings, constant-initialised as it
-// is; its texts are the strings' kept texts, given back by their Detach.
+// method name, and the display name and description from the string table.
+// Those two are read either when first asked for (kReadWhenAsked), or by
+// Fill, which the first method made calls, so that they stay empty until a
+// method exists (kFilledByFirstMethod), as the host's tools of some
+// plug-ins expect. Declared beside the library's ModuleStrings and
+// constant-initialised as it is; its texts are the strings' kept texts,
+// given back by their Detach.
 class TARN_EXPORT MethodTexts {
  public:
+  enum Reading { kReadWhenAsked, kFilledByFirstMethod };
+
   constexpr MethodTexts(ModuleStrings& strings, const wchar_t* name, unsigned int displayNameId,
-                        unsigned int descriptionId)
-      : m_strings(strings), m_nameText(name), m_displayNameId(displayNameId), m_descriptionId(descriptionId) {}
+                        unsigned int descriptionId, Reading reading)
+      : m_strings(strings),
+        m_nameText(name),
+        m_displayNameId(displayNameId),
+        m_descriptionId(descriptionId),
+        m_reading(reading) {}
   MethodTexts(const MethodTexts&) = delete;
   MethodTexts& operator=(const MethodTexts&) = delete;
 
-  // The library's attach step: attaches the strings and makes the three
-  // texts, so that they outlive the detach step's removal of the factory.
+  // The library's attach step: attaches the strings and makes the fixed
+  // name (and the two empty texts that Fill fills), so that they outlive
+  // the detach step's removal of the factory that answers them.
   void Attach();
+  // Reads the display name and the description once (kFilledByFirstMethod).
   void Fill();
 
-  const std::wstring& Name() { return m_strings.Kept(m_name, m_nameText); }
-  const std::wstring& DisplayName() { return m_strings.Slot(m_displayName); }
-  const std::wstring& Description() { return m_strings.Slot(m_description); }
+  const std::wstring& Name();
+  const std::wstring& DisplayName();
+  const std::wstring& Description();
 
  private:
+  const std::wstring& Text(std::wstring*& slot, unsigned int id);
+
   ModuleStrings& m_strings;
   const wchar_t* m_nameText;
   unsigned int m_displayNameId;
   unsigned int m_descriptionId;
+  Reading m_reading;
   std::wstring* m_name = nullptr;
   std::wstring* m_displayName = nullptr;
   std::wstring* m_description = nullptr;

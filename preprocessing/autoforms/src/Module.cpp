@@ -15,7 +15,8 @@ constexpr ResString kStrings[] = {
 };
 
 TARN_MODULE_STRINGS(g_strings, kStrings);
-constinit MethodTexts g_texts(g_strings, L"AutoFormsPrep", kDisplayName, kDescription);
+constinit MethodTexts g_texts(g_strings, L"AutoFormsPrep", kDisplayName, kDescription,
+                              MethodTexts::kFilledByFirstMethod);
 
 }  // namespace
 

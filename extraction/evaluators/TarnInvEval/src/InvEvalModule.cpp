@@ -83,6 +83,7 @@ constexpr ResString kStrings[] = {
 };
 
 TARN_MODULE_STRINGS(gStrings, kStrings);
+constinit MethodTexts gTexts(gStrings, L"InvoiceEvaluator", InvEvalText::kDisplayName, InvEvalText::kDescription, MethodTexts::kReadWhenAsked);
 
 TARN_LIBRARY_MODULE([] { gStrings.Attach(); }, UnregisterInvEval, [] { gStrings.Detach(); });
 
@@ -102,34 +103,19 @@ InvEvalFactory::~InvEvalFactory() = default;
 
 const std::wstring& InvEvalFactory::GetName() const { return InvoiceEvaluator::GetMethodName(); }
 
-namespace {
-std::wstring* gDisplayName = nullptr;
-std::wstring* gDescription = nullptr;
-}  // namespace
+const std::wstring& InvEvalFactory::GetDisplayName() const { return detail::gTexts.DisplayName(); }
 
-const std::wstring& InvEvalFactory::GetDisplayName() const {
-  return detail::InvEvalStrings().Cached(gDisplayName, detail::InvEvalText::kDisplayName);
-}
-
-const std::wstring& InvEvalFactory::GetDescription() const {
-  return detail::InvEvalStrings().Cached(gDescription, detail::InvEvalText::kDescription);
-}
+const std::wstring& InvEvalFactory::GetDescription() const { return detail::gTexts.Description(); }
 
 ExtractionMethod* InvEvalFactory::CreateExtractionMethod() const { return InvoiceEvaluator::Create(); }
 
-static std::wstring* gInvoiceEvaluatorName = nullptr;
-
-const std::wstring& InvoiceEvaluator::GetMethodName() { return detail::InvEvalStrings().Kept(gInvoiceEvaluatorName, L"InvoiceEvaluator"); }
+const std::wstring& InvoiceEvaluator::GetMethodName() { return detail::gTexts.Name(); }
 
 const std::wstring& InvoiceEvaluator::GetName() { return GetMethodName(); }
 
-const std::wstring& InvoiceEvaluator::GetDisplayName() {
-  return detail::InvEvalStrings().Cached(gDisplayName, detail::InvEvalText::kDisplayName);
-}
+const std::wstring& InvoiceEvaluator::GetDisplayName() { return detail::gTexts.DisplayName(); }
 
-const std::wstring& InvoiceEvaluator::GetDescription() {
-  return detail::InvEvalStrings().Cached(gDescription, detail::InvEvalText::kDescription);
-}
+const std::wstring& InvoiceEvaluator::GetDescription() { return detail::gTexts.Description(); }
 
 void RegisterInvEval() { detail::RegisterFactory<InvEvalFactory>(); }
 

@@ -24,6 +24,7 @@ constexpr ResString kStrings[] = {
 };
 
 TARN_MODULE_STRINGS(gStrings, kStrings);
+constinit MethodTexts gTexts(gStrings, L"OCRVotingEvaluator", OCRVotingText::kDisplayName, OCRVotingText::kDescription, MethodTexts::kReadWhenAsked);
 
 TARN_LIBRARY_MODULE([] { gStrings.Attach(); }, UnregisterOCRVotingEval, [] { gStrings.Detach(); });
 
@@ -33,35 +34,19 @@ ModuleStrings& OCRVotingStrings() { return gStrings; }
 
 }  // namespace detail
 
-namespace {
-namespace Text = detail::OCRVotingText;
-std::wstring* gDisplayName = nullptr;
-std::wstring* gDescription = nullptr;
-}  // namespace
-
-static std::wstring* gOCRVotingEvaluatorName = nullptr;
-
-const std::wstring& OCRVotingEvaluator::GetMethodName() { return detail::OCRVotingStrings().Kept(gOCRVotingEvaluatorName, L"OCRVotingEvaluator"); }
+const std::wstring& OCRVotingEvaluator::GetMethodName() { return detail::gTexts.Name(); }
 
 const std::wstring& OCRVotingEvaluator::GetName() { return GetMethodName(); }
-const std::wstring& OCRVotingEvaluator::GetDisplayName() {
-  return detail::OCRVotingStrings().Cached(gDisplayName, Text::kDisplayName);
-}
-const std::wstring& OCRVotingEvaluator::GetDescription() {
-  return detail::OCRVotingStrings().Cached(gDescription, Text::kDescription);
-}
+const std::wstring& OCRVotingEvaluator::GetDisplayName() { return detail::gTexts.DisplayName(); }
+const std::wstring& OCRVotingEvaluator::GetDescription() { return detail::gTexts.Description(); }
 
 OCRVotingEvaluatorFactory* OCRVotingEvaluatorFactory::Create() {
   return detail::Counted(new (std::nothrow) OCRVotingEvaluatorFactory());
 }
 OCRVotingEvaluatorFactory::~OCRVotingEvaluatorFactory() = default;
 const std::wstring& OCRVotingEvaluatorFactory::GetName() const { return OCRVotingEvaluator::GetMethodName(); }
-const std::wstring& OCRVotingEvaluatorFactory::GetDisplayName() const {
-  return detail::OCRVotingStrings().Cached(gDisplayName, Text::kDisplayName);
-}
-const std::wstring& OCRVotingEvaluatorFactory::GetDescription() const {
-  return detail::OCRVotingStrings().Cached(gDescription, Text::kDescription);
-}
+const std::wstring& OCRVotingEvaluatorFactory::GetDisplayName() const { return detail::gTexts.DisplayName(); }
+const std::wstring& OCRVotingEvaluatorFactory::GetDescription() const { return detail::gTexts.Description(); }
 ExtractionMethod* OCRVotingEvaluatorFactory::CreateExtractionMethod() const { return OCRVotingEvaluator::Create(); }
 
 void RegisterOCRVotingEval() { detail::RegisterFactory<OCRVotingEvaluatorFactory>(); }

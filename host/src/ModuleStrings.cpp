@@ -53,8 +53,7 @@ HINSTANCE ModuleStrings::Module() {
 
 std::wstring ModuleStrings::Get(unsigned int id) { return Manager().GetString(id); }
 
-std::wstring ModuleStrings::Get(unsigned int id, const wchar_t* first, const wchar_t* second,
-                                const wchar_t* third) {
+std::wstring ModuleStrings::Get(unsigned int id, const wchar_t* first, const wchar_t* second, const wchar_t* third) {
   return Manager().GetString(id, first, second, third);
 }
 

@@ -6,9 +6,9 @@
 // that a thread has not set reads 0. Process detach (the destructor): free
 // the slot, the library module and the mutex, and take the string table back.
 #include "internal/Resources.h"
+#include "tarn/ModuleStrings.h"
 #include "tarn/PDFLibWrapper.h"
 #include "tarn/PDFThreadRefCount.h"
-#include "tarn/ModuleStrings.h"
 #include "tarn/platform/LibraryModule.h"
 
 namespace Tarn {

@@ -2,12 +2,12 @@
 #include "tarn/platform/Module.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <optional>
+#include <stdlib.h>
 #include <string>
+#include <unistd.h>
 
 #include "tarn/platform/Environment.h"
 #include "tarn/platform/ModuleResources.h"

@@ -17,8 +17,7 @@ constexpr ResString kStrings[] = {
 };
 
 TARN_MODULE_STRINGS(g_strings, kStrings);
-constinit MethodTexts g_texts(g_strings, L"A2iAZone", A2iAZoneLocText::kDisplayName,
-                              A2iAZoneLocText::kDescription,
+constinit MethodTexts g_texts(g_strings, L"A2iAZone", A2iAZoneLocText::kDisplayName, A2iAZoneLocText::kDescription,
                               MethodTexts::kFilledByFirstMethod);
 
 }  // namespace

@@ -39,7 +39,8 @@ constexpr ResString kStrings[] = {
 };
 
 TARN_MODULE_STRINGS(gStrings, kStrings);
-constinit MethodTexts gTexts(gStrings, L"Invoice Headers", InvHeaderLocText::kDisplayName, InvHeaderLocText::kDescription, MethodTexts::kReadWhenAsked);
+constinit MethodTexts gTexts(gStrings, L"Invoice Headers", InvHeaderLocText::kDisplayName,
+                             InvHeaderLocText::kDescription, MethodTexts::kReadWhenAsked);
 
 TARN_LIBRARY_MODULE([] { gStrings.Attach(); }, UnregisterInvHeaderLoc, [] { gStrings.Detach(); });
 

@@ -23,9 +23,7 @@ TARN_MODULE_STRINGS(g_strings, kStrings);
 
 std::wstring A2iAString(unsigned int id) { return g_strings.Get(id); }
 
-std::wstring A2iAString(unsigned int id, const std::wstring& first) {
-  return g_strings.Get(id, first.c_str());
-}
+std::wstring A2iAString(unsigned int id, const std::wstring& first) { return g_strings.Get(id, first.c_str()); }
 
 void ReleaseA2iAResources() { g_strings.Detach(); }
 

@@ -72,9 +72,7 @@ void ReleaseA2iADRResources() { g_strings.Detach(); }
 
 std::wstring A2iADRString(unsigned int id) { return g_strings.Get(id); }
 
-std::wstring A2iADRString(unsigned int id, const std::wstring& inserted) {
-  return g_strings.Get(id, inserted.c_str());
-}
+std::wstring A2iADRString(unsigned int id, const std::wstring& inserted) { return g_strings.Get(id, inserted.c_str()); }
 
 }  // namespace Tarn
 

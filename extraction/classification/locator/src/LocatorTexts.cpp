@@ -26,8 +26,6 @@ void ReleaseLocatorTexts() { g_strings.Detach(); }
 
 std::wstring LocatorText(unsigned int id) { return g_strings.Get(id); }
 
-std::wstring LocatorText(unsigned int id, const std::wstring& insert) {
-  return g_strings.Get(id, insert.c_str());
-}
+std::wstring LocatorText(unsigned int id, const std::wstring& insert) { return g_strings.Get(id, insert.c_str()); }
 
 }  // namespace Tarn

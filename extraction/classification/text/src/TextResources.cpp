@@ -2,8 +2,8 @@
 // library's module handle when it is loaded (or on first use) and taken
 // back when it is unloaded.
 #include "internal/TextResources.h"
-#include "internal/ModuleStatics.h"
 
+#include "internal/ModuleStatics.h"
 #include "tarn/ModuleStrings.h"
 
 namespace Tarn {

@@ -83,7 +83,8 @@ constexpr ResString kStrings[] = {
 };
 
 TARN_MODULE_STRINGS(gStrings, kStrings);
-constinit MethodTexts gTexts(gStrings, L"InvoiceEvaluator", InvEvalText::kDisplayName, InvEvalText::kDescription, MethodTexts::kReadWhenAsked);
+constinit MethodTexts gTexts(gStrings, L"InvoiceEvaluator", InvEvalText::kDisplayName, InvEvalText::kDescription,
+                             MethodTexts::kReadWhenAsked);
 
 TARN_LIBRARY_MODULE([] { gStrings.Attach(); }, UnregisterInvEval, [] { gStrings.Detach(); });
 

@@ -24,7 +24,8 @@ constexpr ResString kStrings[] = {
 };
 
 TARN_MODULE_STRINGS(gStrings, kStrings);
-constinit MethodTexts gTexts(gStrings, L"OCRVotingEvaluator", OCRVotingText::kDisplayName, OCRVotingText::kDescription, MethodTexts::kReadWhenAsked);
+constinit MethodTexts gTexts(gStrings, L"OCRVotingEvaluator", OCRVotingText::kDisplayName, OCRVotingText::kDescription,
+                             MethodTexts::kReadWhenAsked);
 
 TARN_LIBRARY_MODULE([] { gStrings.Attach(); }, UnregisterOCRVotingEval, [] { gStrings.Detach(); });
 

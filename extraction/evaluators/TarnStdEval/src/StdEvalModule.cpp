@@ -33,8 +33,10 @@ constexpr ResString kStrings[] = {
 };
 
 TARN_MODULE_STRINGS(gStrings, kStrings);
-constinit MethodTexts gStdTexts(gStrings, L"StandardEvaluator", StdEvalText::kStdDisplayName, StdEvalText::kStdDescription, MethodTexts::kReadWhenAsked);
-constinit MethodTexts gRelationTexts(gStrings, L"RelationEvaluator", StdEvalText::kRelationDisplayName, StdEvalText::kRelationDescription, MethodTexts::kReadWhenAsked);
+constinit MethodTexts gStdTexts(gStrings, L"StandardEvaluator", StdEvalText::kStdDisplayName,
+                                StdEvalText::kStdDescription, MethodTexts::kReadWhenAsked);
+constinit MethodTexts gRelationTexts(gStrings, L"RelationEvaluator", StdEvalText::kRelationDisplayName,
+                                     StdEvalText::kRelationDescription, MethodTexts::kReadWhenAsked);
 
 TARN_LIBRARY_MODULE([] { gStrings.Attach(); }, UnregisterStdEval, UnregisterRelationEval, [] { gStrings.Detach(); });
 

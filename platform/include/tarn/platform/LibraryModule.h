@@ -51,27 +51,23 @@ void RunLibrarySteps(Steps... steps) {
 
 }  // namespace tarn::platform
 
-#define TARN_LIBRARY_MODULE(attach, ...)                                              \
-  namespace {                                                                         \
-  __attribute__((constructor)) void TarnLibraryAttach() {                             \
-    ::tarn::platform::RunLibrarySteps(attach);                                        \
-  }                                                                                   \
-  __attribute__((destructor)) void TarnLibraryDetach() {                              \
-    ::tarn::platform::RunLibrarySteps(__VA_ARGS__);                                   \
-  }                                                                                   \
-  }                                                                                   \
+#define TARN_LIBRARY_MODULE(attach, ...)                                                                   \
+  namespace {                                                                                              \
+  __attribute__((constructor)) void TarnLibraryAttach() { ::tarn::platform::RunLibrarySteps(attach); }     \
+  __attribute__((destructor)) void TarnLibraryDetach() { ::tarn::platform::RunLibrarySteps(__VA_ARGS__); } \
+  }                                                                                                        \
   static_assert(true, "")
 
-#define TARN_LIBRARY_DLLMAIN(dllMain)                                                 \
-  namespace {                                                                         \
-  HINSTANCE TarnLibraryInstance() {                                                   \
+#define TARN_LIBRARY_DLLMAIN(dllMain)                                                  \
+  namespace {                                                                          \
+  HINSTANCE TarnLibraryInstance() {                                                    \
     return ::tarn::platform::ModuleOfAddress(reinterpret_cast<const void*>(&dllMain)); \
-  }                                                                                   \
-  __attribute__((constructor)) void TarnLibraryAttach() {                             \
-    dllMain(TarnLibraryInstance(), DLL_PROCESS_ATTACH, nullptr);                      \
-  }                                                                                   \
-  __attribute__((destructor)) void TarnLibraryDetach() {                              \
-    dllMain(TarnLibraryInstance(), DLL_PROCESS_DETACH, nullptr);                      \
-  }                                                                                   \
-  }                                                                                   \
+  }                                                                                    \
+  __attribute__((constructor)) void TarnLibraryAttach() {                              \
+    dllMain(TarnLibraryInstance(), DLL_PROCESS_ATTACH, nullptr);                       \
+  }                                                                                    \
+  __attribute__((destructor)) void TarnLibraryDetach() {                               \
+    dllMain(TarnLibraryInstance(), DLL_PROCESS_DETACH, nullptr);                       \
+  }                                                                                    \
+  }                                                                                    \
   static_assert(true, "")

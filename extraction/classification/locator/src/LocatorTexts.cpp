@@ -19,10 +19,16 @@ constexpr ResString kStrings[] = {
 };
 
 TARN_MODULE_STRINGS(g_strings, kStrings);
+// The display name and the description are filled by the first locator
+// made in the process.
+constinit MethodTexts g_texts(g_strings, L"Classification", kTextDisplayName, kTextDescription,
+                              MethodTexts::kFilledByFirstMethod);
 
 }  // namespace
 
-void ReleaseLocatorTexts() { g_strings.Detach(); }
+void MakeLocatorStatics() { g_texts.Attach(); }
+void ReleaseLocatorStatics() { g_strings.Detach(); }
+MethodTexts& LocatorMethodTexts() { return g_texts; }
 
 std::wstring LocatorText(unsigned int id) { return g_strings.Get(id); }
 

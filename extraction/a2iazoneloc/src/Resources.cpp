@@ -22,13 +22,7 @@ constinit MethodTexts g_texts(g_strings, L"A2iAZone", A2iAZoneLocText::kDisplayN
 
 }  // namespace
 
-std::wstring A2iAZoneLocString(unsigned int id) { return g_strings.Get(id); }
-const std::wstring& A2iAZoneLocMethodName() { return g_texts.Name(); }
-const std::wstring& A2iAZoneLocDisplayName() { return g_texts.DisplayName(); }
-const std::wstring& A2iAZoneLocDescription() { return g_texts.Description(); }
-void FillA2iAZoneLocTexts() { g_texts.Fill(); }
-
-void InitA2iAZoneLocResources() { g_texts.Attach(); }
-void ReleaseA2iAZoneLocResources() { g_strings.Detach(); }
+ModuleStrings& A2iAZoneLocStrings() { return g_strings; }
+MethodTexts& A2iAZoneLocTexts() { return g_texts; }
 
 }  // namespace Tarn

@@ -32,15 +32,7 @@ constinit MethodTexts g_texts(g_strings, L"AdvZone", AdvZoneLocText::kDisplayNam
 
 }  // namespace
 
-std::wstring AdvZoneLocString(unsigned int id) { return g_strings.Get(id); }
-const std::wstring& AdvZoneLocMethodName() { return g_texts.Name(); }
-const std::wstring& AdvZoneLocDisplayName() { return g_texts.DisplayName(); }
-const std::wstring& AdvZoneLocDescription() { return g_texts.Description(); }
-void FillModuleTexts() { g_texts.Fill(); }
-
-// Binds the string table when the module is loaded; the texts are given back
-// when it is unloaded, after the factory that answers them is removed.
-void InitAdvZoneLocResources() { g_texts.Attach(); }
-void ReleaseAdvZoneLocResources() { g_strings.Detach(); }
+ModuleStrings& AdvZoneLocStrings() { return g_strings; }
+MethodTexts& AdvZoneLocTexts() { return g_texts; }
 
 }  // namespace Tarn

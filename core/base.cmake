@@ -16,6 +16,7 @@ target_sources(TarnCore PRIVATE
   ${_base_host}/XmlTree.cpp
   ${_base_host}/XmlOutStream.cpp
   ${_base_host}/ResMgr.cpp
+  ${_base_host}/ModuleStrings.cpp
   ${_base_host}/StreamHelper.cpp
   ${_base_host}/FileUtils.cpp
   ${_base_host}/StringUtils.cpp
@@ -30,6 +31,7 @@ tarn_test(TarnCoreBaseTests
     ${_base_tests}/CollectionExTest.cpp
     ${_base_tests}/XmlTest.cpp
     ${_base_tests}/ResMgrTest.cpp
+    ${_base_tests}/ModuleStringsTest.cpp
     ${_base_tests}/StreamHelperTest.cpp
     ${_base_tests}/FileUtilsTest.cpp
     ${_base_tests}/StringUtilsTest.cpp

@@ -5,13 +5,11 @@
 // attaching thread's count at 0. Other threads need no attach step: a slot
 // that a thread has not set reads 0. Process detach (the destructor): free
 // the slot, the library module and the mutex, and take the string table back.
-#include <iterator>
-
 #include "internal/Resources.h"
+#include "tarn/ModuleStrings.h"
 #include "tarn/PDFLibWrapper.h"
 #include "tarn/PDFThreadRefCount.h"
-#include "tarn/ResMgr.h"
-#include "tarn/platform/Module.h"
+#include "tarn/platform/LibraryModule.h"
 
 namespace Tarn {
 namespace pdf_detail {
@@ -32,42 +30,25 @@ constexpr ResString kStrings[] = {
     {112, L"Missing file %s%s."},
 };
 
-ResMgr* g_resources = nullptr;
+TARN_MODULE_STRINGS(g_strings, kStrings);
 
-HINSTANCE OwnModule() { return tarn::platform::ModuleOfAddress(reinterpret_cast<const void*>(&OwnModule)); }
-
-__attribute__((constructor)) void ProcessAttach() {
+void ProcessAttach() {
   InitResources();
   PDFLibWrapper::CreatePDFMutex();
   PDFThreadRefCount::InitGlobalTlsIndex();
   PDFThreadRefCount::InitThreadRefCounter();
 }
 
-__attribute__((destructor)) void ProcessDetach() {
-  PDFThreadRefCount::DeinitGlobalTlsIndex();
-  PDFLibWrapper::FreePDFLibrary();
-  PDFLibWrapper::ReleasePDFMutex();
-  // The table and the manager live in this library: once it is unloaded the
-  // resource manager must not answer from them.
-  ResMgr::UnregisterStringTable(OwnModule());
-  delete g_resources;
-  g_resources = nullptr;
-}
-
 }  // namespace
 
-void InitResources() {
-  if (g_resources != nullptr) return;
-  const HINSTANCE module = OwnModule();
-  ResMgr::RegisterStringTable(module, kStrings, std::size(kStrings));
-  g_resources = new ResMgr;  // given back at process detach
-  g_resources->Init(module);
-}
+void InitResources() { g_strings.Attach(); }
 
-const ResMgr& Resources() {
-  InitResources();
-  return *g_resources;
-}
+const ResMgr& Resources() { return g_strings.Manager(); }
+
+// The table and the manager live in this library: once it is unloaded the
+// resource manager must not answer from them.
+TARN_LIBRARY_MODULE(ProcessAttach, PDFThreadRefCount::DeinitGlobalTlsIndex, PDFLibWrapper::FreePDFLibrary,
+                    PDFLibWrapper::ReleasePDFMutex, [] { g_strings.Detach(); });
 
 }  // namespace pdf_detail
 }  // namespace Tarn

@@ -2,12 +2,14 @@
 #include "tarn/platform/Module.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <fstream>
+#include <optional>
+#include <stdlib.h>
 #include <string>
+#include <unistd.h>
 
+#include "tarn/platform/Environment.h"
 #include "tarn/platform/ModuleResources.h"
 #include "tarn/platform/Path.h"
 #include "tarn/platform/Text.h"
@@ -50,6 +52,23 @@ TEST_F(ModuleTest, LoadsByWindowsPathAndCallsAnEntry) {
   EXPECT_EQ(GetModuleHandleW(kModulePath), module);
 
   EXPECT_TRUE(FreeLibrary(module));
+}
+
+// A library's attach step runs when it is loaded, its detach steps, in the
+// order given, when its last reference is freed; a second reference runs
+// neither again.
+TEST_F(ModuleTest, LibraryStepsRunAtLoadAndInOrderAtUnload) {
+  constexpr const wchar_t* kSteps = L"TARN_TEST_MODULE_STEPS";
+  UnsetEnv(kSteps);
+  HMODULE module = LoadLibraryW(kModulePath);
+  ASSERT_NE(module, nullptr) << LastLoadErrorText();
+  EXPECT_EQ(GetEnv(kSteps), std::optional<std::wstring>(L"attach"));
+  HMODULE again = LoadLibraryW(kModulePath);
+  ASSERT_EQ(again, module);
+  EXPECT_TRUE(FreeLibrary(again));
+  EXPECT_EQ(GetEnv(kSteps), std::optional<std::wstring>(L"attach"));
+  EXPECT_TRUE(FreeLibrary(module));
+  EXPECT_EQ(GetEnv(kSteps), std::optional<std::wstring>(L"attach first second"));
 }
 
 TEST_F(ModuleTest, LoadsByNativeFolderWithBackslashNameAndByAnsiName) {

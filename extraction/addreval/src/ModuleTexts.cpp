@@ -1,10 +1,6 @@
 // The module's string table and shared texts (see internal/ModuleTexts.h).
 #include "internal/ModuleTexts.h"
 
-#include <iterator>
-
-#include "tarn/platform/Module.h"
-
 namespace Tarn::addreval {
 
 namespace {
@@ -17,31 +13,14 @@ constexpr ResString kStrings[] = {
     {kInconsistentId, L"Inconsistent definition for address locator. Please check definition first. "},
 };
 
-// The table stays registered while the module is loaded: unloading the
-// module takes it back, so the host never keeps a table that went away.
-struct Binding {
-  ResMgr manager;
-  HMODULE module = nullptr;
-  Binding() {
-    module = tarn::platform::ModuleOfAddress(reinterpret_cast<const void*>(&Resources));
-    if (module == nullptr) module = reinterpret_cast<HMODULE>(this);
-    ResMgr::RegisterStringTable(module, kStrings, std::size(kStrings));
-    manager.Init(module, false);
-  }
-  ~Binding() { ResMgr::UnregisterStringTable(module); }
-  Binding(const Binding&) = delete;
-  Binding& operator=(const Binding&) = delete;
-};
+TARN_MODULE_STRINGS(g_strings, kStrings);
 
 }  // namespace
 
-// Both are made on first use, which the module's load step makes happen
-// before its own object is complete, so they outlive its unload step.
-const ResMgr& Resources() {
-  static Binding binding;
-  return binding.manager;
-}
+ModuleStrings& Strings() { return g_strings; }
 
+// Made on first use, which the library's attach step makes happen, so that
+// it outlives the detach step.
 ModuleTexts& Texts() {
   static ModuleTexts texts{L"AddressEval", L"", L""};
   return texts;
@@ -49,8 +28,8 @@ ModuleTexts& Texts() {
 
 void FillMethodTexts() {
   ModuleTexts& texts = Texts();
-  if (texts.displayName.empty()) texts.displayName = Resources().GetString(kDisplayNameId);
-  if (texts.description.empty()) texts.description = Resources().GetString(kDescriptionId);
+  if (texts.displayName.empty()) texts.displayName = g_strings.Get(kDisplayNameId);
+  if (texts.description.empty()) texts.description = g_strings.Get(kDescriptionId);
 }
 
 }  // namespace Tarn::addreval

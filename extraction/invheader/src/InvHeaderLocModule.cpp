@@ -9,6 +9,7 @@
 #include "tarn/Exceptions.h"
 #include "tarn/InvoiceHeaderLocator.h"
 #include "tarn/evaluators/EvaluatorSupport.h"
+#include "tarn/platform/LibraryModule.h"
 
 namespace Tarn {
 
@@ -37,54 +38,32 @@ constexpr ResString kStrings[] = {
     {148, L"Currency"},
 };
 
-constinit EvaluatorStrings gStrings(kStrings, std::size(kStrings));
+TARN_MODULE_STRINGS(gStrings, kStrings);
+constinit MethodTexts gTexts(gStrings, L"Invoice Headers", InvHeaderLocText::kDisplayName,
+                             InvHeaderLocText::kDescription, MethodTexts::kReadWhenAsked);
 
-__attribute__((constructor)) void AttachInvHeaderLoc() {
-  gStrings.Attach(reinterpret_cast<const void*>(&AttachInvHeaderLoc));
-}
-
-__attribute__((destructor)) void DetachInvHeaderLoc() {
-  UnregisterInvHeaderLoc();
-  gStrings.Detach();
-}
+TARN_LIBRARY_MODULE([] { gStrings.Attach(); }, UnregisterInvHeaderLoc, [] { gStrings.Detach(); });
 
 }  // namespace
 
-EvaluatorStrings& InvHeaderLocStrings() { return gStrings; }
+ModuleStrings& InvHeaderLocStrings() { return gStrings; }
 
 }  // namespace detail
 
 namespace {
-
-namespace Text = detail::InvHeaderLocText;
-std::wstring* gMethodName = nullptr;
-std::wstring* gDisplayName = nullptr;
-std::wstring* gDescription = nullptr;
-
 using detail::Counted;
-
 }  // namespace
 
-const std::wstring& InvoiceHeaderLocator::GetMethodName() {
-  return detail::InvHeaderLocStrings().Kept(gMethodName, L"Invoice Headers");
-}
+const std::wstring& InvoiceHeaderLocator::GetMethodName() { return detail::gTexts.Name(); }
 const std::wstring& InvoiceHeaderLocator::GetName() { return GetMethodName(); }
-const std::wstring& InvoiceHeaderLocator::GetDisplayName() {
-  return detail::InvHeaderLocStrings().Cached(gDisplayName, Text::kDisplayName);
-}
-const std::wstring& InvoiceHeaderLocator::GetDescription() {
-  return detail::InvHeaderLocStrings().Cached(gDescription, Text::kDescription);
-}
+const std::wstring& InvoiceHeaderLocator::GetDisplayName() { return detail::gTexts.DisplayName(); }
+const std::wstring& InvoiceHeaderLocator::GetDescription() { return detail::gTexts.Description(); }
 
 InvHeaderLocFactory* InvHeaderLocFactory::Create() { return Counted(new (std::nothrow) InvHeaderLocFactory()); }
 InvHeaderLocFactory::~InvHeaderLocFactory() = default;
 const std::wstring& InvHeaderLocFactory::GetName() const { return InvoiceHeaderLocator::GetMethodName(); }
-const std::wstring& InvHeaderLocFactory::GetDisplayName() const {
-  return detail::InvHeaderLocStrings().Cached(gDisplayName, Text::kDisplayName);
-}
-const std::wstring& InvHeaderLocFactory::GetDescription() const {
-  return detail::InvHeaderLocStrings().Cached(gDescription, Text::kDescription);
-}
+const std::wstring& InvHeaderLocFactory::GetDisplayName() const { return detail::gTexts.DisplayName(); }
+const std::wstring& InvHeaderLocFactory::GetDescription() const { return detail::gTexts.Description(); }
 ExtractionMethod* InvHeaderLocFactory::CreateExtractionMethod() const { return InvoiceHeaderLocator::Create(); }
 
 void RegisterInvHeaderLoc() { detail::RegisterFactory<InvHeaderLocFactory>(); }

@@ -1,10 +1,10 @@
 // The TarnAutoFrm module: its string table and the steps taken when the
 // library is loaded (bind the texts) and unloaded (remove the factory, so
-// no factory of an unloaded library stays registered).
+// no factory of an unloaded library stays registered, then the texts).
 #include "internal/AutoFormsTexts.h"
 #include "tarn/AutoFormsPreprocessingFactory.h"
-#include "tarn/ResMgr.h"
-#include "tarn/platform/Module.h"
+#include "tarn/ModuleStrings.h"
+#include "tarn/platform/LibraryModule.h"
 
 namespace Tarn::AutoFormsTexts {
 namespace {
@@ -14,58 +14,19 @@ constexpr ResString kStrings[] = {
     {kDescription, L"Automatically removes lines from forms"},
 };
 
-struct ModuleTexts {
-  std::wstring name = L"AutoFormsPrep";
-  std::wstring displayName;
-  std::wstring description;
-};
-
-// Made on first use and given back when the library is unloaded, after the
-// factory that answers them has been removed. Plain pointers, so that no
-// destructor of this library runs in an order of its own.
-ResMgr* g_resources = nullptr;
-ModuleTexts* g_texts = nullptr;
-
-ResMgr& Resources() {
-  if (g_resources == nullptr) g_resources = new ResMgr();
-  return *g_resources;
-}
-
-ModuleTexts& Texts() {
-  if (g_texts == nullptr) g_texts = new ModuleTexts();
-  return *g_texts;
-}
+TARN_MODULE_STRINGS(g_strings, kStrings);
+constinit MethodTexts g_texts(g_strings, L"AutoFormsPrep", kDisplayName, kDescription,
+                              MethodTexts::kFilledByFirstMethod);
 
 }  // namespace
 
-void Attach() {
-  HMODULE module = tarn::platform::ModuleOfAddress(reinterpret_cast<const void*>(&Attach));
-  ResMgr::RegisterStringTable(module, kStrings, sizeof(kStrings) / sizeof(kStrings[0]));
-  Resources().Init(module, false);
-  Texts();
-}
+void Attach() { g_texts.Attach(); }
+void FillOnFirstMethod() { g_texts.Fill(); }
 
-void FillOnFirstMethod() {
-  ModuleTexts& texts = Texts();
-  if (texts.displayName.empty()) texts.displayName = Resources().GetString(kDisplayName);
-  if (texts.description.empty()) texts.description = Resources().GetString(kDescription);
-}
+const std::wstring& Name() { return g_texts.Name(); }
+const std::wstring& DisplayName() { return g_texts.DisplayName(); }
+const std::wstring& Description() { return g_texts.Description(); }
 
-const std::wstring& Name() { return Texts().name; }
-const std::wstring& DisplayName() { return Texts().displayName; }
-const std::wstring& Description() { return Texts().description; }
+TARN_LIBRARY_MODULE(Attach, UnregisterAutoFormsPreprocessing, [] { g_strings.Detach(); });
 
-namespace {
-
-__attribute__((constructor)) void OnLoad() { Attach(); }
-__attribute__((destructor)) void OnUnload() {
-  UnregisterAutoFormsPreprocessing();
-  ResMgr::UnregisterStringTable(tarn::platform::ModuleOfAddress(reinterpret_cast<const void*>(&Attach)));
-  delete g_texts;
-  g_texts = nullptr;
-  delete g_resources;
-  g_resources = nullptr;
-}
-
-}  // namespace
 }  // namespace Tarn::AutoFormsTexts

@@ -2,11 +2,7 @@
 // resource manager (see internal/Resources.h).
 #include "internal/Resources.h"
 
-#include <iterator>
-#include <mutex>
-
-#include "tarn/ResMgr.h"
-#include "tarn/platform/Module.h"
+#include "tarn/ModuleStrings.h"
 
 namespace Tarn {
 namespace {
@@ -21,40 +17,14 @@ constexpr ResString kStrings[] = {
     {312, L"Document could not be processed with A2IA OCR Engine. A2iA reported: "},
 };
 
-constinit std::mutex g_registrationMutex;
-constinit HMODULE g_registeredModule = nullptr;
-
-ResMgr& Manager() {
-  static ResMgr manager;
-  return manager;
-}
-
-const ResMgr& Resources() {
-  std::lock_guard<std::mutex> lock(g_registrationMutex);
-  ResMgr& manager = Manager();
-  if (g_registeredModule == nullptr) {
-    HMODULE module = tarn::platform::ModuleOfAddress(reinterpret_cast<const void*>(&Resources));
-    if (module == nullptr) module = const_cast<ResString*>(kStrings);
-    ResMgr::RegisterStringTable(module, kStrings, std::size(kStrings));
-    manager.Init(module, false);
-    g_registeredModule = module;
-  }
-  return manager;
-}
+TARN_MODULE_STRINGS(g_strings, kStrings);
 
 }  // namespace
 
-std::wstring A2iAString(unsigned int id) { return Resources().GetString(id); }
+std::wstring A2iAString(unsigned int id) { return g_strings.Get(id); }
 
-std::wstring A2iAString(unsigned int id, const std::wstring& first) {
-  return Resources().GetString(id, first.c_str(), nullptr, nullptr);
-}
+std::wstring A2iAString(unsigned int id, const std::wstring& first) { return g_strings.Get(id, first.c_str()); }
 
-void ReleaseA2iAResources() {
-  std::lock_guard<std::mutex> lock(g_registrationMutex);
-  if (g_registeredModule == nullptr) return;
-  ResMgr::UnregisterStringTable(g_registeredModule);
-  g_registeredModule = nullptr;
-}
+void ReleaseA2iAResources() { g_strings.Detach(); }
 
 }  // namespace Tarn

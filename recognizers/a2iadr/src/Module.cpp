@@ -4,23 +4,10 @@
 // table; the detach step removes the profile factory from the host's
 // registry and the string table from the resource manager.
 #include "tarn/CvnA2iADRServer.h"
-#include "tarn/platform/Module.h"
+#include "tarn/platform/LibraryModule.h"
 
 namespace Tarn::a2iadr {
-namespace {
 
-constexpr DWORD kAttach = 1;
-constexpr DWORD kDetach = 0;
+TARN_LIBRARY_DLLMAIN(DllMain);
 
-struct Module {
-  Module() { DllMain(Instance(), kAttach, nullptr); }
-  ~Module() { DllMain(Instance(), kDetach, nullptr); }
-  Module(const Module&) = delete;
-  Module& operator=(const Module&) = delete;
-  static HINSTANCE Instance() { return tarn::platform::ModuleOfAddress(reinterpret_cast<const void*>(&DllMain)); }
-};
-
-const Module g_module;
-
-}  // namespace
 }  // namespace Tarn::a2iadr

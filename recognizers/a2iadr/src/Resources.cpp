@@ -2,11 +2,9 @@
 #include "internal/Resources.h"
 
 #include <iterator>
-#include <mutex>
 
+#include "tarn/ModuleStrings.h"
 #include "tarn/platform/ModuleResources.h"
-#include "tarn/ResMgr.h"
-#include "tarn/platform/Module.h"
 
 namespace Tarn {
 namespace {
@@ -64,43 +62,17 @@ constexpr ModuleResource kResources[] = {
     {L"TBL", A2iADRText::kTableResource, kDocumentTable, sizeof(kDocumentTable) - 1},
 };
 
-constinit std::mutex g_registrationMutex;
-constinit HMODULE g_registeredModule = nullptr;
-
-ResMgr& Manager() {
-  static ResMgr manager;
-  return manager;
-}
-
-const ResMgr& Registered() {
-  std::lock_guard<std::mutex> lock(g_registrationMutex);
-  ResMgr& manager = Manager();
-  if (g_registeredModule == nullptr) {
-    HMODULE module = tarn::platform::ModuleOfAddress(reinterpret_cast<const void*>(&A2iADRResources));
-    if (module == nullptr) module = const_cast<ResString*>(kStrings);
-    ResMgr::RegisterStringTable(module, kStrings, std::size(kStrings));
-    manager.Init(module, false);
-    g_registeredModule = module;
-  }
-  return manager;
-}
+TARN_MODULE_STRINGS(g_strings, kStrings);
 
 }  // namespace
 
-void A2iADRResources() { Registered(); }
+void A2iADRResources() { g_strings.Attach(); }
 
-void ReleaseA2iADRResources() {
-  std::lock_guard<std::mutex> lock(g_registrationMutex);
-  if (g_registeredModule == nullptr) return;
-  ResMgr::UnregisterStringTable(g_registeredModule);
-  g_registeredModule = nullptr;
-}
+void ReleaseA2iADRResources() { g_strings.Detach(); }
 
-std::wstring A2iADRString(unsigned int id) { return Registered().GetString(id); }
+std::wstring A2iADRString(unsigned int id) { return g_strings.Get(id); }
 
-std::wstring A2iADRString(unsigned int id, const std::wstring& inserted) {
-  return Registered().GetString(id, inserted.c_str(), nullptr, nullptr);
-}
+std::wstring A2iADRString(unsigned int id, const std::wstring& inserted) { return g_strings.Get(id, inserted.c_str()); }
 
 }  // namespace Tarn
 

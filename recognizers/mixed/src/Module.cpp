@@ -5,20 +5,10 @@
 // from the host's registry, gives back a detector that is still bound and
 // the string table to the host's resource manager.
 #include "tarn/CvnMixedServer.h"
-#include "tarn/platform/Module.h"
+#include "tarn/platform/LibraryModule.h"
 
 namespace Tarn {
-namespace {
 
-struct Module {
-  Module() { DllMain(Instance(), DLL_PROCESS_ATTACH, nullptr); }
-  ~Module() { DllMain(Instance(), DLL_PROCESS_DETACH, nullptr); }
-  Module(const Module&) = delete;
-  Module& operator=(const Module&) = delete;
-  static HINSTANCE Instance() { return tarn::platform::ModuleOfAddress(reinterpret_cast<const void*>(&DllMain)); }
-};
+TARN_LIBRARY_DLLMAIN(DllMain);
 
-const Module g_module;
-
-}  // namespace
 }  // namespace Tarn

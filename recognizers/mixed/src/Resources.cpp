@@ -1,10 +1,7 @@
+// The mixed-print component's string table (see Resources.h).
 #include "Resources.h"
 
-#include <iterator>
-#include <mutex>
-
-#include "tarn/ResMgr.h"
-#include "tarn/platform/Module.h"
+#include "tarn/ModuleStrings.h"
 
 namespace Tarn {
 namespace {
@@ -25,42 +22,16 @@ constexpr ResString kStrings[] = {
     {310, L"Hand_Print_Sense failed with an unknown error."},
 };
 
-// Constant-initialised, so that the detach step can read them whatever the
-// order in which the library's objects are destroyed.
-constinit std::mutex g_registrationMutex;
-constinit HMODULE g_registeredModule = nullptr;
-
-ResMgr& Manager() {
-  static ResMgr manager;
-  return manager;
-}
-
-const ResMgr& Resources() {
-  std::lock_guard<std::mutex> lock(g_registrationMutex);
-  ResMgr& manager = Manager();
-  if (g_registeredModule == nullptr) {
-    HMODULE module = tarn::platform::ModuleOfAddress(reinterpret_cast<const void*>(&Resources));
-    if (module == nullptr) module = const_cast<ResString*>(kStrings);
-    ResMgr::RegisterStringTable(module, kStrings, std::size(kStrings));
-    manager.Init(module, false);
-    g_registeredModule = module;
-  }
-  return manager;
-}
+TARN_MODULE_STRINGS(g_strings, kStrings);
 
 }  // namespace
 
-std::wstring MixedString(unsigned int id) { return Resources().GetString(id); }
+std::wstring MixedString(unsigned int id) { return g_strings.Get(id); }
 
 std::wstring MixedString(unsigned int id, const std::wstring& inserted) {
-  return Resources().GetString(id, inserted.c_str(), L"", L"");
+  return g_strings.Get(id, inserted.c_str(), L"", L"");
 }
 
-void ReleaseMixedResources() {
-  std::lock_guard<std::mutex> lock(g_registrationMutex);
-  if (g_registeredModule == nullptr) return;
-  ResMgr::UnregisterStringTable(g_registeredModule);
-  g_registeredModule = nullptr;
-}
+void ReleaseMixedResources() { g_strings.Detach(); }
 
 }  // namespace Tarn

@@ -5,10 +5,8 @@
 #include "internal/Resources.h"
 
 #include <iterator>
-#include <mutex>
 
-#include "tarn/ResMgr.h"
-#include "tarn/platform/Module.h"
+#include "tarn/ModuleStrings.h"
 
 namespace Tarn {
 namespace {
@@ -252,44 +250,19 @@ constexpr LocalizedNameRow kLocalizedRows[] = {
 };
 static_assert(std::size(kLocalizedRows) == 98);
 
-// The module under which the table is registered, null while it is not.
-// Constant-initialised, so that the detach step can read them whatever the
-// order in which the library's objects are destroyed.
-constinit std::mutex g_registrationMutex;
-constinit HMODULE g_registeredModule = nullptr;
-
-ResMgr& Manager() {
-  static ResMgr manager;
-  return manager;
-}
+TARN_MODULE_STRINGS(g_strings, kStrings);
 
 }  // namespace
 
-const ResMgr& RecoStarResources() {
-  std::lock_guard<std::mutex> lock(g_registrationMutex);
-  ResMgr& manager = Manager();
-  if (g_registeredModule == nullptr) {
-    HMODULE module = tarn::platform::ModuleOfAddress(reinterpret_cast<const void*>(&RecoStarResources));
-    if (module == nullptr) module = const_cast<ResString*>(kStrings);
-    ResMgr::RegisterStringTable(module, kStrings, std::size(kStrings));
-    manager.Init(module, false);
-    g_registeredModule = module;
-  }
-  return manager;
-}
+const ResMgr& RecoStarResources() { return g_strings.Manager(); }
 
-void ReleaseRecoStarResources() {
-  std::lock_guard<std::mutex> lock(g_registrationMutex);
-  if (g_registeredModule == nullptr) return;
-  ResMgr::UnregisterStringTable(g_registeredModule);
-  g_registeredModule = nullptr;
-}
+void ReleaseRecoStarResources() { g_strings.Detach(); }
 
-std::wstring RecoStarString(unsigned int id) { return RecoStarResources().GetString(id); }
+std::wstring RecoStarString(unsigned int id) { return g_strings.Get(id); }
 
 std::wstring RecoStarString(unsigned int id, const std::wstring& first, const std::wstring& second,
                             const std::wstring& third) {
-  return RecoStarResources().GetString(id, first.c_str(), second.c_str(), third.c_str());
+  return g_strings.Get(id, first.c_str(), second.c_str(), third.c_str());
 }
 
 const LocalizedNameRow* LocalizedNameRows(size_t& count) {

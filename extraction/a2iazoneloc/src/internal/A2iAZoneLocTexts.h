@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "tarn/ModuleStrings.h"
+
 namespace Tarn {
 
 inline constexpr const wchar_t* kA2iAModuleTitle = L"A2iA Zone Locator";
@@ -22,11 +24,13 @@ inline constexpr unsigned int kCorruptTable = 103;
 inline constexpr unsigned int kUnsupportedType = 105;
 }  // namespace A2iAZoneLocText
 
-std::wstring A2iAZoneLocString(unsigned int id);
-const std::wstring& A2iAZoneLocMethodName();
-const std::wstring& A2iAZoneLocDisplayName();
-const std::wstring& A2iAZoneLocDescription();
-// Fills the display name and description from the string table once.
-void FillA2iAZoneLocTexts();
+ModuleStrings& A2iAZoneLocStrings();
+MethodTexts& A2iAZoneLocTexts();
+
+inline std::wstring A2iAZoneLocString(unsigned int id) { return A2iAZoneLocStrings().Get(id); }
+inline const std::wstring& A2iAZoneLocMethodName() { return A2iAZoneLocTexts().Name(); }
+inline const std::wstring& A2iAZoneLocDisplayName() { return A2iAZoneLocTexts().DisplayName(); }
+inline const std::wstring& A2iAZoneLocDescription() { return A2iAZoneLocTexts().Description(); }
+inline void FillA2iAZoneLocTexts() { A2iAZoneLocTexts().Fill(); }
 
 }  // namespace Tarn

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tarn/ResMgr.h"
+#include "tarn/ModuleStrings.h"
 
 namespace Tarn::addreval {
 
@@ -22,8 +22,8 @@ struct ModuleTexts {
   std::wstring description;
 };
 
-// The module's resource manager, bound to its string table on first use.
-const ResMgr& Resources();
+// The module's string table, bound when the library is loaded.
+ModuleStrings& Strings();
 ModuleTexts& Texts();
 // Fills the display name and the description from the string table.
 void FillMethodTexts();

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "tarn/ModuleStrings.h"
+
 namespace Tarn {
 
 // The text that every definition-stream error of the locator carries.
@@ -38,16 +40,18 @@ inline constexpr unsigned int kInvalidAnchors = 115;
 inline constexpr unsigned int kManualAnchorsFailed = 116;
 }  // namespace AdvZoneLocText
 
-// The text of a message of the module's string table (empty for an id it
-// does not hold).
-std::wstring AdvZoneLocString(unsigned int id);
+// The module's string table, and its module-wide texts: the method name is
+// fixed; the display name and the description stay empty until
+// FillModuleTexts (called by every locator constructor) fills them once.
+// AdvZoneLocString answers a message of the table (empty for an id it does
+// not hold).
+ModuleStrings& AdvZoneLocStrings();
+MethodTexts& AdvZoneLocTexts();
 
-// The module-wide texts. The method name is fixed; the display name and the
-// description stay empty until FillModuleTexts (called by every locator
-// constructor) fills them once.
-const std::wstring& AdvZoneLocMethodName();
-const std::wstring& AdvZoneLocDisplayName();
-const std::wstring& AdvZoneLocDescription();
-void FillModuleTexts();
+inline std::wstring AdvZoneLocString(unsigned int id) { return AdvZoneLocStrings().Get(id); }
+inline const std::wstring& AdvZoneLocMethodName() { return AdvZoneLocTexts().Name(); }
+inline const std::wstring& AdvZoneLocDisplayName() { return AdvZoneLocTexts().DisplayName(); }
+inline const std::wstring& AdvZoneLocDescription() { return AdvZoneLocTexts().Description(); }
+inline void FillModuleTexts() { AdvZoneLocTexts().Fill(); }
 
 }  // namespace Tarn

@@ -32,23 +32,6 @@ namespace {
 
 constexpr int32_t kErrorLocate = 307;
 
-// Module-wide texts: the display name and the description are filled by
-// the first locator made in the process.
-// Made at load, given back at unload (ReleaseLocatorStatics).
-std::wstring* g_displayName = nullptr;
-std::wstring* g_description = nullptr;
-const std::wstring* g_methodName = nullptr;
-
-std::wstring& DisplayName() {
-  if (g_displayName == nullptr) g_displayName = new std::wstring();
-  return *g_displayName;
-}
-
-std::wstring& Description() {
-  if (g_description == nullptr) g_description = new std::wstring();
-  return *g_description;
-}
-
 XDocFieldAlternative* NewAlternative() {
   XDocFieldAlternative* alternative = XDocFieldAlternative::Create();
   if (alternative == nullptr) throw BaseException(ErrorId::kOutOfMemory);
@@ -79,32 +62,11 @@ const std::wstring* ClassName(Project* project, uint32_t id) {
 
 }  // namespace
 
-const std::wstring& ClassificationLocator::GetMethodName() {
-  if (g_methodName == nullptr) g_methodName = new std::wstring(L"Classification");
-  return *g_methodName;
-}
-
-void MakeLocatorStatics() {
-  DisplayName();
-  Description();
-  ClassificationLocator::GetMethodName();
-  LocatorText(0);
-}
-
-void ReleaseLocatorStatics() {
-  delete g_displayName;
-  g_displayName = nullptr;
-  delete g_description;
-  g_description = nullptr;
-  delete g_methodName;
-  g_methodName = nullptr;
-  ReleaseLocatorTexts();
-}
+const std::wstring& ClassificationLocator::GetMethodName() { return LocatorMethodTexts().Name(); }
 
 ClassificationLocator::ClassificationLocator()
     : resultDefault_(LocatorText(kTextNone)), statusText_(LocatorText(kTextNoProject)) {
-  if (DisplayName().empty()) DisplayName() = LocatorText(kTextDisplayName);
-  if (Description().empty()) Description() = LocatorText(kTextDescription);
+  LocatorMethodTexts().Fill();
 }
 
 ClassificationLocator* ClassificationLocator::Create() {
@@ -148,8 +110,8 @@ ClassificationLocator& ClassificationLocator::operator=(const ClassificationLoca
 ClassificationLocator::~ClassificationLocator() { UnloadProject(); }
 
 const std::wstring& ClassificationLocator::GetName() { return GetMethodName(); }
-const std::wstring& ClassificationLocator::GetDisplayName() { return DisplayName(); }
-const std::wstring& ClassificationLocator::GetDescription() { return Description(); }
+const std::wstring& ClassificationLocator::GetDisplayName() { return LocatorMethodTexts().DisplayName(); }
+const std::wstring& ClassificationLocator::GetDescription() { return LocatorMethodTexts().Description(); }
 
 eExtractionFieldType ClassificationLocator::GetRequiredFieldType() { return EFT_SimpleField; }
 
@@ -363,8 +325,8 @@ ClassificationLocFactory* ClassificationLocFactory::Create() {
 }
 
 const std::wstring& ClassificationLocFactory::GetName() const { return ClassificationLocator::GetMethodName(); }
-const std::wstring& ClassificationLocFactory::GetDisplayName() const { return DisplayName(); }
-const std::wstring& ClassificationLocFactory::GetDescription() const { return Description(); }
+const std::wstring& ClassificationLocFactory::GetDisplayName() const { return LocatorMethodTexts().DisplayName(); }
+const std::wstring& ClassificationLocFactory::GetDescription() const { return LocatorMethodTexts().Description(); }
 
 }  // namespace Tarn
 

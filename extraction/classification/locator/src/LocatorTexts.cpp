@@ -1,11 +1,9 @@
 // The TarnClassification string table, registered with the resource
-// manager on first use under the library's module handle.
+// manager under the library's module handle when it is loaded (or on first
+// use) and taken back when it is unloaded.
 #include "internal/LocatorTexts.h"
 
-#include <iterator>
-
-#include "tarn/ResMgr.h"
-#include "tarn/platform/Module.h"
+#include "tarn/ModuleStrings.h"
 
 namespace Tarn {
 
@@ -20,32 +18,20 @@ constexpr ResString kStrings[] = {
     {kTextCreateFolder, L"Failed to create directory \"%s\""},
 };
 
-ResMgr* g_manager = nullptr;  // made at load, given back at unload
-
-const ResMgr& Resources() {
-  if (g_manager == nullptr) {
-    HMODULE module = tarn::platform::ModuleOfAddress(reinterpret_cast<const void*>(&kStrings));
-    if (module == nullptr) module = const_cast<ResString*>(kStrings);
-    ResMgr::RegisterStringTable(module, kStrings, std::size(kStrings));
-    g_manager = new ResMgr();
-    g_manager->Init(module, false);
-  }
-  return *g_manager;
-}
+TARN_MODULE_STRINGS(g_strings, kStrings);
+// The display name and the description are filled by the first locator
+// made in the process.
+constinit MethodTexts g_texts(g_strings, L"Classification", kTextDisplayName, kTextDescription,
+                              MethodTexts::kFilledByFirstMethod);
 
 }  // namespace
 
-void ReleaseLocatorTexts() {
-  if (g_manager == nullptr) return;
-  ResMgr::UnregisterStringTable(g_manager->GetResourceHandle());
-  delete g_manager;
-  g_manager = nullptr;
-}
+void MakeLocatorStatics() { g_texts.Attach(); }
+void ReleaseLocatorStatics() { g_strings.Detach(); }
+MethodTexts& LocatorMethodTexts() { return g_texts; }
 
-std::wstring LocatorText(unsigned int id) { return Resources().GetString(id); }
+std::wstring LocatorText(unsigned int id) { return g_strings.Get(id); }
 
-std::wstring LocatorText(unsigned int id, const std::wstring& insert) {
-  return Resources().GetString(id, insert.c_str(), nullptr, nullptr);
-}
+std::wstring LocatorText(unsigned int id, const std::wstring& insert) { return g_strings.Get(id, insert.c_str()); }
 
 }  // namespace Tarn

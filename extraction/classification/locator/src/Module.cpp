@@ -4,19 +4,10 @@
 // the texts back.
 #include "internal/LocatorTexts.h"
 #include "tarn/ClassificationLocator.h"
+#include "tarn/platform/LibraryModule.h"
 
 namespace Tarn {
-namespace {
 
-struct Module {
-  Module() { MakeLocatorStatics(); }
-  ~Module() {
-    UnregisterClassificationLoc();
-    ReleaseLocatorStatics();
-  }
-};
+TARN_LIBRARY_MODULE(MakeLocatorStatics, UnregisterClassificationLoc, ReleaseLocatorStatics);
 
-const Module g_module;
-
-}  // namespace
 }  // namespace Tarn

@@ -9,29 +9,22 @@
 #include "tarn/TextClassifier.h"
 #include "tarn/TextFileRepFactory.h"
 #include "tarn/TextLibrary.h"
+#include "tarn/platform/LibraryModule.h"
 
 namespace Tarn {
 namespace {
 
-struct Module {
-  Module() {
-    TextAnalyzer::GetName();
-    TextClassifier::GetName();
-    QuadTransformer::CodeTable();
-    TextFileRepFactory::GetTagName();
-    TextString(0);
-  }
-  ~Module() {
-    DeinitTextLibrary();
-    ReleaseTextAnalyzerName();
-    ReleaseTextClassifierName();
-    ReleaseCodeTable();
-    ReleaseTextFileTagName();
-    ReleaseTextResources();
-  }
-};
-
-const Module g_module;
+void MakeModuleObjects() {
+  TextAnalyzer::GetName();
+  TextClassifier::GetName();
+  QuadTransformer::CodeTable();
+  TextFileRepFactory::GetTagName();
+  TextString(0);
+}
 
 }  // namespace
+
+TARN_LIBRARY_MODULE(MakeModuleObjects, DeinitTextLibrary, ReleaseTextAnalyzerName, ReleaseTextClassifierName,
+                    ReleaseCodeTable, ReleaseTextFileTagName, ReleaseTextResources);
+
 }  // namespace Tarn

@@ -1,12 +1,10 @@
-// The TarnText string table, registered with the resource manager on first
-// use under the library's module handle.
+// The TarnText string table, registered with the resource manager under the
+// library's module handle when it is loaded (or on first use) and taken
+// back when it is unloaded.
 #include "internal/TextResources.h"
+
 #include "internal/ModuleStatics.h"
-
-#include <iterator>
-
-#include "tarn/ResMgr.h"
-#include "tarn/platform/Module.h"
+#include "tarn/ModuleStrings.h"
 
 namespace Tarn {
 
@@ -17,28 +15,12 @@ constexpr ResString kStrings[] = {
     {kTextLoadError, L"Error while loading TextClassifier."},
 };
 
-ResMgr* g_manager = nullptr;  // made at load, given back at unload
-
-const ResMgr& Resources() {
-  if (g_manager == nullptr) {
-    HMODULE module = tarn::platform::ModuleOfAddress(reinterpret_cast<const void*>(&TextString));
-    if (module == nullptr) module = const_cast<ResString*>(kStrings);
-    ResMgr::RegisterStringTable(module, kStrings, std::size(kStrings));
-    g_manager = new ResMgr();
-    g_manager->Init(module, false);
-  }
-  return *g_manager;
-}
+TARN_MODULE_STRINGS(g_strings, kStrings);
 
 }  // namespace
 
-void ReleaseTextResources() {
-  if (g_manager == nullptr) return;
-  ResMgr::UnregisterStringTable(g_manager->GetResourceHandle());
-  delete g_manager;
-  g_manager = nullptr;
-}
+void ReleaseTextResources() { g_strings.Detach(); }
 
-std::wstring TextString(unsigned int id) { return Resources().GetString(id); }
+std::wstring TextString(unsigned int id) { return g_strings.Get(id); }
 
 }  // namespace Tarn

@@ -8,6 +8,7 @@
 #include "tarn/ExtractionMethodFactoryPlatform.h"
 #include "tarn/InvoiceEvaluator.h"
 #include "tarn/evaluators/EvaluatorSupport.h"
+#include "tarn/platform/LibraryModule.h"
 
 namespace Tarn {
 
@@ -81,14 +82,11 @@ constexpr ResString kStrings[] = {
     {403, L"The chosen subfield name already exists."},
 };
 
-constinit EvaluatorStrings gStrings(kStrings, std::size(kStrings));
+TARN_MODULE_STRINGS(gStrings, kStrings);
+constinit MethodTexts gTexts(gStrings, L"InvoiceEvaluator", InvEvalText::kDisplayName, InvEvalText::kDescription,
+                             MethodTexts::kReadWhenAsked);
 
-__attribute__((constructor)) void AttachInvEval() { gStrings.Attach(reinterpret_cast<const void*>(&AttachInvEval)); }
-
-__attribute__((destructor)) void DetachInvEval() {
-  UnregisterInvEval();
-  gStrings.Detach();
-}
+TARN_LIBRARY_MODULE([] { gStrings.Attach(); }, UnregisterInvEval, [] { gStrings.Detach(); });
 
 }  // namespace
 
@@ -96,7 +94,7 @@ const unsigned int InvEvalText::kPredefinedIds[34] = {134, 133, 129, 124, 123, 1
                                                       136, 104, 137, 108, 116, 112, 109, 117, 113, 110, 118, 114,
                                                       111, 119, 115, 120, 121, 105, 106, 107, 132, 122};
 
-EvaluatorStrings& InvEvalStrings() { return gStrings; }
+ModuleStrings& InvEvalStrings() { return gStrings; }
 
 }  // namespace detail
 
@@ -106,34 +104,19 @@ InvEvalFactory::~InvEvalFactory() = default;
 
 const std::wstring& InvEvalFactory::GetName() const { return InvoiceEvaluator::GetMethodName(); }
 
-namespace {
-std::wstring* gDisplayName = nullptr;
-std::wstring* gDescription = nullptr;
-}  // namespace
+const std::wstring& InvEvalFactory::GetDisplayName() const { return detail::gTexts.DisplayName(); }
 
-const std::wstring& InvEvalFactory::GetDisplayName() const {
-  return detail::InvEvalStrings().Cached(gDisplayName, detail::InvEvalText::kDisplayName);
-}
-
-const std::wstring& InvEvalFactory::GetDescription() const {
-  return detail::InvEvalStrings().Cached(gDescription, detail::InvEvalText::kDescription);
-}
+const std::wstring& InvEvalFactory::GetDescription() const { return detail::gTexts.Description(); }
 
 ExtractionMethod* InvEvalFactory::CreateExtractionMethod() const { return InvoiceEvaluator::Create(); }
 
-static std::wstring* gInvoiceEvaluatorName = nullptr;
-
-const std::wstring& InvoiceEvaluator::GetMethodName() { return detail::InvEvalStrings().Kept(gInvoiceEvaluatorName, L"InvoiceEvaluator"); }
+const std::wstring& InvoiceEvaluator::GetMethodName() { return detail::gTexts.Name(); }
 
 const std::wstring& InvoiceEvaluator::GetName() { return GetMethodName(); }
 
-const std::wstring& InvoiceEvaluator::GetDisplayName() {
-  return detail::InvEvalStrings().Cached(gDisplayName, detail::InvEvalText::kDisplayName);
-}
+const std::wstring& InvoiceEvaluator::GetDisplayName() { return detail::gTexts.DisplayName(); }
 
-const std::wstring& InvoiceEvaluator::GetDescription() {
-  return detail::InvEvalStrings().Cached(gDescription, detail::InvEvalText::kDescription);
-}
+const std::wstring& InvoiceEvaluator::GetDescription() { return detail::gTexts.Description(); }
 
 void RegisterInvEval() { detail::RegisterFactory<InvEvalFactory>(); }
 

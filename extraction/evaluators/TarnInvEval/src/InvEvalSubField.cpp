@@ -142,7 +142,7 @@ int32_t InvEvalEvalStep::GetIndex() const {
 
 std::wstring InvEvalEvalStep::GetTooltip() const {
   using namespace detail::InvEvalText;
-  detail::EvaluatorStrings& strings = detail::InvEvalStrings();
+  ModuleStrings& strings = detail::InvEvalStrings();
   constexpr size_t kPiece = 512;
   if (!m_use) return detail::FormatBounded(kPiece, L"%s", strings.Get(kStepDeactivated).c_str());
 

@@ -9,6 +9,7 @@
 #include "tarn/ExtractionMethodFactoryPlatform.h"
 #include "tarn/OCRVotingEvaluator.h"
 #include "tarn/evaluators/EvaluatorSupport.h"
+#include "tarn/platform/LibraryModule.h"
 
 namespace Tarn {
 
@@ -22,52 +23,31 @@ constexpr ResString kStrings[] = {
     {107, L"Field %s for locator %s does not exist in this project."},
 };
 
-constinit EvaluatorStrings gStrings(kStrings, std::size(kStrings));
+TARN_MODULE_STRINGS(gStrings, kStrings);
+constinit MethodTexts gTexts(gStrings, L"OCRVotingEvaluator", OCRVotingText::kDisplayName, OCRVotingText::kDescription,
+                             MethodTexts::kReadWhenAsked);
 
-__attribute__((constructor)) void AttachOCRVotingEval() {
-  gStrings.Attach(reinterpret_cast<const void*>(&AttachOCRVotingEval));
-}
-
-__attribute__((destructor)) void DetachOCRVotingEval() {
-  UnregisterOCRVotingEval();
-  gStrings.Detach();
-}
+TARN_LIBRARY_MODULE([] { gStrings.Attach(); }, UnregisterOCRVotingEval, [] { gStrings.Detach(); });
 
 }  // namespace
 
-EvaluatorStrings& OCRVotingStrings() { return gStrings; }
+ModuleStrings& OCRVotingStrings() { return gStrings; }
 
 }  // namespace detail
 
-namespace {
-namespace Text = detail::OCRVotingText;
-std::wstring* gDisplayName = nullptr;
-std::wstring* gDescription = nullptr;
-}  // namespace
-
-static std::wstring* gOCRVotingEvaluatorName = nullptr;
-
-const std::wstring& OCRVotingEvaluator::GetMethodName() { return detail::OCRVotingStrings().Kept(gOCRVotingEvaluatorName, L"OCRVotingEvaluator"); }
+const std::wstring& OCRVotingEvaluator::GetMethodName() { return detail::gTexts.Name(); }
 
 const std::wstring& OCRVotingEvaluator::GetName() { return GetMethodName(); }
-const std::wstring& OCRVotingEvaluator::GetDisplayName() {
-  return detail::OCRVotingStrings().Cached(gDisplayName, Text::kDisplayName);
-}
-const std::wstring& OCRVotingEvaluator::GetDescription() {
-  return detail::OCRVotingStrings().Cached(gDescription, Text::kDescription);
-}
+const std::wstring& OCRVotingEvaluator::GetDisplayName() { return detail::gTexts.DisplayName(); }
+const std::wstring& OCRVotingEvaluator::GetDescription() { return detail::gTexts.Description(); }
 
 OCRVotingEvaluatorFactory* OCRVotingEvaluatorFactory::Create() {
   return detail::Counted(new (std::nothrow) OCRVotingEvaluatorFactory());
 }
 OCRVotingEvaluatorFactory::~OCRVotingEvaluatorFactory() = default;
 const std::wstring& OCRVotingEvaluatorFactory::GetName() const { return OCRVotingEvaluator::GetMethodName(); }
-const std::wstring& OCRVotingEvaluatorFactory::GetDisplayName() const {
-  return detail::OCRVotingStrings().Cached(gDisplayName, Text::kDisplayName);
-}
-const std::wstring& OCRVotingEvaluatorFactory::GetDescription() const {
-  return detail::OCRVotingStrings().Cached(gDescription, Text::kDescription);
-}
+const std::wstring& OCRVotingEvaluatorFactory::GetDisplayName() const { return detail::gTexts.DisplayName(); }
+const std::wstring& OCRVotingEvaluatorFactory::GetDescription() const { return detail::gTexts.Description(); }
 ExtractionMethod* OCRVotingEvaluatorFactory::CreateExtractionMethod() const { return OCRVotingEvaluator::Create(); }
 
 void RegisterOCRVotingEval() { detail::RegisterFactory<OCRVotingEvaluatorFactory>(); }

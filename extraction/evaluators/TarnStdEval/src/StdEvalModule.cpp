@@ -10,6 +10,7 @@
 #include "tarn/RelationEvaluator.h"
 #include "tarn/StandardEvaluator.h"
 #include "tarn/evaluators/EvaluatorSupport.h"
+#include "tarn/platform/LibraryModule.h"
 
 namespace Tarn {
 
@@ -31,57 +32,37 @@ constexpr ResString kStrings[] = {
           L"panel."},
 };
 
-constinit EvaluatorStrings gStrings(kStrings, std::size(kStrings));
+TARN_MODULE_STRINGS(gStrings, kStrings);
+constinit MethodTexts gStdTexts(gStrings, L"StandardEvaluator", StdEvalText::kStdDisplayName,
+                                StdEvalText::kStdDescription, MethodTexts::kReadWhenAsked);
+constinit MethodTexts gRelationTexts(gStrings, L"RelationEvaluator", StdEvalText::kRelationDisplayName,
+                                     StdEvalText::kRelationDescription, MethodTexts::kReadWhenAsked);
 
-__attribute__((constructor)) void AttachStdEval() { gStrings.Attach(reinterpret_cast<const void*>(&AttachStdEval)); }
-
-__attribute__((destructor)) void DetachStdEval() {
-  UnregisterStdEval();
-  UnregisterRelationEval();
-  gStrings.Detach();
-}
+TARN_LIBRARY_MODULE([] { gStrings.Attach(); }, UnregisterStdEval, UnregisterRelationEval, [] { gStrings.Detach(); });
 
 }  // namespace
 
-EvaluatorStrings& StdEvalStrings() { return gStrings; }
+ModuleStrings& StdEvalStrings() { return gStrings; }
 
 }  // namespace detail
 
 namespace {
-
-namespace Text = detail::StdEvalText;
-std::wstring* gStdDisplayName = nullptr;
-std::wstring* gStdDescription = nullptr;
-std::wstring* gRelationDisplayName = nullptr;
-std::wstring* gRelationDescription = nullptr;
-
 using detail::Counted;
-
 }  // namespace
 
 // Standard evaluator ------------------------------------------------------------
 
-static std::wstring* gStandardEvaluatorName = nullptr;
-
-const std::wstring& StandardEvaluator::GetMethodName() { return detail::StdEvalStrings().Kept(gStandardEvaluatorName, L"StandardEvaluator"); }
+const std::wstring& StandardEvaluator::GetMethodName() { return detail::gStdTexts.Name(); }
 
 const std::wstring& StandardEvaluator::GetName() { return GetMethodName(); }
-const std::wstring& StandardEvaluator::GetDisplayName() {
-  return detail::StdEvalStrings().Cached(gStdDisplayName, Text::kStdDisplayName);
-}
-const std::wstring& StandardEvaluator::GetDescription() {
-  return detail::StdEvalStrings().Cached(gStdDescription, Text::kStdDescription);
-}
+const std::wstring& StandardEvaluator::GetDisplayName() { return detail::gStdTexts.DisplayName(); }
+const std::wstring& StandardEvaluator::GetDescription() { return detail::gStdTexts.Description(); }
 
 StdEvalFactory* StdEvalFactory::Create() { return Counted(new (std::nothrow) StdEvalFactory()); }
 StdEvalFactory::~StdEvalFactory() = default;
 const std::wstring& StdEvalFactory::GetName() const { return StandardEvaluator::GetMethodName(); }
-const std::wstring& StdEvalFactory::GetDisplayName() const {
-  return detail::StdEvalStrings().Cached(gStdDisplayName, Text::kStdDisplayName);
-}
-const std::wstring& StdEvalFactory::GetDescription() const {
-  return detail::StdEvalStrings().Cached(gStdDescription, Text::kStdDescription);
-}
+const std::wstring& StdEvalFactory::GetDisplayName() const { return detail::gStdTexts.DisplayName(); }
+const std::wstring& StdEvalFactory::GetDescription() const { return detail::gStdTexts.Description(); }
 ExtractionMethod* StdEvalFactory::CreateExtractionMethod() const { return StandardEvaluator::Create(); }
 
 void RegisterStdEval() { detail::RegisterFactory<StdEvalFactory>(); }
@@ -90,27 +71,17 @@ void UnregisterStdEval() { detail::UnregisterFactory<StdEvalFactory>(); }
 
 // Relation evaluator ------------------------------------------------------------
 
-static std::wstring* gRelationEvaluatorName = nullptr;
-
-const std::wstring& RelationEvaluator::GetMethodName() { return detail::StdEvalStrings().Kept(gRelationEvaluatorName, L"RelationEvaluator"); }
+const std::wstring& RelationEvaluator::GetMethodName() { return detail::gRelationTexts.Name(); }
 
 const std::wstring& RelationEvaluator::GetName() { return GetMethodName(); }
-const std::wstring& RelationEvaluator::GetDisplayName() {
-  return detail::StdEvalStrings().Cached(gRelationDisplayName, Text::kRelationDisplayName);
-}
-const std::wstring& RelationEvaluator::GetDescription() {
-  return detail::StdEvalStrings().Cached(gRelationDescription, Text::kRelationDescription);
-}
+const std::wstring& RelationEvaluator::GetDisplayName() { return detail::gRelationTexts.DisplayName(); }
+const std::wstring& RelationEvaluator::GetDescription() { return detail::gRelationTexts.Description(); }
 
 RelationEvalFactory* RelationEvalFactory::Create() { return Counted(new (std::nothrow) RelationEvalFactory()); }
 RelationEvalFactory::~RelationEvalFactory() = default;
 const std::wstring& RelationEvalFactory::GetName() const { return RelationEvaluator::GetMethodName(); }
-const std::wstring& RelationEvalFactory::GetDisplayName() const {
-  return detail::StdEvalStrings().Cached(gRelationDisplayName, Text::kRelationDisplayName);
-}
-const std::wstring& RelationEvalFactory::GetDescription() const {
-  return detail::StdEvalStrings().Cached(gRelationDescription, Text::kRelationDescription);
-}
+const std::wstring& RelationEvalFactory::GetDisplayName() const { return detail::gRelationTexts.DisplayName(); }
+const std::wstring& RelationEvalFactory::GetDescription() const { return detail::gRelationTexts.Description(); }
 ExtractionMethod* RelationEvalFactory::CreateExtractionMethod() const { return RelationEvaluator::Create(); }
 
 void RegisterRelationEval() { detail::RegisterFactory<RelationEvalFactory>(); }

@@ -9,59 +9,8 @@
 #include "tarn/Project.h"
 #include "tarn/XDocument.h"
 #include "tarn/platform/Format.h"
-#include "tarn/platform/Module.h"
 
 namespace Tarn::detail {
-
-void EvaluatorStrings::Attach(const void* anchor) {
-  HMODULE module = tarn::platform::ModuleOfAddress(anchor);
-  if (module == nullptr) module = const_cast<void*>(static_cast<const void*>(m_table));
-  m_module = module;
-  ResMgr::RegisterStringTable(module, m_table, m_count);
-  if (m_manager == nullptr) m_manager = new ResMgr();
-  m_manager->Init(module);
-}
-
-void EvaluatorStrings::Detach() {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  for (size_t i = 0; i < m_keptCount; ++i) {
-    delete *m_kept[i];
-    *m_kept[i] = nullptr;
-  }
-  m_keptCount = 0;
-  delete m_manager;
-  m_manager = nullptr;
-  if (m_module != nullptr) ResMgr::UnregisterStringTable(static_cast<HMODULE>(m_module));
-  m_module = nullptr;
-}
-
-const ResMgr& EvaluatorStrings::Manager() {
-  if (m_manager == nullptr) Attach(m_table);
-  return *m_manager;
-}
-
-std::wstring EvaluatorStrings::Get(unsigned int id) { return Manager().GetString(id); }
-
-const std::wstring& EvaluatorStrings::Keep(std::wstring*& slot, std::wstring text) {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  if (slot == nullptr) {
-    slot = new std::wstring(std::move(text));
-    if (m_keptCount < kMaxKept) m_kept[m_keptCount++] = &slot;
-  }
-  return *slot;
-}
-
-const std::wstring& EvaluatorStrings::Cached(std::wstring*& slot, unsigned int id) {
-  {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (slot != nullptr) return *slot;
-  }
-  return Keep(slot, Get(id));
-}
-
-const std::wstring& EvaluatorStrings::Kept(std::wstring*& slot, const wchar_t* text) {
-  return Keep(slot, text);
-}
 
 std::wstring FormatBounded(size_t capacity, const wchar_t* format, ...) {
   va_list arguments;

@@ -1,9 +1,11 @@
 // The string table of the invoice header locator: the ids the code asks for.
 #pragma once
 
-namespace Tarn::detail {
+namespace Tarn {
+class ModuleStrings;
+}
 
-class EvaluatorStrings;
+namespace Tarn::detail {
 
 namespace InvHeaderLocText {
 constexpr unsigned int kDisplayName = 101;
@@ -15,6 +17,6 @@ constexpr unsigned int kNoInvoiceNumberLocator = 135;
 constexpr unsigned int kFirstFieldName = 136;  // 136..148: the 13 sub-field names
 }  // namespace InvHeaderLocText
 
-EvaluatorStrings& InvHeaderLocStrings();
+ModuleStrings& InvHeaderLocStrings();
 
 }  // namespace Tarn::detail

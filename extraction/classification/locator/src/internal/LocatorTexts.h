@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "tarn/ModuleStrings.h"
+
 namespace Tarn {
 
 inline constexpr unsigned int kTextNoProject = 101;       // "No project selected"
@@ -13,12 +15,13 @@ inline constexpr unsigned int kTextCopyFailed = 105;      // "Failed to copy pro
 inline constexpr unsigned int kTextCreateFolder = 106;    // "Failed to create directory "%s""
 
 std::wstring LocatorText(unsigned int id);
-// Takes the table back from the resource manager (the library's unload).
-void ReleaseLocatorTexts();
-// The module-wide texts of the locator: made at load, given back at unload
-// after the factory has left the platform.
+// The module-wide texts of the locator: made at load, given back with the
+// string table at unload, after the factory has left the platform.
 void MakeLocatorStatics();
 void ReleaseLocatorStatics();
+// The method name, and the display name and description that the first
+// locator made fills.
+MethodTexts& LocatorMethodTexts();
 std::wstring LocatorText(unsigned int id, const std::wstring& insert);
 
 }  // namespace Tarn

@@ -3,9 +3,11 @@
 
 #include <string>
 
-namespace Tarn::detail {
+namespace Tarn {
+class ModuleStrings;
+}
 
-class EvaluatorStrings;
+namespace Tarn::detail {
 
 namespace InvEvalText {
 constexpr unsigned int kDisplayName = 101;
@@ -35,7 +37,7 @@ constexpr unsigned int kNameExists = 403;
 extern const unsigned int kPredefinedIds[34];
 }  // namespace InvEvalText
 
-EvaluatorStrings& InvEvalStrings();
+ModuleStrings& InvEvalStrings();
 inline constexpr const wchar_t* kInvEvalStreamError = L"InvEvalExtraction";
 inline constexpr const wchar_t* kSubFieldMissing = L"GetSubFieldByName: specified SubField name dows not exist";
 

@@ -1,9 +1,11 @@
 // The OCR voting evaluator's string table: the ids the code asks for.
 #pragma once
 
-namespace Tarn::detail {
+namespace Tarn {
+class ModuleStrings;
+}
 
-class EvaluatorStrings;
+namespace Tarn::detail {
 
 namespace OCRVotingText {
 constexpr unsigned int kDisplayName = 101;
@@ -12,7 +14,7 @@ constexpr unsigned int kLocatorMissing = 106;
 constexpr unsigned int kFieldMissing = 107;
 }  // namespace OCRVotingText
 
-EvaluatorStrings& OCRVotingStrings();
+ModuleStrings& OCRVotingStrings();
 inline constexpr const wchar_t* kOCRVotingStreamError = L"OCR Voting Evaluator";
 
 }  // namespace Tarn::detail

@@ -2,9 +2,11 @@
 // code asks for.
 #pragma once
 
-namespace Tarn::detail {
+namespace Tarn {
+class ModuleStrings;
+}
 
-class EvaluatorStrings;
+namespace Tarn::detail {
 
 namespace StdEvalText {
 constexpr unsigned int kStdDisplayName = 101;
@@ -20,6 +22,6 @@ constexpr unsigned int kSubFieldGone = 110;
 constexpr unsigned int kInputBelowEvaluator = 111;
 }  // namespace StdEvalText
 
-EvaluatorStrings& StdEvalStrings();
+ModuleStrings& StdEvalStrings();
 
 }  // namespace Tarn::detail

@@ -1,22 +1,21 @@
-// What the evaluator plug-ins share: their string tables and resource
-// managers, bounded message formatting, the lookups of input fields and of
-// the evaluator's class, the preparation of the result field, the ranking
-// of candidates, the bounds that definition streams are read under, object
-// creation and registration.
+// What the evaluator plug-ins share: bounded message formatting, the
+// lookups of input fields and of the evaluator's class, the preparation of
+// the result field, the ranking of candidates, the bounds that definition
+// streams are read under, object creation and registration. Their string
+// tables are ModuleStrings (tarn/ModuleStrings.h).
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "tarn/Exceptions.h"
 #include "tarn/ExtractionMethodFactoryPlatform.h"
 #include "tarn/FactoryEntries.h"
-#include "tarn/ResMgr.h"
+#include "tarn/ModuleStrings.h"
 #include "tarn/XDocField.h"
 
 namespace Tarn {
@@ -26,38 +25,6 @@ class ExtractionMethod;
 class XDocument;
 
 namespace detail {
-
-// A plug-in's string table and the resource manager bound to it. Attach
-// registers the table under the module that holds `anchor` (an address in
-// the plug-in) and binds the manager; it runs when the plug-in is loaded.
-// The manager and the kept texts (Cached, Kept) live until Detach, which
-// runs when the plug-in is unloaded, after its factories are removed: so a
-// host unloading the plug-in at exit still finds the names it removes the
-// factories by, and an unloaded plug-in leaves nothing behind.
-class EvaluatorStrings {
- public:
-  constexpr EvaluatorStrings(const ResString* table, size_t count) : m_table(table), m_count(count) {}
-  void Attach(const void* anchor);
-  void Detach();
-  const ResMgr& Manager();
-  std::wstring Get(unsigned int id);
-  // The text of the id, read once and then kept for every caller.
-  const std::wstring& Cached(std::wstring*& slot, unsigned int id);
-  // A fixed text, kept as a string for every caller.
-  const std::wstring& Kept(std::wstring*& slot, const wchar_t* text);
-
- private:
-  const std::wstring& Keep(std::wstring*& slot, std::wstring text);
-
-  static constexpr size_t kMaxKept = 8;
-  std::mutex m_mutex;  // the kept texts are made on first use, from any thread
-  const ResString* m_table;
-  size_t m_count;
-  void* m_module = nullptr;
-  ResMgr* m_manager = nullptr;
-  std::wstring** m_kept[kMaxKept] = {};
-  size_t m_keptCount = 0;
-};
 
 // Formats with the system's format conventions into a buffer of `capacity`
 // wide characters (terminator included): a longer text is cut.

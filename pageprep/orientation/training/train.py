@@ -1,10 +1,15 @@
 """Makes the seven built-in orientation models.
 
-    /usr/bin/python3 pageprep/orientation/training/train.py build/bin/orientation_tool [--out DIR]
+    /usr/bin/python3 pageprep/orientation/training/train.py build/bin/orientation_tool
+        [--pageprep build/bin/pageprep] [--out DIR] [--cache FILE]
 
-(--out writes the blobs and the report to DIR instead of models/ and here.)
+(--out writes the blobs and the report to DIR instead of models/ and here;
+--cache keeps the patches in FILE and reads them from it on a rerun.)
 
-Pages of every script (material.py) are rendered at 150-600 dpi and cut into
+The training pages take the road pages take in use (road.py): text pages of
+every script (material.py) and, for Latin, documentation pages Debian ships,
+grey at 150-400 dpi with scanner-like skew, blur and noise, made bitonal by
+our own conversion (pageprep, defaults or automatic mode), then cut into
 patches by the stage's own filters and renderer (orientation_tool patches),
 each page in its four quarter turns, labelled with the turns that make it
 upright. The feature model is made, not trained: sixteen 12 x 12 filters
@@ -15,11 +20,13 @@ rule matches turning the patch. Each script classifier is trained in the
 engine's integer parametrisation (weights are the 16-bit values, each sum is
 scaled by 2^-(shift A + shift B), rounded weights in the forward pass with
 straight-through gradients, clamped so that no 32-bit sum can wrap), on its
-own script's patches in all four turns and on other scripts' patches with
-all four targets 0, so that it stays silent on foreign text. Fixed seeds,
-one thread: a rerun writes the same blobs. The held-out fonts give the
-figures of report.md (integer forward pass, two averaged evaluations as the
-stage runs them, and the float model for comparison).
+own script's patches in all four turns and on other scripts' patches of the
+same road with all four targets 0, so that it stays silent on foreign text.
+Fixed seeds per page and per model, one thread per process, results taken
+in page order: a rerun writes the same blobs, in any number of processes.
+The held-out fonts give the figures of report.md (integer forward pass, two
+averaged evaluations as the stage runs them, and the float model for
+comparison).
 """
 import os
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "PbmPage.h"
+#include "SamePixels.h"
 #include "pageprep/AttributeStore.h"
 #include "pageprep/ImageRecord.h"
 #include "pageprep/OrientationModule.h"
@@ -25,16 +26,7 @@ namespace {
 const std::string kFolder = ORIENTATION_TEST_FOLDER;
 
 using orientation_tool::read_pbm;
-
-bool same_pixels(const image_record& a, const image_record& b) {
-  if (a.width != b.width || a.height != b.height || a.bits_per_pixel != b.bits_per_pixel) return false;
-  const int32_t full = a.width / 8, rest = a.width % 8;
-  for (int32_t y = 0; y < a.height; ++y) {
-    if (std::memcmp(a.rows[y], b.rows[y], static_cast<size_t>(full)) != 0) return false;
-    if (rest && ((a.rows[y][full] ^ b.rows[y][full]) & (0xFF00 >> rest) & 0xFF)) return false;
-  }
-  return true;
-}
+using orientation_test::same_pixels;
 
 class Page {
  public:

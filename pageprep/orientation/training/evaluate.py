@@ -9,6 +9,7 @@ detect); a page is right when the reported turns make it upright. Latin is
 also run white on black. Prints one line per set; with --report the lines
 are appended to report.md.
 """
+import concurrent.futures
 import random
 import subprocess
 import tempfile
@@ -62,8 +63,13 @@ def main():
     tool, pages, models = args.tool, args.pages, args.models
     lines = []
     sets = [(s, False) for s in material.SCRIPTS] + [("latin", True)]
-    for i, (script, invert) in enumerate(sets):
-        right, total, wrong = run_set(tool, script, pages, 500 + i, invert, models)
+    # The sets in four processes; each has its own seed, so the figures do
+    # not depend on the order they finish in.
+    with concurrent.futures.ProcessPoolExecutor(4) as pool:
+        results = list(pool.map(run_set, [tool] * len(sets), [s for s, _ in sets], [pages] * len(sets),
+                                [500 + i for i in range(len(sets))], [inv for _, inv in sets],
+                                [models] * len(sets)))
+    for (script, invert), (right, total, wrong) in zip(sets, results):
         lines.append("- %s%s: %d of %d pages upright (%.1f %%)" % (
             script, " white on black" if invert else "", right, total, 100.0 * right / total))
         print(lines[-1], wrong[:5], flush=True)

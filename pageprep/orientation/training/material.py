@@ -46,6 +46,19 @@ WESTERN_TRAIN = [TT / "dejavu/DejaVuSans.ttf", TT / "dejavu/DejaVuSans-Bold.ttf"
 WESTERN_HELD = [TT / "liberation2/LiberationSerif-Regular.ttf", TT / "liberation2/LiberationSerif-Bold.ttf",
                 TT / "liberation2/LiberationSerif-Italic.ttf", TT / "dejavu/DejaVuSerifCondensed.ttf",
                 TT / "dejavu/DejaVuSerifCondensed-Italic.ttf"]
+# More faces for the road's training pages (train.py): serif, sans and
+# monospace families documents are set in. Noto Sans and Serif carry Cyrillic
+# and Greek; the others are for Latin text only.
+URW = OT / "urw-base35"
+WESTERN_ROAD = [TT / "noto/NotoSans-Regular.ttf", TT / "noto/NotoSans-Bold.ttf", TT / "noto/NotoSans-Italic.ttf",
+                TT / "noto/NotoSerif-Regular.ttf", TT / "noto/NotoSerif-Bold.ttf", TT / "noto/NotoSerif-Italic.ttf"]
+LATIN_ROAD = [URW / "NimbusRoman-Regular.otf", URW / "NimbusRoman-Bold.otf", URW / "NimbusRoman-Italic.otf",
+              URW / "NimbusSans-Regular.otf", URW / "NimbusSans-Bold.otf", URW / "NimbusSansNarrow-Regular.otf",
+              URW / "NimbusMonoPS-Regular.otf", URW / "NimbusMonoPS-Bold.otf", URW / "C059-Roman.otf",
+              URW / "P052-Roman.otf", URW / "URWBookman-Light.otf", TT / "crosextra/Carlito-Regular.ttf",
+              TT / "crosextra/Carlito-Bold.ttf", TT / "crosextra/Caladea-Regular.ttf",
+              TT / "charis/CharisSIL-Regular.ttf", TT / "gentiumplus/GentiumPlus-Regular.ttf",
+              TT / "lato/Lato-Regular.ttf", TT / "lato/Lato-Bold.ttf"]
 ARABIC_TRAIN = [TT / "noto/NotoSansArabic-Regular.ttf", TT / "noto/NotoSansArabic-Bold.ttf",
                 TT / "noto/NotoKufiArabic-Regular.ttf", TT / "dejavu/DejaVuSans.ttf",
                 TT / "dejavu/DejaVuSans-Bold.ttf"]
@@ -79,6 +92,15 @@ def fonts(script, held):
     files = [CJK_SERIF, CJK_SERIF_BOLD] if held else [CJK_SANS, CJK_SANS_BOLD]
     tags = ["KR"] if script == "korean" else ["JP", "SC"]
     return [(f, face_index(f, t)) for f in files for t in tags]
+
+
+def road_fonts(script):
+    """The training faces of the road's pages: fonts(script, False) and more."""
+    if script == "latin":
+        return fonts(script, False) + [(p, 0) for p in WESTERN_ROAD + LATIN_ROAD]
+    if script in ("cyrillic", "greek"):
+        return fonts(script, False) + [(p, 0) for p in WESTERN_ROAD]
+    return fonts(script, False)
 
 
 def latin_words(held):
@@ -123,8 +145,9 @@ class TextSource:
         return ("" if cjk and self.rng.random() < 0.5 else " ").join(out)
 
 
-def render_page(script, font, dpi, rng, held=False, width_in=5.0, height_in=3.5, pt_range=(8, 14)):
-    """A page as a boolean array (True = ink)."""
+def render_text(script, font, dpi, rng, held=False, width_in=5.0, height_in=3.5, pt_range=(8, 14)):
+    """Lines of text at one size in one font, upright and clean: a grey PIL
+    image (255 = paper)."""
     pt = rng.uniform(*pt_range)
     size = max(8, int(pt * dpi / 72))
     path, index = font
@@ -146,6 +169,13 @@ def render_page(script, font, dpi, rng, held=False, width_in=5.0, height_in=3.5,
         else:
             d.text((margin, y), text, font=face, fill=0)
         y += int(size * rng.uniform(1.4, 2.0))
+    return img
+
+
+def render_page(script, font, dpi, rng, held=False, width_in=5.0, height_in=3.5, pt_range=(8, 14)):
+    """A page as a boolean array (True = ink): the text slightly skewed,
+    with pixel noise, cut at a fixed grey level."""
+    img = render_text(script, font, dpi, rng, held, width_in, height_in, pt_range)
     img = img.rotate(rng.uniform(-1.5, 1.5), resample=Image.BILINEAR, fillcolor=255)
     a = np.asarray(img, np.int16)
     nrng = np.random.default_rng(rng.randrange(1 << 30))

@@ -1,37 +1,40 @@
-"""Orientation of real pages: the LaTeX base documentation (texlive-latex-base-doc)
-rendered with pdftoppm (poppler-utils) at 200 and 300 dpi, 1 bit, each page in
-one of the four quarter turns, decided by the stage (orientation_tool detect)
-and by tesseract's OSD (tesseract-ocr, tesseract-ocr-osd: "--psm 0") on the
-same page files.
+"""Orientation of real pages, through the whole road: documentation PDFs of
+packages the training never read (road.EVALUATION_PDFS) rendered grey by
+pdftoppm, each page skewed by up to a degree and fed in all four quarter
+turns to `pageprep --ops "_DoBinarization_ _Do90DegreeRotation_4"`, beside
+tesseract's OSD (tesseract-ocr, tesseract-ocr-osd: "--psm 0") on the same
+grey page files.
 
-    /usr/bin/python3 real_pages.py build/bin/orientation_tool [PAGES_PER_DPI] [--no-tesseract]
+    /usr/bin/python3 real_pages.py build/bin/orientation_tool [PAGES_PER_DPI] [--dpi 200,300]
+        [--no-tesseract] [--models DIR] [--report] [--keep DIR] [--training-documents]
 
-Pages whose text is too sparse for either to decide count as wrong for both.
+A result is right when pageprep's page comes out as the upright page's own
+bitonal conversion (the best match of its four quarter turns). The page
+turned back is then decided again by `orientation_tool detect` (with --models
+DIR, the blobs of DIR) for the script model that won; without --models the
+two must agree. Pages whose ink covers less than road.MIN_INK_SHARE of the
+upright conversion are skipped. Prints per resolution the pages upright, the
+upright inputs turned, and the winning models; --report appends the figures
+to report.md; --keep DIR keeps the upright conversions (G4 TIFF) in DIR.
 """
 import concurrent.futures
+import random
 import re
+import shutil
 import subprocess
 import tempfile
+from collections import Counter
 from pathlib import Path
 
 import numpy as np
 
 import material
+import road
 
-DOCS = Path("/usr/share/doc/texlive-doc/latex/base")
-
-
-def read_pbm(path):
-    data = Path(path).read_bytes()
-    m = re.match(rb"P4\s+(\d+)\s+(\d+)\s", data)
-    w, h = int(m.group(1)), int(m.group(2))
-    bits = np.unpackbits(np.frombuffer(data[m.end():], np.uint8).reshape(h, -1), axis=1)[:, :w]
-    return bits.astype(bool)
-
-
-def write_pbm(path, ink):
-    h, w = ink.shape
-    Path(path).write_bytes(b"P4\n%d %d\n" % (w, h) + np.packbits(ink, axis=1).tobytes())
+HERE = Path(__file__).resolve().parent
+SLOTS = ["none", "latin", "chinese_japanese", "korean", "cyrillic", "greek", "arabic"]
+ROTATION_OPS = "_DoBinarization_ _Do90DegreeRotation_4"
+MAX_SKEW_DEGREES = 1.0
 
 
 def tesseract_turns(path):
@@ -46,60 +49,160 @@ def tesseract_turns(path):
     return ((360 - int(m.group(1))) // 90) % 4
 
 
+def detect(tool, pbm, dpi, models):
+    cmd = [str(tool), "detect", "--dpi", str(dpi)] + (["--models", str(models)] if models else []) + [str(pbm)]
+    parts = subprocess.run(cmd, capture_output=True, text=True).stdout.split()
+    return (int(parts[1]), int(parts[3])) if len(parts) > 3 and parts[1] != "error" else (-1, 0)
+
+
+def write_pbm(path, ink):
+    path.write_bytes(b"P4\n%d %d\n" % (ink.shape[1], ink.shape[0]) + np.packbits(ink, axis=1).tobytes())
+    return path
+
+
+def turn_found(result, upright):
+    """e such that np.rot90(result, e) is the upright conversion (best
+    agreement of ink among the turns of matching shape), or -1."""
+    best, best_e = -1.0, -1
+    for e in range(4):
+        r = np.rot90(result, e)
+        if r.shape != upright.shape:
+            continue
+        both = np.count_nonzero(r & upright)
+        either = np.count_nonzero(r | upright)
+        score = both / max(either, 1)
+        if score > best:
+            best, best_e = score, e
+    return best_e
+
+
+def page_job(job):
+    """One upright page in its four turns: None when too sparse, else a list
+    of (truth k, ours right, slot, tesseract right, detect agrees, page name)."""
+    tool, pageprep, tmp, pdf, page, dpi, seed, models, with_tesseract, keep = job
+    rng = random.Random(seed)
+    work = Path(tmp) / ("%s_%d_%d" % (Path(pdf).name.replace(" ", "_"), page, dpi))
+    work.mkdir()
+    try:
+        grey = road.pdf_page_grey(road.plain_pdf(pdf, work), page, dpi, work)
+        grey = road.scan(grey, dpi, rng, MAX_SKEW_DEGREES, blur=(0.0, 0.0), noise=(0.0, 0.0))
+        upright_png = work / "upright.png"
+        road.write_grey_png(upright_png, grey, dpi)
+        upright_tif = road.run_pageprep(pageprep, road.MODES["default"], [upright_png], work / "plain")[0]
+        upright = road.read_bitonal(upright_tif)
+        if upright.mean() < road.MIN_INK_SHARE:
+            return None
+        if keep:
+            shutil.copy(upright_tif, Path(keep) / (work.name + ".tif"))
+        inputs = []
+        for k in range(4):
+            path = work / ("turned%d.png" % k)
+            road.write_grey_png(path, np.ascontiguousarray(np.rot90(grey, -k)), dpi)
+            inputs.append(path)
+        rows = []
+        if models:
+            # Trial models: the turned pages' own conversions decided by
+            # orientation_tool with the blobs of DIR (pageprep holds the
+            # built-in ones).
+            outs = road.run_pageprep(pageprep, road.MODES["default"], inputs, work / "turned")
+            for k, (inp, out) in enumerate(zip(inputs, outs)):
+                orientation, slot = detect(tool, write_pbm(work / "seen.pbm", road.read_bitonal(out)), dpi, models)
+                rows.append((k, orientation == k, slot, tesseract_turns(inp) == k if with_tesseract else False, True,
+                             work.name))
+            return rows
+        outs = road.run_pageprep(pageprep, ROTATION_OPS, inputs, work / "turned")
+        for k, (inp, out) in enumerate(zip(inputs, outs)):
+            e = turn_found(road.read_bitonal(out), upright) if out is not None else -1
+            slot, agrees = 0, False
+            if e >= 0:
+                # The stage's own input: the result turned back by the turns it applied.
+                applied = (k - e) % 4
+                seen = np.ascontiguousarray(np.rot90(road.read_bitonal(out), e - k))
+                orientation, slot = detect(tool, write_pbm(work / "seen.pbm", seen), dpi, None)
+                agrees = orientation == applied
+            theirs = tesseract_turns(inp) == k if with_tesseract else False
+            rows.append((k, e == 0, slot, theirs, agrees, work.name))
+        return rows
+    finally:
+        shutil.rmtree(work)
+
+
+def candidate_pages(count, documents):
+    """(document, page) pairs of the documents, documents in turn and each
+    document's pages spread evenly, about twice count of them."""
+    per_doc = []
+    with tempfile.TemporaryDirectory() as tmp:
+        for pdf in documents:
+            n = road.pdf_page_count(road.plain_pdf(pdf, tmp))
+            per_doc.append([(pdf, p) for p in range(2, n + 1)])
+    want = 2 * count // len(per_doc) + 1
+    spread = [doc[::max(1, len(doc) // want)][:want] for doc in per_doc]
+    out = []
+    for i in range(max(len(s) for s in spread)):
+        out += [s[i] for s in spread if i < len(s)]
+    return out
+
+
 def main():
     parser = material.command_line(__doc__)
-    parser.add_argument("per_dpi", metavar="PAGES_PER_DPI", type=int, nargs="?", default=60,
-                        help="pages per resolution (default 60)")
-    parser.add_argument("--no-tesseract", action="store_true", help="leave the comparison with tesseract out")
+    parser.add_argument("pages_per_dpi", nargs="?", type=int, default=100, metavar="PAGES_PER_DPI",
+                        help="upright pages per resolution (default 100)")
+    parser.add_argument("--pageprep", metavar="PROGRAM", help="the pageprep program (default: beside the tool)")
+    parser.add_argument("--dpi", default="200,300", help="the resolutions, comma-separated (default 200,300)")
+    parser.add_argument("--models", metavar="DIR", help="decide with the blobs of DIR instead of the built-in ones")
+    parser.add_argument("--keep", metavar="DIR", help="keep the upright conversions (G4 TIFF) in DIR")
+    parser.add_argument("--no-tesseract", action="store_true", help="leave tesseract's OSD out")
+    parser.add_argument("--report", action="store_true", help="append the figures to report.md")
+    parser.add_argument("--training-documents", action="store_true",
+                        help="the training's own documents instead (to see what the material teaches)")
     args = parser.parse_args()
-    tool, per_dpi, with_tesseract = args.tool, args.per_dpi, not args.no_tesseract
-    pdfs = sorted(DOCS.glob("*.pdf"))
-    ours = theirs = total = 0
-    misses = []
-    with tempfile.TemporaryDirectory() as tmp:
-        for dpi in (200, 300):
-            files, truth = [], []
-            n = 0
-            for pdf in pdfs:
-                if n >= per_dpi:
-                    break
-                # Pages 2 and 3 of every document (the first is often a title).
-                subprocess.run(["pdftoppm", "-mono", "-r", str(dpi), "-f", "2", "-l", "3", str(pdf),
-                                str(Path(tmp) / ("%s_%d" % (pdf.stem, dpi)))], check=False)
-                for page in sorted(Path(tmp).glob("%s_%d-*.pbm" % (pdf.stem, dpi))):
-                    if n >= per_dpi:
-                        break
-                    ink = read_pbm(page)
-                    if ink.mean() < 0.005:
-                        page.unlink()
-                        continue
-                    k = n % 4
-                    turned = Path(tmp) / ("t_%s" % page.name)
-                    write_pbm(turned, np.ascontiguousarray(np.rot90(ink, k=-k)))
-                    page.unlink()
-                    files.append(turned)
-                    truth.append(k)
-                    n += 1
-            out = subprocess.run([str(tool), "detect", "--dpi", str(dpi)] + [str(f) for f in files],
-                                 capture_output=True, text=True).stdout.split("\n")
-            ours_k = [int(line.split()[1]) if len(line.split()) > 2 and line.split()[1] != "error" else -1
-                      for line in out[:len(files)]]
+    tool = args.tool
+    pageprep = Path(args.pageprep or tool.parent / "pageprep").resolve()
+    per_dpi = args.pages_per_dpi
+    dpis = [int(d) for d in args.dpi.split(",")]
+    models = Path(args.models).resolve() if args.models else None
+    keep = args.keep
+    with_tesseract = not args.no_tesseract
+    lines = []
+    # --training-documents: the training's own documents instead (to see
+    # what the training material teaches, not for the figures).
+    documents = road.TRAINING_PDFS if args.training_documents else road.EVALUATION_PDFS
+    candidates = candidate_pages(per_dpi, documents)
+    with tempfile.TemporaryDirectory() as tmp, concurrent.futures.ProcessPoolExecutor(4) as pool:
+        for dpi in dpis:
+            jobs = [(tool, pageprep, tmp, pdf, page, dpi, 4300 + i, models, with_tesseract, keep)
+                    for i, (pdf, page) in enumerate(candidates)]
+            rows, used, start = [], 0, 0
+            # Pages are taken in candidate order until per_dpi of them had ink enough.
+            while used < per_dpi and start < len(jobs):
+                chunk = jobs[start:start + per_dpi - used]
+                start += len(chunk)
+                for result in pool.map(page_job, chunk):
+                    if result is not None:
+                        used += 1
+                        rows += result
+            ours = sum(r[1] for r in rows)
+            turned_upright = sum(1 for r in rows if r[0] == 0 and not r[1])
+            theirs = sum(r[3] for r in rows)
+            disagree = sum(1 for r in rows if not r[4])
+            wins = Counter(SLOTS[r[2]] for r in rows)
+            wrong = Counter(SLOTS[r[2]] for r in rows if not r[1])
+            line = ("- %d dpi: %d upright pages, %d inputs; ours %d upright (%.1f %%), upright inputs turned %d; "
+                    "won by %s; wrong by %s" % (
+                        dpi, used, len(rows), ours, 100.0 * ours / max(len(rows), 1), turned_upright,
+                        dict(sorted(wins.items())), dict(sorted(wrong.items())) or "none"))
             if with_tesseract:
-                with concurrent.futures.ThreadPoolExecutor(4) as pool:
-                    theirs_k = list(pool.map(tesseract_turns, files))
-            else:
-                theirs_k = [None] * len(files)
-            for f, k, o, t in zip(files, truth, ours_k, theirs_k):
-                total += 1
-                ours += o == k
-                theirs += t == k
-                if o != k:
-                    misses.append((f.name, k, o, t))
-    print("pages: %d (200 and 300 dpi, four orientations)" % total)
-    print("ours upright: %d (%.1f %%)" % (ours, 100.0 * ours / total))
-    if with_tesseract:
-        print("tesseract OSD upright: %d (%.1f %%)" % (theirs, 100.0 * theirs / total))
-    print("our misses (file, truth, ours, tesseract):", misses[:20])
+                line += "; tesseract --psm 0 %d upright (%.1f %%)" % (theirs, 100.0 * theirs / max(len(rows), 1))
+            if disagree and not models:
+                line += "; orientation_tool detect differs on %d" % disagree
+            lines.append(line)
+            print(line, flush=True)
+            print("  wrong (page, turns, model):", [(r[5], r[0], SLOTS[r[2]]) for r in rows if not r[1]], flush=True)
+    if args.report:
+        with open(HERE / "report.md", "a") as out:
+            out.write("\nReal pages (`real_pages.py`, documents no training read, grey through `pageprep` with "
+                      "`%s`, four quarter turns, skew up to %g degree):\n\n" % (ROTATION_OPS, MAX_SKEW_DEGREES) +
+                      "\n".join(lines) + "\n")
 
 
 if __name__ == "__main__":

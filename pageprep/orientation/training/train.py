@@ -1,10 +1,15 @@
 """Makes the seven built-in orientation models.
 
-    /usr/bin/python3 pageprep/orientation/training/train.py build/bin/orientation_tool [--out DIR]
+    /usr/bin/python3 pageprep/orientation/training/train.py build/bin/orientation_tool
+        [--pageprep build/bin/pageprep] [--out DIR] [--cache FILE]
 
-(--out writes the blobs and the report to DIR instead of models/ and here.)
+(--out writes the blobs and the report to DIR instead of models/ and here;
+--cache keeps the patches in FILE and reads them from it on a rerun.)
 
-Pages of every script (material.py) are rendered at 150-600 dpi and cut into
+The training pages take the road pages take in use (road.py): text pages of
+every script (material.py) and, for Latin, documentation pages Debian ships,
+grey at 150-400 dpi with scanner-like skew, blur and noise, made bitonal by
+our own conversion (pageprep, defaults or automatic mode), then cut into
 patches by the stage's own filters and renderer (orientation_tool patches),
 each page in its four quarter turns, labelled with the turns that make it
 upright. The feature model is made, not trained: sixteen 12 x 12 filters
@@ -15,18 +20,23 @@ rule matches turning the patch. Each script classifier is trained in the
 engine's integer parametrisation (weights are the 16-bit values, each sum is
 scaled by 2^-(shift A + shift B), rounded weights in the forward pass with
 straight-through gradients, clamped so that no 32-bit sum can wrap), on its
-own script's patches in all four turns and on other scripts' patches with
-all four targets 0, so that it stays silent on foreign text. Fixed seeds,
-one thread: a rerun writes the same blobs. The held-out fonts give the
-figures of report.md (integer forward pass, two averaged evaluations as the
-stage runs them, and the float model for comparison).
+own script's patches in all four turns and on other scripts' patches of the
+same road with all four targets 0, so that it stays silent on foreign text.
+Fixed seeds per page and per model, one thread per process, results taken
+in page order: a rerun writes the same blobs, in any number of processes.
+The held-out fonts give the figures of report.md (integer forward pass, two
+averaged evaluations as the stage runs them, and the float model for
+comparison).
 """
 import os
 
 os.environ.setdefault("OMP_NUM_THREADS", "1")
 os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
 
+import concurrent.futures  # noqa: E402
+import multiprocessing  # noqa: E402
 import random  # noqa: E402
+import shutil  # noqa: E402
 import subprocess  # noqa: E402
 import tempfile  # noqa: E402
 import time  # noqa: E402
@@ -36,20 +46,33 @@ import numpy as np  # noqa: E402
 
 import material  # noqa: E402
 import netblobs  # noqa: E402
+import road  # noqa: E402
 
 HERE = Path(__file__).resolve().parent
 MODELS = HERE.parent / "models"
 SHIFT_B = (9, 10, 10)
 RECORDS = netblobs.classifier_records(SHIFT_B)
 LOCAL_LIMIT, HIDDEN_LIMIT = 8000, 6000
-TRAIN_DPIS = (150, 200, 300, 400, 600)
-PAGES_PER_SCRIPT, HELD_PAGES_PER_SCRIPT = 14, 4
-# Arabic words are joined letters: fewer components pass the filters a page.
-EXTRA_PAGES = {"arabic": 30, "latin": 12, "cyrillic": 4, "greek": 4}
+# The resolutions pages are scanned at; the road's pages cycle through them.
+TRAIN_DPIS = (150, 200, 300, 400)
+HELD_DPIS = (200, 300)
+# Text pages (material.py) per script, through the road; Arabic words are
+# joined letters, so fewer components pass the filters a page.
+TEXT_PAGES = {"latin": 32, "chinese_japanese": 28, "korean": 28, "cyrillic": 28, "greek": 28, "arabic": 64}
+# Documentation pages (road.TRAINING_PDFS) for Latin, the script of most
+# pages the stage sees.
+PDF_PAGES = 64
+HELD_PAGES_PER_SCRIPT = 4
 PATCHES_PER_PAGE = 700
+# Share of foreign patches in a script model's training, per own patch:
+# Latin text, which every model meets most, and each other script.
+FOREIGN_LATIN_SHARE, FOREIGN_OTHER_SHARE = 1.0, 1.0
+WORKERS = 4
 
 
-def cut(tool, ink, dpi, workdir, name, rng):
+def cut(tool, ink, dpi, workdir, name, seed):
+    """The stage's patches of a page in its four quarter turns, at most
+    PATCHES_PER_PAGE a turn (a seeded pick, kept in page order)."""
     pbm, out = workdir / (name + ".pbm"), workdir / (name + ".bin")
     material.write_pbm(pbm, ink)
     subprocess.run([str(tool), "patches", "--dpi", str(dpi), str(pbm), str(out)], check=True)
@@ -57,25 +80,98 @@ def cut(tool, ink, dpi, workdir, name, rng):
     pbm.unlink()
     out.unlink()
     if len(raw) > 4 * PATCHES_PER_PAGE:
-        pick = np.random.default_rng(rng.randrange(1 << 30)).permutation(len(raw))[:4 * PATCHES_PER_PAGE]
+        pick = np.random.default_rng(seed).permutation(len(raw))[:4 * PATCHES_PER_PAGE]
         raw = raw[np.sort(pick)]
     return raw
 
 
-def collect(tool, workdir, held, seed):
+def pdf_pages():
+    """(document, page) of the training documents, the pages of each spread
+    evenly and the documents taken in turn, PDF_PAGES in all."""
+    per_doc = []
+    with tempfile.TemporaryDirectory() as tmp:
+        for pdf in road.TRAINING_PDFS:
+            n = road.pdf_page_count(road.plain_pdf(pdf, tmp))
+            per_doc.append([(pdf, p) for p in range(2, n + 1)])
+    out, i = [], 0
+    while len(out) < PDF_PAGES:
+        doc = per_doc[i % len(per_doc)]
+        k = i // len(per_doc)
+        step = max(1, len(doc) // (PDF_PAGES // len(per_doc) + 1))
+        if k * step < len(doc):
+            out.append(doc[(k * step + i) % len(doc)])
+        i += 1
+    return out
+
+
+def road_page(job):
+    """One training page through the road: its patches (n x 578 bytes)."""
+    tool, pageprep, tmp, script, index, dpi, source, seed = job
     rng = random.Random(seed)
+    work = Path(tmp) / ("%s_%d" % (script, index))
+    work.mkdir()
+    if source is None:
+        fonts = material.road_fonts(script)
+        grey = np.asarray(material.render_text(script, fonts[index % len(fonts)], dpi, rng), np.uint8)
+        skew = 1.5
+    else:
+        grey = road.pdf_page_grey(road.plain_pdf(source[0], work), source[1], dpi, work)
+        skew = 1.0
+    grey = road.scan(grey, dpi, rng, skew)
+    mode = ("default", "auto")[index % 2]
+    ink = road.binarize(pageprep, [grey], dpi, mode, work, "page")[0]
+    raw = cut(tool, ink, dpi, work, "page", rng.randrange(1 << 30)) if ink is not None else \
+        np.zeros((0, 578), np.uint8)
+    shutil.rmtree(work)
+    return raw
+
+
+def held_page(job):
+    """One held-out page (held-out fonts and texts, thresholded as before)."""
+    tool, tmp, script, index, seed = job
+    rng = random.Random(seed)
+    work = Path(tmp) / ("held_%s_%d" % (script, index))
+    work.mkdir()
+    dpi = HELD_DPIS[index % 2]
+    fonts = material.fonts(script, True)
+    ink = material.render_page(script, fonts[index % len(fonts)], dpi, rng, True)
+    raw = cut(tool, ink, dpi, work, "page", rng.randrange(1 << 30))
+    shutil.rmtree(work)
+    return raw
+
+
+def page_seed(seed, script, index):
+    return seed * 1000003 + material.SCRIPTS.index(script) * 10007 + index
+
+
+def by_script(jobs, results):
     data = {}
     for script in material.SCRIPTS:
-        fonts = material.fonts(script, held)
-        parts = []
-        for p in range(HELD_PAGES_PER_SCRIPT if held else PAGES_PER_SCRIPT + EXTRA_PAGES.get(script, 0)):
-            dpi = (200, 300)[p % 2] if held else TRAIN_DPIS[p % len(TRAIN_DPIS)]
-            ink = material.render_page(script, fonts[p % len(fonts)], dpi, rng, held)
-            parts.append(cut(tool, ink, dpi, workdir, "%s%d" % (script, p), rng))
-        raw = np.concatenate(parts)
+        raw = np.concatenate([r for j, r in zip(jobs, results) if j[0] == script])
         data[script] = (raw[:, 0].astype(np.int64), raw[:, 1].astype(np.int64), raw[:, 2:])
-        print("%s %s: %d patches" % ("held-out" if held else "training", script, len(raw)), flush=True)
     return data
+
+
+def collect(tool, pageprep, tmp, pool):
+    """Training patches per script: (labels, complex flags, fields)."""
+    jobs = []
+    for script in material.SCRIPTS:
+        for p in range(TEXT_PAGES[script]):
+            jobs.append((script, p, TRAIN_DPIS[p % len(TRAIN_DPIS)], None))
+    for p, source in enumerate(pdf_pages()):
+        jobs.append(("latin", TEXT_PAGES["latin"] + p, TRAIN_DPIS[p % len(TRAIN_DPIS)], source))
+    results = list(pool.map(road_page, [(tool, pageprep, tmp, s, i, d, src, page_seed(1901, s, i))
+                                        for s, i, d, src in jobs]))
+    data = by_script(jobs, results)
+    for script in material.SCRIPTS:
+        print("training %s: %d patches" % (script, len(data[script][0])), flush=True)
+    return data
+
+
+def collect_held(tool, tmp, pool):
+    jobs = [(s, p) for s in material.SCRIPTS for p in range(HELD_PAGES_PER_SCRIPT)]
+    results = list(pool.map(held_page, [(tool, tmp, s, p, page_seed(1902, s, p)) for s, p in jobs]))
+    return by_script(jobs, results)
 
 
 # --- feature model -----------------------------------------------------------
@@ -229,46 +325,91 @@ THRESHOLDS = {"latin": 57, "chinese_japanese": 77, "korean": 57, "cyrillic": 57,
 COMPLEX_MODELS = {"chinese_japanese", "korean"}
 
 
+# The --cache file, or None.
+CACHE = None
+
+
+def gather(tool, pageprep):
+    """Training and held-out patches; with --cache FILE they are kept in
+    FILE and read from it on the next run (for trying training settings)."""
+    cache = CACHE
+    if cache and Path(cache).exists():
+        z = np.load(cache)
+        return tuple({s: (z["%s_%s_l" % (part, s)], z["%s_%s_c" % (part, s)], z["%s_%s_f" % (part, s)])
+                      for s in material.SCRIPTS} for part in ("train", "held"))
+    with tempfile.TemporaryDirectory() as tmp, concurrent.futures.ProcessPoolExecutor(WORKERS) as pool:
+        train = collect(tool, pageprep, tmp, pool)
+        held = collect_held(tool, tmp, pool)
+    if cache:
+        np.savez(cache, **{"%s_%s_%s" % (part, s, k): d[s][i] for part, d in (("train", train), ("held", held))
+                           for s in material.SCRIPTS for i, k in enumerate("lcf")})
+    return train, held
+
+
+# Features of every script's training patches, set before the training
+# processes start (they inherit it).
+FEATS = {}
+
+
+def training_set(si):
+    """A script model's training patches: its own script in all turns, and
+    foreign text (labels -1) drawn from the other scripts' road patches."""
+    script = material.SCRIPTS[si]
+    labels, complex_flag = FEATS[script][1], FEATS[script][2]
+    keep = np.ones(len(labels), bool) if script in COMPLEX_MODELS else complex_flag == 0
+    own_f, own_l = FEATS[script][0][keep], labels[keep]
+    rng = np.random.default_rng(77 + si)
+    foreign = []
+    for other in material.SCRIPTS:
+        if other == script:
+            continue
+        o_keep = np.ones(len(FEATS[other][1]), bool) if script in COMPLEX_MODELS else FEATS[other][2] == 0
+        fo = FEATS[other][0][o_keep]
+        share = FOREIGN_LATIN_SHARE if other == "latin" else FOREIGN_OTHER_SHARE
+        foreign.append(fo[rng.permutation(len(fo))[:int(len(own_f) * share)]])
+    foreign = np.concatenate(foreign)
+    return np.concatenate([own_f, foreign]), np.concatenate([own_l, -np.ones(len(foreign), np.int64)])
+
+
+def train_script(si):
+    f, lab = training_set(si)
+    weights, params = train_classifier(f, lab, 1000 + si)
+    return len(f), weights, params
+
+
 def main():
     parser = material.command_line(__doc__)
+    parser.add_argument("--pageprep", metavar="PROGRAM",
+                        help="the pageprep program that makes the pages bitonal (default: beside the tool)")
     parser.add_argument("--out", metavar="DIR", help="write the blobs and report.md into DIR (default: the models folder)")
+    parser.add_argument("--cache", metavar="FILE", help="keep the patches in FILE and read them from it on a rerun")
     args = parser.parse_args()
     tool = args.tool
-    global MODELS
+    pageprep = Path(args.pageprep or tool.parent / "pageprep").resolve()
+    global MODELS, CACHE
+    CACHE = args.cache
     if args.out:
         MODELS = Path(args.out).resolve()
     started = time.time()
-    with tempfile.TemporaryDirectory() as tmp:
-        train = collect(tool, Path(tmp), False, 1901)
-        held = collect(tool, Path(tmp), True, 1902)
+    train, held = gather(tool, pageprep)
+    print("material: %.0f s" % (time.time() - started), flush=True)
     all_fields = np.concatenate([train[s][2] for s in material.SCRIPTS])
     all_labels = np.concatenate([train[s][0] for s in material.SCRIPTS])
     filters = feature_filters(all_fields, all_labels)
     MODELS.mkdir(exist_ok=True)
     (MODELS / "features.blob").write_bytes(netblobs.feature_blob(filters))
-    feats = {s: netblobs.window_features(train[s][2], filters) for s in material.SCRIPTS}
+    for s in material.SCRIPTS:
+        FEATS[s] = (netblobs.window_features(train[s][2], filters), train[s][0], train[s][1])
     held_feats = {s: netblobs.window_features(held[s][2], filters) for s in material.SCRIPTS}
+    with concurrent.futures.ProcessPoolExecutor(WORKERS, mp_context=multiprocessing.get_context("fork")) as pool:
+        trained = list(pool.map(train_script, range(len(material.SCRIPTS))))
     report = ["# Orientation model evaluation (written by train.py)", "",
               "Held-out components (fonts not used in training), integer forward pass with the two "
               "averaged evaluations of the stage; float model in brackets.", "",
               "| model | training patches | held-out patches | best score right | voting | votes right |",
               "|---|---|---|---|---|---|"]
     for si, script in enumerate(material.SCRIPTS):
-        labels, complex_flag, _ = train[script]
-        keep = np.ones(len(labels), bool) if script in COMPLEX_MODELS else complex_flag == 0
-        own_f, own_l = feats[script][keep], labels[keep]
-        rng = np.random.default_rng(77 + si)
-        foreign = []
-        for other in material.SCRIPTS:
-            if other == script:
-                continue
-            o_keep = np.ones(len(train[other][0]), bool) if script in COMPLEX_MODELS else train[other][1] == 0
-            fo = feats[other][o_keep]
-            foreign.append(fo[rng.permutation(len(fo))[:len(own_f) // 4]])
-        foreign = np.concatenate(foreign)
-        f = np.concatenate([own_f, foreign])
-        lab = np.concatenate([own_l, -np.ones(len(foreign), np.int64)])
-        weights, params = train_classifier(f, lab, 1000 + si)
+        count, weights, params = trained[si]
         (MODELS / (script + ".blob")).write_bytes(netblobs.classifier_blob(weights, SHIFT_B))
         h_labels, h_complex, _ = held[script]
         h_keep = np.ones(len(h_labels), bool) if script in COMPLEX_MODELS else h_complex == 0
@@ -276,9 +417,9 @@ def main():
         fi = component_figures(netblobs.scores_int(hf, weights, RECORDS), hl, THRESHOLDS[script])
         ff = component_figures(scores_float(hf, params), hl, THRESHOLDS[script])
         report.append("| %s | %d | %d | %.1f %% (%.1f) | %.1f %% (%.1f) | %.1f %% (%.1f) |" % (
-            script, len(f), len(hl), fi[0], ff[0], fi[1], ff[1], fi[2], ff[2]))
-        print(report[-1], "%.0f s" % (time.time() - started), flush=True)
-    report += ["", "run time: %.0f s" % (time.time() - started)]
+            script, count, len(hl), fi[0], ff[0], fi[1], ff[1], fi[2], ff[2]))
+        print(report[-1], flush=True)
+    report += ["", "run time: %.0f s (%d processes)" % (time.time() - started, WORKERS)]
     (MODELS / "report.md" if args.out else HERE / "report.md").write_text("\n".join(report) + "\n")
 
 

@@ -1,0 +1,66 @@
+// Real documentation pages through the orientation stage: pages of Debian
+// documentation PDFs the model training never read, rendered grey by
+// pdftoppm, skewed slightly and made bitonal by our own conversion with its
+// defaults (training/real_pages.py --keep), kept as G4 TIFF in pages/. Each
+// comes back upright from "_Do90DegreeRotation_4" in all four quarter
+// turns. On each, earlier models turned the text sideways or upside down in
+// one of the turns: the Arabic model, which should stay silent on Latin
+// text, cast a few unanimous votes and won the model choice.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+#include "PageImages.h"
+#include "SamePixels.h"
+#include "pageprep/ImageRecord.h"
+#include "pageprep/PagePrepKit.h"
+#include "pageprep/QuarterTurn.h"
+
+namespace {
+
+const std::string kPages = ORIENTATION_REAL_PAGES;
+using orientation_test::same_pixels;
+
+class OrientationRealPages : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override { init_page_prep_kit(nullptr); }
+  void TearDown() override {
+    release_page_prep_kit_image(&out);
+    shutdown_page_prep_kit();
+  }
+  image_record out{};
+  char messages[512] = "";
+};
+
+TEST_P(OrientationRealPages, ComeOutUprightInEveryQuarterTurn) {
+  pageprep_tool::PageList pages;
+  std::string error;
+  ASSERT_TRUE(pageprep_tool::read_pages(kPages + "/" + GetParam(), &pages, &error)) << error;
+  ASSERT_EQ(pages.size(), 1u);
+  const image_record& upright = pages[0];
+  ASSERT_EQ(upright.bits_per_pixel, 1);
+  for (int32_t turns = 0; turns < 4; ++turns) {
+    // Turned so that `turns` quarter turns of the rotation module make it upright.
+    image_record in;
+    init_image_record(&in);
+    ASSERT_EQ(rotate_image_quarter_turns(upright, &in, (4 - turns) % 4), 0);
+    release_page_prep_kit_image(&out);
+    const int32_t r = page_prep_kit("_Do90DegreeRotation_4", messages, sizeof messages, &in, &out, nullptr, nullptr,
+                                    nullptr, nullptr);
+    free_image_record(&in);
+    ASSERT_EQ(r, 0) << messages;
+    EXPECT_TRUE(same_pixels(out, upright)) << GetParam() << " turns " << turns;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, OrientationRealPages, ::testing::Values("gnucobol_p4_300.tif", "nettle_p5_300.tif",
+                                                                   "fontconfig_user_p11_300.tif"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
+
+}  // namespace

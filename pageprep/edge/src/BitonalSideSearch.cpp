@@ -12,6 +12,7 @@
 
 #include "pageprep/BitonalUtils.h"
 #include "pageprep/NumericGeometry.h"
+#include "pageprep/NumericConstants.h"
 
 namespace bitonal {
 namespace {
@@ -590,7 +591,7 @@ void deskewed_bounds_and_corners(double snap_angle, int32_t width, int32_t heigh
     pad_x = 3.0;
     pad_y = 1.0;
   }
-  const double r = skew->angle * 3.141592654 / 180.0;
+  const double r = skew->angle * pageprep::kPagePi / 180.0;
   const double c = std::cos(r), s = std::sin(r);
   double min_x = kFar, max_x = -kFar, min_y = kFar, max_y = -kFar;
   auto extend = [&](int32_t mask, double x, double y) {

@@ -1,6 +1,6 @@
 // The page's sides on a 1-bit image; see BitonalSideSearch.h.
 #include "pageprep/BitonalSideSearch.h"
-#include "pageprep/SmallTabs.h"
+#include "pageprep/SideSearchStages.h"
 
 #include <algorithm>
 #include <array>
@@ -11,8 +11,8 @@
 #include <mutex>
 
 #include "pageprep/BitonalUtils.h"
-#include "pageprep/NumericGeometry.h"
 #include "pageprep/NumericConstants.h"
+#include "pageprep/NumericGeometry.h"
 
 namespace bitonal {
 namespace {
@@ -24,8 +24,6 @@ constexpr int32_t kBend = 3;
 constexpr int32_t kStraight = 11;
 constexpr int32_t kBeyond = 21;
 constexpr int32_t kRemoved = -1;
-constexpr int32_t kFirstGroup = 11;
-constexpr int32_t kLastGroup = 19;
 
 // The tables depend on a run length only through its class: below 1 (every
 // pair matches at once), 1 .. 16 (runs that fit in a byte pair) or above 16
@@ -682,6 +680,27 @@ int32_t step_across_rim(const image_record& image, bool rows, int32_t line, int3
   return edge + direction * run;
 }
 
+/*---------------------------------------------------------------------*
+ *                  The whole search                                   *
+ *---------------------------------------------------------------------*/
+
+namespace {
+
+// The sampling step of the rows and columns: the background's, halved or
+// quartered for a small page, at least 1.
+int32_t bitonal_search_step(const page_detect_settings& s, bool black, int32_t w, int32_t h) {
+  int32_t step = black ? s.step_black_bkg : s.step_white_bkg;
+  const int64_t perimeter = int64_t{w} + h;
+  if (perimeter < s.medium_page_perimeter) {
+    step /= 4;
+  } else if (perimeter < s.large_page_perimeter) {
+    step /= 2;
+  }
+  return std::clamp(step, 1, std::max(1, std::min(w, h)));
+}
+
+}  // namespace
+
 int32_t find_page_sides_bitonal(const image_record& image, const page_detect_settings& given, uint8_t background,
                                 page_skew_result* skew, page_quad* quad, page_edge_state* edges, int32_t rim_reach) {
   const int32_t w = image.width, h = image.height;
@@ -692,51 +711,18 @@ int32_t find_page_sides_bitonal(const image_record& image, const page_detect_set
   const uint8_t b = black ? 0 : 255;
   const int32_t n = black ? s.bw_black_skip : s.bw_white_skip;
   const int32_t min_neighbours = black ? s.min_num_edge_neighbors_black_bkg : s.min_num_edge_neighbors_white_bkg;
-  int32_t step = black ? s.step_black_bkg : s.step_white_bkg;
-  const int64_t perimeter = int64_t{w} + h;
-  if (perimeter < s.medium_page_perimeter) {
-    step /= 4;
-  } else if (perimeter < s.large_page_perimeter) {
-    step /= 2;
-  }
-  step = std::clamp(step, 1, std::max(1, std::min(w, h)));
-  edges->step = step;
-  skew->angle = skew->shift_x = skew->shift_y = 0.0;
-  skew->rot_width = w;
-  skew->rot_height = h;
-
-  auto* left_edge = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * h));
-  auto* right_edge = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * h));
-  auto* top_edge = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * w));
-  auto* bottom_edge = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * w));
-  fit_point* lists[4] = {static_cast<fit_point*>(std::malloc(sizeof(fit_point) * h)),
-                         static_cast<fit_point*>(std::malloc(sizeof(fit_point) * h)),
-                         static_cast<fit_point*>(std::malloc(sizeof(fit_point) * w)),
-                         static_cast<fit_point*>(std::malloc(sizeof(fit_point) * w))};
-  auto release = [&]() {
-    std::free(left_edge);
-    std::free(right_edge);
-    std::free(top_edge);
-    std::free(bottom_edge);
-  };
-  if (!left_edge || !right_edge || !top_edge || !bottom_edge || !lists[0] || !lists[1] || !lists[2] || !lists[3]) {
-    release();
-    for (fit_point* l : lists) std::free(l);
-    return -1;
-  }
-  for (int side = 0; side < 4; ++side) {
-    edge_point_list* list = side_list(edges, side);
-    std::free(list->points);
-    list->points = lists[side];
-    list->count = 0;
-  }
-  std::fill(left_edge, left_edge + h, -1);
-  std::fill(right_edge, right_edge + h, -1);
-  std::fill(top_edge, top_edge + w, -1);
-  std::fill(bottom_edge, bottom_edge + w, -1);
+  const int32_t step = bitonal_search_step(s, black, w, h);
+  side_search::edge_arrays arrays;
+  if (side_search::prepare_side_search(w, h, &arrays, edges) != 0) return -1;
+  arrays.reset();
+  int32_t* left_edge = arrays.left.data();
+  int32_t* right_edge = arrays.right.data();
+  int32_t* top_edge = arrays.top.data();
+  int32_t* bottom_edge = arrays.bottom.data();
   const int32_t* streaks = edges->column_count >= w ? edges->streak_columns : nullptr;
 
-  // The rim of a binarized form lies on a white backing only.
+  // Rows, then the columns between the outermost row edges. The rim of a
+  // binarized form lies on a white backing only.
   const int32_t rim = black ? 0 : std::clamp(rim_reach, 0, 16);
   int32_t min_l = INT32_MAX, max_r = -1;
   bool any_left = false;
@@ -778,51 +764,8 @@ int32_t find_page_sides_bitonal(const image_record& image, const page_detect_set
   collect_column_edge_points(s, min_l + step, max_r - step, step, h - 2, min_t, max_b, top_edge, bottom_edge, w,
                              edges);
 
-  quad->found = 0;
-  rect_fit best{};
-  best.right = w;
-  best.bottom = h;
-  best.support = -1;
-  int32_t best_group = -1;
-  for (int32_t k = kFirstGroup; k <= kLastGroup; ++k) {
-    rect_fit candidate{};
-    const int32_t p = fit_page_rect(s.min_page_rect_support, k, edges, &candidate);
-    if (p > s.page_rect_conf) {
-      quad->found = 1;
-      if (candidate.support > best.support) {
-        best = candidate;
-        best_group = k;
-      }
-    }
-  }
-  if (quad->found == 1 && best.support >= s.min_num_lms_edges) {
-    edges->best_group = skew->max_index = best_group;
-    skew->angle = std::atan(best.slope) * 57.2957795056;
-    skew->support = best.support;
-    relabel_points_near_rect(edges, best);
-    skew->confidence = rect_fit_confidence(*edges, step, &best);
-    rect_fit_corners(best, quad);
-  } else {
-    quad->found = 0;
-    edges->best_group = -1;
-    skew->angle = 0.0;
-    skew->max_index = -1;
-    skew->support = 0;
-    skew->confidence = 0;
-    best = rect_fit{};
-    best.right = w;
-    best.bottom = h;
-  }
-  mark_points_beyond_rect(edges, best);
-  remove_isolated_edge_points(min_neighbours, w, h, edges, step);
-  drop_outside_points_on_streaks(edges, best, s.lms_outside_margin);
-  if (s.Remove_Small_Tabs == 1) {
-    remove_small_tabs(*quad, best, edges, s.offsets.left, s.offsets.top, w - s.offsets.right - 1,
-                      h - s.offsets.bottom - 1, *skew, static_cast<double>(s.thr_crop_crop / 3));
-  }
-  deskewed_bounds_and_corners(s.passthrough_angle, w, h, *edges, nullptr, skew, quad);
-  edges->step = step;
-  release();
+  side_search::finish_side_search(s, {w, h, step, min_neighbours, pageprep::kDegreesPerRadianTwelveDigits},
+                                  side_search::choose_page_rect(s, edges), skew, quad, edges);
   return 0;
 }
 

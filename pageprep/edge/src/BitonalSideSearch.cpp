@@ -262,13 +262,25 @@ bool steady(int32_t d0, int32_t d1, int32_t jump, int32_t step) {
   return std::abs(d0 - d1) <= std::max(step / 4, 2);
 }
 
+// One walk over a pair of edge arrays (left/right along the rows, or
+// top/bottom along the columns).
+struct pair_walk {
+  sampled_lines lines;
+  int32_t limit;                 // a high edge within 3 of it lies on the image border
+  int32_t window_lo, window_hi;  // the outermost edges of the pass
+  int32_t band;                  // a low edge within 4 of it lies on the border band
+  int32_t size;                  // entries of each edge array
+  bool rows;
+};
+
 // The edge values of one sampled position and its neighbours one step away;
-// fills a list from a pair of edge arrays (left/right or top/bottom).
-void collect_pairs(const page_detect_settings& s, int32_t first, int32_t last, int32_t step, int32_t limit,
-                   int32_t window_lo, int32_t window_hi, int32_t band, const int32_t* low_edge,
-                   const int32_t* high_edge, int32_t size, bool rows, edge_point_list* low_list,
-                   edge_point_list* high_list) {
-  step = std::max(step, 1);
+// fills a list from a pair of edge arrays.
+void collect_pairs(const page_detect_settings& s, const pair_walk& walk, const int32_t* low_edge,
+                   const int32_t* high_edge, edge_point_list* low_list, edge_point_list* high_list) {
+  const int32_t step = std::max(walk.lines.step, 1), first = walk.lines.first, last = walk.lines.last;
+  const int32_t limit = walk.limit, window_lo = walk.window_lo, window_hi = walk.window_hi, band = walk.band;
+  const int32_t size = walk.size;
+  const bool rows = walk.rows;
   const int32_t jump = s.max_edge_jump_mult * step;
   int32_t n_low = 0, n_high = 0;
   auto tag_for = [&](bool border, int32_t d0, int32_t d1) {
@@ -308,18 +320,19 @@ void collect_pairs(const page_detect_settings& s, int32_t first, int32_t last, i
 
 }  // namespace
 
-void collect_row_edge_points(const page_detect_settings& settings, int32_t y_first, int32_t y_last, int32_t step,
-                             int32_t x_limit, int32_t min_l, int32_t max_r, const int32_t* left_edge,
-                             const int32_t* right_edge, int32_t rows, page_edge_state* edges) {
-  collect_pairs(settings, y_first, y_last, step, x_limit, min_l, max_r, settings.band_left, left_edge, right_edge,
-                rows, true, &edges->left, &edges->right);
+void collect_row_edge_points(const page_detect_settings& settings, const sampled_lines& rows, int32_t x_limit,
+                             int32_t min_l, int32_t max_r, const side_search::edge_arrays& arrays,
+                             page_edge_state* edges) {
+  const pair_walk walk{rows, x_limit, min_l, max_r, settings.band_left, static_cast<int32_t>(arrays.left.size()), true};
+  collect_pairs(settings, walk, arrays.left.data(), arrays.right.data(), &edges->left, &edges->right);
 }
 
-void collect_column_edge_points(const page_detect_settings& settings, int32_t x_first, int32_t x_last, int32_t step,
-                                int32_t y_limit, int32_t min_t, int32_t max_b, const int32_t* top_edge,
-                                const int32_t* bottom_edge, int32_t columns, page_edge_state* edges) {
-  collect_pairs(settings, x_first, x_last, step, y_limit, min_t, max_b, settings.band_top, top_edge, bottom_edge,
-                columns, false, &edges->top, &edges->bottom);
+void collect_column_edge_points(const page_detect_settings& settings, const sampled_lines& columns, int32_t y_limit,
+                                int32_t min_t, int32_t max_b, const side_search::edge_arrays& arrays,
+                                page_edge_state* edges) {
+  const pair_walk walk{columns, y_limit, min_t, max_b, settings.band_top, static_cast<int32_t>(arrays.top.size()),
+                       false};
+  collect_pairs(settings, walk, arrays.top.data(), arrays.bottom.data(), &edges->top, &edges->bottom);
 }
 
 namespace {
@@ -760,9 +773,8 @@ int32_t find_page_sides_bitonal(const image_record& image, const page_detect_set
     min_t = std::max(((min_t - 8) / 16) * 16, 0);
     max_b = std::min(((max_b + 8) / 16) * 16, ((h - 1) / 16) * 16);
   }
-  collect_row_edge_points(s, step, h - step - 1, step, w - 2, min_l, max_r, left_edge, right_edge, h, edges);
-  collect_column_edge_points(s, min_l + step, max_r - step, step, h - 2, min_t, max_b, top_edge, bottom_edge, w,
-                             edges);
+  collect_row_edge_points(s, {step, h - step - 1, step}, w - 2, min_l, max_r, arrays, edges);
+  collect_column_edge_points(s, {min_l + step, max_r - step, step}, h - 2, min_t, max_b, arrays, edges);
 
   side_search::finish_side_search(s, {w, h, step, min_neighbours, pageprep::kDegreesPerRadianTwelveDigits},
                                   side_search::choose_page_rect(s, edges), skew, quad, edges);

@@ -572,7 +572,7 @@ bool masked(const gray_search& g, int32_t x, int32_t y) {
 // out to the step, both 0 when no row has a side).
 std::pair<int32_t, int32_t> trace_pass_rows(gray_search& g, const pass_state& p) {
   const page_detect_settings& s = g.s;
-  const int32_t W = g.working->width, H = g.working->height, step = p.step;
+  const int32_t W = g.working->width, step = p.step;
   int32_t* left = g.arrays.left.data();
   int32_t* right = g.arrays.right.data();
   int32_t L = INT32_MAX, R = -1;
@@ -590,8 +590,7 @@ std::pair<int32_t, int32_t> trace_pass_rows(gray_search& g, const pass_state& p)
     L = std::max(((L - half_step) / step) * step, ((s.offsets.left + step + 2) / step) * step);
     R = std::min(((W - s.offsets.right - 4) / step) * step, ((R + half_step) / step) * step);
   }
-  bitonal::collect_row_edge_points(s, g.first_row + step, g.last_row - step, step, W - 2, L, R, left, right, H,
-                                   g.edges);
+  bitonal::collect_row_edge_points(s, {g.first_row + step, g.last_row - step, step}, W - 2, L, R, g.arrays, g.edges);
   return {L, R};
 }
 
@@ -600,7 +599,7 @@ std::pair<int32_t, int32_t> trace_pass_rows(gray_search& g, const pass_state& p)
 void trace_pass_columns(gray_search& g, const pass_state& p, int32_t L, int32_t R) {
   const page_detect_settings& s = g.s;
   const image_record& image = *g.working;
-  const int32_t W = image.width, H = image.height, step = p.step;
+  const int32_t H = image.height, step = p.step;
   int32_t* top = g.arrays.top.data();
   int32_t* bottom = g.arrays.bottom.data();
   int32_t T = INT32_MAX, B = -1;
@@ -622,7 +621,7 @@ void trace_pass_columns(gray_search& g, const pass_state& p, int32_t L, int32_t 
     T = std::max(0, ((T - half_step) / step) * step);
     B = std::min(((B + half_step) / step) * step, ((H - 1) / step) * step);
   }
-  bitonal::collect_column_edge_points(s, L + step, R - step, step, H - 2, T, B, top, bottom, W, g.edges);
+  bitonal::collect_column_edge_points(s, {L + step, R - step, step}, H - 2, T, B, g.arrays, g.edges);
 }
 
 /*---------------------------------------------------------------------*

@@ -75,6 +75,10 @@ struct Moments {
 
 }  // namespace
 
+/*---------------------------------------------------------------------*
+ *                              Run tables                             *
+ *---------------------------------------------------------------------*/
+
 namespace {
 
 void fill_run_tables(int32_t black_run, int32_t white_run, bitonal_run_tables* t) {
@@ -131,6 +135,10 @@ uint8_t run_start(const bitonal_run_tables& tables, int32_t colour, uint8_t b0, 
 uint8_t run_end(const bitonal_run_tables& tables, int32_t colour, uint8_t b0, uint8_t b1) {
   return tables.end[colour != 0][b0][b1];
 }
+
+/*---------------------------------------------------------------------*
+ *                        Row and column tracing                       *
+ *---------------------------------------------------------------------*/
 
 void trace_bitonal_row_edges(const bitonal_run_tables& tables, const page_detect_settings& settings,
                              const image_record& image, uint8_t background, const int32_t* streak_columns, int32_t y,
@@ -253,6 +261,10 @@ void trace_bitonal_column_edges(const page_detect_settings& settings, const imag
     y -= c2;
   }
 }
+
+/*---------------------------------------------------------------------*
+ *                     Edge arrays into side points                    *
+ *---------------------------------------------------------------------*/
 
 namespace {
 
@@ -408,6 +420,10 @@ void drop_outside_points_on_streaks(page_edge_state* edges, const rect_fit& r, d
     }
   }
 }
+
+/*---------------------------------------------------------------------*
+ *                 The rectangle fit of the four sides                 *
+ *---------------------------------------------------------------------*/
 
 void side_tolerances(const page_edge_state& edges, double* tolerances) {
   for (int side = 0; side < 4; ++side) {
@@ -585,6 +601,10 @@ void rect_fit_corners(const rect_fit& r, page_quad* quad) {
   quad->lms_br = corner(r.right, r.bottom);
 }
 
+/*---------------------------------------------------------------------*
+ *                  Corner points and the deskewed box                 *
+ *---------------------------------------------------------------------*/
+
 void add_general_point(page_edge_state* edges, double x, double y) {
   if (edges->general_count < 0 || edges->general_count >= kGeneralPointCapacity) return;
   fit_point& g = edges->general_points[edges->general_count++];
@@ -661,6 +681,10 @@ void deskewed_bounds_and_corners(double snap_angle, int32_t width, int32_t heigh
   quad->br = back(right, bottom);
 }
 
+/*---------------------------------------------------------------------*
+ *                Bounded settings and the binarized rim               *
+ *---------------------------------------------------------------------*/
+
 page_detect_settings bounded_search_settings(page_detect_settings s, int32_t w, int32_t h) {
   constexpr int32_t kMaxFactor = 1 << 16;
   s.offsets.left = std::clamp(s.offsets.left, 0, w);
@@ -694,25 +718,8 @@ int32_t step_across_rim(const image_record& image, bool rows, int32_t line, int3
 }
 
 /*---------------------------------------------------------------------*
- *                  The whole search                                   *
+ *                           The whole search                          *
  *---------------------------------------------------------------------*/
-
-namespace {
-
-// The sampling step of the rows and columns: the background's, halved or
-// quartered for a small page, at least 1.
-int32_t bitonal_search_step(const page_detect_settings& s, bool black, int32_t w, int32_t h) {
-  int32_t step = black ? s.step_black_bkg : s.step_white_bkg;
-  const int64_t perimeter = int64_t{w} + h;
-  if (perimeter < s.medium_page_perimeter) {
-    step /= 4;
-  } else if (perimeter < s.large_page_perimeter) {
-    step /= 2;
-  }
-  return std::clamp(step, 1, std::max(1, std::min(w, h)));
-}
-
-}  // namespace
 
 int32_t find_page_sides_bitonal(const image_record& image, const page_detect_settings& given, uint8_t background,
                                 page_skew_result* skew, page_quad* quad, page_edge_state* edges, int32_t rim_reach) {
@@ -724,7 +731,7 @@ int32_t find_page_sides_bitonal(const image_record& image, const page_detect_set
   const uint8_t b = black ? 0 : 255;
   const int32_t n = black ? s.bw_black_skip : s.bw_white_skip;
   const int32_t min_neighbours = black ? s.min_num_edge_neighbors_black_bkg : s.min_num_edge_neighbors_white_bkg;
-  const int32_t step = bitonal_search_step(s, black, w, h);
+  const int32_t step = side_search::page_size_step(s, black ? s.step_black_bkg : s.step_white_bkg, w, h);
   side_search::edge_arrays arrays;
   if (side_search::prepare_side_search(w, h, &arrays, edges) != 0) return -1;
   arrays.reset();

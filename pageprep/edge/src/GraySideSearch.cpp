@@ -21,6 +21,10 @@
 #include "pageprep/TetragonStretch.h"
 
 namespace gray {
+/*---------------------------------------------------------------------*
+ *                Background tests and the edge tracers                *
+ *---------------------------------------------------------------------*/
+
 namespace {
 
 constexpr int32_t kFirstGroup = 11;  // the straight points of a side
@@ -312,6 +316,10 @@ void trace_column_edges(const tracer_context& t, const rect_fit& prev, const pag
   }
 }
 
+/*---------------------------------------------------------------------*
+ *                       Checks of a fitted model                      *
+ *---------------------------------------------------------------------*/
+
 // The share of the bilinear grid over the model's corners that shows page
 // content (levels outside the background's range).
 bool content_inside(const image_record& image, const page_quad& q, const bkg_channel_stats& stats) {
@@ -373,6 +381,10 @@ void preserve_page_corners(const page_quad& q, int32_t width, int32_t height, pa
     }
   }
 }
+
+/*---------------------------------------------------------------------*
+ *       Side points the passes keep and their preliminary lines       *
+ *---------------------------------------------------------------------*/
 
 namespace {
 
@@ -442,6 +454,10 @@ int32_t preliminary_side_lines(const page_detect_settings& s, int32_t W, int32_t
 
 }  // namespace
 
+/*---------------------------------------------------------------------*
+ *                            Sampling steps                           *
+ *---------------------------------------------------------------------*/
+
 search_steps choose_search_steps(const page_detect_settings& s, bool white, int32_t width, int32_t height) {
   search_steps out;
   int32_t base = white ? s.step_white_bkg : s.step_black_bkg;
@@ -450,14 +466,8 @@ search_steps choose_search_steps(const page_detect_settings& s, bool white, int3
       wants_content ? (white ? s.preserve_page_corners_white : s.preserve_page_corners_black) : 0;
   out.fine = wants_content && out.preserve_corners == 0;
   if (out.fine) base = std::min(s.step_black_bkg, s.step_white_bkg);
-  const int64_t perimeter = int64_t{width} + height;
-  if (perimeter < s.medium_page_perimeter) {
-    base /= 4;
-  } else if (perimeter < s.large_page_perimeter) {
-    base /= 2;
-  }
+  out.base = side_search::page_size_step(s, base, width, height);
   const int32_t limit = std::max(1, std::min(width, height));
-  out.base = std::clamp(base, 1, limit);
   out.first = static_cast<int32_t>(std::clamp<int64_t>(out.fine ? 2 : 2 * int64_t{s.step_black_bkg}, 1, limit));
   return out;
 }
@@ -564,7 +574,7 @@ bool masked(const gray_search& g, int32_t x, int32_t y) {
 }
 
 /*---------------------------------------------------------------------*
- *                  One pass: rows, then columns                       *
+ *                     One pass: rows, then columns                    *
  *---------------------------------------------------------------------*/
 
 // Traces the rows of a pass and collects their side points; answers the
@@ -625,7 +635,7 @@ void trace_pass_columns(gray_search& g, const pass_state& p, int32_t L, int32_t 
 }
 
 /*---------------------------------------------------------------------*
- *                  Stretch onto the regular quadrilateral             *
+ *                Stretch onto the regular quadrilateral               *
  *---------------------------------------------------------------------*/
 
 // Stretches the page and its side points from the tetragon of the
@@ -659,7 +669,7 @@ int32_t stretch_pass(gray_search& g, const tetragon::side_lines& lines) {
 }
 
 /*---------------------------------------------------------------------*
- *                  One pass and its verdict                           *
+ *                       One pass and its verdict                      *
  *---------------------------------------------------------------------*/
 
 // One pass at p->step: trace, gate on the preliminary lines, stretch,
@@ -715,7 +725,7 @@ int32_t run_pass(gray_search& g, pass_state* p, page_quad* quad, int32_t* next) 
 }  // namespace
 
 /*---------------------------------------------------------------------*
- *                  The whole search                                   *
+ *                           The whole search                          *
  *---------------------------------------------------------------------*/
 
 int32_t find_page_sides(const image_record& working, const page_detect_settings& given,

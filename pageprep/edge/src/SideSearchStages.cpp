@@ -15,6 +15,16 @@ constexpr int32_t kFirstGroup = 11, kLastGroup = 19;
 
 }  // namespace
 
+int32_t page_size_step(const page_detect_settings& s, int32_t step, int32_t width, int32_t height) {
+  const int64_t perimeter = int64_t{width} + height;
+  if (perimeter < s.medium_page_perimeter) {
+    step /= 4;
+  } else if (perimeter < s.large_page_perimeter) {
+    step /= 2;
+  }
+  return std::clamp(step, 1, std::max(1, std::min(width, height)));
+}
+
 void edge_arrays::reset() {
   for (std::vector<int32_t>* a : {&left, &right, &top, &bottom}) std::fill(a->begin(), a->end(), -1);
 }

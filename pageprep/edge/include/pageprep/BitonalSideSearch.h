@@ -7,6 +7,14 @@
 // background, anything else for a white one. Point tags: 2 border, 3 bend,
 // 11 straight stretch, 12 .. 19 rejected by the fit of the group before,
 // 21 beyond the rectangle's extent, -1 removed.
+//
+// Cost: the run tables of a pair of run lengths take 256 KiB, built once and
+// shared. A search traces every step-th row a byte pair at a time from each
+// side until the first run (O(W / 8) table look-ups per row at most) and
+// every step-th column pixel by pixel (O(H) per column at most), then fits
+// the nine point groups (O(points) each) and drops isolated points (O(points
+// x window)); memory is four edge arrays and four side lists of one entry
+// per row or column.
 #pragma once
 
 #include <cstdint>

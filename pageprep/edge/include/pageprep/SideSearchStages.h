@@ -1,5 +1,5 @@
-// The stages the gray and the bitonal side search share once their tracers
-// have filled the side lists: the one owner of the edge arrays and the side
+// The stages the gray and the bitonal side search share: the sampling step
+// by the page's size, the one owner of the edge arrays and the side
 // lists, the choice of the page rectangle among the point groups, and the
 // finish (the angle and confidence of the chosen rectangle or the results
 // of no page, then the points beyond it, isolated points and small tabs
@@ -20,6 +20,11 @@
 #include "pageprep/page_detect_settings.h"
 
 namespace side_search {
+
+// A background's sampling step for a page of width x height: a quarter of it
+// below medium_page_perimeter, half below large_page_perimeter, held to 1 ..
+// the shorter side.
+int32_t page_size_step(const page_detect_settings& settings, int32_t step, int32_t width, int32_t height);
 
 // The edge of each traced row (left, right: one entry per image row) and
 // column (top, bottom: one per image column); -1 not yet traced, -2 no

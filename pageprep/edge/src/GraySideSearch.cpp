@@ -224,10 +224,17 @@ void trace_row_windows(const tracer_context& t, const rect_fit& prev, const page
   }
 }
 
-void trace_column_windows(const tracer_context& t, const rect_fit& prev, const page_quad& region, int32_t y_first,
-                          int32_t y_last, int32_t y_top_start, int32_t y_bottom_start, int32_t x, int32_t* top_edge,
-                          int32_t* bottom_edge) {
+// The rows a column tracer keeps to: the first and last row it may test,
+// and the rows the top and the bottom walk start from.
+struct column_rows {
+  int32_t first, last, top_start, bottom_start;
+};
+
+void trace_column_windows(const tracer_context& t, const rect_fit& prev, const page_quad& region,
+                          const column_rows& rows, int32_t x, int32_t* top_edge, int32_t* bottom_edge) {
   const page_detect_settings& s = *t.settings;
+  const int32_t y_first = rows.first, y_last = rows.last, y_top_start = rows.top_start;
+  const int32_t y_bottom_start = rows.bottom_start;
   const int32_t W = t.image->width, H = t.image->height, half = t.image->x_dpi / 2;
   if (x < s.band_left + 3 || x > W - 4 || top_edge[x] != -1) return;
   top_edge[x] = -2;
@@ -309,7 +316,7 @@ void trace_column_edges(const tracer_context& t, const rect_fit& prev, const pag
                         int32_t y_last, int32_t y_top_start, int32_t y_bottom_start, int32_t x, int32_t* top_edge,
                         int32_t* bottom_edge) {
   if (x < 0 || x >= t.image->width || top_edge[x] != -1) return;
-  trace_column_windows(t, prev, region, y_first, y_last, y_top_start, y_bottom_start, x, top_edge, bottom_edge);
+  trace_column_windows(t, prev, region, {y_first, y_last, y_top_start, y_bottom_start}, x, top_edge, bottom_edge);
   if (top_edge[x] >= 0) top_edge[x] = settle_on_page(t, false, x, top_edge[x], 1);
   if (bottom_edge[x] >= 1 && bottom_edge[x] <= t.image->height - 1) {
     bottom_edge[x] = settle_on_page(t, false, x, bottom_edge[x], -1);

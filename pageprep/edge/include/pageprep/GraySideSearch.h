@@ -24,7 +24,9 @@
 // least two inches each way, page content inside), then drops the points
 // beyond it (and small tabs, when asked) and computes the deskewed box and
 // the corners; with Remove_Shadows it moves shadowed sides in to the paper
-// and places the sides again at the angle found.
+// and places the sides again at the angle found. The choice of the
+// rectangle and that finish are the bitonal search's own
+// (SideSearchStages.h).
 //
 // Choices of this implementation:
 // - A model that fails the content test at a coarse pass starts one further

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "pageprep/NumericConstants.h"
+
 #include "Detector.h"
 
 namespace tarn::handprint {
@@ -122,7 +124,7 @@ void principal_axis(const component_record& c, double* angle, double* elongation
     *elongation = 1;
   else
     *elongation = std::min(f, m) / std::max(f, m);
-  *angle = phi * 180 / 3.141592654 + (f >= m ? 90 : 0);
+  *angle = phi * 180 / pageprep::kPagePi + (f >= m ? 90 : 0);
 }
 
 int count_crossings(const component_record& c, const image_record& image, int16_t* row_counts,

@@ -2,6 +2,7 @@
 // parameters with their tables, the thumbnails and the owners of reference
 // images.
 #include <cmath>
+#include <numbers>
 #include <utility>
 
 #include "internal/ReleaseBody.h"
@@ -13,8 +14,6 @@
 namespace Tarn {
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
-
 // The object with one more reference on it, for a copy that shares it.
 template <class T>
 T* Share(T* object) {
@@ -32,8 +31,8 @@ ImgProcParams::ImgProcParams(unsigned char maxVal, unsigned char blockWidth, uns
   }
   trigValues_.resize(2 * kTrigRows);
   for (int degree = 0; degree < kTrigRows; ++degree) {
-    trigValues_[2 * degree] = std::cos(degree * kPi / 180.0);
-    trigValues_[2 * degree + 1] = std::sin(degree * kPi / 180.0);
+    trigValues_[2 * degree] = std::cos(degree * std::numbers::pi / 180.0);
+    trigValues_[2 * degree + 1] = std::sin(degree * std::numbers::pi / 180.0);
   }
   for (int degree = 0; degree < kTrigRows; ++degree) trigRows_.push_back(&trigValues_[2 * degree]);
 }

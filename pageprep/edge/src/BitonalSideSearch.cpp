@@ -1,6 +1,6 @@
 // The page's sides on a 1-bit image; see BitonalSideSearch.h.
 #include "pageprep/BitonalSideSearch.h"
-#include "pageprep/SmallTabs.h"
+#include "pageprep/SideSearchStages.h"
 
 #include <algorithm>
 #include <array>
@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "pageprep/BitonalUtils.h"
+#include "pageprep/NumericConstants.h"
 #include "pageprep/NumericGeometry.h"
 
 namespace bitonal {
@@ -23,8 +24,6 @@ constexpr int32_t kBend = 3;
 constexpr int32_t kStraight = 11;
 constexpr int32_t kBeyond = 21;
 constexpr int32_t kRemoved = -1;
-constexpr int32_t kFirstGroup = 11;
-constexpr int32_t kLastGroup = 19;
 
 // The tables depend on a run length only through its class: below 1 (every
 // pair matches at once), 1 .. 16 (runs that fit in a byte pair) or above 16
@@ -75,6 +74,10 @@ struct Moments {
 };
 
 }  // namespace
+
+/*---------------------------------------------------------------------*
+ *                              Run tables                             *
+ *---------------------------------------------------------------------*/
 
 namespace {
 
@@ -132,6 +135,10 @@ uint8_t run_start(const bitonal_run_tables& tables, int32_t colour, uint8_t b0, 
 uint8_t run_end(const bitonal_run_tables& tables, int32_t colour, uint8_t b0, uint8_t b1) {
   return tables.end[colour != 0][b0][b1];
 }
+
+/*---------------------------------------------------------------------*
+ *                        Row and column tracing                       *
+ *---------------------------------------------------------------------*/
 
 void trace_bitonal_row_edges(const bitonal_run_tables& tables, const page_detect_settings& settings,
                              const image_record& image, uint8_t background, const int32_t* streak_columns, int32_t y,
@@ -255,6 +262,10 @@ void trace_bitonal_column_edges(const page_detect_settings& settings, const imag
   }
 }
 
+/*---------------------------------------------------------------------*
+ *                     Edge arrays into side points                    *
+ *---------------------------------------------------------------------*/
+
 namespace {
 
 bool steady(int32_t d0, int32_t d1, int32_t jump, int32_t step) {
@@ -263,13 +274,25 @@ bool steady(int32_t d0, int32_t d1, int32_t jump, int32_t step) {
   return std::abs(d0 - d1) <= std::max(step / 4, 2);
 }
 
+// One walk over a pair of edge arrays (left/right along the rows, or
+// top/bottom along the columns).
+struct pair_walk {
+  sampled_lines lines;
+  int32_t limit;                 // a high edge within 3 of it lies on the image border
+  int32_t window_lo, window_hi;  // the outermost edges of the pass
+  int32_t band;                  // a low edge within 4 of it lies on the border band
+  int32_t size;                  // entries of each edge array
+  bool rows;
+};
+
 // The edge values of one sampled position and its neighbours one step away;
-// fills a list from a pair of edge arrays (left/right or top/bottom).
-void collect_pairs(const page_detect_settings& s, int32_t first, int32_t last, int32_t step, int32_t limit,
-                   int32_t window_lo, int32_t window_hi, int32_t band, const int32_t* low_edge,
-                   const int32_t* high_edge, int32_t size, bool rows, edge_point_list* low_list,
-                   edge_point_list* high_list) {
-  step = std::max(step, 1);
+// fills a list from a pair of edge arrays.
+void collect_pairs(const page_detect_settings& s, const pair_walk& walk, const int32_t* low_edge,
+                   const int32_t* high_edge, edge_point_list* low_list, edge_point_list* high_list) {
+  const int32_t step = std::max(walk.lines.step, 1), first = walk.lines.first, last = walk.lines.last;
+  const int32_t limit = walk.limit, window_lo = walk.window_lo, window_hi = walk.window_hi, band = walk.band;
+  const int32_t size = walk.size;
+  const bool rows = walk.rows;
   const int32_t jump = s.max_edge_jump_mult * step;
   int32_t n_low = 0, n_high = 0;
   auto tag_for = [&](bool border, int32_t d0, int32_t d1) {
@@ -309,18 +332,19 @@ void collect_pairs(const page_detect_settings& s, int32_t first, int32_t last, i
 
 }  // namespace
 
-void collect_row_edge_points(const page_detect_settings& settings, int32_t y_first, int32_t y_last, int32_t step,
-                             int32_t x_limit, int32_t min_l, int32_t max_r, const int32_t* left_edge,
-                             const int32_t* right_edge, int32_t rows, page_edge_state* edges) {
-  collect_pairs(settings, y_first, y_last, step, x_limit, min_l, max_r, settings.band_left, left_edge, right_edge,
-                rows, true, &edges->left, &edges->right);
+void collect_row_edge_points(const page_detect_settings& settings, const sampled_lines& rows, int32_t x_limit,
+                             int32_t min_l, int32_t max_r, const side_search::edge_arrays& arrays,
+                             page_edge_state* edges) {
+  const pair_walk walk{rows, x_limit, min_l, max_r, settings.band_left, static_cast<int32_t>(arrays.left.size()), true};
+  collect_pairs(settings, walk, arrays.left.data(), arrays.right.data(), &edges->left, &edges->right);
 }
 
-void collect_column_edge_points(const page_detect_settings& settings, int32_t x_first, int32_t x_last, int32_t step,
-                                int32_t y_limit, int32_t min_t, int32_t max_b, const int32_t* top_edge,
-                                const int32_t* bottom_edge, int32_t columns, page_edge_state* edges) {
-  collect_pairs(settings, x_first, x_last, step, y_limit, min_t, max_b, settings.band_top, top_edge, bottom_edge,
-                columns, false, &edges->top, &edges->bottom);
+void collect_column_edge_points(const page_detect_settings& settings, const sampled_lines& columns, int32_t y_limit,
+                                int32_t min_t, int32_t max_b, const side_search::edge_arrays& arrays,
+                                page_edge_state* edges) {
+  const pair_walk walk{columns, y_limit, min_t, max_b, settings.band_top, static_cast<int32_t>(arrays.top.size()),
+                       false};
+  collect_pairs(settings, walk, arrays.top.data(), arrays.bottom.data(), &edges->top, &edges->bottom);
 }
 
 namespace {
@@ -396,6 +420,10 @@ void drop_outside_points_on_streaks(page_edge_state* edges, const rect_fit& r, d
     }
   }
 }
+
+/*---------------------------------------------------------------------*
+ *                 The rectangle fit of the four sides                 *
+ *---------------------------------------------------------------------*/
 
 void side_tolerances(const page_edge_state& edges, double* tolerances) {
   for (int side = 0; side < 4; ++side) {
@@ -573,6 +601,10 @@ void rect_fit_corners(const rect_fit& r, page_quad* quad) {
   quad->lms_br = corner(r.right, r.bottom);
 }
 
+/*---------------------------------------------------------------------*
+ *                  Corner points and the deskewed box                 *
+ *---------------------------------------------------------------------*/
+
 void add_general_point(page_edge_state* edges, double x, double y) {
   if (edges->general_count < 0 || edges->general_count >= kGeneralPointCapacity) return;
   fit_point& g = edges->general_points[edges->general_count++];
@@ -590,7 +622,7 @@ void deskewed_bounds_and_corners(double snap_angle, int32_t width, int32_t heigh
     pad_x = 3.0;
     pad_y = 1.0;
   }
-  const double r = skew->angle * 3.141592654 / 180.0;
+  const double r = skew->angle * pageprep::kPagePi / 180.0;
   const double c = std::cos(r), s = std::sin(r);
   double min_x = kFar, max_x = -kFar, min_y = kFar, max_y = -kFar;
   auto extend = [&](int32_t mask, double x, double y) {
@@ -649,6 +681,10 @@ void deskewed_bounds_and_corners(double snap_angle, int32_t width, int32_t heigh
   quad->br = back(right, bottom);
 }
 
+/*---------------------------------------------------------------------*
+ *                Bounded settings and the binarized rim               *
+ *---------------------------------------------------------------------*/
+
 page_detect_settings bounded_search_settings(page_detect_settings s, int32_t w, int32_t h) {
   constexpr int32_t kMaxFactor = 1 << 16;
   s.offsets.left = std::clamp(s.offsets.left, 0, w);
@@ -681,6 +717,10 @@ int32_t step_across_rim(const image_record& image, bool rows, int32_t line, int3
   return edge + direction * run;
 }
 
+/*---------------------------------------------------------------------*
+ *                           The whole search                          *
+ *---------------------------------------------------------------------*/
+
 int32_t find_page_sides_bitonal(const image_record& image, const page_detect_settings& given, uint8_t background,
                                 page_skew_result* skew, page_quad* quad, page_edge_state* edges, int32_t rim_reach) {
   const int32_t w = image.width, h = image.height;
@@ -691,51 +731,18 @@ int32_t find_page_sides_bitonal(const image_record& image, const page_detect_set
   const uint8_t b = black ? 0 : 255;
   const int32_t n = black ? s.bw_black_skip : s.bw_white_skip;
   const int32_t min_neighbours = black ? s.min_num_edge_neighbors_black_bkg : s.min_num_edge_neighbors_white_bkg;
-  int32_t step = black ? s.step_black_bkg : s.step_white_bkg;
-  const int64_t perimeter = int64_t{w} + h;
-  if (perimeter < s.medium_page_perimeter) {
-    step /= 4;
-  } else if (perimeter < s.large_page_perimeter) {
-    step /= 2;
-  }
-  step = std::clamp(step, 1, std::max(1, std::min(w, h)));
-  edges->step = step;
-  skew->angle = skew->shift_x = skew->shift_y = 0.0;
-  skew->rot_width = w;
-  skew->rot_height = h;
-
-  auto* left_edge = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * h));
-  auto* right_edge = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * h));
-  auto* top_edge = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * w));
-  auto* bottom_edge = static_cast<int32_t*>(std::malloc(sizeof(int32_t) * w));
-  fit_point* lists[4] = {static_cast<fit_point*>(std::malloc(sizeof(fit_point) * h)),
-                         static_cast<fit_point*>(std::malloc(sizeof(fit_point) * h)),
-                         static_cast<fit_point*>(std::malloc(sizeof(fit_point) * w)),
-                         static_cast<fit_point*>(std::malloc(sizeof(fit_point) * w))};
-  auto release = [&]() {
-    std::free(left_edge);
-    std::free(right_edge);
-    std::free(top_edge);
-    std::free(bottom_edge);
-  };
-  if (!left_edge || !right_edge || !top_edge || !bottom_edge || !lists[0] || !lists[1] || !lists[2] || !lists[3]) {
-    release();
-    for (fit_point* l : lists) std::free(l);
-    return -1;
-  }
-  for (int side = 0; side < 4; ++side) {
-    edge_point_list* list = side_list(edges, side);
-    std::free(list->points);
-    list->points = lists[side];
-    list->count = 0;
-  }
-  std::fill(left_edge, left_edge + h, -1);
-  std::fill(right_edge, right_edge + h, -1);
-  std::fill(top_edge, top_edge + w, -1);
-  std::fill(bottom_edge, bottom_edge + w, -1);
+  const int32_t step = side_search::page_size_step(s, black ? s.step_black_bkg : s.step_white_bkg, w, h);
+  side_search::edge_arrays arrays;
+  if (side_search::prepare_side_search(w, h, &arrays, edges) != 0) return -1;
+  arrays.reset();
+  int32_t* left_edge = arrays.left.data();
+  int32_t* right_edge = arrays.right.data();
+  int32_t* top_edge = arrays.top.data();
+  int32_t* bottom_edge = arrays.bottom.data();
   const int32_t* streaks = edges->column_count >= w ? edges->streak_columns : nullptr;
 
-  // The rim of a binarized form lies on a white backing only.
+  // Rows, then the columns between the outermost row edges. The rim of a
+  // binarized form lies on a white backing only.
   const int32_t rim = black ? 0 : std::clamp(rim_reach, 0, 16);
   int32_t min_l = INT32_MAX, max_r = -1;
   bool any_left = false;
@@ -773,55 +780,11 @@ int32_t find_page_sides_bitonal(const image_record& image, const page_detect_set
     min_t = std::max(((min_t - 8) / 16) * 16, 0);
     max_b = std::min(((max_b + 8) / 16) * 16, ((h - 1) / 16) * 16);
   }
-  collect_row_edge_points(s, step, h - step - 1, step, w - 2, min_l, max_r, left_edge, right_edge, h, edges);
-  collect_column_edge_points(s, min_l + step, max_r - step, step, h - 2, min_t, max_b, top_edge, bottom_edge, w,
-                             edges);
+  collect_row_edge_points(s, {step, h - step - 1, step}, w - 2, min_l, max_r, arrays, edges);
+  collect_column_edge_points(s, {min_l + step, max_r - step, step}, h - 2, min_t, max_b, arrays, edges);
 
-  quad->found = 0;
-  rect_fit best{};
-  best.right = w;
-  best.bottom = h;
-  best.support = -1;
-  int32_t best_group = -1;
-  for (int32_t k = kFirstGroup; k <= kLastGroup; ++k) {
-    rect_fit candidate{};
-    const int32_t p = fit_page_rect(s.min_page_rect_support, k, edges, &candidate);
-    if (p > s.page_rect_conf) {
-      quad->found = 1;
-      if (candidate.support > best.support) {
-        best = candidate;
-        best_group = k;
-      }
-    }
-  }
-  if (quad->found == 1 && best.support >= s.min_num_lms_edges) {
-    edges->best_group = skew->max_index = best_group;
-    skew->angle = std::atan(best.slope) * 57.2957795056;
-    skew->support = best.support;
-    relabel_points_near_rect(edges, best);
-    skew->confidence = rect_fit_confidence(*edges, step, &best);
-    rect_fit_corners(best, quad);
-  } else {
-    quad->found = 0;
-    edges->best_group = -1;
-    skew->angle = 0.0;
-    skew->max_index = -1;
-    skew->support = 0;
-    skew->confidence = 0;
-    best = rect_fit{};
-    best.right = w;
-    best.bottom = h;
-  }
-  mark_points_beyond_rect(edges, best);
-  remove_isolated_edge_points(min_neighbours, w, h, edges, step);
-  drop_outside_points_on_streaks(edges, best, s.lms_outside_margin);
-  if (s.Remove_Small_Tabs == 1) {
-    remove_small_tabs(*quad, best, edges, s.offsets.left, s.offsets.top, w - s.offsets.right - 1,
-                      h - s.offsets.bottom - 1, *skew, static_cast<double>(s.thr_crop_crop / 3));
-  }
-  deskewed_bounds_and_corners(s.passthrough_angle, w, h, *edges, nullptr, skew, quad);
-  edges->step = step;
-  release();
+  side_search::finish_side_search(s, {w, h, step, min_neighbours, pageprep::kDegreesPerRadianTwelveDigits},
+                                  side_search::choose_page_rect(s, edges), skew, quad, edges);
   return 0;
 }
 

@@ -6,11 +6,11 @@
 #include <new>
 
 #include "pageprep/LineFit.h"
+#include "pageprep/NumericConstants.h"
 #include "pageprep/NumericGeometry.h"
 
 namespace {
 
-constexpr double kPi = 3.141592654;
 constexpr int32_t kRange = 200;             // candidates -200 .. 200 (tenths of a degree)
 constexpr int32_t kTable = 2 * kRange + 1;  // 401
 
@@ -53,7 +53,7 @@ double for_each_band(const image_record& image, const page_quad& quad, int32_t x
   const double m = image.x_dpi * 98 / 300;
   page_quad q = quad;
   shrink_quad(m, &q);
-  const double a0 = std::atan2(q.tr.y - q.tl.y, q.tr.x - q.tl.x) * 180.0 / kPi;
+  const double a0 = std::atan2(q.tr.y - q.tl.y, q.tr.x - q.tl.x) * 180.0 / pageprep::kPagePi;
   const double start = std::max(m, std::min(q.tl.y, q.tr.y));
   const double stop = std::min(H - m, std::max(q.bl.y, q.br.y));
   if (!std::isfinite(start) || !std::isfinite(stop)) return std::isfinite(a0) ? a0 : 0.0;
@@ -286,7 +286,7 @@ void search_content_angle(double a0, const content_event_lists& vertical, const 
   entry_range(vertical, &v_lo, &v_hi);
   entry_range(horizontal, &h_lo, &h_hi);
   auto score = [&](int32_t k) {
-    const double t = (k / 10.0 - a0) * kPi / 180.0;
+    const double t = (k / 10.0 - a0) * pageprep::kPagePi / 180.0;
     return projection_score_in_range(std::tan(t), vertical, v_lo, v_hi, &scratch) +
            projection_score_in_range(std::tan(-t), horizontal, h_lo, h_hi, &scratch);
   };

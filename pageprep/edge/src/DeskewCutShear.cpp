@@ -13,11 +13,11 @@
 #include "pageprep/Deskew.h"
 #include "pageprep/ImageRecord.h"
 #include "pageprep/LineFit.h"
+#include "pageprep/NumericConstants.h"
 #include "pageprep/NumericGeometry.h"
 
 namespace {
 
-constexpr double kShearPi = 3.141592654;
 constexpr int32_t kRowZeroSkip = 8;
 
 // Truncation toward zero that saturates instead of overflowing.
@@ -36,7 +36,7 @@ struct CutRectangle {
 };
 
 CutRectangle cut_rectangle(const image_record& image, const page_skew_result& skew) {
-  const double radians = skew.angle * kShearPi / 180.0;
+  const double radians = skew.angle * pageprep::kPagePi / 180.0;
   const double c = std::cos(radians), s = std::sin(radians);
   double px = 0, py = 0, qx = 0, qy = 0;
   rotate_point_about_center(c, s, skew.shift_x, skew.shift_y, 0.0, 0.0, &px, &py);
@@ -131,7 +131,7 @@ int32_t alloc_shear_buffer(const image_record& image, const page_skew_result& sk
 }
 
 double shear_tangent(const page_skew_result& skew) {
-  const double radians = skew.angle * kShearPi / 180.0;
+  const double radians = skew.angle * pageprep::kPagePi / 180.0;
   return std::sin(radians) / std::cos(radians);
 }
 

@@ -2,27 +2,32 @@
 #include "pageprep/GraySideSearch.h"
 #include "pageprep/ShadowRemoval.h"
 #include "pageprep/SideGeometry.h"
-#include "pageprep/SmallTabs.h"
+#include "pageprep/SideSearchStages.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "pageprep/BitmapFile.h"
 #include "pageprep/EdgeDiagnostics.h"
 #include "pageprep/ImageRecord.h"
 #include "pageprep/LineFit.h"
+#include "pageprep/NumericConstants.h"
 #include "pageprep/PageGeometryTypes.h"
 #include "pageprep/TetragonGeometry.h"
 #include "pageprep/TetragonStretch.h"
 
 namespace gray {
+/*---------------------------------------------------------------------*
+ *                Background tests and the edge tracers                *
+ *---------------------------------------------------------------------*/
+
 namespace {
 
-constexpr int32_t kFirstGroup = 11, kLastGroup = 19;
+constexpr int32_t kFirstGroup = 11;  // the straight points of a side
 constexpr double kSentinel = 100000.0;
 
 bool streak(const tracer_context& t, int32_t x) {
@@ -219,10 +224,17 @@ void trace_row_windows(const tracer_context& t, const rect_fit& prev, const page
   }
 }
 
-void trace_column_windows(const tracer_context& t, const rect_fit& prev, const page_quad& region, int32_t y_first,
-                          int32_t y_last, int32_t y_top_start, int32_t y_bottom_start, int32_t x, int32_t* top_edge,
-                          int32_t* bottom_edge) {
+// The rows a column tracer keeps to: the first and last row it may test,
+// and the rows the top and the bottom walk start from.
+struct column_rows {
+  int32_t first, last, top_start, bottom_start;
+};
+
+void trace_column_windows(const tracer_context& t, const rect_fit& prev, const page_quad& region,
+                          const column_rows& rows, int32_t x, int32_t* top_edge, int32_t* bottom_edge) {
   const page_detect_settings& s = *t.settings;
+  const int32_t y_first = rows.first, y_last = rows.last, y_top_start = rows.top_start;
+  const int32_t y_bottom_start = rows.bottom_start;
   const int32_t W = t.image->width, H = t.image->height, half = t.image->x_dpi / 2;
   if (x < s.band_left + 3 || x > W - 4 || top_edge[x] != -1) return;
   top_edge[x] = -2;
@@ -304,12 +316,16 @@ void trace_column_edges(const tracer_context& t, const rect_fit& prev, const pag
                         int32_t y_last, int32_t y_top_start, int32_t y_bottom_start, int32_t x, int32_t* top_edge,
                         int32_t* bottom_edge) {
   if (x < 0 || x >= t.image->width || top_edge[x] != -1) return;
-  trace_column_windows(t, prev, region, y_first, y_last, y_top_start, y_bottom_start, x, top_edge, bottom_edge);
+  trace_column_windows(t, prev, region, {y_first, y_last, y_top_start, y_bottom_start}, x, top_edge, bottom_edge);
   if (top_edge[x] >= 0) top_edge[x] = settle_on_page(t, false, x, top_edge[x], 1);
   if (bottom_edge[x] >= 1 && bottom_edge[x] <= t.image->height - 1) {
     bottom_edge[x] = settle_on_page(t, false, x, bottom_edge[x], -1);
   }
 }
+
+/*---------------------------------------------------------------------*
+ *                       Checks of a fitted model                      *
+ *---------------------------------------------------------------------*/
 
 // The share of the bilinear grid over the model's corners that shows page
 // content (levels outside the background's range).
@@ -372,6 +388,10 @@ void preserve_page_corners(const page_quad& q, int32_t width, int32_t height, pa
     }
   }
 }
+
+/*---------------------------------------------------------------------*
+ *       Side points the passes keep and their preliminary lines       *
+ *---------------------------------------------------------------------*/
 
 namespace {
 
@@ -441,6 +461,10 @@ int32_t preliminary_side_lines(const page_detect_settings& s, int32_t W, int32_t
 
 }  // namespace
 
+/*---------------------------------------------------------------------*
+ *                            Sampling steps                           *
+ *---------------------------------------------------------------------*/
+
 search_steps choose_search_steps(const page_detect_settings& s, bool white, int32_t width, int32_t height) {
   search_steps out;
   int32_t base = white ? s.step_white_bkg : s.step_black_bkg;
@@ -449,247 +473,293 @@ search_steps choose_search_steps(const page_detect_settings& s, bool white, int3
       wants_content ? (white ? s.preserve_page_corners_white : s.preserve_page_corners_black) : 0;
   out.fine = wants_content && out.preserve_corners == 0;
   if (out.fine) base = std::min(s.step_black_bkg, s.step_white_bkg);
-  const int64_t perimeter = int64_t{width} + height;
-  if (perimeter < s.medium_page_perimeter) {
-    base /= 4;
-  } else if (perimeter < s.large_page_perimeter) {
-    base /= 2;
-  }
+  out.base = side_search::page_size_step(s, base, width, height);
   const int32_t limit = std::max(1, std::min(width, height));
-  out.base = std::clamp(base, 1, limit);
   out.first = static_cast<int32_t>(std::clamp<int64_t>(out.fine ? 2 : 2 * int64_t{s.step_black_bkg}, 1, limit));
   return out;
 }
+
+namespace {
+
+/*---------------------------------------------------------------------*
+ *                  The search's state over its passes                 *
+ *---------------------------------------------------------------------*/
+
+// The private copy a pass stretches when the scan must come back
+// unchanged; freed with the search.
+struct owned_image {
+  image_record record;
+  owned_image() { init_image_record(&record); }
+  ~owned_image() { free_image_record(&record); }
+  owned_image(const owned_image&) = delete;
+  owned_image& operator=(const owned_image&) = delete;
+};
+
+// What every pass of one search reads: the bounded settings, the steps,
+// the rows and columns traced, the edge arrays and the known-background map
+// the tracer context points into, and the page a pass may stretch. traced
+// is the image the passes trace: the working image, or its stretched form
+// once a pass has stretched the page it shares its pixels with.
+struct gray_search {
+  const image_record* working = nullptr;
+  const bkg_channel_stats* stats = nullptr;
+  page_edge_state* edges = nullptr;
+  page_detect_settings s{};
+  search_steps steps;
+  int32_t min_neighbours = 0;  // an edge point with fewer goes after the fit
+  int32_t quota = 0;           // row points a coarse pass needs to go on
+  int32_t first_row = 0, last_row = 0;
+  int32_t y_first = 0, y_last = 0;
+  int32_t mask_radius = 0;     // corner-mask radius in pixels, 0 none
+  side_search::edge_arrays arrays;
+  std::vector<uint8_t> map_pixels;
+  std::vector<uint8_t*> map_rows;
+  tracer_context t{};
+  image_record* input = nullptr;  // the scan a stretch may write, may be null
+  bool in_place = false, diagnostics = false, shares_input = true;
+  const image_record* traced = nullptr;
+  owned_image private_page;
+};
+
+// What one pass hands to the next: its step, the model and region the
+// tracers keep to, the rectangle chosen, and whether the one further pass
+// from an emptied model has been run.
+struct pass_state {
+  int32_t step = 1;
+  rect_fit current{};
+  page_quad region{};
+  side_search::page_rect_choice choice;
+  bool further_pass = false;
+};
+
+// The step of the next, finer pass (half this one, not below the base), or
+// 0 once the base step has been searched and the search ends.
+int32_t next_pass_step(int32_t step, int32_t base) { return step > base ? std::max(base, step / 2) : 0; }
+
+// The settings bounded by the image, the steps, the map and the arrays; 0,
+// or -1 without memory (the edge state then stays as it was).
+int32_t start_gray_search(const image_record& working, const page_detect_settings& given,
+                          const bkg_channel_stats& stats, page_edge_state* edges, const page_picture* picture,
+                          gray_search* g) {
+  const int32_t W = working.width, H = working.height;
+  g->working = g->traced = &working;
+  g->stats = &stats;
+  g->edges = edges;
+  g->input = picture != nullptr ? picture->input : nullptr;
+  g->in_place = g->input != nullptr && picture->stretch_in_place;
+  g->diagnostics = g->input != nullptr && picture->diagnostics;
+  g->shares_input = g->input == nullptr || g->input->pixels == working.pixels;
+  page_detect_settings& s = g->s;
+  s = bitonal::bounded_search_settings(given, W, H);
+  s.band_left = std::min(s.band_left, W / 2);
+  s.band_top = std::min(s.band_top, H / 2);
+  const bool white = white_background(s, stats);
+  g->min_neighbours = white ? s.min_num_edge_neighbors_white_bkg : s.min_num_edge_neighbors_black_bkg;
+  g->steps = choose_search_steps(s, white, W, H);
+  g->quota = s.min_num_lms_edges / 4;
+  g->first_row = round_up4(s.offsets.top + 1);
+  g->last_row = round_down4(H - s.offsets.bottom - 2);
+  g->y_first = s.offsets.top + 1;
+  g->y_last = H - s.offsets.bottom - 2;
+  g->mask_radius = static_cast<int32_t>(int64_t{working.x_dpi} * s.corner_mask_rad / 200);
+  const size_t w = static_cast<size_t>(W), h = static_cast<size_t>(H);
+  try {
+    g->map_pixels.assign(w * h, 0);
+    g->map_rows.resize(h);
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  for (size_t y = 0; y < h; ++y) g->map_rows[y] = g->map_pixels.data() + y * w;
+  if (side_search::prepare_side_search(W, H, &g->arrays, edges) != 0) return -1;
+  const int32_t* streaks = edges->column_count >= W ? edges->streak_columns : nullptr;
+  g->t = make_tracer_context(working, stats, s, streaks, g->map_rows.data());
+  return 0;
+}
+
+bool masked(const gray_search& g, int32_t x, int32_t y) {
+  return g.mask_radius > 0 && tetragon::near_corner_mask(g.s.reserved, g.mask_radius, x, y) == 1;
+}
+
+/*---------------------------------------------------------------------*
+ *                     One pass: rows, then columns                    *
+ *---------------------------------------------------------------------*/
+
+// Traces the rows of a pass and collects their side points; answers the
+// span of columns the column tracing covers (left and right edge rounded
+// out to the step, both 0 when no row has a side).
+std::pair<int32_t, int32_t> trace_pass_rows(gray_search& g, const pass_state& p) {
+  const page_detect_settings& s = g.s;
+  const int32_t W = g.working->width, step = p.step;
+  int32_t* left = g.arrays.left.data();
+  int32_t* right = g.arrays.right.data();
+  int32_t L = INT32_MAX, R = -1;
+  for (int32_t y = g.first_row; y <= g.last_row; y += step) {
+    trace_row_edges(g.t, p.current, p.region, y, left, right);
+    if (left[y] >= 0 && masked(g, left[y], y)) left[y] = -2;
+    if (right[y] >= 1 && right[y] <= W - 1 && masked(g, right[y], y)) right[y] = -2;
+    if (left[y] >= 0) L = std::min(L, left[y]);
+    if (right[y] > 0 && right[y] < W) R = std::max(R, right[y]);
+  }
+  const int32_t half_step = step / 2;
+  if (L == INT32_MAX || R < 0) {
+    L = R = 0;
+  } else {
+    L = std::max(((L - half_step) / step) * step, ((s.offsets.left + step + 2) / step) * step);
+    R = std::min(((W - s.offsets.right - 4) / step) * step, ((R + half_step) / step) * step);
+  }
+  bitonal::collect_row_edge_points(s, {g.first_row + step, g.last_row - step, step}, W - 2, L, R, g.arrays, g.edges);
+  return {L, R};
+}
+
+// Traces the columns L .. R of a pass and collects their top and bottom
+// points.
+void trace_pass_columns(gray_search& g, const pass_state& p, int32_t L, int32_t R) {
+  const page_detect_settings& s = g.s;
+  const image_record& image = *g.working;
+  const int32_t H = image.height, step = p.step;
+  int32_t* top = g.arrays.top.data();
+  int32_t* bottom = g.arrays.bottom.data();
+  int32_t T = INT32_MAX, B = -1;
+  for (int32_t x = L; x <= R && R > 0; x += step) {
+    trace_column_edges(g.t, p.current, p.region, g.y_first, g.y_last, round_up4(g.y_first), round_down4(g.y_last), x,
+                       top, bottom);
+    if (top[x] >= 0 && masked(g, x, top[x])) top[x] = -2;
+    if (bottom[x] >= 1 && bottom[x] <= H - 1 && masked(g, x, bottom[x])) bottom[x] = -2;
+    if (s.remove_mid_top_bottom_edges == 1) {
+      keep_side_backed_top_bottom_edges(*g.edges, x, H, image.x_dpi, image.y_dpi, top, bottom);
+    }
+    if (top[x] >= 0) T = std::min(T, top[x]);
+    if (bottom[x] > 0 && bottom[x] <= H - 1) B = std::max(B, bottom[x]);
+  }
+  const int32_t half_step = step / 2;
+  if (T == INT32_MAX || B < 0) {
+    T = B = 0;
+  } else {
+    T = std::max(0, ((T - half_step) / step) * step);
+    B = std::min(((B + half_step) / step) * step, ((H - 1) / step) * step);
+  }
+  bitonal::collect_column_edge_points(s, {L + step, R - step, step}, H - 2, T, B, g.arrays, g.edges);
+}
+
+/*---------------------------------------------------------------------*
+ *                Stretch onto the regular quadrilateral               *
+ *---------------------------------------------------------------------*/
+
+// Stretches the page and its side points from the tetragon of the
+// preliminary lines onto the regularised quadrilateral: the scan itself
+// when asked to, else a private copy, which the later passes then trace
+// when the working image shares the scan's pixels.
+int32_t stretch_pass(gray_search& g, const tetragon::side_lines& lines) {
+  quad_point tetra[4], regular[4], centre{};
+  int32_t r = tetragon::regularise_tetragon(lines, tetra, &centre, regular);
+  if (r < 0) return r;
+  if (g.diagnostics) {
+    // A picture that cannot be written is no reason to fail the page.
+    (void)draw_edge_diagnostics(kTetragonEdgesPath, g.s, *g.input, *g.edges, centre, tetra, regular);
+  }
+  image_record* target = g.in_place ? g.input : &g.private_page.record;
+  if (!g.in_place && g.private_page.record.pixels == nullptr &&
+      (r = clone_image(*g.traced, &g.private_page.record)) != 0) {
+    return r;
+  }
+  // A difference image is traced but the scan is what is stretched in
+  // place: its own pixels move, so the page never receives the
+  // difference picture.
+  const image_record& source = g.in_place && !g.shares_input ? *g.input : *g.traced;
+  if ((r = stretch_tetragon(source, tetra, regular, target, g.edges)) != 0) return r;
+  if (g.diagnostics) (void)write_bmp_file(kStretchedPagePath, *target);
+  if (g.shares_input && !g.in_place && g.traced != target) {
+    g.traced = target;
+    g.t.image = g.traced;
+  }
+  return 0;
+}
+
+/*---------------------------------------------------------------------*
+ *                       One pass and its verdict                      *
+ *---------------------------------------------------------------------*/
+
+// One pass at p->step: trace, gate on the preliminary lines, stretch,
+// choose the rectangle and check it. *next is the step of the pass to run
+// next, 0 when the search ends. 0, or the negative result of a stage.
+int32_t run_pass(gray_search& g, pass_state* p, page_quad* quad, int32_t* next) {
+  const int32_t W = g.working->width, H = g.working->height, base = g.steps.base;
+  *next = 0;
+  g.arrays.reset();
+  for (edge_point_list* l : {&g.edges->left, &g.edges->right, &g.edges->top, &g.edges->bottom}) l->count = 0;
+  const auto [L, R] = trace_pass_rows(g, *p);
+  if (g.edges->left.count + g.edges->right.count < g.quota && p->step > base) {
+    *next = base;
+    return 0;
+  }
+  trace_pass_columns(g, *p, L, R);
+  // Preliminary per-side lines gate the pass; the page and its side
+  // points are then stretched from their tetragon onto the regularised
+  // quadrilateral before the joint fit.
+  tetragon::side_lines lines{};
+  bool fitted = false;
+  int32_t r = preliminary_side_lines(g.s, W, H, *g.edges, &lines, &fitted);
+  if (r < 0) return r;
+  if (!fitted) {
+    p->choice.found = false;
+    *next = next_pass_step(p->step, base);
+    return 0;
+  }
+  if ((r = stretch_pass(g, lines)) != 0) return r;
+  p->choice = side_search::choose_page_rect(g.s, g.edges);
+  const rect_fit& best = p->choice.rect;
+  if (!p->choice.found || best.support < g.s.min_num_lms_edges) return 0;
+  p->current = best;
+  if (!model_fits_page(best, *g.working)) {
+    *next = next_pass_step(p->step, base);
+    return 0;
+  }
+  bitonal::rect_fit_corners(best, quad);
+  if (content_inside(*g.traced, *quad, *g.stats) || p->step <= base || p->further_pass) return 0;
+  // No content inside the model: one further pass at the base step from
+  // the model with each side moved an inch inwards.
+  rect_fit inner = best;
+  const double inch = g.working->x_dpi * std::sqrt(1.0 + best.slope * best.slope);
+  inner.left += inch, inner.right -= inch, inner.top += inch, inner.bottom -= inch;
+  page_quad from{};
+  bitonal::rect_fit_corners(inner, &from);
+  p->region.tl = from.lms_tl, p->region.tr = from.lms_tr, p->region.bl = from.lms_bl, p->region.br = from.lms_br;
+  p->further_pass = true;
+  *next = base;
+  return 0;
+}
+
+}  // namespace
+
+/*---------------------------------------------------------------------*
+ *                           The whole search                          *
+ *---------------------------------------------------------------------*/
 
 int32_t find_page_sides(const image_record& working, const page_detect_settings& given,
                         const bkg_channel_stats& stats, page_skew_result* skew, page_quad* quad,
                         page_edge_state* edges, const page_picture* picture) {
   const int32_t W = working.width, H = working.height;
   if (W <= 0 || H <= 0 || working.rows == nullptr) return -4;
-  // The image the passes trace: the working image, or its stretched form
-  // once a pass has stretched the page it shares its pixels with.
-  const image_record* traced = &working;
-  image_record private_page;
-  init_image_record(&private_page);
-  struct Release {
-    image_record* record;
-    ~Release() { free_image_record(record); }
-  } release_private{&private_page};
-  image_record* input = picture != nullptr ? picture->input : nullptr;
-  const bool in_place = input != nullptr && picture->stretch_in_place;
-  const bool diagnostics = input != nullptr && picture->diagnostics;
-  const bool shares_input = input == nullptr || input->pixels == working.pixels;
-  const image_record& image = working;
-  page_detect_settings s = bitonal::bounded_search_settings(given, W, H);
-  s.band_left = std::min(s.band_left, W / 2);
-  s.band_top = std::min(s.band_top, H / 2);
-  const bool white = white_background(s, stats);
-  const int32_t min_neighbours = white ? s.min_num_edge_neighbors_white_bkg : s.min_num_edge_neighbors_black_bkg;
-  const search_steps steps = choose_search_steps(s, white, W, H);
-  const int32_t base = steps.base, step = steps.first, preserve = steps.preserve_corners;
+  gray_search g;
+  int32_t r = start_gray_search(working, given, stats, edges, picture, &g);
+  if (r != 0) return r;
+  const page_detect_settings& s = g.s;
 
-  // Working arrays, the map and the side lists.
-  const size_t w = static_cast<size_t>(W), h = static_cast<size_t>(H);
-  std::vector<int32_t> left_edge, right_edge, top_edge, bottom_edge;
-  std::vector<uint8_t> map_pixels;
-  std::vector<uint8_t*> map_rows;
-  try {
-    left_edge.resize(h);
-    right_edge.resize(h);
-    top_edge.resize(w);
-    bottom_edge.resize(w);
-    map_pixels.assign(w * h, 0);
-    map_rows.resize(h);
-  } catch (const std::bad_alloc&) {
-    return -1;
-  }
-  for (size_t y = 0; y < h; ++y) map_rows[y] = map_pixels.data() + y * w;
-  fit_point* lists[4] = {static_cast<fit_point*>(std::malloc(sizeof(fit_point) * h)),
-                         static_cast<fit_point*>(std::malloc(sizeof(fit_point) * h)),
-                         static_cast<fit_point*>(std::malloc(sizeof(fit_point) * w)),
-                         static_cast<fit_point*>(std::malloc(sizeof(fit_point) * w))};
-  if (!lists[0] || !lists[1] || !lists[2] || !lists[3]) {
-    for (fit_point* l : lists) std::free(l);
-    return -1;
-  }
-  edge_point_list* sides[4] = {&edges->left, &edges->right, &edges->top, &edges->bottom};
-  for (int k = 0; k < 4; ++k) {
-    std::free(sides[k]->points);
-    sides[k]->points = lists[k];
-    sides[k]->count = 0;
-  }
-  const int32_t* streaks = edges->column_count >= W ? edges->streak_columns : nullptr;
-  tracer_context t = make_tracer_context(image, stats, s, streaks, map_rows.data());
-  const int32_t mask_radius = static_cast<int32_t>(int64_t{image.x_dpi} * s.corner_mask_rad / 200);
-  auto masked = [&](int32_t x, int32_t y) {
-    return mask_radius > 0 && tetragon::near_corner_mask(s.reserved, mask_radius, x, y) == 1;
-  };
-
-  const int32_t first_row = round_up4(s.offsets.top + 1);
-  const int32_t last_row = round_down4(H - s.offsets.bottom - 2);
-  const int32_t quota = s.min_num_lms_edges / 4;
-  const int32_t y_first = s.offsets.top + 1, y_last = H - s.offsets.bottom - 2;
-  page_quad region{};
-  region.tl = region.tr = region.bl = region.br = {static_cast<double>(W / 2), static_cast<double>(H / 2)};
-  rect_fit current{};
-  rect_fit best{};
-  bool found = false, further_pass = false;
-  int32_t best_group = -1, pass_step = step;
-
-  for (int32_t s_step = step;;) {
-    pass_step = s_step;
-    std::fill(left_edge.begin(), left_edge.end(), -1);
-    std::fill(right_edge.begin(), right_edge.end(), -1);
-    std::fill(top_edge.begin(), top_edge.end(), -1);
-    std::fill(bottom_edge.begin(), bottom_edge.end(), -1);
-    for (edge_point_list* l : sides) l->count = 0;
-    int32_t L = INT32_MAX, R = -1;
-    for (int32_t y = first_row; y <= last_row; y += s_step) {
-      trace_row_edges(t, current, region, y, left_edge.data(), right_edge.data());
-      if (left_edge[y] >= 0 && masked(left_edge[y], y)) left_edge[y] = -2;
-      if (right_edge[y] >= 1 && right_edge[y] <= W - 1 && masked(right_edge[y], y)) right_edge[y] = -2;
-      if (left_edge[y] >= 0) L = std::min(L, left_edge[y]);
-      if (right_edge[y] > 0 && right_edge[y] < W) R = std::max(R, right_edge[y]);
-    }
-    const int32_t half_step = s_step / 2;
-    if (L == INT32_MAX || R < 0) {
-      L = R = 0;
-    } else {
-      L = std::max(((L - half_step) / s_step) * s_step, ((s.offsets.left + s_step + 2) / s_step) * s_step);
-      R = std::min(((W - s.offsets.right - 4) / s_step) * s_step, ((R + half_step) / s_step) * s_step);
-    }
-    bitonal::collect_row_edge_points(s, first_row + s_step, last_row - s_step, s_step, W - 2, L, R, left_edge.data(),
-                                     right_edge.data(), H, edges);
-    if (edges->left.count + edges->right.count < quota && s_step > base) {
-      s_step = base;
-      continue;
-    }
-    int32_t T = INT32_MAX, B = -1;
-    for (int32_t x = L; x <= R && R > 0; x += s_step) {
-      trace_column_edges(t, current, region, y_first, y_last, round_up4(y_first), round_down4(y_last), x,
-                         top_edge.data(), bottom_edge.data());
-      if (top_edge[x] >= 0 && masked(x, top_edge[x])) top_edge[x] = -2;
-      if (bottom_edge[x] >= 1 && bottom_edge[x] <= H - 1 && masked(x, bottom_edge[x])) bottom_edge[x] = -2;
-      if (s.remove_mid_top_bottom_edges == 1) {
-        keep_side_backed_top_bottom_edges(*edges, x, H, image.x_dpi, image.y_dpi, top_edge.data(), bottom_edge.data());
-      }
-      if (top_edge[x] >= 0) T = std::min(T, top_edge[x]);
-      if (bottom_edge[x] > 0 && bottom_edge[x] <= H - 1) B = std::max(B, bottom_edge[x]);
-    }
-    if (T == INT32_MAX || B < 0) {
-      T = B = 0;
-    } else {
-      T = std::max(0, ((T - half_step) / s_step) * s_step);
-      B = std::min(((B + half_step) / s_step) * s_step, ((H - 1) / s_step) * s_step);
-    }
-    bitonal::collect_column_edge_points(s, L + s_step, R - s_step, s_step, H - 2, T, B, top_edge.data(),
-                                        bottom_edge.data(), W, edges);
-    // Preliminary per-side lines gate the pass; the page and its side
-    // points are then stretched from their tetragon onto the regularised
-    // quadrilateral before the joint fit.
-    tetragon::side_lines lines{};
-    bool fitted = false;
-    int32_t r = preliminary_side_lines(s, W, H, *edges, &lines, &fitted);
-    if (r < 0) return r;
-    if (!fitted) {
-      found = false;
-      quad->found = 0;
-      if (s_step > base) {
-        s_step = std::max(base, s_step / 2);
-        continue;
-      }
-      break;
-    }
-    quad_point tetra[4], regular[4], centre{};
-    if ((r = tetragon::regularise_tetragon(lines, tetra, &centre, regular)) < 0) return r;
-    if (diagnostics) {
-      // A picture that cannot be written is no reason to fail the page.
-      (void)draw_edge_diagnostics(kTetragonEdgesPath, s, *input, *edges, centre, tetra, regular);
-    }
-    image_record* target = in_place ? input : &private_page;
-    if (!in_place && private_page.pixels == nullptr && (r = clone_image(*traced, &private_page)) != 0) return r;
-    // A difference image is traced but the scan is what is stretched in
-    // place: its own pixels move, so the page never receives the
-    // difference picture.
-    const image_record& source = in_place && !shares_input ? *input : *traced;
-    if ((r = stretch_tetragon(source, tetra, regular, target, edges)) != 0) return r;
-    if (diagnostics) (void)write_bmp_file(kStretchedPagePath, *target);
-    if (shares_input && !in_place && traced != target) {
-      traced = target;
-      t.image = traced;
-    }
-    found = false;
-    best = rect_fit{};
-    best.support = -1;
-    best_group = -1;
-    for (int32_t k = kFirstGroup; k <= kLastGroup; ++k) {
-      rect_fit candidate{};
-      const int32_t p = bitonal::fit_page_rect(s.min_page_rect_support, k, edges, &candidate);
-      if (p > s.page_rect_conf) {
-        found = true;
-        if (candidate.support > best.support) best = candidate, best_group = k;
-      }
-    }
-    if (!found || best.support < s.min_num_lms_edges) break;
-    current = best;
-    if (!model_fits_page(best, image)) {
-      if (s_step > base) {
-        s_step = std::max(base, s_step / 2);
-        continue;
-      }
-      break;
-    }
-    bitonal::rect_fit_corners(best, quad);
-    if (content_inside(*traced, *quad, stats) || s_step <= base || further_pass) break;
-    // No content inside the model: one further pass at the base step from
-    // the model with each side moved an inch inwards.
-    rect_fit inner = best;
-    const double inch = image.x_dpi * std::sqrt(1.0 + best.slope * best.slope);
-    inner.left += inch, inner.right -= inch, inner.top += inch, inner.bottom -= inch;
-    page_quad from{};
-    bitonal::rect_fit_corners(inner, &from);
-    region.tl = from.lms_tl, region.tr = from.lms_tr, region.bl = from.lms_bl, region.br = from.lms_br;
-    further_pass = true;
-    s_step = base;
+  pass_state p;
+  p.step = g.steps.first;
+  p.region.tl = p.region.tr = p.region.bl = p.region.br = {static_cast<double>(W / 2), static_cast<double>(H / 2)};
+  for (;;) {
+    int32_t next = 0;
+    if ((r = run_pass(g, &p, quad, &next)) < 0) return r;
+    if (next == 0) break;
+    p.step = next;
   }
 
-  quad->found = 0;
-  skew->angle = skew->shift_x = skew->shift_y = 0.0;
-  skew->rot_width = W;
-  skew->rot_height = H;
-  if (found && best.support >= s.min_num_lms_edges) {
-    quad->found = 1;
-    edges->best_group = skew->max_index = best_group;
-    skew->angle = std::atan(best.slope) * 57.29577950560105;
-    skew->support = best.support;
-    bitonal::relabel_points_near_rect(edges, best);
-    skew->confidence = bitonal::rect_fit_confidence(*edges, pass_step, &best);
-    bitonal::rect_fit_corners(best, quad);
-  } else {
-    edges->best_group = skew->max_index = -1;
-    skew->support = 0;
-    skew->confidence = 0;
-    best = rect_fit{};
-    best.right = W;
-    best.bottom = H;
-  }
-  // The side lists were sampled at the pass step: the small-tab removal
-  // counts a side's expected points by it (with the initial step of 1 every
-  // layer would look thin and no tab would ever go).
-  edges->step = pass_step;
-  bitonal::mark_points_beyond_rect(edges, best);
-  bitonal::remove_isolated_edge_points(min_neighbours, W, H, edges, pass_step);
-  bitonal::drop_outside_points_on_streaks(edges, best, s.lms_outside_margin);
-  if (s.Remove_Small_Tabs == 1) {
-    remove_small_tabs(*quad, best, edges, s.offsets.left, s.offsets.top, W - s.offsets.right - 1,
-                      H - s.offsets.bottom - 1, *skew, static_cast<double>(s.thr_crop_crop / 3));
-  }
-  bitonal::deskewed_bounds_and_corners(s.passthrough_angle, W, H, *edges, nullptr, skew, quad);
-  if (preserve == 1) preserve_page_corners(*quad, W, H, edges);
-  edges->step = pass_step;
+  side_search::finish_side_search(s, {W, H, p.step, g.min_neighbours, pageprep::kDegreesPerRadian}, p.choice, skew,
+                                  quad, edges);
+  if (g.steps.preserve_corners == 1) preserve_page_corners(*quad, W, H, edges);
   if (s.Remove_Shadows == 1) {
-    const int32_t r = remove_shadows(s, *traced, stats, *quad, edges);
-    if (r < 0) return r;
+    if ((r = remove_shadows(s, *g.traced, stats, *quad, edges)) < 0) return r;
     fit_sides_at_angle(s.lms_tube_width, s.min_page_rect_support, -1, s.lms_outside_margin, s.passthrough_angle, W, H,
                        skew->angle, skew, edges, quad);
     bitonal::deskewed_bounds_and_corners(s.passthrough_angle, W, H, *edges, nullptr, skew, quad);

@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <numbers>
 
 #include "pageprep/NumericGeometry.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kFullConfidence = 100;
 constexpr int32_t kRotationDeskew = 2;
 constexpr int32_t kShearDeskew = 1;
@@ -91,7 +91,7 @@ void detail::relabel_mapped_quad(const page_quad& mapped, page_quad* out) {
 }
 
 void deskewed_page_corners(int32_t rot_width, page_skew_result skew, page_quad quad, page_quad* out) {
-  const double theta = skew.angle * kPi / 180.0;
+  const double theta = skew.angle * std::numbers::pi / 180.0;
   const double c = std::cos(theta);
   const double s = std::sin(theta);
   const double t = s / c;

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "pageprep/BitonalSideSearch.h"
+#include "pageprep/NumericConstants.h"
 #include "pageprep/PageDetection.h"
 
 namespace {
 
-constexpr double kPi = 3.141592654;
 constexpr int32_t kInBand = 11;
 
 const edge_point_list& list_of(const page_edge_state& e, int side) {
@@ -79,7 +79,7 @@ void compute_crop_confidences(const page_quad& quad, int32_t side_mask, const pa
                               int32_t bottom, page_skew_result* skew, double distance_limit) {
   int32_t* out[4] = {&skew->crop_confidence_left, &skew->crop_confidence_right, &skew->crop_confidence_top,
                      &skew->crop_confidence_bottom};
-  const double t = skew->angle * kPi / 180.0, c = std::cos(t), s = std::sin(t);
+  const double t = skew->angle * pageprep::kPagePi / 180.0, c = std::cos(t), s = std::sin(t);
   for (int side = 0; side < 4; ++side) {
     if ((side_mask & (1 << side)) == 0) continue;
     const bool vertical = side < 2;
@@ -171,7 +171,7 @@ int32_t find_side_band(double tube_width, int32_t tag, int32_t count, fit_point*
 void fit_sides_at_angle(double tube_width, int32_t min_support, int32_t min_neighbours, double outside_margin,
                         double passthrough_angle, int32_t width, int32_t height, double angle,
                         page_skew_result* skew, page_edge_state* edges, page_quad* quad) {
-  const double r = angle * kPi / 180.0, c = std::cos(r), s = std::sin(r);
+  const double r = angle * pageprep::kPagePi / 180.0, c = std::cos(r), s = std::sin(r);
   rect_fit model{};
   model.slope = s / c;
   edges->best_group = -1;
@@ -218,7 +218,7 @@ void quad_from_angle(double passthrough_angle, int32_t width, int32_t height, co
                      const page_edge_state* other_edges, page_skew_result* skew, page_quad* quad) {
   bitonal::deskewed_bounds_and_corners(passthrough_angle, width, height, edges, other_edges, skew, quad);
   if (skew->deskew_type != 1) return;
-  const double r = skew->angle * kPi / 180.0, c = std::cos(r), s = std::sin(r);
+  const double r = skew->angle * pageprep::kPagePi / 180.0, c = std::cos(r), s = std::sin(r);
   auto back = [&](double X, double Y) {
     const double dx = X - skew->shift_x, dy = Y - skew->shift_y;
     return quad_point{dx * c - dy * s, dy * c + dx * s};

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pageprep/NumericConstants.h"
+
 namespace {
 
 constexpr double kFar = 999999.0;
@@ -75,7 +77,7 @@ void restore_within(edge_point_list* list, int32_t hide_base, double lo, double 
 
 void remove_small_tabs(const page_quad& quad, const rect_fit& rect, page_edge_state* edges, int32_t left,
                        int32_t top, int32_t right, int32_t bottom, const page_skew_result& skew, double t) {
-  const double r = skew.angle * 3.141592654 / 180.0;
+  const double r = skew.angle * pageprep::kPagePi / 180.0;
   const Frame f{std::cos(r), std::sin(r)};
   const double a = rect.slope;
   auto U = [&](const fit_point& p) { return f.u(p); };

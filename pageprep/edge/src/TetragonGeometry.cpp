@@ -3,12 +3,9 @@
 
 #include <cmath>
 
+#include "pageprep/NumericConstants.h"
+
 namespace tetragon {
-namespace {
-
-constexpr double kPi = 3.141592654;  // the rounding the angles are defined with
-
-}  // namespace
 
 int32_t near_corner_mask(const int32_t corners[4], int32_t radius, int32_t x, int32_t y) {
   for (int k = 0; k < 4; ++k) {
@@ -43,7 +40,7 @@ double point_distance(double x1, double y1, double x2, double y2) {
 double angle_at_vertex(double x0, double y0, double x1, double y1, double x2, double y2) {
   const double dot = (x1 - x0) * (x2 - x0) + (y1 - y0) * (y2 - y0);
   const double norm = point_distance(x0, y0, x1, y1) * point_distance(x0, y0, x2, y2);
-  return std::acos(dot / norm) * 180.0 / kPi;
+  return std::acos(dot / norm) * 180.0 / pageprep::kPagePi;
 }
 
 int32_t intersect_lines(quad_point p1, quad_point p2, quad_point p3, quad_point p4, quad_point* out) {
@@ -64,7 +61,7 @@ quad_point intersect_side_lines(double a, double b, double c, double d) {
 
 void regularise_corners(const quad_point p[4], quad_point centre, double radius, double angle_degrees,
                         quad_point out[4]) {
-  const double r = angle_degrees * kPi / 180.0;
+  const double r = angle_degrees * pageprep::kPagePi / 180.0;
   const double turn[4] = {r, -r, -r, r};
   quad_point q[4];
   for (int k = 0; k < 4; ++k) {

@@ -10,13 +10,12 @@
 #include "internal/RangeMaskKernels.h"
 #include "pageprep/BitonalMorphology.h"
 #include "pageprep/BitonalUtils.h"
+#include "pageprep/NumericConstants.h"
 
 using namespace pageprep::detail;
 
 namespace {
 
-// The value of pi the angle conversion has always used.
-constexpr double kPi = 3.141592654;
 
 struct Moments {
   double n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
@@ -30,7 +29,7 @@ double axis_from_moments(const Moments& m, double* ratio) {
   const double c = std::cos(t), s = std::sin(t);
   const double m1 = c * c * sxx + s * s * syy + 2 * sxy * c * s;
   const double m2 = s * s * sxx + c * c * syy - 2 * sxy * c * s;
-  double angle = t * 180 / kPi;
+  double angle = t * 180 / pageprep::kPagePi;
   if (m1 <= m2) angle += 90;
   if (m1 < 0 || m2 < 0 || (m1 == 0 && m2 == 0)) *ratio = 1;
   else *ratio = m1 <= m2 ? m1 / m2 : m2 / m1;

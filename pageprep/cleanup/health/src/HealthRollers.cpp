@@ -11,11 +11,10 @@
 
 #include "pageprep/HealthTarget.h"
 #include "pageprep/LineFit.h"
+#include "pageprep/NumericConstants.h"
 #include "pageprep/NumericGeometry.h"
 
 namespace {
-
-constexpr double kPi = 3.141592654;
 
 int32_t score_from_excess(double value, double healthy, double scaler) {
   const double lost = std::max(0.0, value - healthy) * scaler;
@@ -104,7 +103,7 @@ int32_t fit_segment_line(const int32_t* xs, const int32_t* ys, double* distances
   *distance = distances[index];
   *slope = a;
   *intercept = b;
-  double degrees = std::atan2(a, 1.0) * 180.0 / kPi;
+  double degrees = std::atan2(a, 1.0) * 180.0 / pageprep::kPagePi;
   if (degrees < 0) degrees += 90;
   *angle = degrees;
   *found = 1;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pageprep/Fills.h"
+#include "pageprep/NumericConstants.h"
 #include "pageprep/PunchHoles.h"
 
 std::minstd_rand& hole_fill_random() {
@@ -18,7 +19,6 @@ std::minstd_rand& hole_fill_random() {
 
 namespace {
 
-constexpr double kPi = 3.141592654;
 constexpr int32_t kDirections = 360;
 
 struct ring_classes {
@@ -41,7 +41,7 @@ std::vector<uint8_t> ring_presence(const image_record& image, const uint8_t (*co
   std::vector<uint16_t> counts(static_cast<size_t>(kMaxRingColours * kDirections), 0);
   const int32_t channels = channels_of(image), bytes = pixel_bytes(image);
   for (int32_t a = 0; a < kDirections; ++a) {
-    const double rad = a * kPi / 180;
+    const double rad = a * pageprep::kPagePi / 180;
     for (int32_t d = r; d < r + s; ++d) {
       const int32_t x = static_cast<int32_t>(cx + d * std::cos(rad)), y = static_cast<int32_t>(cy - d * std::sin(rad));
       if (x < 0 || y < 0 || x >= image.width || y >= image.height) continue;
@@ -136,8 +136,8 @@ ring_classes classify(const std::vector<uint8_t>& present, int32_t n, int32_t co
 void ring_split_line(int32_t cx, int32_t cy, int32_t r, int32_t a0, int32_t a1, int32_t main, double* A, double* B,
                      double* C) {
   auto pt = [&](double deg, double* x, double* y) {
-    *x = cx + r * std::cos(deg * kPi / 180);
-    *y = cy - r * std::sin(deg * kPi / 180);
+    *x = cx + r * std::cos(deg * pageprep::kPagePi / 180);
+    *y = cy - r * std::sin(deg * pageprep::kPagePi / 180);
   };
   double p0x, p0y, p1x, p1y, mx, my;
   pt(a0, &p0x, &p0y);

@@ -13,6 +13,7 @@
 #endif
 
 #include "pageprep/PunchHoles.h"
+#include "pageprep/NumericConstants.h"
 
 namespace {
 
@@ -290,9 +291,8 @@ void place_template(const edge_point* points, int32_t n, int32_t d, int32_t* bes
 }  // namespace
 
 double score_hole_confidence(int64_t inner_white, int64_t ring_white, int32_t r, int32_t margin, int32_t margin_coe) {
-  const double pi = 3.141592654;
-  const double disc = pi * r * r;
-  const double ring = pi * (r + margin) * (r + margin) - disc;
+  const double disc = pageprep::kPagePi * r * r;
+  const double ring = pageprep::kPagePi * (r + margin) * (r + margin) - disc;
   const double a = disc > 0 ? (disc - inner_white) / disc : 0;
   const double b = ring > 0 ? ring_white / ring : 0;
   return (100 * a * a + margin_coe * b) / (100 + margin_coe);

@@ -7,6 +7,14 @@
 // background, anything else for a white one. Point tags: 2 border, 3 bend,
 // 11 straight stretch, 12 .. 19 rejected by the fit of the group before,
 // 21 beyond the rectangle's extent, -1 removed.
+//
+// Cost: the run tables of a pair of run lengths take 256 KiB, built once and
+// shared. A search traces every step-th row a byte pair at a time from each
+// side until the first run (O(W / 8) table look-ups per row at most) and
+// every step-th column pixel by pixel (O(H) per column at most), then fits
+// the nine point groups (O(points) each) and drops isolated points (O(points
+// x window)); memory is four edge arrays and four side lists of one entry
+// per row or column.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +43,10 @@ struct rect_fit {
   int32_t bottom_percent;
 };
 static_assert(sizeof(rect_fit) == 80, "rect_fit keeps its size");
+
+namespace side_search {
+struct edge_arrays;  // SideSearchStages.h
+}  // namespace side_search
 
 namespace bitonal {
 
@@ -65,14 +77,24 @@ void trace_bitonal_row_edges(const bitonal_run_tables& tables, const page_detect
 void trace_bitonal_column_edges(const page_detect_settings& settings, const image_record& image, int32_t n,
                                 uint8_t background, int32_t x, int32_t* top_edge, int32_t* bottom_edge);
 
+// The rows or columns a collection walks: first .. last by step.
+struct sampled_lines {
+  int32_t first;
+  int32_t last;
+  int32_t step;
+};
+
 // Edge arrays into the side lists (which must hold room for one point per
-// sampled row or column).
-void collect_row_edge_points(const page_detect_settings& settings, int32_t y_first, int32_t y_last, int32_t step,
-                             int32_t x_limit, int32_t min_l, int32_t max_r, const int32_t* left_edge,
-                             const int32_t* right_edge, int32_t rows, page_edge_state* edges);
-void collect_column_edge_points(const page_detect_settings& settings, int32_t x_first, int32_t x_last, int32_t step,
-                                int32_t y_limit, int32_t min_t, int32_t max_b, const int32_t* top_edge,
-                                const int32_t* bottom_edge, int32_t columns, page_edge_state* edges);
+// sampled row or column): the left and right edges of the sampled rows,
+// the top and bottom edges of the sampled columns. min_l .. max_r (min_t ..
+// max_b) are the outermost edges of the pass, x_limit (y_limit) the far
+// image edge across the lines.
+void collect_row_edge_points(const page_detect_settings& settings, const sampled_lines& rows, int32_t x_limit,
+                             int32_t min_l, int32_t max_r, const side_search::edge_arrays& arrays,
+                             page_edge_state* edges);
+void collect_column_edge_points(const page_detect_settings& settings, const sampled_lines& columns, int32_t y_limit,
+                                int32_t min_t, int32_t max_b, const side_search::edge_arrays& arrays,
+                                page_edge_state* edges);
 int32_t count_neighbours_by_y(const fit_point* points, int32_t count, int32_t i, int32_t window);
 int32_t count_neighbours_by_x(const fit_point* points, int32_t count, int32_t i, int32_t window);
 void remove_isolated_edge_points(int32_t min_neighbours, int32_t width, int32_t height, page_edge_state* edges,

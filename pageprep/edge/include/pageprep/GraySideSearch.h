@@ -24,7 +24,9 @@
 // least two inches each way, page content inside), then drops the points
 // beyond it (and small tabs, when asked) and computes the deskewed box and
 // the corners; with Remove_Shadows it moves shadowed sides in to the paper
-// and places the sides again at the angle found.
+// and places the sides again at the angle found. The choice of the
+// rectangle and that finish are the bitonal search's own
+// (SideSearchStages.h).
 //
 // Choices of this implementation:
 // - A model that fails the content test at a coarse pass starts one further
@@ -43,6 +45,17 @@
 //   beside and below (above) it; edges near the four corner-mask points
 //   (the reserved words of the settings, x in the low and y in the high
 //   16 bits) are dropped when corner_mask_rad is positive.
+//
+// Cost: a pass traces every step-th row and column; a tracer probes every
+// fourth pixel (every second row along a column) with the 3 x 7 window test
+// until it meets the page, so a pass costs about (H / step) x (side
+// margin / 4) window tests across the rows and as much again down the
+// columns, and a pass that gets through its line fits stretches the page
+// once (one pass over W x H pixels, TetragonStretch.h). The passes halve the
+// step from the first to the base step, plus at most one further pass.
+// Memory: the known-background map (W x H bytes), four edge arrays and four
+// side lists of one entry per row or column, and the private copy of the
+// page when the scan is not stretched in place.
 #pragma once
 
 #include <cstdint>

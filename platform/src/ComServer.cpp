@@ -30,37 +30,43 @@ RegistryScript AppIdScript(const ServerTable& t, std::vector<std::wstring>& text
                          {texts[1].c_str(), nullptr, {{L"AppID", t.app_id}}}}};
 }
 
+// The class's key below HKEY_CLASSES_ROOT.
 std::wstring ClassKey(const ServerClass& c) {
-  return std::wstring(L"CLSID\\") + (c.clsid_key != nullptr ? c.clsid_key : c.clsid_text);
+  return L"CLSID\\" + (c.clsid_key != nullptr ? std::wstring(c.clsid_key) : GuidText(*c.clsid));
 }
 
 // The script of one class; its texts live in `texts` while the script is used.
 RegistryScript ClassScript(const ServerTable& t, const ServerClass& c, std::vector<std::wstring>& texts) {
+  constexpr size_t kClassTexts = 11;
   texts.clear();
-  texts.reserve(9);
+  texts.reserve(kClassTexts);
+  texts.push_back(GuidText(*c.clsid));                                          // 0
+  texts.push_back(std::wstring(c.coclass) + L" Class");                         // 1
   const std::wstring key = ClassKey(c);
-  texts.push_back(std::wstring(c.progid) + L"\\CLSID");       // 0
-  texts.push_back(std::wstring(c.independent) + L"\\CLSID");  // 1
-  texts.push_back(std::wstring(c.independent) + L"\\CurVer"); // 2
-  texts.push_back(key);                                       // 3
-  texts.push_back(key + L"\\ProgID");                         // 4
-  texts.push_back(key + L"\\VersionIndependentProgID");       // 5
-  texts.push_back(key + L"\\Programmable");                   // 6
-  texts.push_back(key + L"\\InprocServer32");                 // 7
-  texts.push_back(key + L"\\TypeLib");                        // 8
+  texts.push_back(std::wstring(c.progid) + L"\\CLSID");                          // 2
+  texts.push_back(std::wstring(c.independent) + L"\\CLSID");                     // 3
+  texts.push_back(std::wstring(c.independent) + L"\\CurVer");                    // 4
+  texts.push_back(key);                                                         // 5
+  texts.push_back(key + L"\\ProgID");                                            // 6
+  texts.push_back(key + L"\\VersionIndependentProgID");                          // 7
+  texts.push_back(key + L"\\Programmable");                                      // 8
+  texts.push_back(key + L"\\InprocServer32");                                    // 9
+  texts.push_back(key + L"\\TypeLib");                                           // 10
+  const wchar_t* clsid = texts[0].c_str();
+  const wchar_t* description = texts[1].c_str();
   return RegistryScript{HKEY_CLASSES_ROOT,
-                        {{c.progid, c.description, {}},
-                         {texts[0].c_str(), c.clsid_text, {}},
-                         {c.independent, c.description, {}},
-                         {texts[1].c_str(), c.clsid_text, {}},
-                         {texts[2].c_str(), c.progid, {}},
-                         {L"CLSID", nullptr, {}, true},
-                         {texts[3].c_str(), c.description, {{L"AppID", t.app_id}}},
+                        {{c.progid, description, {}},
+                         {texts[2].c_str(), clsid, {}},
+                         {c.independent, description, {}},
+                         {texts[3].c_str(), clsid, {}},
                          {texts[4].c_str(), c.progid, {}},
-                         {texts[5].c_str(), c.independent, {}},
-                         {texts[6].c_str(), nullptr, {}},
-                         {texts[7].c_str(), L"%MODULE%", {{L"ThreadingModel", L"Apartment"}}},
-                         {texts[8].c_str(), t.lib_id, {}}}};
+                         {L"CLSID", nullptr, {}, true},
+                         {texts[5].c_str(), description, {{L"AppID", t.app_id}}},
+                         {texts[6].c_str(), c.progid, {}},
+                         {texts[7].c_str(), c.independent, {}},
+                         {texts[8].c_str(), nullptr, {}},
+                         {texts[9].c_str(), L"%MODULE%", {{L"ThreadingModel", L"Apartment"}}},
+                         {texts[10].c_str(), t.lib_id, {}}}};
 }
 
 // The type library's keys: the library with its folder, then the dual

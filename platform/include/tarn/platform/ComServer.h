@@ -45,16 +45,16 @@
 
 namespace tarn::com {
 
-// One creatable class of a server.
+// One creatable class of a server. Its keys point at the class id in its
+// registry form, "{...}" in capitals; their default value is "<coclass> Class".
 struct ServerClass {
   const CLSID* clsid;
-  const wchar_t* clsid_text;   // "{...}", the value the ProgID keys point at
-  const wchar_t* description;  // the default value of the class's keys, "<coclass> Class"
+  const wchar_t* coclass;
   const wchar_t* progid;       // versioned, at most 39 characters
   const wchar_t* independent;  // version-independent
   ClassFactory::Creator create;
-  // The CLSID key's name where it is written in another case than
-  // clsid_text (as a server has always registered it); null: clsid_text.
+  // The CLSID key's name where it is written in another case than the class
+  // id (as a server has always registered it); null: the class id.
   const wchar_t* clsid_key = nullptr;
 };
 
@@ -71,6 +71,7 @@ enum class EarlierClassKeys {
   kClassTreeRemoved,  // only the CLSID key with everything below it is removed first
 };
 
+// Written with designated initialisers, in this order.
 struct ServerTable {
   const wchar_t* app_id;    // "{...}"
   const wchar_t* app_name;  // the AppID key's value and the "<name>.DLL" key

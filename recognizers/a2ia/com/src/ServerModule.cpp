@@ -23,26 +23,20 @@ using tarn::com::ServerInterface;
 
 // The class key is written with "4c19" in lower case, as it always was.
 const ServerClass kClasses[] = {
-    {&CLSID_CvnZoneRecognizerA2iA, L"{6AC6B1CD-B9ED-4C19-B95C-B48CCC5F214A}", L"CvnZoneRecognizerA2iA Class",
-     kZoneRecognizerProgId, L"CvnA2iA.CvnZoneRecognizerA2iA", CreateZoneRecognizer,
-     L"{6AC6B1CD-B9ED-4c19-B95C-B48CCC5F214A}"},
+    {&CLSID_CvnZoneRecognizerA2iA, L"CvnZoneRecognizerA2iA", kZoneRecognizerProgId, L"CvnA2iA.CvnZoneRecognizerA2iA",
+     CreateZoneRecognizer, L"{6AC6B1CD-B9ED-4c19-B95C-B48CCC5F214A}"},
 };
 
 const ServerInterface kInterfaces[] = {
     {L"{6A5B327D-A886-41AD-8195-C7081AA7756B}", L"ICvnZoneRecognizerA2iA Interface"},
 };
 
-// The class key and its Programmable key are made afresh.
-constexpr tarn::com::ServerTable kServer{L"{E620B725-301E-4041-8B36-FBAA44C9D79F}",
-                                         L"CvnA2iA",
-                                         false,
-                                         kClasses,
-                                         L"{2DDC0F6F-56FB-4660-BB34-08BB78B6CCEC}",
-                                         L"Zelkor Corvane A2iA 4.0",
-                                         L"4.0",
-                                         L"0",
-                                         kInterfaces,
-                                         tarn::com::EarlierClassKeys::kClassTreeRemoved};
+// Only the class key (with its Programmable key) is made afresh.
+constexpr tarn::com::ServerTable kServer{
+    .app_id = L"{E620B725-301E-4041-8B36-FBAA44C9D79F}", .app_name = L"CvnA2iA", .app_id_kept = false,
+    .classes = kClasses, .lib_id = L"{2DDC0F6F-56FB-4660-BB34-08BB78B6CCEC}", .lib_name = L"Zelkor Corvane A2iA 4.0",
+    .lib_version = L"4.0", .lib_locale = L"0", .interfaces = kInterfaces,
+    .earlier_class_keys = tarn::com::EarlierClassKeys::kClassTreeRemoved};
 
 }  // namespace
 }  // namespace Tarn::a2ia_com

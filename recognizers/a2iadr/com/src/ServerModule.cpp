@@ -23,10 +23,10 @@ using tarn::com::ServerClass;
 using tarn::com::ServerInterface;
 
 const ServerClass kClasses[] = {
-    {&CLSID_CvnPageRecognizerA2iADR, L"{A067DB51-5D4E-4E33-8901-E6B6744204DC}", L"CvnPageRecognizerA2iADR Class",
-     kRecognizerProgId, L"CvnA2iADR.CvnPageRecognizerA2iADR", CreatePageRecognizer},
-    {&CLSID_CvnPageRecogProfileA2iADR, L"{AB1AE01F-2E90-4FCC-8122-ADC84E4C4A1C}", L"CvnPageRecogProfileA2iADR Class",
-     kProfileProgId, L"CvnA2iADR.CvnPageRecogProfileA2iADR", CreatePageProfile},
+    {&CLSID_CvnPageRecognizerA2iADR, L"CvnPageRecognizerA2iADR", kRecognizerProgId,
+     L"CvnA2iADR.CvnPageRecognizerA2iADR", CreatePageRecognizer},
+    {&CLSID_CvnPageRecogProfileA2iADR, L"CvnPageRecogProfileA2iADR", kProfileProgId,
+     L"CvnA2iADR.CvnPageRecogProfileA2iADR", CreatePageProfile},
 };
 
 const ServerInterface kInterfaces[] = {
@@ -38,17 +38,12 @@ const ServerInterface kInterfaces[] = {
 };
 
 // The class keys are written whole: what an earlier registration left goes
-// first.
-constexpr tarn::com::ServerTable kServer{L"{EAF73171-EDA7-463a-A7B0-48EE40BC9E24}",
-                                         L"CvnA2iADR",
-                                         true,
-                                         kClasses,
-                                         L"{DD5D40B2-5685-4B35-B340-6FA2FDC04618}",
-                                         L"CvnA2iADRLib",
-                                         L"4.0",
-                                         L"0",
-                                         kInterfaces,
-                                         tarn::com::EarlierClassKeys::kRemoved};
+// first. The type library is filed under the neutral locale.
+constexpr tarn::com::ServerTable kServer{
+    .app_id = L"{EAF73171-EDA7-463a-A7B0-48EE40BC9E24}", .app_name = L"CvnA2iADR", .app_id_kept = true,
+    .classes = kClasses, .lib_id = L"{DD5D40B2-5685-4B35-B340-6FA2FDC04618}", .lib_name = L"CvnA2iADRLib",
+    .lib_version = L"4.0", .lib_locale = L"0", .interfaces = kInterfaces,
+    .earlier_class_keys = tarn::com::EarlierClassKeys::kRemoved};
 
 }  // namespace
 }  // namespace Tarn::a2iadr_com

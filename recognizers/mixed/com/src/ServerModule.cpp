@@ -22,13 +22,13 @@ namespace {
 using tarn::com::ServerClass;
 using tarn::com::ServerInterface;
 
+// The versioned ProgID of the profile is the one the product has always
+// registered.
 const ServerClass kClasses[] = {
-    {&CLSID_CvnPageRecognizerMixed, L"{083D8A72-6676-4546-A468-9E7E8E72C68E}", L"CvnPageRecognizerMixed Class",
-     L"CvnMixed.CvnPageRecognizerMixed.1", L"CvnMixed.CvnPageRecognizerMixed", CreatePageRecognizer},
-    // The versioned ProgID of the profile is the one the product has always
-    // registered.
-    {&CLSID_CvnPageRecogProfileMixed, L"{B07D135A-7318-41D7-9760-487EBCF582F7}", L"CvnPageRecogProfileMixed Class",
-     L"CvnMixed.CvnPageRecogProfileRecoSt.1", L"CvnMixed.CvnPageRecogProfileMixed", CreatePageProfile},
+    {&CLSID_CvnPageRecognizerMixed, L"CvnPageRecognizerMixed", L"CvnMixed.CvnPageRecognizerMixed.1",
+     L"CvnMixed.CvnPageRecognizerMixed", CreatePageRecognizer},
+    {&CLSID_CvnPageRecogProfileMixed, L"CvnPageRecogProfileMixed", L"CvnMixed.CvnPageRecogProfileRecoSt.1",
+     L"CvnMixed.CvnPageRecogProfileMixed", CreatePageProfile},
 };
 
 const ServerInterface kInterfaces[] = {
@@ -41,16 +41,11 @@ const ServerInterface kInterfaces[] = {
 
 // The class keys are written whole: what an earlier registration left below
 // them goes first.
-constexpr tarn::com::ServerTable kServer{L"{E387DAE1-8B62-4f59-BF64-14C71FF7CDBB}",
-                                         L"CvnMixed",
-                                         true,
-                                         kClasses,
-                                         L"{7BF39927-5DDC-4852-8CA6-135F020D6CA3}",
-                                         L"CvnMixedLib",
-                                         L"4.0",
-                                         L"409",
-                                         kInterfaces,
-                                         tarn::com::EarlierClassKeys::kRemoved};
+constexpr tarn::com::ServerTable kServer{
+    .app_id = L"{E387DAE1-8B62-4f59-BF64-14C71FF7CDBB}", .app_name = L"CvnMixed", .app_id_kept = true,
+    .classes = kClasses, .lib_id = L"{7BF39927-5DDC-4852-8CA6-135F020D6CA3}", .lib_name = L"CvnMixedLib",
+    .lib_version = L"4.0", .lib_locale = L"409", .interfaces = kInterfaces,
+    .earlier_class_keys = tarn::com::EarlierClassKeys::kRemoved};
 
 }  // namespace
 }  // namespace Tarn::mixed_com

@@ -26,18 +26,18 @@ using tarn::com::ServerInterface;
 
 // The object map, in this order.
 const ServerClass kClasses[] = {
-    {&CLSID_CvnPageRecognizerRecoStar, L"{386FB631-AB6D-4C92-86E8-69B14550DA68}", L"CvnPageRecognizerRecoStar Class",
-     L"CvnRecoStar.CvnPageRecognizerRecoStar.1", L"CvnRecoStar.CvnPageRecognizerRecoStar", CreatePageRecognizer},
-    {&CLSID_CvnPageRecogProfileRecoStar, L"{849A2B2C-DACD-4539-8EBA-7A764BC28F52}",
-     L"CvnPageRecogProfileRecoStar Class", L"CvnRecoStar.CvnPageRecogProfileRecoSt.1",
+    {&CLSID_CvnPageRecognizerRecoStar, L"CvnPageRecognizerRecoStar", L"CvnRecoStar.CvnPageRecognizerRecoStar.1",
+     L"CvnRecoStar.CvnPageRecognizerRecoStar", CreatePageRecognizer},
+    {&CLSID_CvnPageRecogProfileRecoStar, L"CvnPageRecogProfileRecoStar", L"CvnRecoStar.CvnPageRecogProfileRecoSt.1",
      L"CvnRecoStar.CvnPageRecogProfileRecoStar", CreatePageProfile},
-    {&CLSID_CvnZoneRecognizerRecoStar, L"{17ADACE1-5EBA-4EBA-B691-901DAB122CC7}", L"CvnZoneRecognizerRecoStar Class",
-     L"CvnRecoStar.CvnZoneRecognizerRecoStar.1", L"CvnRecoStar.CvnZoneRecognizerRecoStar", CreateZoneRecognizer},
-    {&CLSID_CvnZoneRecogProfileRecoStar, L"{F5269FFE-48A0-4968-B00D-0E477901E44D}",
-     L"CvnZoneRecogProfileRecoStar Class", L"CvnRecoStar.CvnZoneRecogProfileRecoSt.1",
+    {&CLSID_CvnZoneRecognizerRecoStar, L"CvnZoneRecognizerRecoStar", L"CvnRecoStar.CvnZoneRecognizerRecoStar.1",
+     L"CvnRecoStar.CvnZoneRecognizerRecoStar", CreateZoneRecognizer},
+    {&CLSID_CvnZoneRecogProfileRecoStar, L"CvnZoneRecogProfileRecoStar", L"CvnRecoStar.CvnZoneRecogProfileRecoSt.1",
      L"CvnRecoStar.CvnZoneRecogProfileRecoStar", CreateZoneProfile},
 };
 
+// The dual interfaces: the shared page and zone ones, each followed by the
+// server's own.
 const ServerInterface kInterfaces[] = {
     {L"{9AC3653F-233B-45DC-90C2-93D123B150A3}", L"ICvnPageRecognizer"},
     {L"{A5F2B83B-1C4D-4FC4-B5FD-AD9FA6AD5C7E}", L"ICvnPageRecognizerRecoStar"},
@@ -50,16 +50,11 @@ const ServerInterface kInterfaces[] = {
     {L"{4A5137C1-7637-491E-B19C-6E132F33DD41}", L"ICvnZoneRecogProfileRecoStar"},
 };
 
-constexpr tarn::com::ServerTable kServer{L"{09ACDF03-5F7E-4ECB-9B74-894964CB92BF}",
-                                         L"CvnRecoStar",
-                                         false,
-                                         kClasses,
-                                         L"{4DBE7A4C-5637-40EF-ACBD-FAB629687539}",
-                                         L"CvnRecoStarLib",
-                                         L"5.0",
-                                         L"409",
-                                         kInterfaces,
-                                         tarn::com::EarlierClassKeys::kKept};
+constexpr tarn::com::ServerTable kServer{
+    .app_id = L"{09ACDF03-5F7E-4ECB-9B74-894964CB92BF}", .app_name = L"CvnRecoStar", .app_id_kept = false,
+    .classes = kClasses, .lib_id = L"{4DBE7A4C-5637-40EF-ACBD-FAB629687539}", .lib_name = L"CvnRecoStarLib",
+    .lib_version = L"5.0", .lib_locale = L"409", .interfaces = kInterfaces,
+    .earlier_class_keys = tarn::com::EarlierClassKeys::kKept};
 
 }  // namespace
 }  // namespace Tarn::recostar_com

@@ -13,6 +13,7 @@
 #include "tarn/CvnA2iADRServer.h"
 #include "tarn/platform/ComObject.h"
 #include "tarn/platform/Registry.h"
+#include "tarn/testing/ComServerFixture.h"
 
 namespace {
 
@@ -20,38 +21,21 @@ using namespace a2iadr_test;
 using tarn::com::FromBstr;
 
 template <typename T>
-struct Ref {
-  Ref() = default;
-  ~Ref() {
-    if (p != nullptr) p->Release();
-  }
-  Ref(const Ref&) = delete;
-  Ref& operator=(const Ref&) = delete;
-  void** out() { return reinterpret_cast<void**>(&p); }
-  T* operator->() const { return p; }
-  T* p = nullptr;
-};
+using Ref = tarn::testing::ComRef<T>;
+using Bstr = tarn::testing::ComBstr;
 
-struct Bstr {
-  ~Bstr() { SysFreeString(b); }
-  std::wstring text() const { return FromBstr(b); }
-  BSTR b = nullptr;
-};
-
-class CursiveCom : public ::testing::Test {
+class CursiveCom : public tarn::testing::ComServerFixture {
  protected:
   void SetUp() override {
-    registry = temp.File("registry.reg").string();
-    tarn::platform::SetEnv(L"TARN_REGISTRY_FILE", Wide(registry));
-    ASSERT_EQ(DllRegisterServer(), S_OK);
+    RegisterServer(TARN_A2IADR_LIBRARY);
     CLSID clsid{};
     ASSERT_EQ(CLSIDFromProgID(u"CvnA2iADR.CvnPageRecogProfileA2iADR", &clsid), S_OK);
     ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_ICvnPageRecogProfileA2iADR, profile.out()),
               S_OK);
   }
-  std::wstring Value(const std::wstring& key, const std::wstring& name = L"") {
-    std::wstring value;
-    return tarn::platform::ReadRegistryString(HKEY_CLASSES_ROOT, key, name, value) ? value : L"<none>";
+  void TearDown() override {
+    profile.reset();
+    ComServerFixture::TearDown();
   }
   DISPID Id(IDispatch* object, const char16_t* name) {
     LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
@@ -73,10 +57,13 @@ class CursiveCom : public ::testing::Test {
     info->Release();
     return out;
   }
-  tarn::testing::TempFolder temp;
-  std::string registry;
   Ref<ICvnPageRecogProfileA2iADR> profile;
 };
+
+TEST_F(CursiveCom, RegistryFilesAsCommitted) {
+  ExpectRegistryFilesAsCommitted("recognizers/a2iadr/com/tests/registry", "CvnA2iADR2",
+                                 L"CLSID\\{A067DB51-5D4E-4E33-8901-E6B6744204DC}");
+}
 
 TEST_F(CursiveCom, RegistryEntries) {
   struct Row {

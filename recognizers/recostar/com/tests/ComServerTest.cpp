@@ -31,7 +31,7 @@
 #include "tarn/testing/Pages.h"
 #include "tarn/testing/RecoStarJobRecord.h"
 #include "tarn/testing/RecoStarScript.h"
-#include "tarn/testing/TempFolder.h"
+#include "tarn/testing/ComServerFixture.h"
 
 namespace {
 
@@ -40,21 +40,8 @@ using tarn::com::FromBstr;
 using tarn::platform::FromUtf8;
 
 template <typename T>
-struct Ref {
-  Ref() = default;
-  ~Ref() {
-    if (p != nullptr) p->Release();
-  }
-  Ref(const Ref&) = delete;
-  Ref& operator=(const Ref&) = delete;
-  void** out() { return reinterpret_cast<void**>(&p); }
-  void reset() {
-    if (p != nullptr) p->Release();
-    p = nullptr;
-  }
-  T* operator->() const { return p; }
-  T* p = nullptr;
-};
+using Ref = tarn::testing::ComRef<T>;
+using Bstr = tarn::testing::ComBstr;
 
 // The host's image object of a blank bitonal 300 dpi page.
 HRESULT BlankPnxImage(uint32_t width, uint32_t height, Ref<IPnxImage>& object) {
@@ -91,43 +78,18 @@ struct ZoneRecognizeArguments {
   DISPPARAMS params{args, nullptr, 9, 0};
 };
 
-struct Bstr {
-  ~Bstr() { SysFreeString(b); }
-  std::wstring text() const { return FromBstr(b); }
-  BSTR b = nullptr;
-};
-
-class ComServer : public ::testing::Test {
+class ComServer : public tarn::testing::ComServerFixture {
  protected:
   void SetUp() override {
-    registry_ = temp_.File("registry.reg").string();
-    tarn::platform::SetEnv(L"TARN_REGISTRY_FILE", FromUtf8(registry_));
     tarn::testing::RecordRecoStarJobs(temp_.File("record.txt"));
-    library_ = LoadLibraryW(FromUtf8(TARN_RECOSTAR_LIBRARY).c_str());
-    ASSERT_NE(library_, nullptr);
-    ASSERT_EQ(Entry("DllRegisterServer")(), S_OK);
+    RegisterServer(TARN_RECOSTAR_LIBRARY);
   }
-  void TearDown() override {
-    if (library_ != nullptr) FreeLibrary(library_);
-  }
-  DllRegisterServerFunction Entry(const char* name) {
-    return reinterpret_cast<DllRegisterServerFunction>(GetProcAddress(library_, name));
-  }
-  template <typename T>
-  HRESULT Create(const char16_t* progid, REFIID iid, Ref<T>& object) {
-    CLSID clsid{};
-    const HRESULT found = CLSIDFromProgID(progid, &clsid);
-    if (FAILED(found)) return found;
-    return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, object.out());
-  }
-  std::wstring Value(const std::wstring& key, const std::wstring& name = L"") {
-    std::wstring value;
-    return tarn::platform::ReadRegistryString(HKEY_CLASSES_ROOT, key, name, value) ? value : L"<none>";
-  }
-  tarn::testing::TempFolder temp_;
-  std::string registry_;
-  HMODULE library_ = nullptr;
 };
+
+TEST_F(ComServer, RegistryFilesAsCommitted) {
+  ExpectRegistryFilesAsCommitted("recognizers/recostar/com/tests/registry", "CvnRecoStar2",
+                                 L"CLSID\\{17ADACE1-5EBA-4EBA-B691-901DAB122CC7}");
+}
 
 TEST_F(ComServer, RegistryEntriesOfEveryClassAndTheAppId) {
   struct ClassRow {

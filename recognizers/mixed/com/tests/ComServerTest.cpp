@@ -59,32 +59,14 @@ TEST_F(ComServer, RegistryFilesAsCommitted) {
 }
 
 TEST_F(ComServer, RegistryEntriesOfBothClassesAndTheAppId) {
-  struct ClassRow {
-    const wchar_t *clsid, *name, *progid, *independent;
-  };
   const std::wstring library = Value(L"CLSID\\{083D8A72-6676-4546-A468-9E7E8E72C68E}\\InprocServer32");
   EXPECT_TRUE(std::filesystem::equivalent(tarn::platform::ToUtf8(library), TARN_MIXED_LIBRARY));
-  for (const ClassRow& e :
-       {ClassRow{L"{083D8A72-6676-4546-A468-9E7E8E72C68E}", L"CvnPageRecognizerMixed",
-                 L"CvnMixed.CvnPageRecognizerMixed.1", L"CvnMixed.CvnPageRecognizerMixed"},
-        ClassRow{L"{B07D135A-7318-41D7-9760-487EBCF582F7}", L"CvnPageRecogProfileMixed",
-                 L"CvnMixed.CvnPageRecogProfileRecoSt.1", L"CvnMixed.CvnPageRecogProfileMixed"}}) {
-    SCOPED_TRACE(tarn::platform::ToUtf8(e.name));
-    const std::wstring description = std::wstring(e.name) + L" Class";
-    const std::wstring key = std::wstring(L"CLSID\\") + e.clsid;
-    EXPECT_EQ(Value(e.progid), description);
-    EXPECT_EQ(Value(std::wstring(e.progid) + L"\\CLSID"), e.clsid);
-    EXPECT_EQ(Value(e.independent), description);
-    EXPECT_EQ(Value(std::wstring(e.independent) + L"\\CLSID"), e.clsid);
-    EXPECT_EQ(Value(std::wstring(e.independent) + L"\\CurVer"), e.progid);
-    EXPECT_EQ(Value(key), description);
-    EXPECT_EQ(Value(key, L"AppID"), L"{E387DAE1-8B62-4f59-BF64-14C71FF7CDBB}");
-    EXPECT_EQ(Value(key + L"\\ProgID"), e.progid);
-    EXPECT_EQ(Value(key + L"\\VersionIndependentProgID"), e.independent);
-    EXPECT_EQ(Value(key + L"\\InprocServer32"), library);
-    EXPECT_EQ(Value(key + L"\\InprocServer32", L"ThreadingModel"), L"Apartment");
-    EXPECT_EQ(Value(key + L"\\TypeLib"), L"{7BF39927-5DDC-4852-8CA6-135F020D6CA3}");
-  }
+  for (const RegisteredClass& c :
+       {RegisteredClass{L"{083D8A72-6676-4546-A468-9E7E8E72C68E}", L"CvnPageRecognizerMixed",
+                        L"CvnMixed.CvnPageRecognizerMixed.1", L"CvnMixed.CvnPageRecognizerMixed"},
+        RegisteredClass{L"{B07D135A-7318-41D7-9760-487EBCF582F7}", L"CvnPageRecogProfileMixed",
+                        L"CvnMixed.CvnPageRecogProfileRecoSt.1", L"CvnMixed.CvnPageRecogProfileMixed"}})
+    ExpectClassKeys(c, L"{E387DAE1-8B62-4f59-BF64-14C71FF7CDBB}", L"{7BF39927-5DDC-4852-8CA6-135F020D6CA3}");
   EXPECT_EQ(Value(L"AppID\\{E387DAE1-8B62-4f59-BF64-14C71FF7CDBB}"), L"CvnMixed");
   EXPECT_EQ(Value(L"AppID\\CvnMixed.DLL", L"AppID"), L"{E387DAE1-8B62-4f59-BF64-14C71FF7CDBB}");
   EXPECT_EQ(Value(L"TypeLib\\{7BF39927-5DDC-4852-8CA6-135F020D6CA3}\\4.0"), L"CvnMixedLib");

@@ -92,39 +92,21 @@ TEST_F(ComServer, RegistryFilesAsCommitted) {
 }
 
 TEST_F(ComServer, RegistryEntriesOfEveryClassAndTheAppId) {
-  struct ClassRow {
-    const wchar_t* clsid;
-    const wchar_t* name;
-    const wchar_t* progid;
-    const wchar_t* independent;
-  };
   const std::wstring library = Value(L"CLSID\\{17ADACE1-5EBA-4EBA-B691-901DAB122CC7}\\InprocServer32");
   EXPECT_TRUE(std::filesystem::equivalent(tarn::platform::ToUtf8(library), TARN_RECOSTAR_LIBRARY));
-  for (const ClassRow& e :
-       {ClassRow{L"{386FB631-AB6D-4C92-86E8-69B14550DA68}", L"CvnPageRecognizerRecoStar",
-              L"CvnRecoStar.CvnPageRecognizerRecoStar.1", L"CvnRecoStar.CvnPageRecognizerRecoStar"},
-        ClassRow{L"{849A2B2C-DACD-4539-8EBA-7A764BC28F52}", L"CvnPageRecogProfileRecoStar",
-              L"CvnRecoStar.CvnPageRecogProfileRecoSt.1", L"CvnRecoStar.CvnPageRecogProfileRecoStar"},
-        ClassRow{L"{17ADACE1-5EBA-4EBA-B691-901DAB122CC7}", L"CvnZoneRecognizerRecoStar",
-              L"CvnRecoStar.CvnZoneRecognizerRecoStar.1", L"CvnRecoStar.CvnZoneRecognizerRecoStar"},
-        ClassRow{L"{F5269FFE-48A0-4968-B00D-0E477901E44D}", L"CvnZoneRecogProfileRecoStar",
-              L"CvnRecoStar.CvnZoneRecogProfileRecoSt.1", L"CvnRecoStar.CvnZoneRecogProfileRecoStar"}}) {
-    SCOPED_TRACE(tarn::platform::ToUtf8(e.name));
-    const std::wstring description = std::wstring(e.name) + L" Class";
-    const std::wstring key = std::wstring(L"CLSID\\") + e.clsid;
-    EXPECT_LE(std::wcslen(e.progid), 39u);
-    EXPECT_LE(std::wcslen(e.independent), 39u);
-    EXPECT_EQ(Value(e.progid), description);
-    EXPECT_EQ(Value(std::wstring(e.progid) + L"\\CLSID"), e.clsid);
-    EXPECT_EQ(Value(e.independent), description);
-    EXPECT_EQ(Value(std::wstring(e.independent) + L"\\CurVer"), e.progid);
-    EXPECT_EQ(Value(key), description);
-    EXPECT_EQ(Value(key, L"AppID"), L"{09ACDF03-5F7E-4ECB-9B74-894964CB92BF}");
-    EXPECT_EQ(Value(key + L"\\ProgID"), e.progid);
-    EXPECT_EQ(Value(key + L"\\VersionIndependentProgID"), e.independent);
-    EXPECT_EQ(Value(key + L"\\InprocServer32"), library);
-    EXPECT_EQ(Value(key + L"\\InprocServer32", L"ThreadingModel"), L"Apartment");
-    EXPECT_EQ(Value(key + L"\\TypeLib"), L"{4DBE7A4C-5637-40EF-ACBD-FAB629687539}");
+  for (const RegisteredClass& c :
+       {RegisteredClass{L"{386FB631-AB6D-4C92-86E8-69B14550DA68}", L"CvnPageRecognizerRecoStar",
+                        L"CvnRecoStar.CvnPageRecognizerRecoStar.1", L"CvnRecoStar.CvnPageRecognizerRecoStar"},
+        RegisteredClass{L"{849A2B2C-DACD-4539-8EBA-7A764BC28F52}", L"CvnPageRecogProfileRecoStar",
+                        L"CvnRecoStar.CvnPageRecogProfileRecoSt.1", L"CvnRecoStar.CvnPageRecogProfileRecoStar"},
+        RegisteredClass{L"{17ADACE1-5EBA-4EBA-B691-901DAB122CC7}", L"CvnZoneRecognizerRecoStar",
+                        L"CvnRecoStar.CvnZoneRecognizerRecoStar.1", L"CvnRecoStar.CvnZoneRecognizerRecoStar"},
+        RegisteredClass{L"{F5269FFE-48A0-4968-B00D-0E477901E44D}", L"CvnZoneRecogProfileRecoStar",
+                        L"CvnRecoStar.CvnZoneRecogProfileRecoSt.1", L"CvnRecoStar.CvnZoneRecogProfileRecoStar"}}) {
+    // A ProgID is at most 39 characters.
+    EXPECT_LE(std::wcslen(c.progid), 39u);
+    EXPECT_LE(std::wcslen(c.independent), 39u);
+    ExpectClassKeys(c, L"{09ACDF03-5F7E-4ECB-9B74-894964CB92BF}", L"{4DBE7A4C-5637-40EF-ACBD-FAB629687539}");
   }
   EXPECT_EQ(std::wcslen(L"CvnRecoStar.CvnPageRecogProfileRecoSt.1"), 39u);
   EXPECT_EQ(Value(L"AppID\\{09ACDF03-5F7E-4ECB-9B74-894964CB92BF}"), L"CvnRecoStar");

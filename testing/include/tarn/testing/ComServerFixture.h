@@ -94,6 +94,33 @@ class ComServerFixture : public ::testing::Test {
     std::wstring value;
     return platform::ReadRegistryString(HKEY_CLASSES_ROOT, key, name, value) ? value : L"<none>";
   }
+  // One registered class in the server's table.
+  struct RegisteredClass {
+    const wchar_t* clsid;        // "{...}"
+    const wchar_t* coclass;
+    const wchar_t* progid;       // versioned
+    const wchar_t* independent;  // version-independent
+  };
+  // The keys every server writes for one class: both ProgIDs pointing at the
+  // class, the class key with its application id, ProgIDs, the library as
+  // its apartment-threaded in-process server and the type library.
+  void ExpectClassKeys(const RegisteredClass& c, const wchar_t* app_id, const wchar_t* lib_id) const {
+    SCOPED_TRACE(platform::ToUtf8(c.coclass));
+    const std::wstring description = std::wstring(c.coclass) + L" Class";
+    const std::wstring key = std::wstring(L"CLSID\\") + c.clsid;
+    EXPECT_EQ(Value(c.progid), description);
+    EXPECT_EQ(Value(std::wstring(c.progid) + L"\\CLSID"), c.clsid);
+    EXPECT_EQ(Value(c.independent), description);
+    EXPECT_EQ(Value(std::wstring(c.independent) + L"\\CLSID"), c.clsid);
+    EXPECT_EQ(Value(std::wstring(c.independent) + L"\\CurVer"), c.progid);
+    EXPECT_EQ(Value(key), description);
+    EXPECT_EQ(Value(key, L"AppID"), app_id);
+    EXPECT_EQ(Value(key + L"\\ProgID"), c.progid);
+    EXPECT_EQ(Value(key + L"\\VersionIndependentProgID"), c.independent);
+    EXPECT_TRUE(std::filesystem::equivalent(platform::ToUtf8(Value(key + L"\\InprocServer32")), library_path_));
+    EXPECT_EQ(Value(key + L"\\InprocServer32", L"ThreadingModel"), L"Apartment");
+    EXPECT_EQ(Value(key + L"\\TypeLib"), lib_id);
+  }
   // The scratch registry file as it stands, `module` written as %MODULE%.
   std::string RegistryText(const std::string& module) const {
     std::string text = FileText(registry_);

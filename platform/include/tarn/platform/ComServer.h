@@ -18,8 +18,10 @@
 //
 // How to add a server:
 //   1. Its classes: each a ComObject (ComObject.h) with a creator
-//      `HRESULT Create...(IUnknown* outer, REFIID iid, void** object)`, their
-//      members guarded by ComEdge.h's Guarded.
+//      `HRESULT Create...(IUnknown* outer, REFIID iid, void** object)`, each
+//      member's body run through ComEdge.h's GuardedCall, dispatch by a
+//      DispTable (ComObject.h). A recognizer server's page recognizer is the
+//      shared PageRecognizerComObject with the server's traits.
 //   2. Its module: `tarn::com::ComModule& Module()` returning a
 //      function-local `static constinit tarn::com::ComModule`, which every
 //      object of the server locks while it lives.
@@ -30,9 +32,11 @@
 //   4. `TARN_COM_SERVER_ENTRIES(kServer, Module())` at namespace scope (outside
 //      any namespace) in that file: it defines DllGetClassObject,
 //      DllCanUnloadNow, DllRegisterServer and DllUnregisterServer.
-//   5. Its DllMain for what it sets up and releases at attach and detach, and
-//      a copy of the registry file it writes in its tests' registry folder,
-//      which the shared COM server fixture compares with what it writes.
+//   5. Its DllMain for what it sets up and releases at attach and detach.
+//   6. Its tests on tarn/testing/ComServerFixture.h, with the registry files
+//      it writes (first registration, a second one, removal) committed in its
+//      tests' registry folder, made with tarnregsvr before any change to the
+//      server, so that the fixture holds every later change to them.
 #pragma once
 
 #include <cstddef>

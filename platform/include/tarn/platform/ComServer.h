@@ -114,6 +114,8 @@ TARN_EXPORT HRESULT UnregisterServer(const ServerTable& table) noexcept;
 // The four exported entry points of the server whose table is `table` and
 // whose lock count is `module`; written once at global scope of the server.
 #define TARN_COM_SERVER_ENTRIES(table, module)                                              \
+  static_assert((table).classes.size() <= ::tarn::com::kMaxServerClasses,                   \
+                "more classes than the server's factories hold");                          \
   HRESULT DllCanUnloadNow() { return (module).CanUnloadNow(); }                             \
   HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {                    \
     static ::tarn::com::ServerFactories factories((table), (module));                       \

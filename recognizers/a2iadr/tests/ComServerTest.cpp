@@ -13,6 +13,7 @@
 #include "tarn/CvnA2iADRServer.h"
 #include "tarn/platform/ComObject.h"
 #include "tarn/platform/Registry.h"
+#include "tarn/testing/ComServerFixture.h"
 
 namespace {
 
@@ -20,38 +21,21 @@ using namespace a2iadr_test;
 using tarn::com::FromBstr;
 
 template <typename T>
-struct Ref {
-  Ref() = default;
-  ~Ref() {
-    if (p != nullptr) p->Release();
-  }
-  Ref(const Ref&) = delete;
-  Ref& operator=(const Ref&) = delete;
-  void** out() { return reinterpret_cast<void**>(&p); }
-  T* operator->() const { return p; }
-  T* p = nullptr;
-};
+using Ref = tarn::testing::ComRef<T>;
+using Bstr = tarn::testing::ComBstr;
 
-struct Bstr {
-  ~Bstr() { SysFreeString(b); }
-  std::wstring text() const { return FromBstr(b); }
-  BSTR b = nullptr;
-};
-
-class CursiveCom : public ::testing::Test {
+class CursiveCom : public tarn::testing::ComServerFixture {
  protected:
   void SetUp() override {
-    registry = temp.File("registry.reg").string();
-    tarn::platform::SetEnv(L"TARN_REGISTRY_FILE", Wide(registry));
-    ASSERT_EQ(DllRegisterServer(), S_OK);
+    RegisterServer(TARN_A2IADR_LIBRARY);
     CLSID clsid{};
     ASSERT_EQ(CLSIDFromProgID(u"CvnA2iADR.CvnPageRecogProfileA2iADR", &clsid), S_OK);
     ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_ICvnPageRecogProfileA2iADR, profile.out()),
               S_OK);
   }
-  std::wstring Value(const std::wstring& key, const std::wstring& name = L"") {
-    std::wstring value;
-    return tarn::platform::ReadRegistryString(HKEY_CLASSES_ROOT, key, name, value) ? value : L"<none>";
+  void TearDown() override {
+    profile.reset();
+    ComServerFixture::TearDown();
   }
   DISPID Id(IDispatch* object, const char16_t* name) {
     LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
@@ -73,38 +57,21 @@ class CursiveCom : public ::testing::Test {
     info->Release();
     return out;
   }
-  tarn::testing::TempFolder temp;
-  std::string registry;
   Ref<ICvnPageRecogProfileA2iADR> profile;
 };
 
+TEST_F(CursiveCom, RegistryFilesAsCommitted) {
+  ExpectRegistryFilesAsCommitted("recognizers/a2iadr/com/tests/registry", "CvnA2iADR2",
+                                 L"CLSID\\{A067DB51-5D4E-4E33-8901-E6B6744204DC}");
+}
+
 TEST_F(CursiveCom, RegistryEntries) {
-  struct Row {
-    const wchar_t* clsid;
-    const wchar_t* name;
-    const wchar_t* progid;
-    const wchar_t* independent;
-  };
-  for (const Row& r : {Row{L"{A067DB51-5D4E-4E33-8901-E6B6744204DC}", L"CvnPageRecognizerA2iADR",
-                           L"CvnA2iADR.CvnPageRecognizerA2iADR.1", L"CvnA2iADR.CvnPageRecognizerA2iADR"},
-                       Row{L"{AB1AE01F-2E90-4FCC-8122-ADC84E4C4A1C}", L"CvnPageRecogProfileA2iADR",
-                           L"CvnA2iADR.CvnPageRecogProfileRecoSt.1", L"CvnA2iADR.CvnPageRecogProfileA2iADR"}}) {
-    SCOPED_TRACE(tarn::platform::ToUtf8(r.name));
-    const std::wstring description = std::wstring(r.name) + L" Class";
-    const std::wstring key = std::wstring(L"CLSID\\") + r.clsid;
-    EXPECT_EQ(Value(r.progid), description);
-    EXPECT_EQ(Value(std::wstring(r.progid) + L"\\CLSID"), r.clsid);
-    EXPECT_EQ(Value(r.independent), description);
-    EXPECT_EQ(Value(std::wstring(r.independent) + L"\\CLSID"), r.clsid);
-    EXPECT_EQ(Value(std::wstring(r.independent) + L"\\CurVer"), r.progid);
-    EXPECT_EQ(Value(key), description);
-    EXPECT_EQ(Value(key, L"AppID"), L"{EAF73171-EDA7-463a-A7B0-48EE40BC9E24}");
-    EXPECT_EQ(Value(key + L"\\ProgID"), r.progid);
-    EXPECT_EQ(Value(key + L"\\VersionIndependentProgID"), r.independent);
-    EXPECT_TRUE(fs::equivalent(tarn::platform::ToUtf8(Value(key + L"\\InprocServer32")), TARN_A2IADR_LIBRARY));
-    EXPECT_EQ(Value(key + L"\\InprocServer32", L"ThreadingModel"), L"Apartment");
-    EXPECT_EQ(Value(key + L"\\TypeLib"), L"{DD5D40B2-5685-4B35-B340-6FA2FDC04618}");
-  }
+  for (const RegisteredClass& c :
+       {RegisteredClass{L"{A067DB51-5D4E-4E33-8901-E6B6744204DC}", L"CvnPageRecognizerA2iADR",
+                        L"CvnA2iADR.CvnPageRecognizerA2iADR.1", L"CvnA2iADR.CvnPageRecognizerA2iADR"},
+        RegisteredClass{L"{AB1AE01F-2E90-4FCC-8122-ADC84E4C4A1C}", L"CvnPageRecogProfileA2iADR",
+                        L"CvnA2iADR.CvnPageRecogProfileRecoSt.1", L"CvnA2iADR.CvnPageRecogProfileA2iADR"}})
+    ExpectClassKeys(c, L"{EAF73171-EDA7-463a-A7B0-48EE40BC9E24}", L"{DD5D40B2-5685-4B35-B340-6FA2FDC04618}");
   EXPECT_EQ(Value(L"AppID\\{EAF73171-EDA7-463a-A7B0-48EE40BC9E24}"), L"CvnA2iADR");
   EXPECT_EQ(Value(L"AppID\\CvnA2iADR.DLL", L"AppID"), L"{EAF73171-EDA7-463a-A7B0-48EE40BC9E24}");
   EXPECT_EQ(Value(L"TypeLib\\{DD5D40B2-5685-4B35-B340-6FA2FDC04618}\\4.0"), L"CvnA2iADRLib");

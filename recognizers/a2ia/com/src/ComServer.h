@@ -4,9 +4,7 @@
 // its id with its description as error information).
 #pragma once
 
-#include <new>
-
-#include "tarn/Exceptions.h"
+#include "tarn/RecognizerComEdge.h"
 #include "tarn/platform/ComObject.h"
 
 namespace Tarn::a2ia_com {
@@ -16,25 +14,12 @@ inline constexpr const wchar_t* kZoneRecognizerProgId = L"CvnA2iA.CvnZoneRecogni
 tarn::com::ComModule& Module();
 HRESULT CreateZoneRecognizer(IUnknown* outer, REFIID iid, void** object);
 
-inline HRESULT CodeOf(const BaseException& e) {
-  return static_cast<HRESULT>(0x80001000u + static_cast<uint32_t>(e.GetErrorId()));
-}
+using com_edge::CodeOf;
 
+// The edge of every member of the class, for the class's own interface.
 template <typename Body>
 HRESULT GuardedCall(REFIID iid, const wchar_t* source, Body& body) noexcept {
-  try {
-    return body();
-  } catch (const BaseException& e) {
-    try {
-      return tarn::com::ReportError(CodeOf(e), e.GetErrorDescription(), iid, source);
-    } catch (...) {
-      return CodeOf(e);
-    }
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return tarn::com::ReportError(E_FAIL, L"An unexpected error occurred.", iid, source);
-  }
+  return com_edge::Guarded(iid, source, body);
 }
 
 }  // namespace Tarn::a2ia_com

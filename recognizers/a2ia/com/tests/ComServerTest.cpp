@@ -18,6 +18,7 @@
 #include "tarn/platform/Module.h"
 #include "tarn/platform/Registry.h"
 #include "tarn/platform/Text.h"
+#include "tarn/testing/ComServerFixture.h"
 
 namespace {
 
@@ -25,14 +26,7 @@ using tarn::com::FromBstr;
 using tarn::platform::FromUtf8;
 
 template <typename T>
-struct Ref {
-  ~Ref() {
-    if (p != nullptr) p->Release();
-  }
-  void** out() { return reinterpret_cast<void**>(&p); }
-  T* operator->() const { return p; }
-  T* p = nullptr;
-};
+using Ref = tarn::testing::ComRef<T>;
 
 struct Arrays {
   SAFEARRAY* texts = nullptr;
@@ -45,25 +39,25 @@ struct Arrays {
   }
 };
 
-class A2iAComServer : public ::testing::Test {
+// The server is registered together with the host's character collection
+// class.
+class A2iAComServer : public tarn::testing::ComServerFixture {
  protected:
   void SetUp() override {
-    registry_ = files_.File("registry.reg");
-    tarn::platform::SetEnv(L"TARN_REGISTRY_FILE", FromUtf8(registry_));
-    library_ = LoadLibraryW(FromUtf8(TARN_A2IA_LIBRARY).c_str());
+    RegisterServer(TARN_A2IA_LIBRARY);
     chars_ = LoadLibraryW(FromUtf8(TARN_PNX_CHARS_LIBRARY).c_str());
-    ASSERT_NE(library_, nullptr);
     ASSERT_NE(chars_, nullptr);
-    ASSERT_EQ(Entry(library_, "DllRegisterServer")(), S_OK);
     ASSERT_EQ(Entry(chars_, "DllRegisterServer")(), S_OK);
     page_ = Tarn::a2ia_test::Page(64, 8, 20);
     ASSERT_EQ(PnxCreateImage(page_, reinterpret_cast<IPnxImage**>(pnxPage_.out())), S_OK);
   }
   void TearDown() override {
     if (page_ != nullptr) page_->Release();
-    if (library_ != nullptr) FreeLibrary(library_);
+    pnxPage_.reset();
     if (chars_ != nullptr) FreeLibrary(chars_);
+    ComServerFixture::TearDown();
   }
+  using ComServerFixture::Entry;
   static DllRegisterServerFunction Entry(HMODULE module, const char* name) {
     return reinterpret_cast<DllRegisterServerFunction>(GetProcAddress(module, name));
   }
@@ -104,12 +98,15 @@ class A2iAComServer : public ::testing::Test {
   }
 
   Tarn::a2ia_test::EngineFiles files_;
-  std::string registry_;
-  HMODULE library_ = nullptr;
   HMODULE chars_ = nullptr;
   Tarn::Image* page_ = nullptr;
   Ref<IUnknown> pnxPage_;
 };
+
+TEST_F(A2iAComServer, RegistryFilesAsCommitted) {
+  ExpectRegistryFilesAsCommitted("recognizers/a2ia/com/tests/registry", "CvnA2iA2",
+                                 L"CLSID\\{6AC6B1CD-B9ED-4c19-B95C-B48CCC5F214A}");
+}
 
 TEST_F(A2iAComServer, RegistryAfterRegistrationAndUnregistration) {
   struct Value {

@@ -25,7 +25,7 @@
 #include "tarn/platform/Registry.h"
 #include "tarn/platform/Text.h"
 #include "tarn/testing/Pages.h"
-#include "tarn/testing/TempFolder.h"
+#include "tarn/testing/ComServerFixture.h"
 
 namespace {
 
@@ -33,50 +33,12 @@ using tarn::com::FromBstr;
 using tarn::platform::FromUtf8;
 
 template <typename T>
-struct Ref {
-  Ref() = default;
-  ~Ref() {
-    if (p != nullptr) p->Release();
-  }
-  Ref(const Ref&) = delete;
-  Ref& operator=(const Ref&) = delete;
-  void** out() { return reinterpret_cast<void**>(&p); }
-  T* operator->() const { return p; }
-  T* p = nullptr;
-};
+using Ref = tarn::testing::ComRef<T>;
+using Bstr = tarn::testing::ComBstr;
 
-struct Bstr {
-  ~Bstr() { SysFreeString(b); }
-  std::wstring text() const { return FromBstr(b); }
-  BSTR b = nullptr;
-};
-
-class ComServer : public ::testing::Test {
+class ComServer : public tarn::testing::ComServerFixture {
  protected:
-  void SetUp() override {
-    registry_ = temp_.File("registry.reg").string();
-    tarn::platform::SetEnv(L"TARN_REGISTRY_FILE", FromUtf8(registry_));
-    library_ = LoadLibraryW(FromUtf8(TARN_MIXED_LIBRARY).c_str());
-    ASSERT_NE(library_, nullptr);
-    ASSERT_EQ(Entry("DllRegisterServer")(), S_OK);
-  }
-  void TearDown() override {
-    if (library_ != nullptr) FreeLibrary(library_);
-  }
-  DllRegisterServerFunction Entry(const char* name) {
-    return reinterpret_cast<DllRegisterServerFunction>(GetProcAddress(library_, name));
-  }
-  template <typename T>
-  HRESULT Create(const char16_t* progid, REFIID iid, Ref<T>& object) {
-    CLSID clsid{};
-    const HRESULT found = CLSIDFromProgID(progid, &clsid);
-    if (FAILED(found)) return found;
-    return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, object.out());
-  }
-  std::wstring Value(const std::wstring& key, const std::wstring& name = L"") {
-    std::wstring value;
-    return tarn::platform::ReadRegistryString(HKEY_CLASSES_ROOT, key, name, value) ? value : L"<none>";
-  }
+  void SetUp() override { RegisterServer(TARN_MIXED_LIBRARY); }
   // A host document of one bitonal page with a few blots of ink.
   IPnxXDocument* Document(Tarn::XDocument*& document) {
     document = Tarn::XDocument::Create();
@@ -89,38 +51,22 @@ class ComServer : public ::testing::Test {
     EXPECT_EQ(PnxCreateXDocument(document, &object), S_OK);
     return object;
   }
-  tarn::testing::TempFolder temp_;
-  std::string registry_;
-  HMODULE library_ = nullptr;
 };
 
+TEST_F(ComServer, RegistryFilesAsCommitted) {
+  ExpectRegistryFilesAsCommitted("recognizers/mixed/com/tests/registry", "CvnMixed2",
+                                 L"CLSID\\{083D8A72-6676-4546-A468-9E7E8E72C68E}");
+}
+
 TEST_F(ComServer, RegistryEntriesOfBothClassesAndTheAppId) {
-  struct ClassRow {
-    const wchar_t *clsid, *name, *progid, *independent;
-  };
   const std::wstring library = Value(L"CLSID\\{083D8A72-6676-4546-A468-9E7E8E72C68E}\\InprocServer32");
   EXPECT_TRUE(std::filesystem::equivalent(tarn::platform::ToUtf8(library), TARN_MIXED_LIBRARY));
-  for (const ClassRow& e :
-       {ClassRow{L"{083D8A72-6676-4546-A468-9E7E8E72C68E}", L"CvnPageRecognizerMixed",
-                 L"CvnMixed.CvnPageRecognizerMixed.1", L"CvnMixed.CvnPageRecognizerMixed"},
-        ClassRow{L"{B07D135A-7318-41D7-9760-487EBCF582F7}", L"CvnPageRecogProfileMixed",
-                 L"CvnMixed.CvnPageRecogProfileRecoSt.1", L"CvnMixed.CvnPageRecogProfileMixed"}}) {
-    SCOPED_TRACE(tarn::platform::ToUtf8(e.name));
-    const std::wstring description = std::wstring(e.name) + L" Class";
-    const std::wstring key = std::wstring(L"CLSID\\") + e.clsid;
-    EXPECT_EQ(Value(e.progid), description);
-    EXPECT_EQ(Value(std::wstring(e.progid) + L"\\CLSID"), e.clsid);
-    EXPECT_EQ(Value(e.independent), description);
-    EXPECT_EQ(Value(std::wstring(e.independent) + L"\\CLSID"), e.clsid);
-    EXPECT_EQ(Value(std::wstring(e.independent) + L"\\CurVer"), e.progid);
-    EXPECT_EQ(Value(key), description);
-    EXPECT_EQ(Value(key, L"AppID"), L"{E387DAE1-8B62-4f59-BF64-14C71FF7CDBB}");
-    EXPECT_EQ(Value(key + L"\\ProgID"), e.progid);
-    EXPECT_EQ(Value(key + L"\\VersionIndependentProgID"), e.independent);
-    EXPECT_EQ(Value(key + L"\\InprocServer32"), library);
-    EXPECT_EQ(Value(key + L"\\InprocServer32", L"ThreadingModel"), L"Apartment");
-    EXPECT_EQ(Value(key + L"\\TypeLib"), L"{7BF39927-5DDC-4852-8CA6-135F020D6CA3}");
-  }
+  for (const RegisteredClass& c :
+       {RegisteredClass{L"{083D8A72-6676-4546-A468-9E7E8E72C68E}", L"CvnPageRecognizerMixed",
+                        L"CvnMixed.CvnPageRecognizerMixed.1", L"CvnMixed.CvnPageRecognizerMixed"},
+        RegisteredClass{L"{B07D135A-7318-41D7-9760-487EBCF582F7}", L"CvnPageRecogProfileMixed",
+                        L"CvnMixed.CvnPageRecogProfileRecoSt.1", L"CvnMixed.CvnPageRecogProfileMixed"}})
+    ExpectClassKeys(c, L"{E387DAE1-8B62-4f59-BF64-14C71FF7CDBB}", L"{7BF39927-5DDC-4852-8CA6-135F020D6CA3}");
   EXPECT_EQ(Value(L"AppID\\{E387DAE1-8B62-4f59-BF64-14C71FF7CDBB}"), L"CvnMixed");
   EXPECT_EQ(Value(L"AppID\\CvnMixed.DLL", L"AppID"), L"{E387DAE1-8B62-4f59-BF64-14C71FF7CDBB}");
   EXPECT_EQ(Value(L"TypeLib\\{7BF39927-5DDC-4852-8CA6-135F020D6CA3}\\4.0"), L"CvnMixedLib");

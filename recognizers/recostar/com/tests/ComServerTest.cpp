@@ -31,7 +31,7 @@
 #include "tarn/testing/Pages.h"
 #include "tarn/testing/RecoStarJobRecord.h"
 #include "tarn/testing/RecoStarScript.h"
-#include "tarn/testing/TempFolder.h"
+#include "tarn/testing/ComServerFixture.h"
 
 namespace {
 
@@ -40,21 +40,8 @@ using tarn::com::FromBstr;
 using tarn::platform::FromUtf8;
 
 template <typename T>
-struct Ref {
-  Ref() = default;
-  ~Ref() {
-    if (p != nullptr) p->Release();
-  }
-  Ref(const Ref&) = delete;
-  Ref& operator=(const Ref&) = delete;
-  void** out() { return reinterpret_cast<void**>(&p); }
-  void reset() {
-    if (p != nullptr) p->Release();
-    p = nullptr;
-  }
-  T* operator->() const { return p; }
-  T* p = nullptr;
-};
+using Ref = tarn::testing::ComRef<T>;
+using Bstr = tarn::testing::ComBstr;
 
 // The host's image object of a blank bitonal 300 dpi page.
 HRESULT BlankPnxImage(uint32_t width, uint32_t height, Ref<IPnxImage>& object) {
@@ -91,78 +78,35 @@ struct ZoneRecognizeArguments {
   DISPPARAMS params{args, nullptr, 9, 0};
 };
 
-struct Bstr {
-  ~Bstr() { SysFreeString(b); }
-  std::wstring text() const { return FromBstr(b); }
-  BSTR b = nullptr;
-};
-
-class ComServer : public ::testing::Test {
+class ComServer : public tarn::testing::ComServerFixture {
  protected:
   void SetUp() override {
-    registry_ = temp_.File("registry.reg").string();
-    tarn::platform::SetEnv(L"TARN_REGISTRY_FILE", FromUtf8(registry_));
     tarn::testing::RecordRecoStarJobs(temp_.File("record.txt"));
-    library_ = LoadLibraryW(FromUtf8(TARN_RECOSTAR_LIBRARY).c_str());
-    ASSERT_NE(library_, nullptr);
-    ASSERT_EQ(Entry("DllRegisterServer")(), S_OK);
+    RegisterServer(TARN_RECOSTAR_LIBRARY);
   }
-  void TearDown() override {
-    if (library_ != nullptr) FreeLibrary(library_);
-  }
-  DllRegisterServerFunction Entry(const char* name) {
-    return reinterpret_cast<DllRegisterServerFunction>(GetProcAddress(library_, name));
-  }
-  template <typename T>
-  HRESULT Create(const char16_t* progid, REFIID iid, Ref<T>& object) {
-    CLSID clsid{};
-    const HRESULT found = CLSIDFromProgID(progid, &clsid);
-    if (FAILED(found)) return found;
-    return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, object.out());
-  }
-  std::wstring Value(const std::wstring& key, const std::wstring& name = L"") {
-    std::wstring value;
-    return tarn::platform::ReadRegistryString(HKEY_CLASSES_ROOT, key, name, value) ? value : L"<none>";
-  }
-  tarn::testing::TempFolder temp_;
-  std::string registry_;
-  HMODULE library_ = nullptr;
 };
 
+TEST_F(ComServer, RegistryFilesAsCommitted) {
+  ExpectRegistryFilesAsCommitted("recognizers/recostar/com/tests/registry", "CvnRecoStar2",
+                                 L"CLSID\\{17ADACE1-5EBA-4EBA-B691-901DAB122CC7}");
+}
+
 TEST_F(ComServer, RegistryEntriesOfEveryClassAndTheAppId) {
-  struct ClassRow {
-    const wchar_t* clsid;
-    const wchar_t* name;
-    const wchar_t* progid;
-    const wchar_t* independent;
-  };
   const std::wstring library = Value(L"CLSID\\{17ADACE1-5EBA-4EBA-B691-901DAB122CC7}\\InprocServer32");
   EXPECT_TRUE(std::filesystem::equivalent(tarn::platform::ToUtf8(library), TARN_RECOSTAR_LIBRARY));
-  for (const ClassRow& e :
-       {ClassRow{L"{386FB631-AB6D-4C92-86E8-69B14550DA68}", L"CvnPageRecognizerRecoStar",
-              L"CvnRecoStar.CvnPageRecognizerRecoStar.1", L"CvnRecoStar.CvnPageRecognizerRecoStar"},
-        ClassRow{L"{849A2B2C-DACD-4539-8EBA-7A764BC28F52}", L"CvnPageRecogProfileRecoStar",
-              L"CvnRecoStar.CvnPageRecogProfileRecoSt.1", L"CvnRecoStar.CvnPageRecogProfileRecoStar"},
-        ClassRow{L"{17ADACE1-5EBA-4EBA-B691-901DAB122CC7}", L"CvnZoneRecognizerRecoStar",
-              L"CvnRecoStar.CvnZoneRecognizerRecoStar.1", L"CvnRecoStar.CvnZoneRecognizerRecoStar"},
-        ClassRow{L"{F5269FFE-48A0-4968-B00D-0E477901E44D}", L"CvnZoneRecogProfileRecoStar",
-              L"CvnRecoStar.CvnZoneRecogProfileRecoSt.1", L"CvnRecoStar.CvnZoneRecogProfileRecoStar"}}) {
-    SCOPED_TRACE(tarn::platform::ToUtf8(e.name));
-    const std::wstring description = std::wstring(e.name) + L" Class";
-    const std::wstring key = std::wstring(L"CLSID\\") + e.clsid;
-    EXPECT_LE(std::wcslen(e.progid), 39u);
-    EXPECT_LE(std::wcslen(e.independent), 39u);
-    EXPECT_EQ(Value(e.progid), description);
-    EXPECT_EQ(Value(std::wstring(e.progid) + L"\\CLSID"), e.clsid);
-    EXPECT_EQ(Value(e.independent), description);
-    EXPECT_EQ(Value(std::wstring(e.independent) + L"\\CurVer"), e.progid);
-    EXPECT_EQ(Value(key), description);
-    EXPECT_EQ(Value(key, L"AppID"), L"{09ACDF03-5F7E-4ECB-9B74-894964CB92BF}");
-    EXPECT_EQ(Value(key + L"\\ProgID"), e.progid);
-    EXPECT_EQ(Value(key + L"\\VersionIndependentProgID"), e.independent);
-    EXPECT_EQ(Value(key + L"\\InprocServer32"), library);
-    EXPECT_EQ(Value(key + L"\\InprocServer32", L"ThreadingModel"), L"Apartment");
-    EXPECT_EQ(Value(key + L"\\TypeLib"), L"{4DBE7A4C-5637-40EF-ACBD-FAB629687539}");
+  for (const RegisteredClass& c :
+       {RegisteredClass{L"{386FB631-AB6D-4C92-86E8-69B14550DA68}", L"CvnPageRecognizerRecoStar",
+                        L"CvnRecoStar.CvnPageRecognizerRecoStar.1", L"CvnRecoStar.CvnPageRecognizerRecoStar"},
+        RegisteredClass{L"{849A2B2C-DACD-4539-8EBA-7A764BC28F52}", L"CvnPageRecogProfileRecoStar",
+                        L"CvnRecoStar.CvnPageRecogProfileRecoSt.1", L"CvnRecoStar.CvnPageRecogProfileRecoStar"},
+        RegisteredClass{L"{17ADACE1-5EBA-4EBA-B691-901DAB122CC7}", L"CvnZoneRecognizerRecoStar",
+                        L"CvnRecoStar.CvnZoneRecognizerRecoStar.1", L"CvnRecoStar.CvnZoneRecognizerRecoStar"},
+        RegisteredClass{L"{F5269FFE-48A0-4968-B00D-0E477901E44D}", L"CvnZoneRecogProfileRecoStar",
+                        L"CvnRecoStar.CvnZoneRecogProfileRecoSt.1", L"CvnRecoStar.CvnZoneRecogProfileRecoStar"}}) {
+    // A ProgID is at most 39 characters.
+    EXPECT_LE(std::wcslen(c.progid), 39u);
+    EXPECT_LE(std::wcslen(c.independent), 39u);
+    ExpectClassKeys(c, L"{09ACDF03-5F7E-4ECB-9B74-894964CB92BF}", L"{4DBE7A4C-5637-40EF-ACBD-FAB629687539}");
   }
   EXPECT_EQ(std::wcslen(L"CvnRecoStar.CvnPageRecogProfileRecoSt.1"), 39u);
   EXPECT_EQ(Value(L"AppID\\{09ACDF03-5F7E-4ECB-9B74-894964CB92BF}"), L"CvnRecoStar");

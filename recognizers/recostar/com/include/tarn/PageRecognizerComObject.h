@@ -14,6 +14,7 @@
 //   static HRESULT NothingWrapped();    the answer of an object that wraps nothing
 //   static std::wstring FailureText(HRESULT);  the description of a failed Recognize
 //   static constexpr const wchar_t* kForeignText;  the refusal of a foreign set
+//                                       (null: a plain E_FAIL, without error information)
 #pragma once
 
 #include <string>
@@ -135,8 +136,12 @@ class PageRecognizerComObject : public tarn::com::ComObject,
       if (recognizer_ != nullptr) recognizer_->Release();
       recognizer_ = nullptr;
       if (recognizer == nullptr) return S_OK;
-      if (dynamic_cast<typename Traits::Wrapped*>(recognizer) == nullptr)
-        return tarn::com::ReportError(E_FAIL, Traits::kForeignText, Traits::kIid, Traits::kSource);
+      if (dynamic_cast<typename Traits::Wrapped*>(recognizer) == nullptr) {
+        if constexpr (Traits::kForeignText == nullptr)
+          return E_FAIL;
+        else
+          return tarn::com::ReportError(E_FAIL, Traits::kForeignText, Traits::kIid, Traits::kSource);
+      }
       recognizer->AddRefCount();
       recognizer_ = recognizer;
       return S_OK;

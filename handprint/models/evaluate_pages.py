@@ -12,9 +12,10 @@ and noise (training.finish), and go through the library's exported call
 exactly as a host sends them. The families listed in training.MACHINE_HELD
 and training.HAND_HELD were never seen by the training; the trained ones are
 measured too, to show what the held-out figures should be compared with.
-Prints one line per face and one per family (worst page, mean), and a
-summary of the targets: at most 3 % hand print on any held-out machine
-family, at least 99 % on the handwriting fonts.
+Prints one line per face and one per family (worst page, mean over all
+pages, mean per size), and a summary of the targets: at most 3 % hand print
+on any held-out machine family, at least 99 % on the handwriting fonts, each
+over all of a family's pages and page by page.
 """
 import ctypes
 import random
@@ -159,11 +160,15 @@ def main():
                                  training.MACHINE_HELD, True)
     h_lines, h_verdicts = report("Hand print: hand-print percentage per page (higher is better)", hand,
                                  training.HAND_HELD, False)
-    bad_m = [(f, w) for f, w, _ in m_verdicts if w > MACHINE_LIMIT]
-    bad_h = [(f, w, round(m, 1)) for f, w, m in h_verdicts if w < HAND_FLOOR]
     print("\n".join(m_lines + [""] + h_lines))
-    print("\nheld-out machine families above %d %%: %s" % (MACHINE_LIMIT, bad_m or "none"))
-    print("handwriting fonts with a page below %d %% (worst, mean): %s" % (HAND_FLOOR, bad_h or "none"))
+    print("\nheld-out machine families above %d %% over all their pages: %s" % (
+        MACHINE_LIMIT, [(f, round(m, 1)) for f, _, m in m_verdicts if m > MACHINE_LIMIT] or "none"))
+    print("held-out machine families with a page above %d %% (worst page): %s" % (
+        MACHINE_LIMIT, [(f, w) for f, w, _ in m_verdicts if w > MACHINE_LIMIT] or "none"))
+    print("handwriting fonts below %d %% over all their pages: %s" % (
+        HAND_FLOOR, [(f, round(m, 1)) for f, _, m in h_verdicts if m < HAND_FLOOR] or "none"))
+    print("handwriting fonts with a page below %d %% (worst page): %s" % (
+        HAND_FLOOR, [(f, w) for f, w, _ in h_verdicts if w < HAND_FLOOR] or "none"))
     print("pages at %s dpi, %s pt; %.0f s" % ("/".join(map(str, RESOLUTIONS[-1:] if quick else RESOLUTIONS)),
                                               "/".join(map(str, POINTS)), time.time() - started))
 

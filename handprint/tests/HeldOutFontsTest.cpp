@@ -21,8 +21,9 @@ constexpr uint8_t kMachineInk = 1, kHandInk = 2;
 // aim for every held-out machine family), and at least this share of a
 // hand-print page. The aim for hand print is 99 %, which the trained hand
 // fonts meet (handprint/models/evaluation.md) but the held-out femkeklaver
-// does not: the present models find 90-99 % of its ink at 18-24 pt, so the
-// floor here catches a collapse of the hand class, not a miss of the aim.
+// does not: the present models find 95-96 % of its ink on average at 18-24 pt
+// there and 91 % on the 18 pt page here, so the floor catches a collapse of
+// the hand class, not a miss of the aim.
 constexpr int kMachineAsHandLimit = 3, kHandFoundFloor = 90;
 
 struct FontCase {

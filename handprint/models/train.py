@@ -13,7 +13,8 @@ weight offset, shift B, shift A), then the 16-bit weights.
 Debian fonts and the opencv-doc digits, trains both models with the engine's
 fixed-point arithmetic in the loop (training.py) and writes the blobs, the
 held-out grids and report.md; fixed seeds make a rerun on one machine give
-the same bytes. `--init` writes the network shapes with seeded, untrained
+the same bytes. evaluate_pages.py then runs the built library on whole pages
+of each font. `--init` writes the network shapes with seeded, untrained
 weights.
 """
 import argparse

@@ -2,26 +2,31 @@
 
 Material, all from Debian packages: hand print from the digits image of
 opencv-doc and from words set in handwriting fonts; machine print from words
-set in the DejaVu and Liberation fonts; pages rendered with python3-pil at
-200-400 dpi and 8-14 pt with pixel noise, slight skew and stroke-width
-changes. Held out: the femkeklaver hand font, the Liberation Serif machine
-font and every tenth digit.
+set in some forty machine families of every style (grotesque, humanist and
+geometric sans, slab, old-style, transitional and modern serif, monospace and
+typewriter); pages rendered with python3-pil at 200-400 dpi, machine print at
+8-40 pt and a third of it slanted, hand print at 8-14 pt, with pixel noise,
+slight skew and stroke-width changes. Held out: the femkeklaver hand font,
+every tenth digit, and the machine families of MACHINE_HELD_FAMILIES (all of
+fonts-urw-base35, Liberation Serif, Carlito, Roboto Slab, Old Standard).
 
 Each page goes through the detector's own block cutting (the features
-program), so the training sees the grids the engine sees. The window model is
-the sixteen strongest directions of the 12 x 12 windows (eigenvectors of their
-second moments) in 16-bit weights. The block model is trained in the integer
-parametrisation of the engine: weights are the 16-bit values themselves, each
-layer's sum is divided by 2^(shift A + shift B - 8) and fed through the
-activation, with weights rounded in the forward pass (straight-through
-gradients) and clamped so that no 32-bit sum can wrap. The evaluation runs
-the exact integer forward pass (a numpy copy of the engine) with the
-detector's four quarter-turn evaluations.
+program), so the training sees the grids the engine sees. The window model
+starts as the sixteen strongest directions of the 12 x 12 windows
+(eigenvectors of their second moments) in 16-bit weights and is then trained
+with the block model. Both are trained in the integer parametrisation of the
+engine: weights are the 16-bit values themselves, the window sums are shifted
+down by 17, each block layer's sum is divided by 2^(shift A + shift B - 8)
+and fed through the activation, with weights rounded in the forward pass
+(straight-through gradients) and clamped so that no 32-bit sum can wrap. The
+evaluation runs the exact integer forward pass (a numpy copy of the engine)
+with the detector's four quarter-turn evaluations.
 """
 import math
 import random
 import struct
 import subprocess
+import sys
 import tempfile
 import time
 from pathlib import Path
@@ -29,18 +34,126 @@ from pathlib import Path
 import numpy as np
 from PIL import Image, ImageDraw, ImageFont
 
-FONTS = Path("/usr/share/fonts/truetype")
-HAND_TRAIN = ["fifthhorseman/dkg.ttf", "fifthhorseman/dkgBd.ttf", "fifthhorseman/dkgIt.ttf",
-              "fifthhorseman/dkgBI.ttf", "breip/Breip.ttf", "humor-sans/Humor-Sans.ttf"]
-HAND_HELD = ["femkeklaver/femkeklaver.ttf"]
-MACHINE_TRAIN = ["dejavu/DejaVuSans.ttf", "dejavu/DejaVuSerif.ttf", "dejavu/DejaVuSans-Bold.ttf",
-                 "dejavu/DejaVuSerif-Italic.ttf", "dejavu/DejaVuSansMono.ttf",
-                 "liberation2/LiberationSans-Regular.ttf", "liberation2/LiberationMono-Regular.ttf",
-                 "liberation2/LiberationSans-Bold.ttf", "dejavu/DejaVuSerif-Bold.ttf",
-                 "dejavu/DejaVuSerifCondensed.ttf", "dejavu/DejaVuSerifCondensed-Bold.ttf",
-                 "dejavu/DejaVuSans-Oblique.ttf", "liberation2/LiberationSans-Italic.ttf"]
-MACHINE_HELD = ["liberation2/LiberationSerif-Regular.ttf", "liberation2/LiberationSerif-Bold.ttf"]
+FONTS = Path("/usr/share/fonts")
+HAND_TRAIN = ["truetype/fifthhorseman/dkg.ttf", "truetype/fifthhorseman/dkgBd.ttf",
+              "truetype/fifthhorseman/dkgIt.ttf", "truetype/fifthhorseman/dkgBI.ttf", "truetype/breip/Breip.ttf",
+              "truetype/humor-sans/Humor-Sans.ttf"]
+HAND_HELD = ["truetype/femkeklaver/femkeklaver.ttf"]
+# Machine print by family, grouped by style so that every style has trained
+# and held-out members. Nothing of fonts-urw-base35 is trained on, nor any of
+# its derivatives (TeX Gyre, FreeFont, the Latin letters of the Thai TLWG
+# fonts): URW Gothic, the geometric sans that the first models took for hand
+# print, proves the training only so.
+LM = "/usr/share/texmf/fonts/opentype/public/lm/"
+MACHINE_TRAIN_FAMILIES = {
+    # grotesque and neo-grotesque sans
+    "DejaVu Sans": ["truetype/dejavu/DejaVuSans.ttf", "truetype/dejavu/DejaVuSans-Bold.ttf",
+                    "truetype/dejavu/DejaVuSans-Oblique.ttf", "truetype/dejavu/DejaVuSansCondensed.ttf"],
+    "Liberation Sans": ["truetype/liberation2/LiberationSans-Regular.ttf",
+                        "truetype/liberation2/LiberationSans-Bold.ttf",
+                        "truetype/liberation2/LiberationSans-Italic.ttf"],
+    "Roboto": ["truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf",
+               "truetype/roboto/unhinted/RobotoTTF/Roboto-Bold.ttf"],
+    "Inter": ["opentype/inter/Inter-Regular.otf", "opentype/inter/Inter-Bold.otf"],
+    "Universalis ADF": ["truetype/adf/UniversalisADFStd-Regular.otf", "truetype/adf/UniversalisADFStd-Bold.otf"],
+    "Clear Sans": ["truetype/clear-sans/ClearSans-Regular.ttf", "truetype/clear-sans/ClearSans-Bold.ttf"],
+    # humanist sans
+    "Noto Sans": ["truetype/noto/NotoSans-Regular.ttf", "truetype/noto/NotoSans-Bold.ttf",
+                  "truetype/noto/NotoSans-Italic.ttf"],
+    "Open Sans": ["truetype/open-sans/OpenSans-Regular.ttf", "truetype/open-sans/OpenSans-Bold.ttf"],
+    "Lato": ["truetype/lato/Lato-Regular.ttf", "truetype/lato/Lato-Bold.ttf"],
+    "Cantarell": ["opentype/cantarell/Cantarell-Regular.otf", "opentype/cantarell/Cantarell-Bold.otf"],
+    "Gillius ADF": ["truetype/adf/GilliusADF-Regular.otf", "truetype/adf/GilliusADF-Bold.otf"],
+    "Cabin": ["opentype/cabin/Cabin-Regular.otf", "opentype/cabin/Cabin-Bold.otf"],
+    "Go": ["fonts-go/Go-Regular.ttf", "fonts-go/Go-Bold.ttf"],
+    # geometric sans
+    "League Spartan": ["opentype/league-spartan/LeagueSpartan-Regular.otf",
+                       "opentype/league-spartan/LeagueSpartan-Bold.otf"],
+    "Quicksand": ["truetype/quicksand/Quicksand-Regular.ttf", "truetype/quicksand/Quicksand-Bold.ttf"],
+    "Sora": ["opentype/sora/Sora-Regular.otf", "opentype/sora/Sora-Bold.otf"],
+    "Comfortaa": ["truetype/comfortaa/Comfortaa-Regular.ttf", "truetype/comfortaa/Comfortaa-Bold.ttf"],
+    "Jura": ["opentype/jura/Jura-Regular.otf", "opentype/jura/Jura-Bold.otf"],
+    # slab serif
+    "DejaVu Serif": ["truetype/dejavu/DejaVuSerif.ttf", "truetype/dejavu/DejaVuSerif-Bold.ttf",
+                     "truetype/dejavu/DejaVuSerif-Italic.ttf", "truetype/dejavu/DejaVuSerifCondensed.ttf",
+                     "truetype/dejavu/DejaVuSerifCondensed-Bold.ttf"],
+    "Courier Prime": ["opentype/courier-prime/Courier Prime.otf", "opentype/courier-prime/Courier Prime Bold.otf"],
+    # old-style, transitional and modern serif
+    "Noto Serif": ["truetype/noto/NotoSerif-Regular.ttf", "truetype/noto/NotoSerif-Bold.ttf",
+                   "truetype/noto/NotoSerif-Italic.ttf"],
+    "Latin Modern Roman": [LM + "lmroman10-regular.otf", LM + "lmroman10-bold.otf", LM + "lmroman10-italic.otf"],
+    "GFS Didot": ["opentype/didot/GFSDidot.otf", "opentype/didot/GFSDidotBold.otf"],
+    "EB Garamond": ["opentype/ebgaramond/EBGaramond12-Regular.otf", "opentype/ebgaramond/EBGaramond12-Bold.otf"],
+    "Linux Libertine": ["opentype/linux-libertine/LinLibertine_R.otf",
+                        "opentype/linux-libertine/LinLibertine_RB.otf"],
+    "Charis SIL": ["truetype/charis/CharisSIL-Regular.ttf", "truetype/charis/CharisSIL-Bold.ttf"],
+    "Gentium Plus": ["truetype/gentiumplus/GentiumPlus-Regular.ttf", "truetype/gentiumplus/GentiumPlus-Bold.ttf"],
+    # monospace
+    "DejaVu Sans Mono": ["truetype/dejavu/DejaVuSansMono.ttf", "truetype/dejavu/DejaVuSansMono-Bold.ttf"],
+    "Liberation Mono": ["truetype/liberation2/LiberationMono-Regular.ttf",
+                        "truetype/liberation2/LiberationMono-Bold.ttf"],
+    "Inconsolata": ["truetype/inconsolata/Inconsolata.otf"],
+    "JetBrains Mono": ["truetype/jetbrains-mono/JetBrainsMono-Regular.ttf",
+                       "truetype/jetbrains-mono/JetBrainsMono-Bold.ttf"],
+    "Go Mono": ["fonts-go/Go-Mono.ttf", "fonts-go/Go-Mono-Bold.ttf"],
+    # typewriter faces: thin strokes with slab serifs
+    "Latin Modern Mono": [LM + "lmmono10-regular.otf", LM + "lmmonolt10-regular.otf", LM + "lmmonolt10-bold.otf",
+                          LM + "lmmono10-italic.otf"],
+    "GNU Typewriter": ["truetype/gnutypewriter/GNUTypewriter.ttf"],
+    "Anonymous Pro": ["truetype/anonymous-pro/Anonymous Pro.ttf", "truetype/anonymous-pro/Anonymous Pro B.ttf"],
+}
+URW = "opentype/urw-base35/"
+MACHINE_HELD_FAMILIES = {
+    "URW Gothic": [URW + "URWGothic-Book.otf", URW + "URWGothic-Demi.otf", URW + "URWGothic-BookOblique.otf",
+                   URW + "URWGothic-DemiOblique.otf"],
+    "Nimbus Sans": [URW + "NimbusSans-Regular.otf", URW + "NimbusSans-Bold.otf", URW + "NimbusSans-Italic.otf"],
+    "Nimbus Sans Narrow": [URW + "NimbusSansNarrow-Regular.otf", URW + "NimbusSansNarrow-Bold.otf"],
+    "Carlito": ["truetype/crosextra/Carlito-Regular.ttf", "truetype/crosextra/Carlito-Bold.ttf"],
+    "Roboto Slab": ["opentype/roboto/slab/RobotoSlab-Regular.otf", "opentype/roboto/slab/RobotoSlab-Bold.otf"],
+    "Old Standard": ["truetype/fonts-oldstandard/OldStandard-Regular.ttf",
+                     "truetype/fonts-oldstandard/OldStandard-Bold.ttf"],
+    "C059": [URW + "C059-Roman.otf", URW + "C059-Bold.otf", URW + "C059-Italic.otf"],
+    "Liberation Serif": ["truetype/liberation2/LiberationSerif-Regular.ttf",
+                         "truetype/liberation2/LiberationSerif-Bold.ttf"],
+    "Nimbus Roman": [URW + "NimbusRoman-Regular.otf", URW + "NimbusRoman-Bold.otf"],
+    "P052": [URW + "P052-Roman.otf", URW + "P052-Bold.otf"],
+    "URW Bookman": [URW + "URWBookman-Light.otf", URW + "URWBookman-Demi.otf"],
+    "Nimbus Mono PS": [URW + "NimbusMonoPS-Regular.otf", URW + "NimbusMonoPS-Bold.otf"],
+}
+MACHINE_TRAIN = [f for faces in MACHINE_TRAIN_FAMILIES.values() for f in faces]
+MACHINE_HELD = [f for faces in MACHINE_HELD_FAMILIES.values() for f in faces]
+HAND_FAMILIES = {"DKG handwriting": HAND_TRAIN[:4], "Breip": HAND_TRAIN[4:5], "Humor Sans": HAND_TRAIN[5:],
+                 "femkeklaver": HAND_HELD}
+
+
+def family_of(face):
+    for families in (MACHINE_TRAIN_FAMILIES, MACHINE_HELD_FAMILIES, HAND_FAMILIES):
+        for name, faces in families.items():
+            if face in faces:
+                return name
+    raise KeyError(face)
+
+
 DIGITS = Path("/usr/share/doc/opencv-doc/examples/data/digits.png")
+# Pages per training face and the sizes in points (drawn evenly on a log
+# scale): machine print from body text to headings, hand print at the sizes
+# of the first models, with more pages of it so that the two classes stay
+# near balance beside the many machine faces.
+HAND_ROUNDS, MACHINE_ROUNDS = 12, 2
+HAND_POINTS, MACHINE_POINTS = (8, 14), (8, 40)
+# Hand blocks count this much more in the loss: a page of hand print is
+# mostly found through its larger strokes, which are the fewer blocks.
+HAND_WEIGHT = 1.5
+# A third of the machine pages are slanted as a program slants a face that
+# has no italic (the geometric sans faces mostly have none).
+MACHINE_OBLIQUE = 1 / 3
+# Threshold range of the machine pages. Lower thresholds (thinner strokes, a
+# light scan) made thin hand print at small sizes look like machine print,
+# so the machine pages keep the hand pages' 128.
+MACHINE_LEVELS = (128, 128)
+EPOCHS = 14
+# The window model's step size relative to the block model's.
+WINDOW_LR = 1.0
 LETTERS = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
 
 # Layer records of the block model: (input start, fan-in, rows, row stride,
@@ -71,18 +184,24 @@ def words(rng, n):
                             for _ in range(rng.randint(1, 8))) for _ in range(n))
 
 
-def finish(img, rng):
+def finish(img, rng, level=128):
     """Slight skew, noise and a threshold to a 1-bit page (PBM: 1 = black)."""
     img = img.rotate(rng.uniform(-2, 2), resample=Image.BILINEAR, fillcolor=255)
     a = np.asarray(img, np.int16)
     nrng = np.random.default_rng(rng.randrange(1 << 30))
     a = a + nrng.normal(0, 18, a.shape)
-    return a < 128
+    return a < level
 
 
-def text_page(font_path, rng):
+def text_page(font_path, rng, points, oblique=0.0, levels=(128, 128)):
+    """A page of random words in one face; points: the (low, high) range of
+    sizes; oblique: the share of pages slanted as a program slants a face
+    that has no italic of its own; levels: the range of the threshold, lower
+    for thinner strokes (a light scan), higher for bolder ones."""
     dpi = rng.choice((200, 240, 300, 400))
-    pt = rng.uniform(8, 14)
+    pt = math.exp(rng.uniform(math.log(points[0]), math.log(points[1])))
+    slant = rng.uniform(0.15, 0.25) if rng.random() < oblique else 0.0
+    level = rng.uniform(*levels)
     size = max(8, int(pt * dpi / 72))
     font = ImageFont.truetype(str(FONTS / font_path), size)
     img = Image.new("L", (1700, 1100), 255)
@@ -92,7 +211,10 @@ def text_page(font_path, rng):
         d.text((40, y), words(rng, 12), font=font, fill=0, stroke_width=rng.choice((0, 0, 0, 1)),
                stroke_fill=0)
         y += int(size * rng.uniform(1.5, 2.2))
-    return finish(img, rng)
+    if slant:
+        img = img.transform(img.size, Image.AFFINE, (1, slant, -slant * img.size[1] / 2, 0, 1, 0),
+                            resample=Image.BILINEAR, fillcolor=255)
+    return finish(img, rng, level)
 
 
 def digit_page(cells, rng):
@@ -130,25 +252,32 @@ def material(features, workdir, rng):
     train_cells = [c for k, c in enumerate(cells) if k % 10 != 0]
     held_cells = [c for k, c in enumerate(cells) if k % 10 == 0]
     sets = {"train": [], "held": []}
-    jobs = []
-    for k in range(5):
+    jobs = []  # (part, label, source, page maker); the source names the family or the digits
+    for k in range(HAND_ROUNDS):
         for f in HAND_TRAIN:
-            jobs.append(("train", 0, lambda f=f: text_page(f, rng)))
+            jobs.append(("train", 0, f, lambda f=f: text_page(f, rng, HAND_POINTS)))
+        jobs.append(("train", 0, "digits", lambda: digit_page(train_cells, rng)))
+        jobs.append(("train", 0, "digits", lambda: digit_page(train_cells, rng)))
+    for k in range(MACHINE_ROUNDS):
         for f in MACHINE_TRAIN:
-            jobs.append(("train", 1, lambda f=f: text_page(f, rng)))
-        jobs.append(("train", 0, lambda: digit_page(train_cells, rng)))
-        jobs.append(("train", 0, lambda: digit_page(train_cells, rng)))
+            jobs.append(("train", 1, f,
+                         lambda f=f: text_page(f, rng, MACHINE_POINTS, MACHINE_OBLIQUE, MACHINE_LEVELS)))
     for k in range(4):
         for f in HAND_HELD:
-            jobs.append(("held", 0, lambda f=f: text_page(f, rng)))
-        for f in MACHINE_HELD[k % 2:k % 2 + 1]:
-            jobs.append(("held", 1, lambda f=f: text_page(f, rng)))
-        jobs.append(("held", 0, lambda: digit_page(held_cells, rng)))
-    for n, (part, label, make) in enumerate(jobs):
+            jobs.append(("held", 0, f, lambda f=f: text_page(f, rng, HAND_POINTS)))
+        jobs.append(("held", 0, "digits", lambda: digit_page(held_cells, rng)))
+    for f in MACHINE_HELD:
+        jobs.append(("held", 1, f, lambda f=f: text_page(f, rng, MACHINE_POINTS)))
+    sources = []
+    for n, (part, label, source, make) in enumerate(jobs):
         pixels, grids = cut(features, make(), workdir, "page%03d" % n)
-        sets[part].append((pixels, grids.astype(np.uint8), np.full(len(pixels), label)))
+        name = source if source == "digits" else family_of(source)
+        if name not in sources:
+            sources.append(name)
+        sets[part].append((pixels, grids.astype(np.uint8), np.full(len(pixels), label),
+                           np.full(len(pixels), sources.index(name))))
     print("%d pages cut" % len(jobs), flush=True)
-    return {k: tuple(np.concatenate(x) for x in zip(*v)) for k, v in sets.items()}
+    return {k: tuple(np.concatenate(x) for x in zip(*v)) for k, v in sets.items()}, sources
 
 
 def windows(grids):
@@ -220,8 +349,22 @@ def evaluate(f, weights):
     return np.where(out[:, 0] >= out[:, 1], 0, 1)  # 0 hand, 1 machine; ties are hand
 
 
-def train_block(f, labels, seed, epochs=6):
+def unrotate(g, times):
+    """The gradient of rotate(f, times) carried back to f."""
+    index, sign = rotation()
+    for _ in range(times):
+        back = np.empty_like(g)
+        back[:, index] = g * sign
+        g = back
+    return g
+
+
+def train_models(grids, ww, labels, seed, epochs=EPOCHS):
+    """Trains the block model and, from the second-moment directions `ww`
+    on, the window model with it; returns both weight arrays."""
     rng = np.random.default_rng(seed)
+    wparam = ww.astype(np.float64)
+    wm, wv = np.zeros_like(wparam), np.zeros_like(wparam)
     params = []
     for (i0, fan, rows, stride, length, o0, neurons, off, b, a) in BLOCK_RECORDS:
         limit = LOCAL_LIMIT if fan == 16 else HIDDEN_LIMIT
@@ -229,16 +372,20 @@ def train_block(f, labels, seed, epochs=6):
     m = [np.zeros_like(p) for p in params]
     v = [np.zeros_like(p) for p in params]
     # Each batch is taken at one of the four quarter turns, as the detector evaluates.
-    data = f.astype(np.float32)
     target = np.stack([labels == 0, labels == 1], axis=1).astype(np.float64)
+    weight = np.where(labels == 0, HAND_WEIGHT, 1.0)
     step, lr = 0, 40.0
     for epoch in range(epochs):
-        order = rng.permutation(len(data))
+        order = rng.permutation(len(grids))
         for start in range(0, len(order), 256):
             idx = order[start:start + 256]
             n = len(idx)
             work = np.zeros((n, 406))
-            work[:, :144] = rotate(data[idx], int(rng.integers(4)))
+            # The window model as the engine runs it: 16-bit weights, sums shifted down by 17.
+            xw = windows(grids[idx]).astype(np.float64)  # n x 9 x 144
+            feats = np.floor(xw @ np.round(wparam).T / 2.0 ** 17).reshape(n, 144)
+            turn = int(rng.integers(4))
+            work[:, :144] = rotate(feats, turn)
             cache = []
             for li, (i0, fan, rows, stride, length, o0, neurons, off, b, a) in enumerate(BLOCK_RECORDS):
                 bias = 1 << a
@@ -250,7 +397,8 @@ def train_block(f, labels, seed, epochs=6):
                 work[:, o0:o0 + neurons] = y
                 cache.append((x, y))
             out = work[:, 404:406] / 4096.0
-            grad_out = (out - target[idx]) / n  # cross-entropy through the sigmoid
+            # Cross-entropy through the sigmoid, hand blocks weighted up.
+            grad_out = (out - target[idx]) * weight[idx][:, None] / n
             gwork = np.zeros((n, 406))
             gwork[:, 404:406] = grad_out * 4096.0 / 4096.0
             grads = [None] * len(params)
@@ -267,7 +415,13 @@ def train_block(f, labels, seed, epochs=6):
                 gx = gz @ (np.round(params[li]) * scale)
                 for k in range(rows):
                     gwork[:, i0 + k * stride:i0 + k * stride + length] += gx[:, 1 + k * length:1 + (k + 1) * length]
+            gfeat = unrotate(gwork[:, :144], turn).reshape(n, 9, 16)
+            gw = np.einsum("nck,ncp->kp", gfeat, xw) / 2.0 ** 17
             step += 1
+            wm = 0.9 * wm + 0.1 * gw
+            wv = 0.999 * wv + 0.001 * gw * gw
+            wparam -= WINDOW_LR * lr * (wm / (1 - 0.9 ** step)) / (np.sqrt(wv / (1 - 0.999 ** step)) + 1e-12)
+            np.clip(wparam, -32767, 32767, out=wparam)
             for li, g in enumerate(grads):
                 m[li] = 0.9 * m[li] + 0.1 * g
                 v[li] = 0.999 * v[li] + 0.001 * g * g
@@ -282,7 +436,7 @@ def train_block(f, labels, seed, epochs=6):
     for li, rec in enumerate(BLOCK_RECORDS):
         off, neurons, fan = rec[7], rec[6], rec[1]
         weights[off:off + neurons * (fan + 1)] = np.round(params[li]).ravel()
-    return weights
+    return np.round(wparam).astype(np.int64), weights
 
 
 def weighted_accuracy(pred, labels, pixels):
@@ -292,17 +446,20 @@ def weighted_accuracy(pred, labels, pixels):
 
 def run(features, here, blob, write_blobs):
     started = time.time()
+    needed = [FONTS / f for f in HAND_TRAIN + HAND_HELD + MACHINE_TRAIN + MACHINE_HELD] + [DIGITS]
+    missing = [str(f) for f in needed if not f.is_file()]
+    if missing:
+        sys.exit("missing material (install the packages that README.md names): " + ", ".join(missing))
     rng = random.Random(2626)
     with tempfile.TemporaryDirectory() as tmp:
-        data = material(features, Path(tmp), rng)
-    pix_t, grid_t, lab_t = data["train"]
-    pix_h, grid_h, lab_h = data["held"]
+        data, sources = material(features, Path(tmp), rng)
+    pix_t, grid_t, lab_t, _ = data["train"]
+    pix_h, grid_h, lab_h, src_h = data["held"]
     grid_t, grid_h = grid_t.astype(np.int64), grid_h.astype(np.int64)
     print("blocks: %d training, %d held out" % (len(lab_t), len(lab_h)), flush=True)
-    ww = window_weights(grid_t)
+    ww, weights = train_models(grid_t.astype(np.uint8), window_weights(grid_t), lab_t, 2627)
     f_t, f_h = window_features(grid_t, ww), window_features(grid_h, ww)
     del grid_t
-    weights = train_block(f_t, lab_t, 2627)
     acc_t = weighted_accuracy(evaluate(f_t, weights), lab_t, pix_t)
     pred_h = evaluate(f_h, weights)
     acc_h = weighted_accuracy(pred_h, lab_h, pix_h)
@@ -312,7 +469,9 @@ def run(features, here, blob, write_blobs):
                  [int(x) for x in weights])
     write_blobs(window, block, "trained")
     # A small held-out set of grids for the CI test: label byte, pixel count, grid.
-    pick = np.random.default_rng(2628).permutation(len(lab_h))[:600]
+    # Half hand, half machine print, so that the test weighs both classes.
+    order = np.random.default_rng(2628).permutation(len(lab_h))
+    pick = np.concatenate([order[lab_h[order] == c][:300] for c in (0, 1)])
     with open(here / "heldout.bin", "wb") as out:
         for k in sorted(pick):
             out.write(struct.pack("<Bi", int(lab_h[k]), int(pix_h[k])) + bytes(grid_h[k].astype(np.uint8)))
@@ -328,6 +487,13 @@ def run(features, here, blob, write_blobs):
         "- training material: %.2f %%" % acc_t,
         "- held-out material: %.2f %% (hand %.2f %%, machine %.2f %%)" % (acc_h, per_class["hand"], per_class["machine"]),
         "- committed held-out grids (heldout.bin, %d blocks): %.2f %%" % (len(pick), sub),
+        "",
+        "held-out blocks per source, share of the ink in the right class (before the relabelling of the",
+        "detector; whole pages through the detector: evaluate_pages.py):",
+    ] + ["- %s (%s): %.2f %% of %d blocks" % (
+        name, "hand" if lab_h[src_h == k][0] == 0 else "machine",
+        weighted_accuracy(pred_h[src_h == k], lab_h[src_h == k], pix_h[src_h == k]), (src_h == k).sum())
+        for k, name in enumerate(sources) if (src_h == k).any()] + [
         "",
         "run time: %.0f s" % (time.time() - started),
     ]

@@ -1,9 +1,9 @@
 // The built-in models on the committed held-out grids (handprint/models/
 // heldout.bin, written by train.py from material the training never saw),
 // through the engine's integer pass with the detector's four quarter-turn
-// evaluations. The aim is 90 % of the blocks, weighted by ink pixels, in the
-// right class; the present models reach 84 % on these grids (report.md), so
-// this guards 80 % until the training is improved.
+// evaluations, 300 blocks of each class. The aim is 90 % of the blocks,
+// weighted by ink pixels, in the right class; the present models reach 94.7 %
+// on these grids (report.md).
 #include <cstdio>
 #include <fstream>
 #include <vector>
@@ -43,7 +43,7 @@ TEST(Accuracy, HeldOutGridsAreClassifiedAsTheirMaterial) {
   for (auto& s : slots) netengine::free_network_model(s);
   ASSERT_GT(blocks, 100);
   std::printf("ink-weighted accuracy %.2f %% on %d held-out blocks\n", 100.0 * right / all, blocks);
-  EXPECT_GE(right * 100, all * 80) << "ink-weighted accuracy " << 100.0 * right / all << " % on " << blocks
+  EXPECT_GE(right * 100, all * 90) << "ink-weighted accuracy " << 100.0 * right / all << " % on " << blocks
                                    << " blocks";
 }
 

@@ -214,6 +214,45 @@ FormPage MakeFormPage(const FormStyle& style) {
   return page;
 }
 
+FormPage MakeTextPage(const std::string& font, double points, int dpi, uint8_t kind) {
+  FormPage page;
+  page.dpi = dpi;
+  page.width = dpi * 827 / 100;   // 8.27 inches
+  page.height = dpi * 585 / 100;  // half of 11.69 inches
+  page.kind.assign(size_t(page.width) * size_t(page.height), 0);
+  Canvas canvas(page);
+  Library library;
+  Font face(library.library, font, points, dpi);
+  std::vector<std::string> words;
+  for (const char* sentence : kParagraph)
+    for (const char* p = sentence; *p;) {
+      const char* end = p;
+      while (*end && *end != ' ') ++end;
+      words.emplace_back(p, end);
+      p = *end ? end + 1 : end;
+    }
+  // Words whose advance would pass the right margin start the next line.
+  FormPage nowhere;  // a canvas of no pixels: drawing into it only advances
+  Canvas measure(nowhere);
+  const int32_t margin = dpi / 2, lineHeight = int32_t(points * dpi / 72 * 1.4);
+  size_t w = 0;
+  for (int32_t y = margin + lineHeight; y < page.height - margin; y += lineHeight) {
+    int32_t x = margin;
+    for (;; w = (w + 1) % words.size()) {
+      const std::string word = (x > margin ? " " : "") + words[w];
+      int32_t end = x;
+      face.Draw(measure, end, y, word, kind);
+      if (end > page.width - margin && x > margin) break;
+      face.Draw(canvas, x, y, word, kind);
+    }
+  }
+  for (uint8_t k : page.kind) {
+    page.handInk += k == kHand;
+    page.machineInk += k == kMachine;
+  }
+  return page;
+}
+
 std::vector<uint8_t> DetectorRows(const FormPage& page, int32_t& bytesPerRow) {
   bytesPerRow = ((page.width + 7) / 8 + 3) / 4 * 4;
   std::vector<uint8_t> rows(size_t(bytesPerRow) * size_t(page.height), 0xFF);
@@ -221,6 +260,14 @@ std::vector<uint8_t> DetectorRows(const FormPage& page, int32_t& bytesPerRow) {
     for (int32_t x = 0; x < page.width; ++x)
       if (page.Ink(x, y)) rows[size_t(y) * size_t(bytesPerRow) + size_t(x / 8)] &= uint8_t(~(0x80u >> (x % 8)));
   return rows;
+}
+
+DetectorPage::DetectorPage(const FormPage& page) {
+  int32_t bytesPerRow = 0;
+  pixels = DetectorRows(page, bytesPerRow);
+  rows.resize(size_t(page.height));
+  for (int32_t y = 0; y < page.height; ++y) rows[size_t(y)] = pixels.data() + size_t(y) * size_t(bytesPerRow);
+  record = {nullptr, rows.data(), page.width, page.height, bytesPerRow, 1, 1, page.dpi, page.dpi, 0};
 }
 
 }  // namespace handprint_test

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "pageprep/image_record.h"
+
 namespace handprint_test {
 
 struct Box {
@@ -51,8 +53,24 @@ std::string DigitsImage();
 // Throws std::runtime_error when a font or the digits image cannot be read.
 FormPage MakeFormPage(const FormStyle& style);
 
+// Half an A4 sheet (the top half) of running text set in one font at the
+// given size and resolution, every ink pixel of the kind given (1 machine,
+// 2 hand). Throws std::runtime_error when the font cannot be read.
+FormPage MakeTextPage(const std::string& font, double points, int dpi, uint8_t kind);
+
 // The page as 1-bit rows whose set bits are white (the detector's form),
 // bytes per row rounded up to 4.
 std::vector<uint8_t> DetectorRows(const FormPage& page, int32_t& bytesPerRow);
+
+// The page as the detector takes it: its rows and the image record that
+// points into them (valid while the DetectorPage lives and is not moved).
+struct DetectorPage {
+  std::vector<uint8_t> pixels;
+  std::vector<uint8_t*> rows;
+  image_record record{};
+  explicit DetectorPage(const FormPage& page);
+  DetectorPage(const DetectorPage&) = delete;
+  DetectorPage& operator=(const DetectorPage&) = delete;
+};
 
 }  // namespace handprint_test

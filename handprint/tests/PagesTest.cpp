@@ -20,16 +20,12 @@ struct Outcome {
 };
 
 Outcome Detect(const FormPage& page) {
-  int32_t bytesPerRow = 0;
-  std::vector<uint8_t> pixels = handprint_test::DetectorRows(page, bytesPerRow);
-  std::vector<uint8_t*> rows(size_t(page.height));
-  for (int32_t y = 0; y < page.height; ++y) rows[size_t(y)] = pixels.data() + size_t(y) * size_t(bytesPerRow);
-  image_record record{nullptr, rows.data(), page.width, page.height, bytesPerRow, 1, 1, page.dpi, page.dpi, 0};
+  const handprint_test::DetectorPage input(page);
   std::vector<hand_print_region> regions(100);
   int32_t count = 100;
   Outcome o;
   o.truth = page.HandPercent();
-  EXPECT_EQ(Hand_Print_Sense(record, 1, &o.percent, regions.data(), &count, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(Hand_Print_Sense(input.record, 1, &o.percent, regions.data(), &count, nullptr, nullptr, nullptr), 0);
   o.regions = count;
   for (int32_t r = 0; r < count; ++r) {
     const hand_print_region& g = regions[size_t(r)];

@@ -160,8 +160,12 @@ struct RecordSearch::PairIndex {
   // one block (a search walks the carriers of thousands of texts).
   std::vector<uint32_t> carrierStart;
   std::vector<uint32_t> carriers;
-  std::vector<uint32_t> firstItem;  // of each record, in itemText
-  std::vector<uint32_t> itemText;   // text of each item, records in order
+  // The items of all records in order, as flat arrays (the scoring of a
+  // record reads these instead of the record's own items, held elsewhere):
+  // those of record r are firstItem[r] up to firstItem[r + 1].
+  std::vector<uint32_t> firstItem;
+  std::vector<uint32_t> itemText;
+  std::vector<uint16_t> itemField;
   uint32_t emptyText = UINT32_MAX;
 
   explicit PairIndex(const std::vector<Record>& records) {
@@ -189,6 +193,7 @@ struct RecordSearch::PairIndex {
           }
         }
         itemText.push_back(id);
+        itemField.push_back(item.field);
         std::vector<uint32_t>& carrying = textRecords[id];
         if (carrying.empty() || carrying.back() != r) carrying.push_back(r);
       }
@@ -200,6 +205,7 @@ struct RecordSearch::PairIndex {
       std::vector<uint32_t>().swap(carrying);
     }
     carrierStart.push_back(static_cast<uint32_t>(carriers.size()));
+    firstItem.push_back(static_cast<uint32_t>(itemText.size()));
   }
 };
 
@@ -432,23 +438,20 @@ void RecordSearch::Search(RivoQuery& search, ResultsStore& store) const {
   // The record's score as the scan computes it; false when no word reached
   // an item (no edge).
   std::vector<uint16_t> targets(words);
-  std::vector<float> weights(words);
-  for (uint32_t w = 0; w < words; ++w) {
-    targets[w] = query->GetQueryTargetField(w);
-    weights[w] = query->GetQueryWordWeight(w);
-  }
+  for (uint32_t w = 0; w < words; ++w) targets[w] = query->GetQueryTargetField(w);
   auto scoreRecord = [&](uint32_t r, double& score) {
-    const Record& record = records_[r];
+    const size_t items = index->firstItem[r + 1] - index->firstItem[r];
     const uint32_t* itemTexts = index->itemText.data() + index->firstItem[r];
-    if (keyword_map) used.assign(record.items.size(), false);
+    const uint16_t* itemFields = index->itemField.data() + index->firstItem[r];
+    if (keyword_map) used.assign(items, false);
     double sum = 0.0;
     bool anyEdge = false;
     for (uint32_t w = 0; w < words; ++w) {
       const uint16_t target = targets[w];
       double best = 0.0;
-      size_t best_item = record.items.size();
-      for (size_t i = 0; i < record.items.size(); ++i) {
-        if ((keyword_map && used[i]) || (target != 0 && record.items[i].field != target)) continue;
+      size_t best_item = items;
+      for (size_t i = 0; i < items; ++i) {
+        if ((keyword_map && used[i]) || (target != 0 && itemFields[i] != target)) continue;
         const double value = overlap(w, itemTexts[i]);
         if (value > best) {
           best = value;
@@ -457,9 +460,9 @@ void RecordSearch::Search(RivoQuery& search, ResultsStore& store) const {
       }
       bestItems[w] = best_item;
       bests[w] = best;
-      if (best_item == record.items.size()) continue;
+      if (best_item == items) continue;
       if (keyword_map) used[best_item] = true;
-      sum += weights[w] * best;
+      sum += wordWeights[w] * best;
       anyEdge = true;
     }
     score = sum / total_weight;

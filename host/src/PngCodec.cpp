@@ -13,17 +13,19 @@
 // writer first looks at every eighth row against the one above it: where
 // nine bytes in ten repeat (clean paper: rendered pages, bleached results)
 // the long matches are cheap to find and worth it, and the page keeps
-// level 6 (files as small as the default's or smaller); any other page
-// (grain, pictures) goes out at level 1 with the run-length strategy
-// (Z_RLE: matches at distance one only, the runs of paper and of filtered
-// flat areas; the grain is left to the Huffman codes, as a deeper search
-// leaves it too), as small as the default's or smaller on grainy scans, in
-// a fifth of the time or less. Every row is filtered by None or Up,
-// whichever libpng judges smaller: None keeps text on clean paper as runs,
-// Up takes away the vertical sameness of pictures and scans, and trying two
-// costs less than half of trying five (on clean pages the filters are most
-// of the default's time). Bitonal pages are small and stay on the defaults
-// (no filter, full search), which their repeating glyph shapes reward.
+// level 6 (files as small as the default's or smaller), every row filtered
+// by None or Up, whichever libpng judges smaller: None keeps text on clean
+// paper as runs, Up takes away the vertical sameness of pictures, and trying
+// two costs less than half of trying five (on clean pages the filters are
+// most of the default's time). Any other page (grain, pictures) has every
+// row filtered by Up and goes out Huffman-coded only (Z_HUFFMAN_ONLY: no
+// match search at all). On grain the choice between None and Up picks Up
+// nearly always, and matches are few and short: a search at the fastest
+// level with runs only (Z_RLE) gains 0.01 % of the file on a grainy colour
+// A4 page and costs a fifth more time. That page takes 0.28 s and 14.1 MB,
+// against 1.4 s and 15.2 MB at zlib's default. Bitonal pages are small and
+// stay on the defaults (no filter, full search), which their repeating glyph
+// shapes reward.
 #include <png.h>
 #include <zlib.h>
 
@@ -39,9 +41,10 @@ constexpr double kInchesPerMetre = 0.0254;
 
 // The settings of gray and colour pages (see above).
 constexpr int kCleanLevel = 6;
-constexpr int kGrainyLevel = 1;
-constexpr int kGrainyStrategy = Z_RLE;
-constexpr int kRowFilters = PNG_FILTER_NONE | PNG_FILTER_UP;
+constexpr int kCleanFilters = PNG_FILTER_NONE | PNG_FILTER_UP;
+constexpr int kGrainyLevel = 1;  // no effect on Huffman coding; the fastest
+constexpr int kGrainyStrategy = Z_HUFFMAN_ONLY;
+constexpr int kGrainyFilters = PNG_FILTER_UP;
 // The rows looked at, and the share of bytes equal to the byte above them
 // from which a page counts as clean paper.
 constexpr uint32_t kSampleRowStep = 8;
@@ -178,11 +181,12 @@ int EncodeProtected(png_structp png, png_infop info, const Image& image, std::st
   if (!image.IsBinary()) {
     if (IsCleanPaper(image)) {
       png_set_compression_level(png, kCleanLevel);
+      png_set_filter(png, PNG_FILTER_TYPE_BASE, kCleanFilters);
     } else {
       png_set_compression_level(png, kGrainyLevel);
       png_set_compression_strategy(png, kGrainyStrategy);
+      png_set_filter(png, PNG_FILTER_TYPE_BASE, kGrainyFilters);
     }
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, kRowFilters);
     png_set_compression_buffer_size(png, kCompressionBuffer);
   }
   png_write_info(png, info);

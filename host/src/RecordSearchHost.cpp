@@ -1,6 +1,7 @@
 // The record-search stand-in's index: building, the index file, and the
 // search described in RecordSearch.h.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +62,86 @@ void ResetPairIndex(std::shared_ptr<const Index>& index) {
   index.reset();
 }
 
+// Overlaps (0 to 1) are sorted into this many levels of equal width for the
+// threshold's split: a power of two, so that the level of an overlap is
+// exact, and fine enough that a share given to one word is within 0.1 % of
+// what the overlaps would allow.
+constexpr uint32_t kOverlapLevels = 1024;
+
+// The level of an overlap: overlaps of level l lie in [l, l + 1) / kOverlapLevels
+// (an overlap of 1 has level kOverlapLevels).
+uint32_t OverlapLevel(double overlap) {
+  return std::min(kOverlapLevels, static_cast<uint32_t>(overlap * kOverlapLevels));
+}
+
+// The threshold split across the query words: for each word the lowest
+// overlap level whose texts must bring their records in. A record none of
+// whose texts reaches its word's level has, for every word w, an overlap
+// below levels[w] / kOverlapLevels (or 0 when that is 0), so its weighted
+// sum stays below sum(weight[w] * levels[w]) / kOverlapLevels, which the
+// split keeps at most `budget` (threshold times total weight, less the
+// margin): the record cannot be answered. Any such split returns the same
+// answers; the one chosen brings in few records. carriers[w][l] counts the
+// records that the texts of level l of word w carry. Greedy: starting from
+// every text brought in, it keeps raising the level of the word whose next
+// non-empty level leaves out the most records for the share it takes, while
+// the budget allows, and it takes the even split (every word at the
+// threshold) instead when that brings in fewer.
+std::vector<uint32_t> SplitThreshold(const std::vector<std::vector<uint32_t>>& carriers,
+                                     const std::vector<double>& weights, double budget) {
+  const size_t words = weights.size();
+  auto brought = [&](const std::vector<uint32_t>& levels) {
+    uint64_t count = 0;
+    for (size_t w = 0; w < words; ++w)
+      for (uint32_t l = levels[w]; l <= kOverlapLevels; ++l) count += carriers[w][l];
+    return count;
+  };
+  // A word without weight adds nothing to a score: its texts need bring
+  // nothing in.
+  std::vector<uint32_t> levels(words, 0);
+  for (size_t w = 0; w < words; ++w)
+    if (weights[w] == 0.0) levels[w] = kOverlapLevels + 1;
+  const double scale = budget * kOverlapLevels;  // the budget in weighted levels
+  double spent = 0.0;
+  // The next non-empty level of each word, at or above its level.
+  auto nextFilled = [&](size_t w) {
+    uint32_t l = levels[w];
+    while (l <= kOverlapLevels && carriers[w][l] == 0) ++l;
+    return l;
+  };
+  std::vector<uint32_t> next(words);
+  for (size_t w = 0; w < words; ++w) next[w] = nextFilled(w);
+  for (;;) {
+    size_t bestWord = words;
+    uint32_t bestLevel = 0;
+    double bestGain = 0.0;
+    for (size_t w = 0; w < words; ++w) {
+      const uint32_t l = next[w];
+      if (l > kOverlapLevels) continue;
+      const double cost = weights[w] * static_cast<double>(l + 1 - levels[w]);
+      if (spent + cost > scale) continue;
+      const double gain = static_cast<double>(carriers[w][l]) / cost;
+      if (gain > bestGain) {
+        bestGain = gain;
+        bestWord = w;
+        bestLevel = l + 1;
+      }
+    }
+    if (bestWord == words) break;
+    spent += weights[bestWord] * static_cast<double>(bestLevel - levels[bestWord]);
+    levels[bestWord] = bestLevel;
+    next[bestWord] = nextFilled(bestWord);
+  }
+  // The even split: every word at the budget's share of the total weight.
+  double total = 0.0;
+  for (double weight : weights) total += weight;
+  const auto share = static_cast<uint32_t>(std::min<double>(kOverlapLevels, std::floor(scale / total)));
+  std::vector<uint32_t> even(words, share);
+  for (size_t w = 0; w < words; ++w)
+    if (weights[w] == 0.0) even[w] = kOverlapLevels + 1;
+  return brought(even) < brought(levels) ? even : levels;
+}
+
 }  // namespace
 
 // The letter pairs of the records' distinct item texts: for each pair the
@@ -79,8 +160,12 @@ struct RecordSearch::PairIndex {
   // one block (a search walks the carriers of thousands of texts).
   std::vector<uint32_t> carrierStart;
   std::vector<uint32_t> carriers;
-  std::vector<uint32_t> firstItem;  // of each record, in itemText
-  std::vector<uint32_t> itemText;   // text of each item, records in order
+  // The items of all records in order, as flat arrays (the scoring of a
+  // record reads these instead of the record's own items, held elsewhere):
+  // those of record r are firstItem[r] up to firstItem[r + 1].
+  std::vector<uint32_t> firstItem;
+  std::vector<uint32_t> itemText;
+  std::vector<uint16_t> itemField;
   uint32_t emptyText = UINT32_MAX;
 
   explicit PairIndex(const std::vector<Record>& records) {
@@ -108,6 +193,7 @@ struct RecordSearch::PairIndex {
           }
         }
         itemText.push_back(id);
+        itemField.push_back(item.field);
         std::vector<uint32_t>& carrying = textRecords[id];
         if (carrying.empty() || carrying.back() != r) carrying.push_back(r);
       }
@@ -119,6 +205,7 @@ struct RecordSearch::PairIndex {
       std::vector<uint32_t>().swap(carrying);
     }
     carrierStart.push_back(static_cast<uint32_t>(carriers.size()));
+    firstItem.push_back(static_cast<uint32_t>(itemText.size()));
   }
 };
 
@@ -314,19 +401,32 @@ void RecordSearch::Search(RivoQuery& search, ResultsStore& store) const {
   // the records reached are all that a scan of every record would answer.
   // More: a record's score is a weighted mean of one overlap per word, so
   // with weights of no sign below zero it stays under the threshold when
-  // every overlap does. Only texts whose overlap with a word reaches the
-  // threshold (less a margin of 10^-9 of it, far above the rounding of the
-  // mean) need to bring their records in; the others' records score below
-  // it and would not be answered.
+  // each word's overlap stays under that word's share of it (SplitThreshold):
+  // only texts reaching their word's share need to bring their records in.
   bool signless = true;
-  for (uint32_t w = 0; w < words; ++w) signless = signless && query->GetQueryWordWeight(w) >= 0.0f;
+  std::vector<double> wordWeights(words);
+  for (uint32_t w = 0; w < words; ++w) {
+    wordWeights[w] = query->GetQueryWordWeight(w);
+    signless = signless && wordWeights[w] >= 0.0;
+  }
   const double threshold = params.GetMinThreshold();
-  const double cutoff = signless && threshold > 0.0 ? threshold * (1.0 - kThresholdMargin) : 0.0;
+  std::vector<uint32_t> levels(words, 0);
+  std::vector<uint16_t> reachedLevel(reached.size(), 0);
+  if (signless && threshold > 0.0) {
+    std::vector<std::vector<uint32_t>> levelCarriers(words, std::vector<uint32_t>(kOverlapLevels + 1, 0));
+    for (uint32_t w = 0; w < words; ++w)
+      for (size_t e = wordBegin[w]; e < wordBegin[w + 1]; ++e) {
+        const uint32_t text = reached[e];
+        reachedLevel[e] = static_cast<uint16_t>(OverlapLevel(overlap(w, text)));
+        levelCarriers[w][reachedLevel[e]] += index->carrierStart[text + 1] - index->carrierStart[text];
+      }
+    levels = SplitThreshold(levelCarriers, wordWeights, threshold * total_weight * (1.0 - kThresholdMargin));
+  }
   std::vector<uint8_t> candidate(records_.size(), 0);
   for (uint32_t w = 0; w < words; ++w)
     for (size_t e = wordBegin[w]; e < wordBegin[w + 1]; ++e) {
       const uint32_t text = reached[e];
-      if (overlap(w, text) < cutoff) continue;
+      if (reachedLevel[e] < levels[w]) continue;
       const uint32_t* r = index->carriers.data() + index->carrierStart[text];
       const uint32_t* end = index->carriers.data() + index->carrierStart[text + 1];
       for (; r != end; ++r) candidate[*r] = 1;
@@ -338,23 +438,20 @@ void RecordSearch::Search(RivoQuery& search, ResultsStore& store) const {
   // The record's score as the scan computes it; false when no word reached
   // an item (no edge).
   std::vector<uint16_t> targets(words);
-  std::vector<float> weights(words);
-  for (uint32_t w = 0; w < words; ++w) {
-    targets[w] = query->GetQueryTargetField(w);
-    weights[w] = query->GetQueryWordWeight(w);
-  }
+  for (uint32_t w = 0; w < words; ++w) targets[w] = query->GetQueryTargetField(w);
   auto scoreRecord = [&](uint32_t r, double& score) {
-    const Record& record = records_[r];
+    const size_t items = index->firstItem[r + 1] - index->firstItem[r];
     const uint32_t* itemTexts = index->itemText.data() + index->firstItem[r];
-    if (keyword_map) used.assign(record.items.size(), false);
+    const uint16_t* itemFields = index->itemField.data() + index->firstItem[r];
+    if (keyword_map) used.assign(items, false);
     double sum = 0.0;
     bool anyEdge = false;
     for (uint32_t w = 0; w < words; ++w) {
       const uint16_t target = targets[w];
       double best = 0.0;
-      size_t best_item = record.items.size();
-      for (size_t i = 0; i < record.items.size(); ++i) {
-        if ((keyword_map && used[i]) || (target != 0 && record.items[i].field != target)) continue;
+      size_t best_item = items;
+      for (size_t i = 0; i < items; ++i) {
+        if ((keyword_map && used[i]) || (target != 0 && itemFields[i] != target)) continue;
         const double value = overlap(w, itemTexts[i]);
         if (value > best) {
           best = value;
@@ -363,9 +460,9 @@ void RecordSearch::Search(RivoQuery& search, ResultsStore& store) const {
       }
       bestItems[w] = best_item;
       bests[w] = best;
-      if (best_item == record.items.size()) continue;
+      if (best_item == items) continue;
       if (keyword_map) used[best_item] = true;
-      sum += weights[w] * best;
+      sum += wordWeights[w] * best;
       anyEdge = true;
     }
     score = sum / total_weight;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <random>
 #include <string>
 #include <vector>
@@ -106,6 +107,31 @@ std::wstring RandomText(std::mt19937& rng, const wchar_t* alphabet, size_t maxLe
   return text;
 }
 
+// The index answers the query as the scan does.
+void ExpectQuery(RecordSearch* index, const std::vector<TestRecord>& records, const std::vector<Word>& words,
+                 bool keywordMap, double threshold, uint32_t maximum, int q) {
+  RivoQuery* query = RivoQuery::Create(eQueryTypeRecord);
+  for (const Word& w : words) query->InsertQueryWord(w.text, w.weight, eStrTypeText, w.target, 0);
+  query->GetQueryParams().SetMinThreshold(threshold);
+  query->GetQueryParams().SetMaximumResults(maximum);
+  query->GetQueryParams().SetMap(keywordMap ? eSearchMapKeyword : eSearchMapAnyField);
+  ResultsStore* store = index->SearchForRecord(query);
+  const std::vector<Expected> expected = Scan(records, words, keywordMap, threshold, maximum);
+  ASSERT_EQ(store->size(), expected.size()) << "query " << q;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const ResItem64& got = store->GetResults()[i];
+    EXPECT_EQ(got.GetRecID(), expected[i].id) << "query " << q << " result " << i;
+    EXPECT_EQ(got.GetScoreInt(), expected[i].stored) << "query " << q << " result " << i;
+    ASSERT_EQ(got.GetWordEdges().size(), expected[i].edges.size());
+    for (size_t e = 0; e < expected[i].edges.size(); ++e) {
+      EXPECT_EQ(got.GetWordEdges()[e].GetField(), expected[i].edges[e].first);
+      EXPECT_EQ(got.GetWordEdges()[e].GetQryCnt(), expected[i].edges[e].second);
+    }
+  }
+  store->Release();
+  query->Release();
+}
+
 // Thresholds are drawn from `thresholds` when given, else 0 to 0.4.
 void ExpectSame(RecordSearch* index, const std::vector<TestRecord>& records, std::mt19937& rng, int queries,
                 const std::vector<double>& thresholds = {}) {
@@ -120,27 +146,42 @@ void ExpectSame(RecordSearch* index, const std::vector<TestRecord>& records, std
     const bool keywordMap = rng() % 3 == 0;
     const double threshold = thresholds.empty() ? (rng() % 5) * 0.1 : thresholds[rng() % thresholds.size()];
     const uint32_t maximum = 1 + rng() % 60;
-    RivoQuery* query = RivoQuery::Create(eQueryTypeRecord);
-    for (const Word& w : words) query->InsertQueryWord(w.text, w.weight, eStrTypeText, w.target, 0);
-    query->GetQueryParams().SetMinThreshold(threshold);
-    query->GetQueryParams().SetMaximumResults(maximum);
-    query->GetQueryParams().SetMap(keywordMap ? eSearchMapKeyword : eSearchMapAnyField);
-    ResultsStore* store = index->SearchForRecord(query);
-    const std::vector<Expected> expected = Scan(records, words, keywordMap, threshold, maximum);
-    ASSERT_EQ(store->size(), expected.size()) << "query " << q;
-    for (size_t i = 0; i < expected.size(); ++i) {
-      const ResItem64& got = store->GetResults()[i];
-      EXPECT_EQ(got.GetRecID(), expected[i].id) << "query " << q << " result " << i;
-      EXPECT_EQ(got.GetScoreInt(), expected[i].stored) << "query " << q << " result " << i;
-      ASSERT_EQ(got.GetWordEdges().size(), expected[i].edges.size());
-      for (size_t e = 0; e < expected[i].edges.size(); ++e) {
-        EXPECT_EQ(got.GetWordEdges()[e].GetField(), expected[i].edges[e].first);
-        EXPECT_EQ(got.GetWordEdges()[e].GetQryCnt(), expected[i].edges[e].second);
-      }
-    }
-    store->Release();
-    query->Release();
+    ExpectQuery(index, records, words, keywordMap, threshold, maximum, q);
   }
+}
+
+// Zip-and-city records: thousands of zips share one letter pair with the
+// query's zip, few share more. The search then asks more of the zip than the
+// threshold and less of the city (the threshold split across the words); the
+// answers stay the scan's, with weights of zero among the words as well.
+TEST(RecordSearchIndex, UnevenWordsAnswerWhatAScanAnswers) {
+  std::mt19937 rng(5);
+  std::vector<TestRecord> records;
+  RecordSearch* index = RecordSearch::Create();
+  const std::vector<std::wstring> cities = {L"bern", L"basel", L"biel", L"brig", L"baden", L"bulle", L"aarau"};
+  for (size_t r = 0; r < 3000; ++r) {
+    wchar_t zip[8];
+    std::swprintf(zip, 8, L"%05u", static_cast<unsigned>((r * 7919 + 13) % 100000));
+    TestRecord record = {{zip, 1}, {cities[rng() % cities.size()], 2}};
+    index->InsertRecordHead(records.size() + 1);
+    for (const TestItem& item : record) index->InsertItem(item.text, item.field, eStrTypeText, false);
+    index->InsertRecord();
+    records.push_back(record);
+  }
+  index->FixateActive();
+  struct Case {
+    float zipWeight, cityWeight;
+    double threshold;
+  };
+  const Case cases[] = {{3.0f, 2.0f, 0.2}, {3.0f, 2.0f, 0.35}, {1.0f, 4.0f, 0.2}, {0.0f, 2.0f, 0.3}, {3.0f, 0.0f, 0.2}};
+  int q = 0;
+  for (const Case& c : cases)
+    for (int n = 0; n < 4; ++n, ++q) {
+      const TestRecord& asked = records[rng() % records.size()];
+      const std::vector<Word> words = {{asked[0].text, c.zipWeight, 0}, {asked[1].text + L"x", c.cityWeight, 0}};
+      ExpectQuery(index, records, words, false, c.threshold, 5000, q);
+    }
+  index->Release();
 }
 
 // Thresholds that single overlaps and weighted means of them meet exactly

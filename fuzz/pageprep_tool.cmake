@@ -6,8 +6,7 @@ tarn_fuzz(pageprep_tool_operations
   DEPS PagePrepFrame TarnToolConventions)
 tarn_fuzz(pageprep_tool_tiff
   SOURCES ${PAGEPREP_TOOL_DIR}/fuzz/pageprep_tool_tiff.cpp ${PAGEPREP_TOOL_DIR}/TiffStream.cpp
-          ${PAGEPREP_TOOL_DIR}/PageImages.cpp
-  DEPS TarnCore TarnPlatform TIFF::TIFF)
+  DEPS PagePrepPageFiles TarnCore TarnPlatform TIFF::TIFF)
 foreach(target pageprep_tool_operations pageprep_tool_tiff)
   target_include_directories(${target}_replay PRIVATE ${PAGEPREP_TOOL_DIR} ${CMAKE_SOURCE_DIR}/pageprep/include)
   if(TARGET ${target}_fuzz)

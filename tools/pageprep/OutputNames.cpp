@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "PageImages.h"
+#include "pageprep/PageImages.h"
 
 namespace pageprep_tool {
 namespace {

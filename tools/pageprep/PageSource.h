@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "PageImages.h"
+#include "pageprep/PageImages.h"
 #include "TiffStream.h"
 
 namespace pageprep_tool {

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "OutputNames.h"
-#include "PageImages.h"
+#include "pageprep/PageImages.h"
 #include "pageprep/BitmapFile.h"
 #include "tarn/tools/FileProblems.h"
 

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "PageImages.h"
+#include "pageprep/PageImages.h"
 
 namespace pageprep_tool {
 namespace {

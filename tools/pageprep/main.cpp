@@ -30,7 +30,7 @@
 #include "OperationsCheck.h"
 #include "OrderedWorkers.h"
 #include "OutputNames.h"
-#include "PageImages.h"
+#include "pageprep/PageImages.h"
 #include "PageReport.h"
 #include "PageSource.h"
 #include "ResultCodes.h"

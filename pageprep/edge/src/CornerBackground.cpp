@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "pageprep/BackgroundStats.h"
 
@@ -208,122 +209,159 @@ void cross_corner_vote(const image_record& image, const page_detect_settings& s,
   }
 }
 
-}  // namespace
+/*---------------------------------------------------------------------*
+ *                 The corner survey and its stages                    *
+ *---------------------------------------------------------------------*/
 
-void compute_bkg_stats(const image_record& image, int32_t is_difference_image, const page_detect_settings& s,
-                       bkg_channel_stats* stats, int32_t* corner_flags) {
-  const bool diff = is_difference_image != 0;
-  const int32_t T = diff ? s.white_bkg_threshold_diff_image : s.white_bkg_threshold;
-  const uint8_t* dark = diff ? s.dark_bkg_threshold : s.org_dark_bkg_threshold;
-  const uint8_t* bright = diff ? s.bright_bkg_threshold : s.org_bright_bkg_threshold;
-  const int32_t W = image.width, H = image.height;
-  const int32_t n = corner_window_size(s.stats_bkg_corner_samples);
+// What the stages of compute_bkg_stats share: the thresholds of the kind of
+// image, the four corner windows and their histograms, and the verdict on
+// each corner (1 usable, -1 dropped).
+struct corner_survey {
+  bool diff = false;
+  int32_t T = 0;
+  const uint8_t* dark = nullptr;
+  const uint8_t* bright = nullptr;
+  int32_t n = 0;
+  int32_t hist_channels = 0;
+  Window windows[4] = {};
+  Corner* corners = nullptr;  // four, owned by the caller
+  int32_t flags[4] = {1, 1, 1, 1};
+};
+
+// The thresholds and the four windows inside the offsets, corners first.
+corner_survey plan_corner_survey(const image_record& image, int32_t is_difference_image, const page_detect_settings& s) {
+  corner_survey v;
+  v.diff = is_difference_image != 0;
+  v.T = v.diff ? s.white_bkg_threshold_diff_image : s.white_bkg_threshold;
+  v.dark = v.diff ? s.dark_bkg_threshold : s.org_dark_bkg_threshold;
+  v.bright = v.diff ? s.bright_bkg_threshold : s.org_bright_bkg_threshold;
+  v.n = corner_window_size(s.stats_bkg_corner_samples);
   const int32_t channels = std::max(1, image.bits_per_pixel / 8);
-  const int32_t hist_channels = std::min(channels, 3);
+  v.hist_channels = std::min(channels, 3);
+  const int32_t W = image.width, H = image.height;
   const int32_t left = s.offsets.left, top = s.offsets.top;
   const int32_t right_edge = W - s.offsets.right, bottom_edge = H - s.offsets.bottom;
+  const int32_t n = v.n;
   const Window windows[4] = {{top, left}, {top, right_edge - n}, {bottom_edge - n, left}, {bottom_edge - n, right_edge - n}};
-  auto corner_fits = [&](const Window& w) {
-    return w.row0 >= 0 && w.col0 >= 0 && w.row0 + n <= H && w.col0 + n <= W;
-  };
+  std::memcpy(v.windows, windows, sizeof windows);
+  return v;
+}
 
-  auto* corners = new (std::nothrow) Corner[4];
-  if (corners == nullptr) {
-    set_bkg_stats_from_thresholds(stats, dark, bright);
-    return;
-  }
-  int32_t flags[4] = {1, 1, 1, 1};
+// Stage 1: the histograms, median and spread of each corner window that
+// lies inside the image; a window outside it drops its corner.
+void measure_corners(const image_record& image, const page_detect_settings& s, corner_survey* v) {
+  const int32_t n = v->n, W = image.width, H = image.height;
   for (int k = 0; k < 4; ++k) {
-    if (!corner_fits(windows[k])) {
-      flags[k] = -1;
+    const Window& w = v->windows[k];
+    if (!(w.row0 >= 0 && w.col0 >= 0 && w.row0 + n <= H && w.col0 + n <= W)) {
+      v->flags[k] = -1;
       continue;
     }
-    for (int32_t y = windows[k].row0; y < windows[k].row0 + n; ++y) {
-      for (int32_t x = windows[k].col0; x < windows[k].col0 + n; ++x) accumulate(image, s.max_bkg_gray_diff, y, x, &corners[k]);
+    Corner& c = v->corners[k];
+    for (int32_t y = w.row0; y < w.row0 + n; ++y) {
+      for (int32_t x = w.col0; x < w.col0 + n; ++x) accumulate(image, s.max_bkg_gray_diff, y, x, &c);
     }
-    Corner& c = corners[k];
     const bool use_a = c.count_a > c.count_b;
-    for (int ch = 0; ch < hist_channels; ++ch) {
+    for (int ch = 0; ch < v->hist_channels; ++ch) {
       histogram_median_spread(use_a ? c.count_a : c.count_b, use_a ? c.hist_a[ch] : c.hist_b[ch], &c.median[ch],
                               &c.spread[ch]);
     }
   }
-  // Population and spread, with a second chance at the looser spread.
+}
+
+// Stage 2: population and spread, with a second chance at the looser
+// spread when the first drops every corner; then the threshold range.
+void screen_corners(const page_detect_settings& s, corner_survey* v) {
+  const int32_t n = v->n;
   int32_t first[4];
-  std::memcpy(first, flags, sizeof first);
+  std::memcpy(first, v->flags, sizeof first);
   for (const int32_t sigma : {s.max_corner_sigma1, s.max_corner_sigma2}) {
-    std::memcpy(flags, first, sizeof flags);
+    std::memcpy(v->flags, first, sizeof first);
     for (int k = 0; k < 4; ++k) {
-      if (flags[k] != 1) continue;
-      const Corner& c = corners[k];
+      if (v->flags[k] != 1) continue;
+      const Corner& c = v->corners[k];
       bool reject = std::max(c.count_a, c.count_b) <= s.min_corner_perc * n * n / 100;
-      for (int ch = 0; ch < hist_channels; ++ch) reject = reject || c.spread[ch] > sigma;
-      if (reject) flags[k] = -1;
+      for (int ch = 0; ch < v->hist_channels; ++ch) reject = reject || c.spread[ch] > sigma;
+      if (reject) v->flags[k] = -1;
     }
-    if (flags[0] == 1 || flags[1] == 1 || flags[2] == 1 || flags[3] == 1) break;
+    if (v->flags[0] == 1 || v->flags[1] == 1 || v->flags[2] == 1 || v->flags[3] == 1) break;
   }
   for (int k = 0; k < 4; ++k) {
-    if (flags[k] != 1) continue;
-    for (int ch = 0; ch < hist_channels; ++ch) {
-      if (corners[k].median[ch] < dark[ch] || corners[k].median[ch] > bright[ch]) flags[k] = -1;
+    if (v->flags[k] != 1) continue;
+    for (int ch = 0; ch < v->hist_channels; ++ch) {
+      if (v->corners[k].median[ch] < v->dark[ch] || v->corners[k].median[ch] > v->bright[ch]) v->flags[k] = -1;
     }
   }
-  int32_t count_a = 0, count_b = 0;
-  for (int k = 0; k < 4; ++k) count_a += corners[k].count_a, count_b += corners[k].count_b;
+}
+
+int32_t count_usable(const int32_t flags[4]) {
   int32_t usable = 0;
   for (int k = 0; k < 4; ++k) usable += flags[k] == 1 ? 1 : 0;
-  if (usable > 0) {
-    int32_t medians[4][4][3] = {}, spreads[4][4][3] = {}, own_spread[4][3] = {};
-    for (int i = 0; i < 4; ++i) {
-      for (int ch = 0; ch < hist_channels; ++ch) own_spread[i][ch] = corners[i].spread[ch];
-      for (int j = 0; j < 4; ++j) {
-        for (int ch = 0; ch < hist_channels; ++ch) {
-          medians[i][j][ch] = std::abs(corners[i].median[ch] - corners[j].median[ch]);
-          spreads[i][j][ch] = std::abs(corners[i].spread[ch] - corners[j].spread[ch]);
-        }
+  return usable;
+}
+
+// Stage 3: corners that differ from the others in median or spread are
+// dropped; when that dropped any, the corners of a grey or colour image
+// vote across their squares and the outliers are dropped once more.
+// Returns the number of usable corners.
+int32_t drop_disagreeing_corners(const image_record& image, const page_detect_settings& s, corner_survey* v) {
+  int32_t usable = count_usable(v->flags);
+  if (usable == 0) return 0;
+  const int32_t channels = v->hist_channels;
+  int32_t medians[4][4][3] = {}, spreads[4][4][3] = {}, own_spread[4][3] = {};
+  for (int i = 0; i < 4; ++i) {
+    for (int ch = 0; ch < channels; ++ch) own_spread[i][ch] = v->corners[i].spread[ch];
+    for (int j = 0; j < 4; ++j) {
+      for (int ch = 0; ch < channels; ++ch) {
+        medians[i][j][ch] = std::abs(v->corners[i].median[ch] - v->corners[j].median[ch]);
+        spreads[i][j][ch] = std::abs(v->corners[i].spread[ch] - v->corners[j].spread[ch]);
       }
     }
-    const int32_t before = usable;
-    drop_outlier_corners(flags, own_spread, medians, hist_channels, s.max_median_diff, &usable);
-    drop_outlier_corners(flags, own_spread, spreads, hist_channels, s.max_sigma_diff, &usable);
-    if (usable < before && image.bits_per_pixel >= 8) {
-      cross_corner_vote(image, s, T, n, windows, corners, hist_channels, flags);
-      usable = 0;
-      for (int k = 0; k < 4; ++k) usable += flags[k] == 1 ? 1 : 0;
-      drop_outlier_corners(flags, own_spread, medians, hist_channels, s.max_median_diff, &usable);
-      drop_outlier_corners(flags, own_spread, spreads, hist_channels, s.max_sigma_diff, &usable);
-    }
   }
-  if (corner_flags != nullptr) std::memcpy(corner_flags, flags, sizeof flags);
-  if (usable == 0) {
-    if (diff) {
-      set_bkg_stats_constant(stats, 255);
-    } else if (T != 128) {
-      set_bkg_stats_from_thresholds(stats, dark, bright);
-    } else {
-      set_bkg_stats_constant(stats, count_a > count_b ? 255 : 0);
-    }
-    delete[] corners;
-    return;
+  const int32_t before = usable;
+  drop_outlier_corners(v->flags, own_spread, medians, channels, s.max_median_diff, &usable);
+  drop_outlier_corners(v->flags, own_spread, spreads, channels, s.max_sigma_diff, &usable);
+  if (usable < before && image.bits_per_pixel >= 8) {
+    cross_corner_vote(image, s, v->T, v->n, v->windows, v->corners, channels, v->flags);
+    usable = count_usable(v->flags);
+    drop_outlier_corners(v->flags, own_spread, medians, channels, s.max_median_diff, &usable);
+    drop_outlier_corners(v->flags, own_spread, spreads, channels, s.max_sigma_diff, &usable);
   }
-  // The histograms of the usable corners together.
-  Corner* sum = new (std::nothrow) Corner;
-  if (sum == nullptr) {
-    set_bkg_stats_from_thresholds(stats, dark, bright);
-    delete[] corners;
-    return;
+  return usable;
+}
+
+// No corner is usable: a difference image has a white background, a set
+// threshold gives the threshold range, else the background is the colour
+// most of the corner pixels had.
+void set_stats_without_corners(const corner_survey& v, bkg_channel_stats* stats) {
+  int32_t count_a = 0, count_b = 0;
+  for (int k = 0; k < 4; ++k) count_a += v.corners[k].count_a, count_b += v.corners[k].count_b;
+  if (v.diff) {
+    set_bkg_stats_constant(stats, 255);
+  } else if (v.T != 128) {
+    set_bkg_stats_from_thresholds(stats, v.dark, v.bright);
+  } else {
+    set_bkg_stats_constant(stats, count_a > count_b ? 255 : 0);
   }
+}
+
+// Stage 4: the median and spread of the usable corners' histograms taken
+// together; a grey or bitonal image copies its one channel to the others.
+// False when the memory for the sum is not there.
+bool pool_corner_histograms(const image_record& image, const corner_survey& v, bkg_channel_stats* stats) {
+  std::unique_ptr<Corner> sum(new (std::nothrow) Corner);
+  if (sum == nullptr) return false;
   for (int k = 0; k < 4; ++k) {
-    if (flags[k] != 1) continue;
-    sum->count_a += corners[k].count_a, sum->count_b += corners[k].count_b;
+    if (v.flags[k] != 1) continue;
+    sum->count_a += v.corners[k].count_a, sum->count_b += v.corners[k].count_b;
     for (int ch = 0; ch < 3; ++ch) {
-      for (int v = 0; v < 256; ++v) sum->hist_a[ch][v] += corners[k].hist_a[ch][v], sum->hist_b[ch][v] += corners[k].hist_b[ch][v];
+      for (int x = 0; x < 256; ++x) sum->hist_a[ch][x] += v.corners[k].hist_a[ch][x], sum->hist_b[ch][x] += v.corners[k].hist_b[ch][x];
     }
   }
   const bool use_a = sum->count_a >= sum->count_b;
   for (int ch = 0; ch < 3; ++ch) {
     stats->channel[ch].hist_spread = 0;
-    if (ch < hist_channels) {
+    if (ch < v.hist_channels) {
       histogram_median_spread(use_a ? sum->count_a : sum->count_b, use_a ? sum->hist_a[ch] : sum->hist_b[ch],
                               &stats->channel[ch].median, &stats->channel[ch].hist_spread);
     }
@@ -334,13 +372,18 @@ void compute_bkg_stats(const image_record& image, int32_t is_difference_image, c
       stats->channel[ch].hist_spread = stats->channel[0].hist_spread;
     }
   }
-  delete sum;
-  delete[] corners;
-  if (image.bits_per_pixel == 1) return;
+  return true;
+}
+
+// Stage 5: the window statistics over the inner part of the usable corners
+// (grey and colour images); a grey image keeps the pooled median and
+// spread of each channel and copies the rest from its one channel.
+void merge_corner_windows(const image_record& image, const corner_survey& v, bkg_channel_stats* stats) {
   reset_bkg_stats(stats);
+  const int32_t n = v.n;
   for (int k = 0; k < 4; ++k) {
-    if (flags[k] != 1) continue;
-    const int32_t r0 = windows[k].row0, c0 = windows[k].col0;
+    if (v.flags[k] != 1) continue;
+    const int32_t r0 = v.windows[k].row0, c0 = v.windows[k].col0;
     for (int32_t y = r0 + 1; y <= r0 + n - 2; ++y) {
       for (int32_t x = c0 + 3; x <= c0 + n - 4; ++x) merge_window_stats(image, y, x, stats);
     }
@@ -353,4 +396,31 @@ void compute_bkg_stats(const image_record& image, int32_t is_difference_image, c
       stats->channel[ch].hist_spread = hs;
     }
   }
+}
+
+}  // namespace
+
+void compute_bkg_stats(const image_record& image, int32_t is_difference_image, const page_detect_settings& s,
+                       bkg_channel_stats* stats, int32_t* corner_flags) {
+  corner_survey v = plan_corner_survey(image, is_difference_image, s);
+  std::unique_ptr<Corner[]> corners(new (std::nothrow) Corner[4]);
+  if (corners == nullptr) {
+    set_bkg_stats_from_thresholds(stats, v.dark, v.bright);
+    return;
+  }
+  v.corners = corners.get();
+  measure_corners(image, s, &v);
+  screen_corners(s, &v);
+  const int32_t usable = drop_disagreeing_corners(image, s, &v);
+  if (corner_flags != nullptr) std::memcpy(corner_flags, v.flags, sizeof v.flags);
+  if (usable == 0) {
+    set_stats_without_corners(v, stats);
+    return;
+  }
+  if (!pool_corner_histograms(image, v, stats)) {
+    set_bkg_stats_from_thresholds(stats, v.dark, v.bright);
+    return;
+  }
+  if (image.bits_per_pixel == 1) return;
+  merge_corner_windows(image, v, stats);
 }

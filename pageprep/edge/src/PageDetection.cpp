@@ -206,105 +206,146 @@ int32_t search_gray_or_colour(const image_record& work, image_record* scan, cons
   return gray::find_page_sides(work, s, stats, &results->skew, &results->page, &results->edges, &picture);
 }
 
+/*---------------------------------------------------------------------*
+ *                   The search of one side, in stages                 *
+ *---------------------------------------------------------------------*/
+
+// Stage 1: filler is trimmed only for a page that is to be deskewed or
+// cropped: a page for which neither was asked keeps its size, and so does
+// one the trim would leave smaller than an inch inside the offsets.
+void trim_side_filler(image_record* image, page_detect_settings* s) {
+  if (image->bits_per_pixel < 8 || s->page_already_deskewed_and_cropped != 0 ||
+      (s->auto_deskew != 1 && s->auto_crop != 1)) {
+    return;
+  }
+  const int32_t height = image->height, width = image->width;
+  trim_filler(image, s);
+  if (image->height <= int64_t{s->offsets.top} + s->offsets.bottom + image->y_dpi) image->height = height;
+  if (image->width <= int64_t{s->offsets.left} + s->offsets.right + image->x_dpi) image->width = width;
+}
+
+// Stage 2: the results before the search: the whole image as the page, no
+// edge lists, the background of the threshold settings.
+void reset_side_results(const page_detect_settings& s, const image_record& image, page_detect_results* results,
+                        page_quad* quad_copy) {
+  free_page_edge_lists(&results->edges);
+  init_page_detect_results(image, &results->skew, &results->page);
+  results->edges.best_group = -1;
+  init_scanner_background(s, image, &results->scanner_bkg);
+  *quad_copy = results->page;
+  results->skew.valid = s.page_already_deskewed_and_cropped == 1 ? 1 : 0;
+}
+
+// Stage 3: the edge search on the image the settings choose: bitonal (the
+// scan itself or its binarized copy), the neighbour-difference image, or
+// the grey or colour scan against its corners.
+int32_t search_side_edges(const page_detect_settings& s, image_record* image, page_detect_results* results) {
+  page_edge_state* edges = &results->edges;
+  image_record work;
+  init_image_record(&work);
+  const bool bitonal = image->bits_per_pixel == 1;
+  int32_t r = 0;
+  if (!bitonal && s.use_image == kBinarizedImage) r = binarize_for_search(*image, s, &work);
+  if (r < 0) {
+    free_image_record(&work);
+    return r;
+  }
+  const image_record& search = bitonal ? *image : work;
+  if (bitonal || s.use_image == kBinarizedImage) {
+    const uint8_t background = bitonal_frame_background(search);
+    results->scanner_bkg.is_black = background == 0 ? 1 : 0;
+    r = mark_bitonal_streaks(search, *image, s, background, edges);
+    if (!bitonal) mark_border_band_content(s, *image, &work);
+    if (r >= 0) {
+      r = bitonal::find_page_sides_bitonal(search, s, background, &results->skew, &results->page, edges,
+                                           bitonal ? 0 : bitonal::kBinarizedRimReach);
+    }
+  } else if (s.use_image == 1) {
+    r = neighbour_difference_filter(*image, s.org_dark_bkg_threshold, s.org_bright_bkg_threshold, &work);
+    if (r >= 0) r = search_gray_or_colour(work, image, s, 1, results);
+  } else {
+    r = search_gray_or_colour(*image, image, s, 0, results);
+  }
+  free_image_record(&work);
+  return r;
+}
+
+// Stage 4: the verdict on the edge result. A search whose page is smaller
+// than an inch, not found or not confident enough falls back to the pass-
+// through angle; a side not searched gets the image corners as edges. Then
+// the crop confidences of the page.
+void settle_edge_result(const page_detect_settings& s, const image_record& image, bool searched,
+                        page_detect_results* results, page_quad* quad_copy) {
+  page_skew_result* skew = &results->skew;
+  page_quad* quad = &results->page;
+  page_edge_state* edges = &results->edges;
+  if (!searched) add_general_corners(image, edges);
+  if (searched) {
+    skew->valid = 1;
+    *quad_copy = *quad;
+    if (skew->rot_height < image.y_dpi || skew->rot_width < image.x_dpi || quad->found == 0 ||
+        skew->confidence < s.min_ok_skew_confidence) {
+      drop_edge_result(skew, quad);
+      quad_from_angle(s.passthrough_angle, image.width, image.height, *edges, nullptr, skew, quad);
+    }
+  } else {
+    skew->confidence = 0;
+  }
+  compute_crop_confidences(*quad, kAllSides, *edges, nullptr, s.offsets.left, s.offsets.top,
+                           image.width - s.offsets.right - 1, image.height - s.offsets.bottom - 1, skew,
+                           s.thr_crop_crop);
+  skew->page_confidence = skew->confidence;
+  skew->page_angle = skew->angle;
+}
+
+// Stage 5: the angle from the page content, where the edges gave none or
+// are not to be used; *content_usable tells whether it was confident.
+int32_t take_content_angle(const page_detect_settings& s, const image_record& image, const page_quad& quad,
+                           page_skew_result* skew, bool* content_usable) {
+  *content_usable = false;
+  if (s.auto_deskew_content != 1 || (s.auto_deskew_edges != 0 && skew->valid != 0)) return 0;
+  const int32_t r = estimate_content_skew(image, s.thr_alt_edge, quad, skew);
+  if (r < 0) return r;
+  if (skew->alt_confidence < s.min_ok_alt_angle_confidence) return 0;
+  *content_usable = true;
+  if (skew->valid == 0 ||
+      (skew->valid == 1 && std::fabs(skew->alt_angle - skew->page_angle) < s.max_alt_to_page_angle_diff)) {
+    skew->confidence = skew->alt_confidence;
+    skew->angle = skew->alt_angle;
+  }
+  return 0;
+}
+
 // Edge search of one side: fills skew, page and edges.
 int32_t detect_side(const page_detect_settings& raw, image_record* image, page_detect_results* results,
                     page_quad* quad_copy, bool is_front, bool two_sided) {
   const int32_t checked = check_detection_image(*image);
   if (checked != 0) return checked;
   page_detect_settings s = pixel_settings(raw, *image);
-  // Filler is trimmed only for a page that is to be deskewed or cropped: a
-  // page for which neither was asked keeps its size.
-  if (image->bits_per_pixel >= 8 && s.page_already_deskewed_and_cropped == 0 &&
-      (s.auto_deskew == 1 || s.auto_crop == 1)) {
-    const int32_t height = image->height, width = image->width;
-    trim_filler(image, &s);
-    if (image->height <= int64_t{s.offsets.top} + s.offsets.bottom + image->y_dpi) image->height = height;
-    if (image->width <= int64_t{s.offsets.left} + s.offsets.right + image->x_dpi) image->width = width;
-  }
+  trim_side_filler(image, &s);
+  reset_side_results(s, *image, results, quad_copy);
   page_skew_result* skew = &results->skew;
-  page_quad* quad = &results->page;
-  page_edge_state* edges = &results->edges;
-  free_page_edge_lists(edges);
-  init_page_detect_results(*image, skew, quad);
-  edges->best_group = -1;
-  init_scanner_background(s, *image, &results->scanner_bkg);
-  *quad_copy = *quad;
   // On a duplex sheet a side the settings distrust takes the other's result.
   const bool distrusted = two_sided && (is_front ? s.trust_front_side == 0 && s.trust_back_side == 1
                                                  : s.trust_back_side == 0 && s.trust_front_side == 1);
-  skew->valid = s.page_already_deskewed_and_cropped == 1 ? 1 : 0;
   const bool too_small = image->height < s.offsets.top + s.offsets.bottom + image->y_dpi ||
                          image->width < s.offsets.left + s.offsets.right + image->x_dpi;
-  bool searched = false;
-  if (s.page_already_deskewed_and_cropped == 0 && !too_small && !distrusted) {
-    image_record work;
-    init_image_record(&work);
-    const bool bitonal = image->bits_per_pixel == 1;
-    int32_t r = 0;
-    if (!bitonal && s.use_image == kBinarizedImage) r = binarize_for_search(*image, s, &work);
-    if (r < 0) {
-      free_image_record(&work);
-      return r;
-    }
-    const image_record& search = bitonal ? *image : work;
-    if (bitonal || s.use_image == kBinarizedImage) {
-      const uint8_t background = bitonal_frame_background(search);
-      results->scanner_bkg.is_black = background == 0 ? 1 : 0;
-      r = mark_bitonal_streaks(search, *image, s, background, edges);
-      if (!bitonal) mark_border_band_content(s, *image, &work);
-      if (r >= 0) {
-        r = bitonal::find_page_sides_bitonal(search, s, background, skew, quad, edges,
-                                             bitonal ? 0 : bitonal::kBinarizedRimReach);
-      }
-      searched = true;
-    } else if (s.use_image == 1) {
-      r = neighbour_difference_filter(*image, s.org_dark_bkg_threshold, s.org_bright_bkg_threshold, &work);
-      if (r >= 0) r = search_gray_or_colour(work, image, s, 1, results);
-      searched = true;
-    } else {
-      r = search_gray_or_colour(*image, image, s, 0, results);
-      searched = true;
-    }
-    free_image_record(&work);
-    if (r < 0) return r;
-  }
-  if (!searched) add_general_corners(*image, edges);
+  const bool searched = s.page_already_deskewed_and_cropped == 0 && !too_small && !distrusted;
   if (searched) {
-    skew->valid = 1;
-    *quad_copy = *quad;
-    if (skew->rot_height < image->y_dpi || skew->rot_width < image->x_dpi || quad->found == 0 ||
-        skew->confidence < s.min_ok_skew_confidence) {
-      drop_edge_result(skew, quad);
-      quad_from_angle(s.passthrough_angle, image->width, image->height, *edges, nullptr, skew, quad);
-    }
-  } else {
-    skew->confidence = 0;
-  }
-  compute_crop_confidences(*quad, kAllSides, *edges, nullptr, s.offsets.left, s.offsets.top,
-                           image->width - s.offsets.right - 1, image->height - s.offsets.bottom - 1, skew,
-                           s.thr_crop_crop);
-  skew->page_confidence = skew->confidence;
-  skew->page_angle = skew->angle;
-  // The angle from the page content, where the edges gave none or are not
-  // to be used.
-  bool content_usable = false;
-  if (!too_small && s.auto_deskew_content == 1 && !(s.auto_deskew_edges != 0 && skew->valid != 0)) {
-    const int32_t r = estimate_content_skew(*image, s.thr_alt_edge, *quad, skew);
+    const int32_t r = search_side_edges(s, image, results);
     if (r < 0) return r;
-    if (skew->alt_confidence >= s.min_ok_alt_angle_confidence) {
-      content_usable = true;
-      if (skew->valid == 0 ||
-          (skew->valid == 1 && std::fabs(skew->alt_angle - skew->page_angle) < s.max_alt_to_page_angle_diff)) {
-        skew->confidence = skew->alt_confidence;
-        skew->angle = skew->alt_angle;
-      }
-    }
+  }
+  settle_edge_result(s, *image, searched, results, quad_copy);
+  bool content_usable = false;
+  if (!too_small) {
+    const int32_t r = take_content_angle(s, *image, results->page, skew, &content_usable);
+    if (r < 0) return r;
   }
   if (skew->valid == 0 && !content_usable && skew->crop_confidence_left < s.min_ok_crop_confidence_left &&
       skew->crop_confidence_right < s.min_ok_crop_confidence_right &&
       skew->crop_confidence_top < s.min_ok_crop_confidence_top &&
       skew->crop_confidence_bottom < s.min_ok_crop_confidence_bottom) {
-    apply_band_fallback(*image, s.band_left, s.band_top, skew, quad, edges);
+    apply_band_fallback(*image, s.band_left, s.band_top, skew, &results->page, &results->edges);
   }
   results->width_no_filler = image->width;
   results->height_no_filler = image->height;

@@ -11,7 +11,7 @@
 #include <cctype>
 #include <string>
 
-#include "PageImages.h"
+#include "pageprep/PageImages.h"
 #include "SamePixels.h"
 #include "pageprep/ImageRecord.h"
 #include "pageprep/PagePrepKit.h"

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "PageImages.h"
+#include "pageprep/PageImages.h"
 #include "TiffStream.h"
 
 namespace {

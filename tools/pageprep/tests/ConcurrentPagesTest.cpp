@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "PageImages.h"
+#include "pageprep/PageImages.h"
 #include "pageprep/PagePrepKit.h"
 
 namespace {

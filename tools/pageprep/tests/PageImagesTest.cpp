@@ -1,6 +1,6 @@
 // The pageprep tool: page files in and out through the host's image files,
 // and the program itself on the repository's sample page.
-#include "PageImages.h"
+#include "pageprep/PageImages.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,5 @@
 # (punched_batch.py). It links the frame's static library, whose store still
 # holds a sheet's attributes after the call, to print the stored hole records.
 tarn_program(hole_records
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/hole_records.cpp ${CMAKE_SOURCE_DIR}/tools/pageprep/PageImages.cpp
-  DEPS PagePrepFrame TarnCore)
-target_include_directories(hole_records PRIVATE ${CMAKE_SOURCE_DIR}/tools/pageprep)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/hole_records.cpp
+  DEPS PagePrepFrame PagePrepPageFiles)

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "PageImages.h"
+#include "pageprep/PageImages.h"
 #include "pageprep/AttributeStore.h"
 #include "pageprep/ImageRecord.h"
 #include "pageprep/OperationsText.h"

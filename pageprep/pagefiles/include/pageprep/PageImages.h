@@ -1,4 +1,4 @@
-// The pageprep tool's page files: reading the pages of an image file into
+// Page files: reading the pages of an image file into
 // the library's image records and writing results back, through the host's
 // image files (TIFF with multi-page and CCITT G4, PNG, JPEG, BMP).
 //

@@ -1,5 +1,5 @@
-// Page files of the pageprep tool; see PageImages.h.
-#include "PageImages.h"
+// Page files of the pageprep tool and its evaluations; see PageImages.h.
+#include "pageprep/PageImages.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,6 @@
 #include <new>
 
 #include "internal/AdvZoneLocTexts.h"
-#include "internal/LegacyModes.h"
 #include "tarn/COMR.h"
 #include "tarn/ClassFolderPath.h"
 #include "tarn/ClassNode.h"
@@ -82,17 +81,7 @@ AdvZoneLoc::AdvZoneLoc(const AdvZoneLoc& other)
       m_classPath(other.m_classPath),
       m_guid(other.m_guid),
       m_saveXDocImages(other.m_saveXDocImages),
-      m_regModes(other.m_regModes),
-      m_regMinConfImage(other.m_regMinConfImage),
-      m_regMinConfLines(other.m_regMinConfLines),
-      m_regMinConfOCR(other.m_regMinConfOCR),
-      m_regLocalVectors(other.m_regLocalVectors),
-      m_regLocalImage(other.m_regLocalImage),
-      m_regLocalInvalidates(other.m_regLocalInvalidates),
-      m_regLocalImageMaxDistHor(other.m_regLocalImageMaxDistHor),
-      m_regLocalImageMaxDistVer(other.m_regLocalImageMaxDistVer),
-      m_regLocalImageMaxErrors(other.m_regLocalImageMaxErrors),
-      m_regMetaMode(other.m_regMetaMode),
+      m_settings(other.m_settings),
       m_registrationResults(other.m_registrationResults) {
   m_zones->AddRefCount();
   m_subfields->AddRefCount();
@@ -123,17 +112,7 @@ AdvZoneLoc& AdvZoneLoc::operator=(const AdvZoneLoc& other) {
   m_classPath = other.m_classPath;
   m_guid = other.m_guid;
   m_saveXDocImages = other.m_saveXDocImages;
-  m_regModes = other.m_regModes;
-  m_regMinConfImage = other.m_regMinConfImage;
-  m_regMinConfLines = other.m_regMinConfLines;
-  m_regMinConfOCR = other.m_regMinConfOCR;
-  m_regLocalVectors = other.m_regLocalVectors;
-  m_regLocalImage = other.m_regLocalImage;
-  m_regLocalInvalidates = other.m_regLocalInvalidates;
-  m_regLocalImageMaxDistHor = other.m_regLocalImageMaxDistHor;
-  m_regLocalImageMaxDistVer = other.m_regLocalImageMaxDistVer;
-  m_regLocalImageMaxErrors = other.m_regLocalImageMaxErrors;
-  m_regMetaMode = other.m_regMetaMode;
+  m_settings = other.m_settings;
   m_registrationResults = other.m_registrationResults;
   return *this;
 }
@@ -219,7 +198,7 @@ bool AdvZoneLoc::ValidateDefinition(std::wstring& message, eWarningType& /*level
 }
 
 void AdvZoneLoc::MarkPages(CDocument* document, LocatorRegions* regions) {
-  if ((m_regModes & 4) != 0 && regions != nullptr) regions->MarkPages(document);
+  if ((m_settings.modes & 4) != 0 && regions != nullptr) regions->MarkPages(document);
 }
 
 bool AdvZoneLoc::Command(eCommandName command, const std::wstring& first, const std::wstring& second,
@@ -322,17 +301,7 @@ bool AdvZoneLoc::CheckXDocRef() {
 bool AdvZoneLoc::Save(std::ostream* stream) {
   StreamHelper::WriteLong(stream, kStreamVersion);
   StreamHelper::WriteString(stream, m_guid);
-  StreamHelper::WriteLong(stream, m_regModes);
-  StreamHelper::WriteDouble(stream, m_regMinConfImage);
-  StreamHelper::WriteDouble(stream, m_regMinConfLines);
-  StreamHelper::WriteDouble(stream, m_regMinConfOCR);
-  StreamHelper::WriteBool(stream, m_regLocalVectors);
-  StreamHelper::WriteBool(stream, m_regLocalImage);
-  StreamHelper::WriteBool(stream, m_regLocalInvalidates);
-  StreamHelper::WriteDouble(stream, m_regLocalImageMaxDistHor);
-  StreamHelper::WriteDouble(stream, m_regLocalImageMaxDistVer);
-  StreamHelper::WriteDouble(stream, m_regLocalImageMaxErrors);
-  StreamHelper::WriteLong(stream, m_regMetaMode);
+  m_settings.Write(stream);
   m_zones->Save(stream);
   m_subfields->Save(stream);
   m_mappings->Save(stream);
@@ -343,57 +312,27 @@ bool AdvZoneLoc::Save(std::ostream* stream) {
 
 bool AdvZoneLoc::Load(std::istream* stream) { return LoadInternal(stream, false, nullptr); }
 
+// An imported definition keeps the locator's own Guid.
+void AdvZoneLoc::ReadGuid(std::istream* stream, bool importing) {
+  std::wstring guid = StreamHelper::ReadString(stream);
+  if (!importing) m_guid = std::move(guid);
+}
+
 bool AdvZoneLoc::LoadInternal(std::istream* stream, bool importing, int32_t* version) {
   const int32_t v = StreamHelper::ReadLong(stream);
   if (version != nullptr) *version = v;
-  m_regMinConfImage = 0.0;
-  m_regMinConfLines = 0.0;
-  m_regMinConfOCR = 0.0;
-  m_regLocalImageMaxDistHor = 10.0;
-  m_regLocalImageMaxDistVer = 10.0;
-  m_regLocalImageMaxErrors = 1.0;
-  m_regLocalInvalidates = false;
-  m_regMetaMode = RMT_Loaded;
+  m_settings.ApplyLoadPresets();
   if (v < 100) {
     if (!importing) throw LocatorException(kLocatorLegacyError);
     ReadLegacyDefinition(stream, v);
     return true;
   }
-  if (v < 103) {
-    MapLegacyRegistrationMode(StreamHelper::ReadLong(stream), m_regModes, m_regMetaMode);
-    const bool local = StreamHelper::ReadBool(stream);
-    m_regLocalVectors = local;
-    m_regLocalImage = local;
-    if (v >= 102) {
-      m_regMinConfImage = StreamHelper::ReadDouble(stream);
-      m_regMinConfLines = StreamHelper::ReadDouble(stream);
-      m_regMinConfOCR = StreamHelper::ReadDouble(stream);
-    }
-    if (v >= 101) {
-      std::wstring guid = StreamHelper::ReadString(stream);
-      if (!importing) m_guid = std::move(guid);
-    }
-  } else {
-    std::wstring guid = StreamHelper::ReadString(stream);
-    if (!importing) m_guid = std::move(guid);
-    m_regModes = StreamHelper::ReadLong(stream);
-    m_regMinConfImage = StreamHelper::ReadDouble(stream);
-    m_regMinConfLines = StreamHelper::ReadDouble(stream);
-    m_regMinConfOCR = StreamHelper::ReadDouble(stream);
-    if (v == 103) {
-      m_regLocalImage = StreamHelper::ReadBool(stream);
-      m_regLocalVectors = StreamHelper::ReadBool(stream);
-    } else {
-      m_regLocalVectors = StreamHelper::ReadBool(stream);
-      m_regLocalImage = StreamHelper::ReadBool(stream);
-      m_regLocalInvalidates = StreamHelper::ReadBool(stream);
-    }
-    m_regLocalImageMaxDistHor = StreamHelper::ReadDouble(stream);
-    m_regLocalImageMaxDistVer = StreamHelper::ReadDouble(stream);
-    m_regLocalImageMaxErrors = StreamHelper::ReadDouble(stream);
-    if (v >= 105) m_regMetaMode = static_cast<RegMetaType>(StreamHelper::ReadLong(stream));
-    if (v == 107) StreamHelper::ReadBool(stream);
-  }
+  // From 103 on the Guid comes first; 101 and 102 store it after the
+  // settings, 100 not at all.
+  const bool guidFirst = v >= 103;
+  if (guidFirst) ReadGuid(stream, importing);
+  m_settings.Read(stream, v);
+  if (!guidFirst && v >= 101) ReadGuid(stream, importing);
   bool loaded = m_zones->Load(stream) && m_subfields->Load(stream) && m_mappings->Load(stream);
   if (loaded && v >= 106) loaded = m_anchorZones->Load(stream) && m_anchorMappings->Load(stream);
   if (!loaded) throw LocatorException(kLocatorVersionError, kModuleTitle);

@@ -27,7 +27,6 @@
 #include <string>
 
 #include "internal/AdvZoneLocTexts.h"
-#include "internal/LegacyModes.h"
 #include "tarn/AdvZoneLoc.h"
 #include "tarn/Exceptions.h"
 #include "tarn/Project.h"
@@ -114,10 +113,8 @@ void AdvZoneLoc::ReadLegacyDefinition(std::istream* stream, int32_t version) {
   if (project == nullptr) throw BaseException(ErrorId::kMissingObject);
   RecogProfiles* profiles = project->GetRecogProfiles();
 
-  MapLegacyRegistrationMode(StreamHelper::ReadLong(stream), m_regModes, m_regMetaMode);
-  const bool local = version >= 2 ? ReadFlag(stream) : false;
-  m_regLocalVectors = local;
-  m_regLocalImage = local;
+  const int32_t legacyMode = StreamHelper::ReadLong(stream);
+  m_settings.SetLegacyMode(legacyMode, version >= 2 ? ReadFlag(stream) : false);
   if (version == 3) StreamHelper::ReadString(stream);
 
   m_zones->Clear();

@@ -149,8 +149,8 @@ void AdvZoneLoc::LocateInternal(XDocument* document, LocatorDef* locatorDef, Adv
   const int32_t documentPageCount = imageDocument != nullptr ? int32_t(imageDocument->GetPageCount()) : 0;
   int32_t maxShiftX = 0, maxShiftY = 0;
   if (Image* first = PageImage(imageDocument, 0)) {
-    maxShiftX = MillimetresToPixels(m_regLocalImageMaxDistHor, first->GetXResolution());
-    maxShiftY = MillimetresToPixels(m_regLocalImageMaxDistVer, first->GetYResolution());
+    maxShiftX = MillimetresToPixels(m_settings.localImageMaxDistHor, first->GetXResolution());
+    maxShiftY = MillimetresToPixels(m_settings.localImageMaxDistVer, first->GetYResolution());
   }
 
   // 7.-8. The per-page tables (given back however the run ends), the
@@ -204,7 +204,7 @@ void AdvZoneLoc::LocateInternal(XDocument* document, LocatorDef* locatorDef, Adv
   if ((options & kTestRun) != 0) return;
 
   if (!m_failedAnchors.empty()) InvalidateFailedManualAnchors(subFields, localRegInfo);
-  if (m_regLocalImage) CheckLocalRegistration(subFields, localRegInfo, documentPageCount, maxShiftX, maxShiftY);
+  if (m_settings.localImage) CheckLocalRegistration(subFields, localRegInfo, documentPageCount, maxShiftX, maxShiftY);
   for (auto& entry : subFields) alternative.object->AddSubField(entry.second);
   ReleaseSubFields(subFields);
   std::vector<int32_t> unmapped;
@@ -352,7 +352,7 @@ void AdvZoneLoc::LocateZone(AdvZoneLocZone* zone, XDocument* reference, XDocumen
   if (parent->GetPerformBR()) {
     formDefFound = BRGet(reference, page, &formDef, &registration);
     if (!formDefFound) ARGet(reference, page, &registration);
-    if (m_regModes == 0) formDefFound = false;
+    if (m_settings.modes == 0) formDefFound = false;
   } else {
     ARGet(reference, page, &registration);
   }

@@ -167,7 +167,7 @@ void AdvZoneLoc::PrepareZone(AdvZoneLocZone* zone, int32_t referencePage, int32_
     } else {
       int32_t l = out.definedLeft, t = out.definedTop;
       int32_t r = out.definedLeft + out.definedWidth - 1, b = out.definedTop + out.definedHeight - 1;
-      if (m_regLocalImage && registration != nullptr) {
+      if (m_settings.localImage && registration != nullptr) {
         localMatched = true;
         try {
           registration->LocalMatchZone(work.get(), *match, l, t, r, b, localRegInfo, maxShiftX, maxShiftY);

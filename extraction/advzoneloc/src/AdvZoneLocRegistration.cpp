@@ -62,7 +62,7 @@ bool AdvZoneLoc::BRGet(XDocument* reference, int32_t page, FormDef** formDef, Au
   *formDef = nullptr;
   *registration = nullptr;
   const int32_t last = int32_t(m_formDefs.size()) - 1;
-  if (page < -1 || page >= last || m_regModes == 0) return false;
+  if (page < -1 || page >= last || m_settings.modes == 0) return false;
   const size_t index = page == -1 ? size_t(last) : size_t(page);
   if (GetProject() == nullptr || !BuildClassPath()) return false;
   const std::wstring project = GetProject()->GetProjectPath();
@@ -104,17 +104,17 @@ bool AdvZoneLoc::BRGet(XDocument* reference, int32_t page, FormDef** formDef, Au
     Image* image = nullptr;
     try {
       created = AutoRegistration::Create();
-      created->SetModes(m_regModes);
+      created->SetModes(m_settings.modes);
       FormRegistration& formRegistration = m_formDefs[index]->GetRegistration();
       formRegistration.InitializeToAutoRegistration(created);
-      if ((m_regModes & (RegImage | RegLines)) != 0 || m_regLocalImage) {
+      if ((m_settings.modes & (RegImage | RegLines)) != 0 || m_settings.localImage) {
         image = Image::Create();
         image->Load(formRegistration.GetTemplateFileName(), PageToInt(reference, page));
         created->AddTemplate(image);
         image->Release();
         image = nullptr;
       }
-      if ((m_regModes & RegOCR) != 0) created->AddTemplate(reference);
+      if ((m_settings.modes & RegOCR) != 0) created->AddTemplate(reference);
     } catch (...) {
       if (image != nullptr) image->Release();
       if (created != nullptr) created->Release();
@@ -133,14 +133,14 @@ AutoRegistration* AdvZoneLoc::ARCreate(XDocument* reference, int32_t page) {
     const int32_t referencePage = PageToInt(reference, page);
     if (referencePage == -1) return nullptr;
     registration = AutoRegistration::Create();
-    registration->SetModes(m_regModes);
-    if ((m_regModes & (RegImage | RegLines)) != 0 || m_regLocalImage) {
+    registration->SetModes(m_settings.modes);
+    if ((m_settings.modes & (RegImage | RegLines)) != 0 || m_settings.localImage) {
       CDocPage* cpage = reference->GetCDocument()->GetPage(referencePage);
       Image* bitonal = cpage->GetBitonalImage(GetProject() != nullptr ? GetProject()->GetColorConversion() : nullptr);
       if (bitonal == nullptr) throw ImageException(ErrorId::kImageNotProcessable);
       registration->AddTemplate(bitonal);
     }
-    if ((m_regModes & RegOCR) != 0) registration->AddTemplate(reference);
+    if ((m_settings.modes & RegOCR) != 0) registration->AddTemplate(reference);
     return registration;
   } catch (...) {
     if (registration != nullptr) registration->Release();
@@ -151,7 +151,7 @@ AutoRegistration* AdvZoneLoc::ARCreate(XDocument* reference, int32_t page) {
 bool AdvZoneLoc::ARGet(XDocument* reference, int32_t page, AutoRegistration** registration) {
   *registration = nullptr;
   const int32_t last = int32_t(m_autoRegistrations.size()) - 1;
-  if (page < -1 || page >= last || m_regModes == 0) return false;
+  if (page < -1 || page >= last || m_settings.modes == 0) return false;
   const size_t index = page == -1 ? size_t(last) : size_t(page);
   if (m_autoRegistrations[index] == nullptr) m_autoRegistrations[index] = ARCreate(reference, page);
   *registration = m_autoRegistrations[index];
@@ -161,16 +161,16 @@ bool AdvZoneLoc::ARGet(XDocument* reference, int32_t page, AutoRegistration** re
 MatchResult* AdvZoneLoc::GetAutoRegistrationMatchResult(Image* pageImage, XDocument* document,
                                                        AutoRegistration* registration, int32_t slot,
                                                        int32_t referencePage, int32_t documentPage) {
-  if (registration == nullptr || m_regModes == 0) return nullptr;
+  if (registration == nullptr || m_settings.modes == 0) return nullptr;
   if (slot < 0 || size_t(slot) >= m_matchResults.size()) return nullptr;
   if (m_matchResults[size_t(slot)] != nullptr) return m_matchResults[size_t(slot)];
   MatchResult* match = nullptr;
   try {
     registration->SetPageIndex(referencePage);
     registration->SetPageIndex2(documentPage);
-    match = registration->Match(pageImage, document, m_regMinConfImage, m_regMinConfLines, m_regMinConfOCR);
+    match = registration->Match(pageImage, document, m_settings.minConfImage, m_settings.minConfLines, m_settings.minConfOCR);
     if (match != nullptr)
-      match->SetUseLocalVectors(m_regLocalVectors, int32_t(pageImage->GetImageWidth()),
+      match->SetUseLocalVectors(m_settings.localVectors, int32_t(pageImage->GetImageWidth()),
                                 int32_t(pageImage->GetImageHeight()));
   } catch (const ImageException&) {
     if (match != nullptr) match->Release();

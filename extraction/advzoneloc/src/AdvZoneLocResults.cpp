@@ -244,7 +244,7 @@ void AdvZoneLoc::CheckLocalRegistration(SubFieldMap& subFields, LocalRegMap& loc
     for (auto& [zoneId, e] : localRegInfo) {
       if (e.page != p || !e.failed) continue;
       if (good < 5) {
-        if (m_regLocalInvalidates)
+        if (m_settings.localInvalidates)
           MakeSubfieldsInvalid(subFields, zoneId, &e, int32_t(AdvZoneLocText::kLocalNotEnoughData));
         continue;
       }
@@ -263,11 +263,11 @@ void AdvZoneLoc::CheckLocalRegistration(SubFieldMap& subFields, LocalRegMap& loc
         e.failed = false;
         CorrectSubfield(subFields, zoneId, &e);
         --failed;
-      } else if (m_regLocalInvalidates) {
+      } else if (m_settings.localInvalidates) {
         MakeSubfieldsInvalid(subFields, zoneId, &e, int32_t(AdvZoneLocText::kLocalCorrectionFailed));
       }
     }
-    if (m_regLocalInvalidates && total >= 5 && failed > total * m_regLocalImageMaxErrors) {
+    if (m_settings.localInvalidates && total >= 5 && failed > total * m_settings.localImageMaxErrors) {
       for (auto& [zoneId, e] : localRegInfo)
         if (e.page == p) MakeSubfieldsInvalid(subFields, zoneId, &e, int32_t(AdvZoneLocText::kLocalTooManyFailures));
     }

@@ -343,4 +343,39 @@ TEST(Stream, SaveToAFailingStreamIsNotReportedAsSuccess) {
   }
 }
 
+// Every setting travels through the one write/read pair and through a
+// copy of the locator: a value unlike both the new and the load presets
+// comes back whole.
+TEST(Stream, RegistrationSettingsTravelAsOneValue) {
+  RegistrationSettings settings;
+  settings.modes = 6;
+  settings.minConfImage = 0.11;
+  settings.minConfLines = 0.22;
+  settings.minConfOCR = 0.33;
+  settings.localVectors = true;
+  settings.localImage = false;
+  settings.localInvalidates = true;
+  settings.localImageMaxDistHor = 1.5;
+  settings.localImageMaxDistVer = 2.5;
+  settings.localImageMaxErrors = 0.45;
+  settings.metaMode = RMT_None;
+  std::ostringstream out;
+  settings.Write(&out);
+  RegistrationSettings read;
+  read.ApplyLoadPresets();
+  std::istringstream in(out.str());
+  read.Read(&in, AdvZoneLoc::kStreamVersion);
+  EXPECT_EQ(read, settings);
+  EXPECT_EQ(in.peek(), std::char_traits<char>::eof());
+
+  LocatorRef source;
+  source->SetRegistrationSettings(settings);
+  AdvZoneLoc* copy = new AdvZoneLoc(*source.locator);
+  EXPECT_EQ(copy->GetRegistrationSettings(), settings);
+  LocatorRef other;
+  *other.locator = *source.locator;
+  EXPECT_EQ(other->GetRegistrationSettings(), settings);
+  copy->Release();
+}
+
 }  // namespace

@@ -6,17 +6,12 @@
 // inside the project.
 //
 // Definition stream (StreamHelper primitives), written by Save as version
-// 109: version, Guid, RegModes, RegMinConfImage, RegMinConfLines,
-// RegMinConfOCR, RegLocalVectors, RegLocalImage, RegLocalInvalidates,
-// RegLocalImageMaxDistHor, RegLocalImageMaxDistVer, RegLocalImageMaxErrors,
-// RegMetaMode, then the zone, sub-field, mapping, anchor zone and anchor
-// mapping lists. LoadInternal reads versions 100 to 109 (100-102 have a
-// shorter header with a legacy registration mode; 103 stores the image flag
-// before the vectors flag; 104 adds the invalidation flag; 105 RegMetaMode;
-// 106 the anchor lists; 107 one extra bool); a version above 109 is read
-// with the 109 layout. Settings a version does not hold keep the presets of
-// a load (confidences 0.0, shifts 10.0 mm, error share 1.0, no invalidation,
-// RegMetaMode 2), which differ from a new locator's values. Versions 1 to 3
+// 109: version, Guid, the registration settings
+// (AdvZoneLocRegistrationSettings.h, which also holds their older layouts),
+// then the zone, sub-field, mapping, anchor zone and anchor mapping lists.
+// LoadInternal reads versions 100 to 109 (100-102 store the settings before
+// the Guid, and 100 has no Guid; 106 adds the anchor lists); a version above
+// 109 is read with the 109 layout. Versions 1 to 3
 // are the predecessor's and are converted only on import; a plain Load of
 // any version below 100 is refused with LocatorException 300 (such a stream
 // would otherwise be read with the 100-102 layout and yield garbage). A list
@@ -86,6 +81,7 @@
 #include <vector>
 
 #include "tarn/AdvZoneLocLists.h"
+#include "tarn/AdvZoneLocRegistrationSettings.h"
 #include "tarn/AutoRegistration.h"
 #include "tarn/ExtractionMethod.h"
 #include "tarn/platform/Export.h"
@@ -117,13 +113,6 @@ class AdvZoneLocAnchorZone;
 class RecogProfile;
 
 // A zone's placed rectangle in pixels of a document page.
-
-// The registration meta mode, kept and stored for the host.
-enum RegMetaType : int32_t {
-  RMT_None = 0,
-  RMT_Default = 1,
-  RMT_Loaded = 2,
-};
 
 // Options of the definition editor's test runs (0 in a normal run).
 using TestOptions = uint32_t;
@@ -255,28 +244,31 @@ class TARN_EXPORT AdvZoneLoc : public ExtractionMethod {
   const std::wstring& GetGuid() { return m_guid; }
   bool GetSaveXDocImages() { return m_saveXDocImages; }
   void SetSaveXDocImages(bool value) { m_saveXDocImages = value; }
-  int32_t GetRegModes() { return m_regModes; }
-  void SetRegModes(int32_t modes) { m_regModes = modes; }
-  double GetRegMinConfImage() { return m_regMinConfImage; }
-  void SetRegMinConfImage(double value) { m_regMinConfImage = value; }
-  double GetRegMinConfLines() { return m_regMinConfLines; }
-  void SetRegMinConfLines(double value) { m_regMinConfLines = value; }
-  double GetRegMinConfOCR() { return m_regMinConfOCR; }
-  void SetRegMinConfOCR(double value) { m_regMinConfOCR = value; }
-  bool GetRegLocalVectors() { return m_regLocalVectors; }
-  void SetRegLocalVectors(bool value) { m_regLocalVectors = value; }
-  bool GetRegLocalImage() { return m_regLocalImage; }
-  void SetRegLocalImage(bool value) { m_regLocalImage = value; }
-  bool GetRegLocalInvalidates() { return m_regLocalInvalidates; }
-  void SetRegLocalInvalidates(bool value) { m_regLocalInvalidates = value; }
-  double GetRegLocalImageMaxDistHor() { return m_regLocalImageMaxDistHor; }
-  void SetRegLocalImageMaxDistHor(double value) { m_regLocalImageMaxDistHor = value; }
-  double GetRegLocalImageMaxDistVer() { return m_regLocalImageMaxDistVer; }
-  void SetRegLocalImageMaxDistVer(double value) { m_regLocalImageMaxDistVer = value; }
-  double GetRegLocalImageMaxErrors() { return m_regLocalImageMaxErrors; }
-  void SetRegLocalImageMaxErrors(double value) { m_regLocalImageMaxErrors = value; }
-  RegMetaType GetRegMetaMode() { return m_regMetaMode; }
-  void SetRegMetaMode(RegMetaType mode) { m_regMetaMode = mode; }
+  // The registration settings as one value, and each of them on its own.
+  const RegistrationSettings& GetRegistrationSettings() const { return m_settings; }
+  void SetRegistrationSettings(const RegistrationSettings& settings) { m_settings = settings; }
+  int32_t GetRegModes() { return m_settings.modes; }
+  void SetRegModes(int32_t modes) { m_settings.modes = modes; }
+  double GetRegMinConfImage() { return m_settings.minConfImage; }
+  void SetRegMinConfImage(double value) { m_settings.minConfImage = value; }
+  double GetRegMinConfLines() { return m_settings.minConfLines; }
+  void SetRegMinConfLines(double value) { m_settings.minConfLines = value; }
+  double GetRegMinConfOCR() { return m_settings.minConfOCR; }
+  void SetRegMinConfOCR(double value) { m_settings.minConfOCR = value; }
+  bool GetRegLocalVectors() { return m_settings.localVectors; }
+  void SetRegLocalVectors(bool value) { m_settings.localVectors = value; }
+  bool GetRegLocalImage() { return m_settings.localImage; }
+  void SetRegLocalImage(bool value) { m_settings.localImage = value; }
+  bool GetRegLocalInvalidates() { return m_settings.localInvalidates; }
+  void SetRegLocalInvalidates(bool value) { m_settings.localInvalidates = value; }
+  double GetRegLocalImageMaxDistHor() { return m_settings.localImageMaxDistHor; }
+  void SetRegLocalImageMaxDistHor(double value) { m_settings.localImageMaxDistHor = value; }
+  double GetRegLocalImageMaxDistVer() { return m_settings.localImageMaxDistVer; }
+  void SetRegLocalImageMaxDistVer(double value) { m_settings.localImageMaxDistVer = value; }
+  double GetRegLocalImageMaxErrors() { return m_settings.localImageMaxErrors; }
+  void SetRegLocalImageMaxErrors(double value) { m_settings.localImageMaxErrors = value; }
+  RegMetaType GetRegMetaMode() { return m_settings.metaMode; }
+  void SetRegMetaMode(RegMetaType mode) { m_settings.metaMode = mode; }
 
  protected:
   AdvZoneLoc();
@@ -288,6 +280,7 @@ class TARN_EXPORT AdvZoneLoc : public ExtractionMethod {
   bool BuildClassPath();
   // "<project>\Samples<class path>\" after BuildClassPath.
   std::wstring SampleFolder();
+  void ReadGuid(std::istream* stream, bool importing);
   void ReadLegacyDefinition(std::istream* stream, int32_t version);
   void ImportProfiles(std::istream* stream, int32_t version);
   void ReleaseRunState();
@@ -436,17 +429,7 @@ class TARN_EXPORT AdvZoneLoc : public ExtractionMethod {
   COMRProcessing* m_borderFit = nullptr;
   std::wstring m_guid;
   bool m_saveXDocImages = false;
-  int32_t m_regModes = 3;
-  double m_regMinConfImage = 0.7;
-  double m_regMinConfLines = 0.8;
-  double m_regMinConfOCR = 0.5;
-  bool m_regLocalVectors = false;
-  bool m_regLocalImage = true;
-  bool m_regLocalInvalidates = true;
-  double m_regLocalImageMaxDistHor = 5.0;
-  double m_regLocalImageMaxDistVer = 5.0;
-  double m_regLocalImageMaxErrors = 0.25;
-  RegMetaType m_regMetaMode = RMT_Default;
+  RegistrationSettings m_settings;
   std::map<int32_t, tagZoneRect> m_registrationResults;
   std::map<int32_t, MatchResult*> m_manualAnchoringResults;
   std::vector<int32_t> m_failedAnchors;

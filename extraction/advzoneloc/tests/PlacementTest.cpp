@@ -130,7 +130,7 @@ TEST(Preparation, Clamping) {
     AdvZoneLocZone* zone = ZoneAt(locator.locator, c.left, c.top, c.width, c.height);
     zone->SetABFLeft(c.abf);
     zone->SetABFTop(c.abf);
-    const Prepared p = Prepare(locator.locator, zone, page.get(), kTestRun | kTestKeepImages);
+    [[maybe_unused]] const Prepared p = Prepare(locator.locator, zone, page.get(), kTestRun | kTestKeepImages);
     const tagZoneRect r = locator->GetRegistrationResult(zone->GetId());
     EXPECT_EQ(r.left, c.placedLeft) << c.left;
     EXPECT_EQ(r.width, c.placedWidth) << c.left;
@@ -158,7 +158,7 @@ TEST(Preparation, RotationSizes) {
     LocatorRef locator;
     AdvZoneLocZone* zone = ZoneAt(locator.locator, 50, 60, 400, 100);
     zone->SetRotation(c.rotation);
-    const Prepared p = Prepare(locator.locator, zone, page.get(), kTestRun | kTestKeepImages);
+    [[maybe_unused]] const Prepared p = Prepare(locator.locator, zone, page.get(), kTestRun | kTestKeepImages);
     EXPECT_EQ(p.out.imageWidth, c.width) << c.rotation;
     EXPECT_EQ(p.out.imageHeight, c.height) << c.rotation;
     ASSERT_NE(locator->GetCachedImage(zone->GetId(), 2), nullptr);
@@ -235,7 +235,7 @@ TEST(Preparation, BorderFitCollapsesToTheMiddleColumn) {
   zone->SetRotation(1);
   zone->SetABFBottom(true);
   zone->SetABFRight(true);
-  const Prepared p = Prepare(locator.locator, zone, page.get(), kTestRun | kTestBorderFit);
+  [[maybe_unused]] const Prepared p = Prepare(locator.locator, zone, page.get(), kTestRun | kTestBorderFit);
   const tagZoneRect r = locator->GetRegistrationResult(zone->GetId());
   EXPECT_EQ(r.left, 220);
   EXPECT_EQ(r.width, 1);

@@ -153,7 +153,9 @@ TEST(PicturePages, IgnoredPicturesLeaveTheTextCutAsWithoutThem) {
                 e.name.c_str(), reference, ignored, plain, (long long)uncovered);
     int64_t photo_area = 0;
     for (const box& b : e.boxes) photo_area += int64_t{b.x1 - b.x0} * (b.y1 - b.y0);
-    if (uncovered * 5000 <= photo_area) EXPECT_EQ(ignored, reference) << e.name;
+    if (uncovered * 5000 <= photo_area) {
+      EXPECT_EQ(ignored, reference) << e.name;
+    }
     EXPECT_NE(ignored, plain) << e.name;
     EXPECT_NE(plain, reference) << e.name;
   }

@@ -9,6 +9,7 @@
 #include "pageprep/ColourDetection.h"
 #include "pageprep/Deskew.h"
 #include "pageprep/PageDetectRecords.h"
+#include "pageprep/PageDetectSettings.h"
 #include "pageprep/PunchHoles.h"
 
 namespace pageprep {
@@ -23,18 +24,30 @@ const std::vector<SettingInfo>& known_settings() {
     CBlkPage::append_setting_infos(&list);
     CBleach::append_setting_infos(&list);
     append_page_detect_result_infos(&list);
+    append_page_detect_setting_infos(&list);
     CSkwCorr::append_setting_infos(&list);
     return list;
   }();
   return all;
 }
 
-const SettingInfo* find_setting(std::string_view key) {
-  const std::string stem = strip_type_suffix(key);
+namespace {
+
+const SettingInfo* find_stem(std::string_view stem) {
   for (const SettingInfo& info : known_settings()) {
     if (names_equal(strip_type_suffix(info.key), stem)) return &info;
   }
   return nullptr;
+}
+
+}  // namespace
+
+const SettingInfo* find_setting(std::string_view key) {
+  const std::string stem = strip_type_suffix(key);
+  if (const SettingInfo* info = find_stem(stem)) return info;
+  // The page detection also reads its keys by side and colour names.
+  const std::string base = page_detect_base_key(stem);
+  return base == stem ? nullptr : find_stem(base);
 }
 
 }  // namespace pageprep

@@ -109,8 +109,8 @@ const Entry<T>* find_entry(const std::vector<Entry<T>>& table, std::string_view 
 
 thread_local AttributeLookupWatch t_watch;
 
-void notify_lookup(const char* key, AttributeKind kind) {
-  if (t_watch.observer != nullptr && key != nullptr) t_watch.observer(t_watch.context, key, kind);
+void notify_lookup(int32_t bag, const char* key, AttributeKind kind) {
+  if (t_watch.observer != nullptr && key != nullptr) t_watch.observer(t_watch.context, bag, key, kind);
 }
 
 // Walks the bag and its parents, trying each candidate name (stem + suffix)
@@ -269,7 +269,7 @@ int32_t parent_bag(int32_t bag) {
 }
 
 int32_t get_attribute_int(int32_t bag, const char* key, const char*, int32_t* value) {
-  notify_lookup(key, AttributeKind::kInt);
+  notify_lookup(bag, key, AttributeKind::kInt);
   const auto* entry = find_on_chain<int32_t>(bag, key, &Bag::ints, {"", ".Int", ".Bool"},
                                              accept_any<int32_t>);
   if (entry == nullptr) return kAttributeNotFound;
@@ -278,7 +278,7 @@ int32_t get_attribute_int(int32_t bag, const char* key, const char*, int32_t* va
 }
 
 int32_t get_attribute_byte(int32_t bag, const char* key, const char*, uint8_t* value) {
-  notify_lookup(key, AttributeKind::kByte);
+  notify_lookup(bag, key, AttributeKind::kByte);
   // Only integers that are byte values match; others are passed over.
   const auto* entry = find_on_chain<int32_t>(bag, key, &Bag::ints, {"", ".Byte"},
                                              [](int32_t v) { return v >= 0 && v <= 255; });
@@ -288,7 +288,7 @@ int32_t get_attribute_byte(int32_t bag, const char* key, const char*, uint8_t* v
 }
 
 int32_t get_attribute_double(int32_t bag, const char* key, const char*, double* value) {
-  notify_lookup(key, AttributeKind::kDouble);
+  notify_lookup(bag, key, AttributeKind::kDouble);
   const auto* entry =
       find_on_chain<double>(bag, key, &Bag::doubles, {"", ".Double"}, accept_any<double>);
   if (entry == nullptr) return kAttributeNotFound;
@@ -297,7 +297,7 @@ int32_t get_attribute_double(int32_t bag, const char* key, const char*, double* 
 }
 
 int32_t get_attribute_string(int32_t bag, const char* key, const char*, char* text, int32_t size) {
-  notify_lookup(key, AttributeKind::kText);
+  notify_lookup(bag, key, AttributeKind::kText);
   const auto* entry = find_on_chain<std::string>(bag, key, &Bag::texts, {"", ".String", ".Str"},
                                                  accept_any<std::string>);
   if (entry == nullptr) return kAttributeNotFound;
@@ -311,7 +311,7 @@ int32_t get_attribute_string(int32_t bag, const char* key, const char*, char* te
 }
 
 int32_t get_attribute_buffer(int32_t bag, const char* key, const char*, void* block, int32_t* size) {
-  notify_lookup(key, AttributeKind::kBlock);
+  notify_lookup(bag, key, AttributeKind::kBlock);
   const auto* entry = find_on_chain<std::vector<uint8_t>>(
       bag, key, &Bag::blocks, {"", ".Buffer"}, accept_any<std::vector<uint8_t>>);
   if (entry == nullptr) return kAttributeNotFound;

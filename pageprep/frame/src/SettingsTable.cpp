@@ -1,6 +1,8 @@
 // The list of every setting key the modules read; see SettingsTable.h.
 #include "pageprep/SettingsTable.h"
 
+#include <deque>
+#include <mutex>
 #include <string>
 
 #include "pageprep/BackgroundBleach.h"
@@ -10,9 +12,18 @@
 #include "pageprep/Deskew.h"
 #include "pageprep/PageDetectRecords.h"
 #include "pageprep/PageDetectSettings.h"
+#include "pageprep/OrientationSettings.h"
 #include "pageprep/PunchHoles.h"
 
 namespace pageprep {
+
+const char* lasting_setting_key(std::string key) {
+  // A deque keeps its elements in place as it grows.
+  static std::mutex guard;
+  static std::deque<std::string> keys;
+  const std::lock_guard<std::mutex> lock(guard);
+  return keys.emplace_back(std::move(key)).c_str();
+}
 
 const std::vector<SettingInfo>& known_settings() {
   static const std::vector<SettingInfo> all = [] {
@@ -26,6 +37,7 @@ const std::vector<SettingInfo>& known_settings() {
     append_page_detect_result_infos(&list);
     append_page_detect_setting_infos(&list);
     CSkwCorr::append_setting_infos(&list);
+    CAOrient::append_setting_infos(&list);
     return list;
   }();
   return all;

@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -184,6 +185,10 @@ template <typename Record>
 void append_setting_infos(std::span<const SettingRow<Record>> rows, std::vector<SettingInfo>* out) {
   for (const SettingRow<Record>& row : rows) out->push_back(row.info);
 }
+
+// A key made at run time (numbered or per-slot keys) kept for the life of
+// the process, for the infos of known_settings().
+const char* lasting_setting_key(std::string key);
 
 // Every key that the modules read as a setting, with its type, default,
 // range and meaning, built on first use.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "pageprep/BackgroundBleach.h"
+#include "pageprep/BitonalSettings.h"
 #include "pageprep/BlankPages.h"
 #include "pageprep/ColourCorrection.h"
 #include "pageprep/ColourDetection.h"
@@ -38,6 +39,7 @@ const std::vector<SettingInfo>& known_settings() {
     append_page_detect_setting_infos(&list);
     CSkwCorr::append_setting_infos(&list);
     CAOrient::append_setting_infos(&list);
+    CBinarize::append_setting_infos(&list);
     return list;
   }();
   return all;

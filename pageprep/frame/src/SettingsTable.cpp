@@ -11,6 +11,7 @@
 #include "pageprep/ColourCorrection.h"
 #include "pageprep/ColourDetection.h"
 #include "pageprep/Deskew.h"
+#include "pageprep/HealthTarget.h"
 #include "pageprep/PageDetectRecords.h"
 #include "pageprep/PageDetectSettings.h"
 #include "pageprep/OrientationSettings.h"
@@ -40,6 +41,7 @@ const std::vector<SettingInfo>& known_settings() {
     CSkwCorr::append_setting_infos(&list);
     CAOrient::append_setting_infos(&list);
     CBinarize::append_setting_infos(&list);
+    CHealth::append_setting_infos(&list);
     return list;
   }();
   return all;

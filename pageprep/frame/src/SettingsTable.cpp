@@ -14,6 +14,7 @@
 #include "pageprep/HealthTarget.h"
 #include "pageprep/PageDetectRecords.h"
 #include "pageprep/PageDetectSettings.h"
+#include "pageprep/MergeSides.h"
 #include "pageprep/OrientationSettings.h"
 #include "pageprep/PunchHoles.h"
 
@@ -42,6 +43,7 @@ const std::vector<SettingInfo>& known_settings() {
     CAOrient::append_setting_infos(&list);
     CBinarize::append_setting_infos(&list);
     CHealth::append_setting_infos(&list);
+    CMergeFB::append_setting_infos(&list);
     return list;
   }();
   return all;

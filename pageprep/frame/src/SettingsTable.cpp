@@ -17,6 +17,7 @@
 #include "pageprep/MergeSides.h"
 #include "pageprep/OrientationSettings.h"
 #include "pageprep/PunchHoles.h"
+#include "pageprep/ScannerBackground.h"
 
 namespace pageprep {
 
@@ -44,6 +45,7 @@ const std::vector<SettingInfo>& known_settings() {
     CBinarize::append_setting_infos(&list);
     CHealth::append_setting_infos(&list);
     CMergeFB::append_setting_infos(&list);
+    CSBkgDet::append_setting_infos(&list);
     return list;
   }();
   return all;

@@ -4,6 +4,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "pageprep/BackgroundBleach.h"
 #include "pageprep/BitonalSettings.h"
@@ -29,6 +30,24 @@ const char* lasting_setting_key(std::string key) {
   return keys.emplace_back(std::move(key)).c_str();
 }
 
+namespace {
+
+// A key that two fields or two modules read (the pass-through angle, the
+// merge's gap width) is listed once, as the first table gives it.
+std::vector<SettingInfo> without_repeats(std::vector<SettingInfo> list) {
+  std::vector<SettingInfo> once;
+  once.reserve(list.size());
+  for (const SettingInfo& info : list) {
+    const std::string stem = strip_type_suffix(info.key);
+    bool seen = false;
+    for (const SettingInfo& kept : once) seen = seen || names_equal(strip_type_suffix(kept.key), stem);
+    if (!seen) once.push_back(info);
+  }
+  return once;
+}
+
+}  // namespace
+
 const std::vector<SettingInfo>& known_settings() {
   static const std::vector<SettingInfo> all = [] {
     std::vector<SettingInfo> list;
@@ -46,7 +65,7 @@ const std::vector<SettingInfo>& known_settings() {
     CHealth::append_setting_infos(&list);
     CMergeFB::append_setting_infos(&list);
     CSBkgDet::append_setting_infos(&list);
-    return list;
+    return without_repeats(std::move(list));
   }();
   return all;
 }

@@ -9,6 +9,7 @@
 #include "pageprep/BackgroundBleach.h"
 #include "pageprep/BitonalSettings.h"
 #include "pageprep/BlankPages.h"
+#include "pageprep/BorderCrop.h"
 #include "pageprep/ColourCorrection.h"
 #include "pageprep/ColourDetection.h"
 #include "pageprep/Deskew.h"
@@ -65,6 +66,7 @@ const std::vector<SettingInfo>& known_settings() {
     CHealth::append_setting_infos(&list);
     CMergeFB::append_setting_infos(&list);
     CSBkgDet::append_setting_infos(&list);
+    CBrdCrop::append_setting_infos(&list);
     return without_repeats(std::move(list));
   }();
   return all;

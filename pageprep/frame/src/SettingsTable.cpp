@@ -20,6 +20,7 @@
 #include "pageprep/OrientationSettings.h"
 #include "pageprep/PunchHoles.h"
 #include "pageprep/ScannerBackground.h"
+#include "pageprep/SwitchSettings.h"
 
 namespace pageprep {
 
@@ -67,6 +68,7 @@ const std::vector<SettingInfo>& known_settings() {
     CMergeFB::append_setting_infos(&list);
     CSBkgDet::append_setting_infos(&list);
     CBrdCrop::append_setting_infos(&list);
+    append_switch_and_state_infos(&list);
     return without_repeats(std::move(list));
   }();
   return all;

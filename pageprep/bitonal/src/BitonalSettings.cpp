@@ -83,17 +83,14 @@ constexpr CleanupKey kCleanupKeys[] = {
     {"CBinarize.Large_Speck_Thr_", &bitonal_settings::large_speck_thr, &cleanup_level::large_speck_thr},
     {"CBinarize.Image_Faint_DM_Thr_", &bitonal_settings::image_faint_dm_thr, &cleanup_level::image_faint_dm_thr}};
 
-
+using pageprep::kNoRangeHi;
+using pageprep::kNoRangeLo;
 using pageprep::SettingInfo;
 using pageprep::SettingType;
 using Row = pageprep::SettingRow<bitonal_settings>;
 
-// No range here: the loader holds the values that need it once all are read
-// (hold_bitonal_settings_in_range).
-constexpr double kAnyLo = 1, kAnyHi = 0;
-
 constexpr SettingInfo info(const char* key, SettingType type, double preset, const char* meaning) {
-  return SettingInfo{key, type, preset, kAnyLo, kAnyHi, meaning};
+  return SettingInfo{key, type, preset, kNoRangeLo, kNoRangeHi, meaning};
 }
 constexpr Row row(const char* key, SettingType type, int32_t bitonal_settings::*field, int32_t preset,
                   const char* meaning) {
@@ -121,9 +118,9 @@ constexpr SettingInfo kIgnorePicturesInfo = info("Nivra.Ignore.Pictures.Enable",
 constexpr SettingInfo kHalftoneInfo = info("Halftone.Enable", kFlag, 0, "Dither the pictures.");
 constexpr SettingInfo kAnalyzeColourInfo =
     info("Nivra.Analyze.Color.Enable", kFlag, 0, "Judge the colour channels one by one.");
-constexpr SettingInfo kDitherDetectionInfo =
-    info("Nivra.Dither.Detection.Enable", kFlag, 0, "Find dithered pictures.");
-constexpr SettingInfo kDensityInfo = info("Halftone.Density", kInt, 50, "Density of the dithered pictures, in per cent.");
+constexpr SettingInfo kDitherDetectionInfo = info("Nivra.Dither.Detection.Enable", kFlag, 0, "Find dithered pictures.");
+constexpr SettingInfo kDensityInfo =
+    info("Halftone.Density", kInt, 50, "Density of the dithered pictures, in per cent.");
 constexpr SettingInfo kManualSmoothingInfo =
     info("CBinarize.Manual_Contrast_Smoothing.Bool", kFlag, 0, "Smooth even with the contrast given.");
 constexpr SettingInfo kAlphaStrengthInfo =
@@ -282,9 +279,8 @@ int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* enabled) {
   return 0;
 }
 
-int32_t Rql_LoadSettings(int32_t bag, bitonal_settings* settings, int32_t cleanup_position,
-                         int32_t contrast_position, int32_t ignore_pictures, int32_t halftone,
-                         int32_t analyze_color, int32_t dither_detection) {
+int32_t Rql_LoadSettings(int32_t bag, bitonal_settings* settings, int32_t cleanup_position, int32_t contrast_position,
+                         int32_t ignore_pictures, int32_t halftone, int32_t analyze_color, int32_t dither_detection) {
   bitonal_settings& s = *settings;
   s = default_bitonal_settings();
   std::memset(s.model_folder, 0, sizeof s.model_folder);
@@ -325,13 +321,10 @@ int32_t Rql_LoadSettings(int32_t bag, bitonal_settings* settings, int32_t cleanu
   const int32_t contrast_level_number = std::clamp(contrast_position, 1, kSliderLevels);
   const int32_t cleanup_level_number = std::clamp(cleanup_position, 1, kSliderLevels);
 
-  if ((r = read_forced_flag(image_bag, kIgnorePicturesInfo.key, ignore_pictures, &s.ignore_pictures)) < 0)
-    return r;
+  if ((r = read_forced_flag(image_bag, kIgnorePicturesInfo.key, ignore_pictures, &s.ignore_pictures)) < 0) return r;
   if ((r = read_forced_flag(image_bag, kHalftoneInfo.key, halftone, &s.halftone_enable)) < 0) return r;
-  if ((r = read_forced_flag(image_bag, kAnalyzeColourInfo.key, analyze_color, &s.analyze_color)) < 0)
-    return r;
-  if ((r = read_forced_flag(image_bag, kDitherDetectionInfo.key, dither_detection, &s.dither_detection)) < 0)
-    return r;
+  if ((r = read_forced_flag(image_bag, kAnalyzeColourInfo.key, analyze_color, &s.analyze_color)) < 0) return r;
+  if ((r = read_forced_flag(image_bag, kDitherDetectionInfo.key, dither_detection, &s.dither_detection)) < 0) return r;
 
   int32_t density = static_cast<int32_t>(kDensityInfo.default_value);
   if ((r = pageprep::read_setting_rows<bitonal_settings>(image_bag, kPictureRows, &s)) < 0) return r;
@@ -388,18 +381,18 @@ int32_t Rql_LoadSettings(int32_t bag, bitonal_settings* settings, int32_t cleanu
 }
 
 void append_setting_infos(std::vector<SettingInfo>* out) {
-  for (const SettingInfo& one :
-       {kOutputFormatInfo, kEdgeAutoBrightnessInfo, kEdgeThresholdInfo, kOversaturationInfo, kAutoContrastInfo,
-        kGlobalThresholdInfo, kAutoBrightnessInfo, kCleanupPositionInfo, kContrastPositionInfo, kIgnorePicturesInfo,
-        kHalftoneInfo, kAnalyzeColourInfo, kDitherDetectionInfo, kDensityInfo, kManualSmoothingInfo,
-        kAlphaStrengthInfo}) {
+  for (const SettingInfo& one : {kOutputFormatInfo, kEdgeAutoBrightnessInfo, kEdgeThresholdInfo, kOversaturationInfo,
+                                 kAutoContrastInfo, kGlobalThresholdInfo, kAutoBrightnessInfo, kCleanupPositionInfo,
+                                 kContrastPositionInfo, kIgnorePicturesInfo, kHalftoneInfo, kAnalyzeColourInfo,
+                                 kDitherDetectionInfo, kDensityInfo, kManualSmoothingInfo, kAlphaStrengthInfo}) {
     out->push_back(one);
   }
   for (std::span<const Row> rows : kFixedRows) pageprep::append_setting_infos(rows, out);
   // The level groups: one key per level for each member.
   for (int32_t level = 1; level <= kSliderLevels; ++level) {
     const contrast_level& contrast = kContrastLevels[level - 1];
-    for (std::span<const LevelKey> keys : {std::span<const LevelKey>(kAnalyzeKeys), std::span<const LevelKey>(kContrastKeys)}) {
+    for (std::span<const LevelKey> keys :
+         {std::span<const LevelKey>(kAnalyzeKeys), std::span<const LevelKey>(kContrastKeys)}) {
       for (const LevelKey& key : keys) {
         const bool flag = std::string_view(key.suffix) == ".Bool";
         out->push_back(info(pageprep::lasting_setting_key(level_key(key.stem, level, key.suffix)), flag ? kFlag : kInt,

@@ -31,18 +31,17 @@ int32_t read_int(int32_t bag, const char* key, int32_t* value) {
   return r < 0 ? r : 0;
 }
 
-
+using pageprep::kNoRangeHi;
+using pageprep::kNoRangeLo;
 using pageprep::SettingInfo;
 using pageprep::SettingType;
 using Row = pageprep::SettingRow<border_crop_settings>;
-// No range: the margin is computed in 64 bits and the clip saturated.
-constexpr double kAnyLo = 1, kAnyHi = 0;
 
 constexpr SettingInfo flag_info(const char* key, double preset, const char* meaning) {
-  return SettingInfo{key, SettingType::kBool, preset, kAnyLo, kAnyHi, meaning};
+  return SettingInfo{key, SettingType::kBool, preset, kNoRangeLo, kNoRangeHi, meaning};
 }
 constexpr SettingInfo int_info(const char* key, double preset, const char* meaning) {
-  return SettingInfo{key, SettingType::kInt, preset, kAnyLo, kAnyHi, meaning};
+  return SettingInfo{key, SettingType::kInt, preset, kNoRangeLo, kNoRangeHi, meaning};
 }
 
 // The border cleanup runs after the page was straightened by its edges and
@@ -59,7 +58,8 @@ constexpr Row kMarginRows[] = {
     Row{int_info("CBrdCrop.Crop_Dist.Int", 8, "The margin cut off, in pixels."), &border_crop_settings::crop_distance},
 };
 // The host's clip rectangle, used when all four are given.
-constexpr SettingInfo kManualClipInfo = flag_info("Nivra.ManualClip.Enable", 0, "Cut the page to the host's rectangle.");
+constexpr SettingInfo kManualClipInfo =
+    flag_info("Nivra.ManualClip.Enable", 0, "Cut the page to the host's rectangle.");
 constexpr SettingInfo kClipInfos[4] = {
     int_info("Nivra.ManualClip.Left", 0, "Left of the clip rectangle, in pixels."),
     int_info("Nivra.ManualClip.Top", 0, "Top of the clip rectangle, in pixels."),
@@ -84,8 +84,8 @@ int32_t border_crop_fits(border_crop_settings settings, image_record image) {
 int32_t crop_border(border_crop_settings settings, image_record image, image_record* result) {
   if (image.x_dpi < 1 || image.y_dpi < 1) return kNoResolution;
   if (image.width < 1 || image.height < 1) return kNoSize;
-  const int64_t needed = image.bits_per_pixel == 1 ? (int64_t{image.width} + 7) / 8
-                                                   : int64_t{image.samples_per_pixel} * image.width;
+  const int64_t needed =
+      image.bits_per_pixel == 1 ? (int64_t{image.width} + 7) / 8 : int64_t{image.samples_per_pixel} * image.width;
   if (needed > image.bytes_per_row) return kRowsTooShort;
   const int64_t d = border_crop_distance(settings, image);
   const bool margin = settings.auto_crop_active == 1 && border_crop_fits(settings, image) == 1;
@@ -203,7 +203,8 @@ int32_t Rql_ProcessProc(int32_t bag) {
 }
 
 void append_setting_infos(std::vector<SettingInfo>* out) {
-  for (const SettingInfo& info : {kDeskewInfo, kEdgesInfo, kCropInfo, kCleanupInfo, kScannerDoneInfo, kManualClipInfo}) {
+  for (const SettingInfo& info :
+       {kDeskewInfo, kEdgesInfo, kCropInfo, kCleanupInfo, kScannerDoneInfo, kManualClipInfo}) {
     out->push_back(info);
   }
   pageprep::append_setting_infos<border_crop_settings>(kMarginRows, out);

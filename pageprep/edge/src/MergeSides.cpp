@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
 #include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -24,22 +24,23 @@ constexpr int32_t kWrongFormat = -9;
 constexpr int32_t kProrateBase = 200;
 constexpr int32_t kDefaultPaper = 4096;
 
+using pageprep::kNoRangeHi;
+using pageprep::kNoRangeLo;
 using pageprep::SettingInfo;
 using pageprep::SettingType;
 using Row = pageprep::SettingRow<merge_settings>;
-// No range: the merge holds the sizes where it scales them.
-constexpr double kAnyLo = 1, kAnyHi = 0;
 
 constexpr Row int_row(const char* key, SettingType type, int32_t merge_settings::*field, int32_t preset,
                       const char* meaning) {
-  return Row{SettingInfo{key, type, static_cast<double>(preset), kAnyLo, kAnyHi, meaning}, field};
+  return Row{SettingInfo{key, type, static_cast<double>(preset), kNoRangeLo, kNoRangeHi, meaning}, field};
 }
 constexpr SettingInfo byte_info(const char* key, uint8_t preset, const char* meaning) {
   return SettingInfo{key, SettingType::kByte, static_cast<double>(preset), 0, 255, meaning};
 }
 
-constexpr SettingInfo kSwitchInfo{"Merge.Sides", SettingType::kBool, 0, kAnyLo, kAnyHi,
-                                  "Put the two sides of a sheet side by side on one page."};
+constexpr SettingInfo kSwitchInfo{
+    "Merge.Sides", SettingType::kBool, 0,
+    kNoRangeLo,    kNoRangeHi,         "Put the two sides of a sheet side by side on one page."};
 // The gap and the frame widths are one setting each for the outer and the
 // inner edge.
 constexpr Row kLayoutRows[] = {
@@ -65,9 +66,13 @@ constexpr SettingInfo kFillColourInfos[5] = {
     byte_info("CMergeFB.Fill_Color_Gray.Byte", 255, "Fill colour, grey."),
     byte_info("CMergeFB.Fill_Color_Bitonal.Byte", 255, "Fill colour, bitonal."),
 };
-constexpr Row kProrateRow = int_row("CMergeFB.Prorate_By_DPI.Bool", SettingType::kBool,
-                                    &merge_settings::prorate_by_dpi, 1, "Scale the widths by the resolution.");
-constexpr SettingInfo kPaperInfo{"Merge.Max.Paper.Size", SettingType::kInt, kDefaultPaper, kAnyLo, kAnyHi,
+constexpr Row kProrateRow = int_row("CMergeFB.Prorate_By_DPI.Bool", SettingType::kBool, &merge_settings::prorate_by_dpi,
+                                    1, "Scale the widths by the resolution.");
+constexpr SettingInfo kPaperInfo{"Merge.Max.Paper.Size",
+                                 SettingType::kInt,
+                                 kDefaultPaper,
+                                 kNoRangeLo,
+                                 kNoRangeHi,
                                  "The largest paper the merged page may fill (a paper code)."};
 constexpr const char* kDoneKey = "CMergeFB.Processing_Done.Bool";
 
@@ -77,10 +82,10 @@ struct Paper {
   double height;
 };
 constexpr Paper kPapers[] = {
-    {1, 33.1, 46.8},       {2, 23.4, 33.1},      {4, 16.5, 23.4},          {8, 11.7, 16.5},
-    {16, 8.3, 11.7},       {32, 5.8, 8.3},       {128, 8.5, 11.0},         {256, 39.4, 55.7},
-    {512, 27.8, 39.4},     {1024, 19.7, 27.8},   {2048, 13.9, 19.7},       {4096, 9.8, 13.9},
-    {8192, 6.9, 9.8},      {16384, 4.9, 6.9},    {32768, 8.5, 14.0},       {4194304, 999999.0, 999999.0},
+    {1, 33.1, 46.8},      {2, 23.4, 33.1},    {4, 16.5, 23.4},    {8, 11.7, 16.5},
+    {16, 8.3, 11.7},      {32, 5.8, 8.3},     {128, 8.5, 11.0},   {256, 39.4, 55.7},
+    {512, 27.8, 39.4},    {1024, 19.7, 27.8}, {2048, 13.9, 19.7}, {4096, 9.8, 13.9},
+    {8192, 6.9, 9.8},     {16384, 4.9, 6.9},  {32768, 8.5, 14.0}, {4194304, 999999.0, 999999.0},
     {33554432, 4.9, 6.9},
 };
 
@@ -159,8 +164,8 @@ int32_t merge_sides(const merge_settings& settings, image_record front, image_re
   const int64_t stack_w = std::max(front.width, back.width) + 2 * o;
   const int64_t stack_h = int64_t{front.height} + back.height + 2 * o + b;
   const int32_t type = settings.merge_type;
-  const Layout layout = type == 1 || type == 3   ? Layout::kSideBySide
-                        : type == 2 || type == 4 ? Layout::kStacked
+  const Layout layout = type == 1 || type == 3                ? Layout::kSideBySide
+                        : type == 2 || type == 4              ? Layout::kStacked
                         : side_w + side_h < stack_w + stack_h ? Layout::kSideBySide
                                                               : Layout::kStacked;
   const int64_t width = layout == Layout::kSideBySide ? side_w : stack_w;
@@ -316,7 +321,7 @@ void append_setting_infos(std::vector<SettingInfo>* out) {
   out->insert(out->end(), std::begin(kFillColourInfos), std::end(kFillColourInfos));
   out->push_back(kProrateRow.info);
   out->push_back(kPaperInfo);
-  out->push_back(SettingInfo{kDoneKey, SettingType::kBool, 0, kAnyLo, kAnyHi, "The sides are merged."});
+  out->push_back(SettingInfo{kDoneKey, SettingType::kBool, 0, kNoRangeLo, kNoRangeHi, "The sides are merged."});
 }
 
 }  // namespace CMergeFB

@@ -42,7 +42,8 @@ template <typename T>
 int32_t read_side_setting(int32_t bag, int32_t is_front, int32_t is_color, const char* key, const char* field,
                           T* value) {
   if (std::strncmp(key, kPrefix, kPrefixLength) != 0) return kAttributeNotFound;
-  const std::string name = key[kPrefixLength] == '.' ? std::string(key + kPrefixLength + 1) : std::string(key + kPrefixLength);
+  const std::string name =
+      key[kPrefixLength] == '.' ? std::string(key + kPrefixLength + 1) : std::string(key + kPrefixLength);
   const std::string side = is_front != 0 ? "front" : "back";
   const std::string colour = is_color != 0 ? "color" : "gray";
   const std::string prefix = kPrefix;
@@ -62,6 +63,8 @@ void apply_bound(uint8_t t, bool raise, uint8_t* low, uint8_t* high) {
   }
 }
 
+using pageprep::kNoRangeHi;
+using pageprep::kNoRangeLo;
 using pageprep::SettingInfo;
 using pageprep::SettingType;
 using Settings = page_detect_settings;
@@ -81,27 +84,25 @@ struct PageDetectRow {
   int32_t Record::*default_from = nullptr;
 };
 
-// No range: the value is only compared, or the searches hold it themselves.
-constexpr double kAnyLo = 1;
-constexpr double kAnyHi = 0;
-
 template <typename Record>
 constexpr PageDetectRow<Record> int_row(const char* key, int32_t Record::*field, int32_t preset, const char* meaning,
-                                        Lookup where = Lookup::kSide, double lo = kAnyLo, double hi = kAnyHi) {
+                                        Lookup where = Lookup::kSide, double lo = kNoRangeLo, double hi = kNoRangeHi) {
   return {{SettingInfo{key, SettingType::kInt, static_cast<double>(preset), lo, hi, meaning}, field}, where};
 }
 template <typename Record>
 constexpr PageDetectRow<Record> bool_row(const char* key, int32_t Record::*field, int32_t preset, const char* meaning,
                                          Lookup where) {
-  return {{SettingInfo{key, SettingType::kBool, static_cast<double>(preset), kAnyLo, kAnyHi, meaning}, field}, where};
+  return {{SettingInfo{key, SettingType::kBool, static_cast<double>(preset), kNoRangeLo, kNoRangeHi, meaning}, field},
+          where};
 }
 template <typename Record>
 constexpr PageDetectRow<Record> double_row(const char* key, double Record::*field, double preset, const char* meaning) {
-  return {{SettingInfo{key, SettingType::kDouble, preset, kAnyLo, kAnyHi, meaning}, nullptr, field}};
+  return {{SettingInfo{key, SettingType::kDouble, preset, kNoRangeLo, kNoRangeHi, meaning}, nullptr, field}};
 }
 template <typename Record>
 constexpr PageDetectRow<Record> byte_row(const char* key, uint8_t Record::*field, uint8_t preset, const char* meaning) {
-  return {{SettingInfo{key, SettingType::kByte, static_cast<double>(preset), 0, 255, meaning}, nullptr, nullptr, field}};
+  return {
+      {SettingInfo{key, SettingType::kByte, static_cast<double>(preset), 0, 255, meaning}, nullptr, nullptr, field}};
 }
 // A distance or row count in pixels, held to kMostPixels (either sign when
 // `signed_range`).
@@ -111,8 +112,8 @@ constexpr PageDetectRow<Settings> pixels_row(const char* key, int32_t Settings::
 }
 // A distance or row count in pixels, held within lo..kMostPixels.
 template <typename Record>
-constexpr PageDetectRow<Record> pixels_row(const char* key, int32_t Record::*field, int32_t preset,
-                                           const char* meaning, int32_t lo) {
+constexpr PageDetectRow<Record> pixels_row(const char* key, int32_t Record::*field, int32_t preset, const char* meaning,
+                                           int32_t lo) {
   return int_row(key, field, preset, meaning, Lookup::kSide, lo, kMostPixels);
 }
 // A row whose default is the value another field has by then.
@@ -122,7 +123,7 @@ constexpr PageDetectRow<Record> defaults_to(PageDetectRow<Record> row, int32_t R
   return row;
 }
 constexpr SettingInfo int_info(const char* key, int32_t preset, const char* meaning) {
-  return SettingInfo{key, SettingType::kInt, static_cast<double>(preset), kAnyLo, kAnyHi, meaning};
+  return SettingInfo{key, SettingType::kInt, static_cast<double>(preset), kNoRangeLo, kNoRangeHi, meaning};
 }
 constexpr SettingInfo byte_info(const char* key, uint8_t preset, const char* meaning) {
   return SettingInfo{key, SettingType::kByte, static_cast<double>(preset), 0, 255, meaning};
@@ -146,10 +147,18 @@ class Loader {
     *field = preset;
     int32_t r = kAttributeNotFound;
     switch (where) {
-      case Lookup::kSide: r = read_side_setting(image_bag_, is_front_, is_color_, info.key, kAttributeValue, field); break;
-      case Lookup::kFrontSide: r = read_side_setting(image_bag_, 1, is_color_, info.key, kAttributeValue, field); break;
-      case Lookup::kImage: r = get_typed(image_bag_, info.key, kAttributeValue, field); break;
-      case Lookup::kJob: r = get_typed(job_bag_, info.key, kAttributeValue, field); break;
+      case Lookup::kSide:
+        r = read_side_setting(image_bag_, is_front_, is_color_, info.key, kAttributeValue, field);
+        break;
+      case Lookup::kFrontSide:
+        r = read_side_setting(image_bag_, 1, is_color_, info.key, kAttributeValue, field);
+        break;
+      case Lookup::kImage:
+        r = get_typed(image_bag_, info.key, kAttributeValue, field);
+        break;
+      case Lookup::kJob:
+        r = get_typed(job_bag_, info.key, kAttributeValue, field);
+        break;
     }
     if (info.lo <= info.hi) {
       *field = pageprep::setting_within(*field, static_cast<T>(info.lo), static_cast<T>(info.hi));
@@ -167,8 +176,8 @@ class Loader {
     for (const PageDetectRow<Record>& r : table) {
       const SettingInfo& info = r.row.info;
       if (r.row.int_field != nullptr) {
-        const int32_t preset = r.default_from != nullptr ? record->*r.default_from
-                                                          : static_cast<int32_t>(info.default_value);
+        const int32_t preset =
+            r.default_from != nullptr ? record->*r.default_from : static_cast<int32_t>(info.default_value);
         value(info, r.where, &(record->*r.row.int_field), preset);
       }
       if (r.row.double_field != nullptr) value(info, r.where, &(record->*r.row.double_field));
@@ -235,7 +244,8 @@ constexpr PageDetectRow<Settings> kEdgeRows[] = {
             "Edge points a point needs beside it on a dark backing."),
     int_row("CSkewDetect.min_num_edge_neighbors_white_bkg", &Settings::min_num_edge_neighbors_white_bkg, 2,
             "Edge points a point needs beside it on a light backing."),
-    byte_row("CSkewDetect.bright_window", &Settings::bright_window, 250, "The level from which backing counts as bright."),
+    byte_row("CSkewDetect.bright_window", &Settings::bright_window, 250,
+             "The level from which backing counts as bright."),
     int_row("CSkewDetect.max_median_diff", &Settings::max_median_diff, 12, "Most median difference within backing."),
     int_row("CSkewDetect.max_sigma_diff", &Settings::max_sigma_diff, 10, "Most spread difference within backing."),
     byte_row("CSkewDetect.max_bkg_gray_diff", &Settings::max_bkg_gray_diff, 24, "Most grey difference within backing."),
@@ -284,7 +294,8 @@ constexpr PageDetectRow<Settings> kSideFitRows[] = {
                "Margin outside a fitted line, in pixels."),
     double_row("CSkewDetect.max_side_angle_diff.double", &Settings::max_side_angle_diff, 0.25,
                "Most angle difference of opposite sides, in degrees."),
-    int_row("CSkewDetect.max_side_height_diff", &Settings::max_side_height_diff, 20, "Most height difference of sides."),
+    int_row("CSkewDetect.max_side_height_diff", &Settings::max_side_height_diff, 20,
+            "Most height difference of sides."),
     int_row("CSkewDetect.max_side_width_diff", &Settings::max_side_width_diff, 20, "Most width difference of sides."),
     int_row("CSkewDetect.perc_packed_height_for_streak", &Settings::perc_packed_height_for_streak, 10,
             "Per cent of the height a streak must fill."),
@@ -317,8 +328,7 @@ constexpr SettingInfo kDiffColourThresholds[6] = {
     byte_info("CSkewDetect.dark_red_bkg_threshold", 129, "Darkest backing level in the difference image, red."),
     byte_info("CSkewDetect.bright_red_bkg_threshold", 255, "Brightest backing level in the difference image, red."),
     byte_info("CSkewDetect.dark_green_bkg_threshold", 129, "Darkest backing level in the difference image, green."),
-    byte_info("CSkewDetect.bright_green_bkg_threshold", 255,
-              "Brightest backing level in the difference image, green."),
+    byte_info("CSkewDetect.bright_green_bkg_threshold", 255, "Brightest backing level in the difference image, green."),
     byte_info("CSkewDetect.dark_blue_bkg_threshold", 129, "Darkest backing level in the difference image, blue."),
     byte_info("CSkewDetect.bright_blue_bkg_threshold", 255, "Brightest backing level in the difference image, blue."),
 };
@@ -374,8 +384,7 @@ constexpr PageDetectRow<page_detect_offsets> kOffsetRows[] = {
                -kMostPixels),
     pixels_row("CSkewDetect.offsets.right", &page_detect_offsets::right, 2, "Cut this far outside the right side.",
                -kMostPixels),
-    pixels_row("CSkewDetect.offsets.top", &page_detect_offsets::top, 2, "Cut this far outside the top.",
-               -kMostPixels),
+    pixels_row("CSkewDetect.offsets.top", &page_detect_offsets::top, 2, "Cut this far outside the top.", -kMostPixels),
     pixels_row("CSkewDetect.offsets.bottom", &page_detect_offsets::bottom, 2, "Cut this far outside the bottom.",
                -kMostPixels),
 };
@@ -428,20 +437,23 @@ constexpr PageDetectRow<Settings> kCutRows[] = {
     int_row("CSkewDetect.do_cutoffs", &Settings::do_cutoffs, 0, "Judge the filler by the level cutoffs."),
     int_row("CSkewDetect.gray_bright_cutoff", &Settings::gray_bright_cutoff, 235, "Bright filler cutoff, grey."),
     int_row("CSkewDetect.gray_dark_cutoff", &Settings::gray_dark_cutoff, 48, "Dark filler cutoff, grey."),
-    int_row("CSkewDetect.color_bright_red_cutoff", &Settings::color_bright_red_cutoff, 220, "Bright filler cutoff, red."),
+    int_row("CSkewDetect.color_bright_red_cutoff", &Settings::color_bright_red_cutoff, 220,
+            "Bright filler cutoff, red."),
     int_row("CSkewDetect.color_bright_green_cutoff", &Settings::color_bright_green_cutoff, 235,
             "Bright filler cutoff, green."),
     int_row("CSkewDetect.color_bright_blue_cutoff", &Settings::color_bright_blue_cutoff, 200,
             "Bright filler cutoff, blue."),
     int_row("CSkewDetect.color_dark_red_cutoff", &Settings::color_dark_red_cutoff, 96, "Dark filler cutoff, red."),
-    int_row("CSkewDetect.color_dark_green_cutoff", &Settings::color_dark_green_cutoff, 96, "Dark filler cutoff, green."),
+    int_row("CSkewDetect.color_dark_green_cutoff", &Settings::color_dark_green_cutoff, 96,
+            "Dark filler cutoff, green."),
     int_row("CSkewDetect.color_dark_blue_cutoff", &Settings::color_dark_blue_cutoff, 96, "Dark filler cutoff, blue."),
     int_row("CSkewDetect.filler_variability", &Settings::filler_variability, 0, "How much the filler may vary."),
 };
 
 // Shadow removal: one switch for all sides, which each side's own key
 // overrides.
-constexpr SettingInfo kRemoveShadowsInfo = int_info("CSkewDetect.Remove_Shadows", 0, "Remove the shadows on all sides.");
+constexpr SettingInfo kRemoveShadowsInfo =
+    int_info("CSkewDetect.Remove_Shadows", 0, "Remove the shadows on all sides.");
 constexpr SettingInfo kShadowSideInfos[4] = {
     int_info("CSkewDetect.Remove_Shadows_Left.Int", 0, "Remove the left shadow (default: Remove_Shadows)."),
     int_info("CSkewDetect.Remove_Shadows_Right.Int", 0, "Remove the right shadow (default: Remove_Shadows)."),
@@ -464,12 +476,14 @@ constexpr PageDetectRow<Settings> kShadowRows[] = {
 
 // The deltas by which the second pass loosens the first.
 constexpr PageDetectRow<Deltas> kDeltaRows[] = {
-    byte_row("CSkewDetect.bright_window_delta", &Deltas::bright_window_delta, 0, "Second-pass change of bright_window."),
+    byte_row("CSkewDetect.bright_window_delta", &Deltas::bright_window_delta, 0,
+             "Second-pass change of bright_window."),
     byte_row("CSkewDetect.max_bkg_gray_diff_delta", &Deltas::max_bkg_gray_diff_delta, 0,
              "Second-pass change of max_bkg_gray_diff."),
     int_row("CSkewDetect.max_median_diff_delta", &Deltas::max_median_diff_delta, 0,
             "Second-pass change of max_median_diff."),
-    int_row("CSkewDetect.max_sigma_diff_delta", &Deltas::max_sigma_diff_delta, 0, "Second-pass change of max_sigma_diff."),
+    int_row("CSkewDetect.max_sigma_diff_delta", &Deltas::max_sigma_diff_delta, 0,
+            "Second-pass change of max_sigma_diff."),
     int_row("CSkewDetect.thr_streak_color_edge_delta", &Deltas::thr_streak_color_edge_delta, 0,
             "Second-pass change of thr_streak_color_edge."),
     defaults_to(int_row("CSkewDetect.thr_streak_gray_edge_delta", &Deltas::thr_streak_gray_edge_delta, 0,
@@ -481,14 +495,12 @@ constexpr PageDetectRow<Deltas> kDeltaRows[] = {
             "Second-pass change of min_num_edge_neighbors_white_bkg."),
     int_row("CSkewDetect.gray_stats_error_sum_thr_delta_white_bkg", &Deltas::gray_stats_error_sum_thr_delta_white_bkg,
             0, "Second-pass change of gray_stats_error_sum_thr_white_bkg."),
-    int_row("CSkewDetect.color_stats_error_sum_thr_delta_white_bkg",
-            &Deltas::color_stats_error_sum_thr_delta_white_bkg, 0,
-            "Second-pass change of color_stats_error_sum_thr_white_bkg."),
+    int_row("CSkewDetect.color_stats_error_sum_thr_delta_white_bkg", &Deltas::color_stats_error_sum_thr_delta_white_bkg,
+            0, "Second-pass change of color_stats_error_sum_thr_white_bkg."),
     int_row("CSkewDetect.gray_stats_error_sum_thr_delta_black_bkg", &Deltas::gray_stats_error_sum_thr_delta_black_bkg,
             0, "Second-pass change of gray_stats_error_sum_thr_black_bkg."),
-    int_row("CSkewDetect.color_stats_error_sum_thr_delta_black_bkg",
-            &Deltas::color_stats_error_sum_thr_delta_black_bkg, 0,
-            "Second-pass change of color_stats_error_sum_thr_black_bkg."),
+    int_row("CSkewDetect.color_stats_error_sum_thr_delta_black_bkg", &Deltas::color_stats_error_sum_thr_delta_black_bkg,
+            0, "Second-pass change of color_stats_error_sum_thr_black_bkg."),
 };
 
 // One threshold group's low and high bytes: a grey pair copied to the three
@@ -605,8 +617,8 @@ int32_t read_side_setting_byte(int32_t bag, int32_t is_front, int32_t is_color, 
                                uint8_t* value) {
   return read_side_setting(bag, is_front, is_color, key, field, value);
 }
-int32_t read_side_setting_double(int32_t bag, int32_t is_front, int32_t is_color, const char* key,
-                                 const char* field, double* value) {
+int32_t read_side_setting_double(int32_t bag, int32_t is_front, int32_t is_color, const char* key, const char* field,
+                                 double* value) {
   return read_side_setting(bag, is_front, is_color, key, field, value);
 }
 
@@ -673,8 +685,7 @@ int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* deskew_done, int32_
 }
 }  // namespace CSkwDet
 
-int32_t load_page_detect_settings(int32_t bag, int32_t bits_per_pixel, int32_t is_front,
-                                  page_detect_settings* s) {
+int32_t load_page_detect_settings(int32_t bag, int32_t bits_per_pixel, int32_t is_front, page_detect_settings* s) {
   trace_enter("load_page_detect_settings");
   const int32_t is_color = bits_per_pixel == 24 ? 1 : 0;
   int32_t image_bag = kFrontImageBag, side_bag = kFrontSideBag, job_bag = kJobBag;
@@ -723,8 +734,8 @@ void append_page_detect_setting_infos(std::vector<SettingInfo>* out) {
   for (const auto* group : {&kOrgColourThresholds, &kDiffColourThresholds}) {
     out->insert(out->end(), *group, *group + 6);
   }
-  for (const SettingInfo& info : {kUseImageInfo, kUseBinarizedInfo, kDiffThresholdInfo, kCropConfidenceInfo,
-                                  kRemoveShadowsInfo}) {
+  for (const SettingInfo& info :
+       {kUseImageInfo, kUseBinarizedInfo, kDiffThresholdInfo, kCropConfidenceInfo, kRemoveShadowsInfo}) {
     out->push_back(info);
   }
   append_rows<Settings>(kChoiceRows, out);
@@ -742,8 +753,9 @@ std::string page_detect_base_key(std::string_view key) {
   if (key.size() < prefix.size() || !names_equal(key.substr(0, prefix.size()), prefix)) return std::string(key);
   std::string_view rest = key.substr(prefix.size());
   // At most a side, then at most a colour, in the order the lookup tries.
-  for (const std::initializer_list<std::string_view> names : {std::initializer_list<std::string_view>{"front.", "back."},
-                                                              std::initializer_list<std::string_view>{"color.", "gray."}}) {
+  for (const std::initializer_list<std::string_view> names :
+       {std::initializer_list<std::string_view>{"front.", "back."},
+        std::initializer_list<std::string_view>{"color.", "gray."}}) {
     for (std::string_view name : names) {
       if (rest.size() > name.size() && names_equal(rest.substr(0, name.size()), name)) {
         rest.remove_prefix(name.size());

@@ -12,17 +12,14 @@
 namespace pageprep {
 namespace {
 
-// Switches and marks are only compared with 0 or 1.
-constexpr double kAnyLo = 1, kAnyHi = 0;
-
 constexpr SettingInfo flag(const char* key, const char* meaning) {
-  return SettingInfo{key, SettingType::kBool, 0, kAnyLo, kAnyHi, meaning};
+  return SettingInfo{key, SettingType::kBool, 0, kNoRangeLo, kNoRangeHi, meaning};
 }
 constexpr SettingInfo number(const char* key, double preset, const char* meaning) {
-  return SettingInfo{key, SettingType::kInt, preset, kAnyLo, kAnyHi, meaning};
+  return SettingInfo{key, SettingType::kInt, preset, kNoRangeLo, kNoRangeHi, meaning};
 }
 constexpr SettingInfo text(const char* key, const char* meaning) {
-  return SettingInfo{key, SettingType::kText, 0, kAnyLo, kAnyHi, meaning};
+  return SettingInfo{key, SettingType::kText, 0, kNoRangeLo, kNoRangeHi, meaning};
 }
 constexpr SettingInfo byte(const char* key, const char* meaning) {
   return SettingInfo{key, SettingType::kByte, 0, 0, 255, meaning};

@@ -38,12 +38,16 @@ bool present(int32_t bag, const char* key, AttributeKind kind) {
   char text[8];
   int32_t size = 0;
   switch (kind) {
-    case AttributeKind::kInt: return get_attribute_int(bag, key, kAttributeValue, &number) == kAttributeFound;
-    case AttributeKind::kByte: return get_attribute_byte(bag, key, kAttributeValue, &byte) == kAttributeFound;
-    case AttributeKind::kDouble: return get_attribute_double(bag, key, kAttributeValue, &real) == kAttributeFound;
+    case AttributeKind::kInt:
+      return get_attribute_int(bag, key, kAttributeValue, &number) == kAttributeFound;
+    case AttributeKind::kByte:
+      return get_attribute_byte(bag, key, kAttributeValue, &byte) == kAttributeFound;
+    case AttributeKind::kDouble:
+      return get_attribute_double(bag, key, kAttributeValue, &real) == kAttributeFound;
     case AttributeKind::kText:
       return get_attribute_string(bag, key, kAttributeValue, text, sizeof text) == kAttributeFound;
-    case AttributeKind::kBlock: return get_attribute_buffer(bag, key, kAttributeValue, nullptr, &size) == kAttributeFound;
+    case AttributeKind::kBlock:
+      return get_attribute_buffer(bag, key, kAttributeValue, nullptr, &size) == kAttributeFound;
   }
   return false;
 }
@@ -59,11 +63,16 @@ void record_setting(void* context, int32_t bag, const char* key, AttributeKind k
 bool readable_as(SettingType type, AttributeKind kind) {
   switch (type) {
     case SettingType::kInt:
-    case SettingType::kBool: return kind == AttributeKind::kInt;
-    case SettingType::kByte: return kind == AttributeKind::kByte || kind == AttributeKind::kInt;
-    case SettingType::kDouble: return kind == AttributeKind::kDouble;
-    case SettingType::kText: return kind == AttributeKind::kText;
-    case SettingType::kBlock: return kind == AttributeKind::kBlock;
+    case SettingType::kBool:
+      return kind == AttributeKind::kInt;
+    case SettingType::kByte:
+      return kind == AttributeKind::kByte || kind == AttributeKind::kInt;
+    case SettingType::kDouble:
+      return kind == AttributeKind::kDouble;
+    case SettingType::kText:
+      return kind == AttributeKind::kText;
+    case SettingType::kBlock:
+      return kind == AttributeKind::kBlock;
   }
   return false;
 }

@@ -14,9 +14,12 @@
 
 namespace {
 
-constexpr const char* kSlotNames[kOrientationSlotCount] = {
-    nullptr, "Latin", "Chinese_Japanese", "Korean", "Cyrillic", "Greek", "Arabic", nullptr, nullptr,
-    "User1", "User2", "User3", "User4", "User5", "User6", "User7", "User8"};
+constexpr const char* kSlotNames[kOrientationSlotCount] = {nullptr,  "Latin",    "Chinese_Japanese",
+                                                           "Korean", "Cyrillic", "Greek",
+                                                           "Arabic", nullptr,    nullptr,
+                                                           "User1",  "User2",    "User3",
+                                                           "User4",  "User5",    "User6",
+                                                           "User7",  "User8"};
 
 struct SlotDefaults {
   int32_t confidence_thr;
@@ -33,25 +36,22 @@ constexpr SlotDefaults kSlotDefaults[kOrientationSlotCount] = {
 
 bool has_model(int32_t slot) { return slot >= 1 && slot < kOrientationSlotCount && kSlotNames[slot] != nullptr; }
 
-std::string slot_key(int32_t slot, const char* what) {
-  return std::string("CAOrient.") + kSlotNames[slot] + what;
-}
+std::string slot_key(int32_t slot, const char* what) { return std::string("CAOrient.") + kSlotNames[slot] + what; }
 
+using pageprep::kNoRangeHi;
+using pageprep::kNoRangeLo;
 using pageprep::SettingInfo;
 using pageprep::SettingType;
 using Row = pageprep::SettingRow<orientation_settings>;
 
-// No range: the module compares these or holds them where it uses them.
-constexpr double kAnyLo = 1, kAnyHi = 0;
-
 constexpr Row flag_row(const char* key, int32_t orientation_settings::*field, int32_t preset, const char* meaning) {
-  return Row{SettingInfo{key, SettingType::kBool, static_cast<double>(preset), kAnyLo, kAnyHi, meaning}, field};
+  return Row{SettingInfo{key, SettingType::kBool, static_cast<double>(preset), kNoRangeLo, kNoRangeHi, meaning}, field};
 }
 constexpr Row int_row(const char* key, int32_t orientation_settings::*field, int32_t preset, const char* meaning) {
-  return Row{SettingInfo{key, SettingType::kInt, static_cast<double>(preset), kAnyLo, kAnyHi, meaning}, field};
+  return Row{SettingInfo{key, SettingType::kInt, static_cast<double>(preset), kNoRangeLo, kNoRangeHi, meaning}, field};
 }
 constexpr Row double_row(const char* key, double orientation_settings::*field, double preset, const char* meaning) {
-  return Row{SettingInfo{key, SettingType::kDouble, preset, kAnyLo, kAnyHi, meaning}, nullptr, field};
+  return Row{SettingInfo{key, SettingType::kDouble, preset, kNoRangeLo, kNoRangeHi, meaning}, nullptr, field};
 }
 
 constexpr Row kFlagRows[] = {
@@ -62,8 +62,8 @@ constexpr Row kFlagRows[] = {
     flag_row("CAOrient.Invert_Image.Bool", &orientation_settings::Invert_Image, 0, "Judge the inverted page."),
     flag_row("CAOrient.Force_Orientation_Decision.Bool", &orientation_settings::Force_Orientation_Decision, 1,
              "Decide a turn even without confidence."),
-    flag_row("CAOrient.If_Not_Confident_Use_Other_Side.Bool", &orientation_settings::If_Not_Confident_Use_Other_Side,
-             1, "Take the other side's turn when this side is not confident."),
+    flag_row("CAOrient.If_Not_Confident_Use_Other_Side.Bool", &orientation_settings::If_Not_Confident_Use_Other_Side, 1,
+             "Take the other side's turn when this side is not confident."),
 };
 
 // The general integers; the general threshold, cross and opposite shares
@@ -119,17 +119,20 @@ constexpr SlotKey kSlotComplex{"_Complex.Bool", SettingType::kBool, "The user ne
 // "_Filename<n>.Str", n counting the user slots from 1.
 constexpr SlotKey kSlotFile{"_Filename", SettingType::kText, "The user network's file, under the model folder."};
 constexpr SettingInfo kGeneralSlotInfos[] = {
-    {"CAOrient.Confidence_Threshold.Int", SettingType::kInt, 80, kAnyLo, kAnyHi, "Least confidence, all scripts."},
-    {"CAOrient.Max_Cross_Perc.Int", SettingType::kInt, 60, kAnyLo, kAnyHi, "Most cross share, all scripts."},
-    {"CAOrient.Max_Opposite_Perc.Int", SettingType::kInt, 80, kAnyLo, kAnyHi, "Most opposite share, all scripts."},
+    {"CAOrient.Confidence_Threshold.Int", SettingType::kInt, 80, kNoRangeLo, kNoRangeHi,
+     "Least confidence, all scripts."},
+    {"CAOrient.Max_Cross_Perc.Int", SettingType::kInt, 60, kNoRangeLo, kNoRangeHi, "Most cross share, all scripts."},
+    {"CAOrient.Max_Opposite_Perc.Int", SettingType::kInt, 80, kNoRangeLo, kNoRangeHi,
+     "Most opposite share, all scripts."},
 };
 
 // The module's switch, which the operations text sets, and the scanner's
 // own orientation.
-constexpr SettingInfo kEnableInfo{"DetectOrientation.Enable", SettingType::kBool, 0, kAnyLo, kAnyHi,
+constexpr SettingInfo kEnableInfo{"DetectOrientation.Enable",     SettingType::kBool, 0, kNoRangeLo, kNoRangeHi,
                                   "Find the page's quarter turn."};
-constexpr SettingInfo kHardwareDoneInfo{"DetectOrientation.HW.Complete", SettingType::kBool, 0, kAnyLo, kAnyHi,
-                                        "The scanner has found the turn itself."};
+constexpr SettingInfo kHardwareDoneInfo{
+    "DetectOrientation.HW.Complete",         SettingType::kBool, 0, kNoRangeLo, kNoRangeHi,
+    "The scanner has found the turn itself."};
 
 std::string user_file_key(int32_t slot) {
   return std::string("CAOrient.") + kSlotNames[slot] + kSlotFile.suffix + std::to_string(slot - kFirstUserSlot + 1) +
@@ -197,10 +200,8 @@ int32_t Rql_LoadSettings(int32_t bag, orientation_settings* settings, const char
     if (enabled == 1) s.enabled_models |= 1u << (slot - 1);
     if (const int32_t r = read_int(bag, slot_key(slot, kSlotConfidence.suffix), &s.Confidence_Thr[slot]); r < 0)
       return r;
-    if (const int32_t r = read_int(bag, slot_key(slot, kSlotCross.suffix), &s.Max_Cross_Perc[slot]); r < 0)
-      return r;
-    if (const int32_t r = read_int(bag, slot_key(slot, kSlotOpposite.suffix), &s.Max_Opp_Perc[slot]); r < 0)
-      return r;
+    if (const int32_t r = read_int(bag, slot_key(slot, kSlotCross.suffix), &s.Max_Cross_Perc[slot]); r < 0) return r;
+    if (const int32_t r = read_int(bag, slot_key(slot, kSlotOpposite.suffix), &s.Max_Opp_Perc[slot]); r < 0) return r;
   }
 
   const std::string prefix = file_prefix != nullptr ? file_prefix : "";
@@ -240,13 +241,13 @@ void append_setting_infos(std::vector<pageprep::SettingInfo>* out) {
                                                        {&kSlotOpposite, preset.max_opp_perc}};
     for (const auto& [key, value] : keys) {
       out->push_back(SettingInfo{pageprep::lasting_setting_key(slot_key(slot, key->suffix)), key->type,
-                                 static_cast<double>(value), kAnyLo, kAnyHi, key->meaning});
+                                 static_cast<double>(value), kNoRangeLo, kNoRangeHi, key->meaning});
     }
     if (slot < kFirstUserSlot) continue;
     out->push_back(SettingInfo{pageprep::lasting_setting_key(slot_key(slot, kSlotComplex.suffix)), kSlotComplex.type, 0,
-                               kAnyLo, kAnyHi, kSlotComplex.meaning});
-    out->push_back(SettingInfo{pageprep::lasting_setting_key(user_file_key(slot)), kSlotFile.type, 0, kAnyLo, kAnyHi,
-                               kSlotFile.meaning});
+                               kNoRangeLo, kNoRangeHi, kSlotComplex.meaning});
+    out->push_back(SettingInfo{pageprep::lasting_setting_key(user_file_key(slot)), kSlotFile.type, 0, kNoRangeLo,
+                               kNoRangeHi, kSlotFile.meaning});
   }
   out->push_back(kEnableInfo);
   out->push_back(kHardwareDoneInfo);

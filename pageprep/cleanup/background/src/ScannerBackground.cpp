@@ -20,20 +20,21 @@ namespace {
 constexpr const char* kMaskKey = "CSBkgDet.Scanner_Bkg_Fill_Mask.Image";
 constexpr const char* kDetectDoneKey = "CSBkgDet.Processing_Done.Bool";
 
+using pageprep::kNoRangeHi;
+using pageprep::kNoRangeLo;
 using pageprep::SettingInfo;
 using pageprep::SettingType;
 using FillRow = pageprep::SettingRow<scanner_bkg_fill_settings>;
 using DetectRow = pageprep::SettingRow<scanner_bkg_detect_settings>;
-// No range: the values are compared with levels and distances.
-constexpr double kAnyLo = 1, kAnyHi = 0;
 
-constexpr SettingInfo kFillSwitchInfo{"CSBkgFil.Enable", SettingType::kBool, 0, kAnyLo, kAnyHi,
-                                      "Fill the scanner's backing around the page."};
+constexpr SettingInfo kFillSwitchInfo{
+    "CSBkgFil.Enable", SettingType::kBool, 0, kNoRangeLo, kNoRangeHi, "Fill the scanner's backing around the page."};
 constexpr FillRow kFillRows[] = {
-    pageprep::setting_row("CSBkgFil.Fill_Type.Int", SettingType::kInt, kAnyLo, kAnyHi, "How the backing is filled.",
-                          &scanner_bkg_fill_settings::Fill_Type),
+    pageprep::setting_row("CSBkgFil.Fill_Type.Int", SettingType::kInt, kNoRangeLo, kNoRangeHi,
+                          "How the backing is filled.", &scanner_bkg_fill_settings::Fill_Type),
     // The page colour the page detection found.
-    pageprep::byte_setting("CSkewDetect.Page_Red.Byte", "The page's colour, red.", &scanner_bkg_fill_settings::page_red),
+    pageprep::byte_setting("CSkewDetect.Page_Red.Byte", "The page's colour, red.",
+                           &scanner_bkg_fill_settings::page_red),
     pageprep::byte_setting("CSkewDetect.Page_Green.Byte", "The page's colour, green.",
                            &scanner_bkg_fill_settings::page_green),
     pageprep::byte_setting("CSkewDetect.Page_Blue.Byte", "The page's colour, blue.",
@@ -43,8 +44,10 @@ constexpr FillRow kFillRows[] = {
     pageprep::byte_setting("CSBkgFil.Fill_Color_Red.Byte", "Fill colour, red.", &scanner_bkg_fill_settings::fill_red),
     pageprep::byte_setting("CSBkgFil.Fill_Color_Green.Byte", "Fill colour, green.",
                            &scanner_bkg_fill_settings::fill_green),
-    pageprep::byte_setting("CSBkgFil.Fill_Color_Blue.Byte", "Fill colour, blue.", &scanner_bkg_fill_settings::fill_blue),
-    pageprep::byte_setting("CSBkgFil.Fill_Color_Gray.Byte", "Fill colour, grey.", &scanner_bkg_fill_settings::fill_gray),
+    pageprep::byte_setting("CSBkgFil.Fill_Color_Blue.Byte", "Fill colour, blue.",
+                           &scanner_bkg_fill_settings::fill_blue),
+    pageprep::byte_setting("CSBkgFil.Fill_Color_Gray.Byte", "Fill colour, grey.",
+                           &scanner_bkg_fill_settings::fill_gray),
 };
 
 constexpr DetectRow kDetectRows[] = {
@@ -53,15 +56,16 @@ constexpr DetectRow kDetectRows[] = {
     pageprep::flag_setting("CSBkgDet.Do_Contour.Bool", "Trace the page's contour (with the edge cleanup on).",
                            &scanner_bkg_detect_settings::Do_Contour),
 };
-constexpr SettingInfo kEdgeCleanupInfo{"EdgeCleanup.enable", SettingType::kBool, 0, kAnyLo, kAnyHi,
-                                       "The border cleanup is on."};
+constexpr SettingInfo kEdgeCleanupInfo{"EdgeCleanup.enable", SettingType::kBool, 0,
+                                       kNoRangeLo,           kNoRangeHi,         "The border cleanup is on."};
 constexpr DetectRow kDetectMeasureRows[] = {
-    pageprep::setting_row("CSBkgDet.Scanner_Bkg_Diff.Int", SettingType::kInt, kAnyLo, kAnyHi,
+    pageprep::setting_row("CSBkgDet.Scanner_Bkg_Diff.Int", SettingType::kInt, kNoRangeLo, kNoRangeHi,
                           "Level difference from the backing that still counts as backing.",
                           &scanner_bkg_detect_settings::Scanner_Bkg_Diff),
-    pageprep::setting_row("CSBkgDet.Scanner_Bkg_Fill_Dist.Int", SettingType::kInt, kAnyLo, kAnyHi,
-                          "Distance the fill reaches past the mask.", &scanner_bkg_detect_settings::Scanner_Bkg_Fill_Dist),
-    pageprep::setting_row("CSBkgDet.Scanner_Bkg_Picture_Reject_Coe.Int", SettingType::kInt, kAnyLo, kAnyHi,
+    pageprep::setting_row("CSBkgDet.Scanner_Bkg_Fill_Dist.Int", SettingType::kInt, kNoRangeLo, kNoRangeHi,
+                          "Distance the fill reaches past the mask.",
+                          &scanner_bkg_detect_settings::Scanner_Bkg_Fill_Dist),
+    pageprep::setting_row("CSBkgDet.Scanner_Bkg_Picture_Reject_Coe.Int", SettingType::kInt, kNoRangeLo, kNoRangeHi,
                           "Weight that rejects pictures from the mask.",
                           &scanner_bkg_detect_settings::Scanner_Bkg_Picture_Reject_Coe),
 };
@@ -148,8 +152,8 @@ int32_t build_scanner_bkg_masks(int32_t two_sides, scanner_bkg_detect_settings s
 int32_t fill_scanner_background(scanner_bkg_fill_settings s, image_record mask, image_record* image) {
   if (image->x_dpi <= 0 || image->y_dpi <= 0) return -3;
   if (image->width <= 0 || image->height <= 0 || image->rows == nullptr) return -4;
-  const int64_t needed = image->bits_per_pixel == 1 ? (int64_t{image->width} + 7) / 8
-                                                    : int64_t{image->bits_per_pixel / 8} * image->width;
+  const int64_t needed =
+      image->bits_per_pixel == 1 ? (int64_t{image->width} + 7) / 8 : int64_t{image->bits_per_pixel / 8} * image->width;
   if (needed > image->bytes_per_row) return -5;
   const bool gray = image->bits_per_pixel == 8;
   uint8_t colour[3];
@@ -318,8 +322,10 @@ int32_t run(int32_t bag) {
     return release(save_side(&other));
   }
   side_input* one = nullptr;
-  if (current.present) one = current.done ? nullptr : &current;
-  else if (other.present && !other.done) one = &other;
+  if (current.present)
+    one = current.done ? nullptr : &current;
+  else if (other.present && !other.done)
+    one = &other;
   if (one == nullptr) return 0;
   if ((r = prepare_side(one)) < 0) return r;
   r = build_scanner_bkg_masks(0, one->settings, &one->image, one->info, &one->mask, one->settings, nullptr, one->info,
@@ -329,7 +335,9 @@ int32_t run(int32_t bag) {
 }
 
 // The detection runs on the same switch as the fill.
-int32_t enabled_with_fill(int32_t bag, int32_t* enabled) { return CSBkgFil::GetRqlEnableFromAttributeStore(bag, enabled); }
+int32_t enabled_with_fill(int32_t bag, int32_t* enabled) {
+  return CSBkgFil::GetRqlEnableFromAttributeStore(bag, enabled);
+}
 
 }  // namespace
 
@@ -343,7 +351,8 @@ void append_setting_infos(std::vector<SettingInfo>* out) {
   pageprep::append_setting_infos<scanner_bkg_detect_settings>(kDetectMeasureRows, out);
   out->push_back(kFillSwitchInfo);
   pageprep::append_setting_infos<scanner_bkg_fill_settings>(kFillRows, out);
-  out->push_back(SettingInfo{kDetectDoneKey, SettingType::kBool, 0, kAnyLo, kAnyHi, "The backing mask is made."});
+  out->push_back(
+      SettingInfo{kDetectDoneKey, SettingType::kBool, 0, kNoRangeLo, kNoRangeHi, "The backing mask is made."});
 }
 
 }  // namespace CSBkgDet

@@ -15,27 +15,26 @@
 
 namespace {
 
+using pageprep::kNoRangeHi;
+using pageprep::kNoRangeLo;
 using pageprep::SettingInfo;
 using pageprep::SettingType;
 using Row = pageprep::SettingRow<health_settings>;
 
-// No range: the analysis compares these; the required rows are held at 1 or
-// more after the load. Defaults come from default_health_settings().
-constexpr double kAnyLo = 1, kAnyHi = 0;
-
 constexpr Row int_row(const char* key, int32_t health_settings::*field, const char* meaning) {
-  return Row{SettingInfo{key, SettingType::kInt, 0, kAnyLo, kAnyHi, meaning}, field};
+  return Row{SettingInfo{key, SettingType::kInt, 0, kNoRangeLo, kNoRangeHi, meaning}, field};
 }
 constexpr Row double_row(const char* key, double health_settings::*field, const char* meaning) {
-  return Row{SettingInfo{key, SettingType::kDouble, 0, kAnyLo, kAnyHi, meaning}, nullptr, field};
+  return Row{SettingInfo{key, SettingType::kDouble, 0, kNoRangeLo, kNoRangeHi, meaning}, nullptr, field};
 }
 
-constexpr SettingInfo kEnableInfo{"CHealth.Enable", SettingType::kBool, 0, kAnyLo, kAnyHi,
-                                  "Analyse the scanner's health target."};
-constexpr SettingInfo kPortraitInfo{"CHealth.BarcodeStringPortrait.Str", SettingType::kText, 0, kAnyLo, kAnyHi,
+constexpr SettingInfo kEnableInfo{"CHealth.Enable", SettingType::kBool, 0,
+                                  kNoRangeLo,       kNoRangeHi,         "Analyse the scanner's health target."};
+constexpr SettingInfo kPortraitInfo{"CHealth.BarcodeStringPortrait.Str",  SettingType::kText, 0, kNoRangeLo, kNoRangeHi,
                                     "The target's barcode text, upright."};
-constexpr SettingInfo kLandscapeInfo{"CHealth.BarcodeStringLandscape.Str", SettingType::kText, 0, kAnyLo, kAnyHi,
-                                     "The target's barcode text, turned."};
+constexpr SettingInfo kLandscapeInfo{
+    "CHealth.BarcodeStringLandscape.Str", SettingType::kText, 0, kNoRangeLo, kNoRangeHi,
+    "The target's barcode text, turned."};
 
 constexpr Row kTargetRows[] = {
     int_row("CHealth.NumReqMatches.Int", &health_settings::NumReqMatches, "Rows that must match the barcode."),
@@ -68,7 +67,8 @@ constexpr Row kScoreRows[] = {
     int_row("CHealth.MaxHealthyBkgDiff.Int", &health_settings::MaxHealthyBkgDiff,
             "Most backing difference of a uniform scan."),
     int_row("CHealth.UniformityScaler.Int", &health_settings::UniformityScaler, "Scale of the uniformity score."),
-    int_row("CHealth.MaxHealthyNumStreaks.Int", &health_settings::MaxHealthyNumStreaks, "Most streaks of a clear scan."),
+    int_row("CHealth.MaxHealthyNumStreaks.Int", &health_settings::MaxHealthyNumStreaks,
+            "Most streaks of a clear scan."),
     int_row("CHealth.ClarityScaler.Int", &health_settings::ClarityScaler, "Scale of the clarity score."),
 };
 // In reading order: a double that is not finite keeps its default.
@@ -110,8 +110,7 @@ bool row_is_uniform(const image_record& image, int32_t y, uint8_t reference) {
 }
 
 // One side's share of the analysis.
-int32_t analyze_one_side(const health_settings& settings, image_record image, health_results* results,
-                         int32_t* found) {
+int32_t analyze_one_side(const health_settings& settings, image_record image, health_results* results, int32_t* found) {
   *found = 0;
   int32_t r = check_health_image(image);
   if (r < 0) return r;
@@ -172,11 +171,10 @@ int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* enabled) {
 
 int32_t Rql_LoadSettings(int32_t image_bag, health_settings* s) {
   *s = default_health_settings();
-  int32_t r = get_attribute_string(image_bag, kPortraitInfo.key, kAttributeValue, s->portrait_text,
-                                   kHealthTextBytes);
+  int32_t r = get_attribute_string(image_bag, kPortraitInfo.key, kAttributeValue, s->portrait_text, kHealthTextBytes);
   if (r < 0) return r;
-  if ((r = get_attribute_string(image_bag, kLandscapeInfo.key, kAttributeValue, s->landscape_text,
-                                kHealthTextBytes)) < 0)
+  if ((r = get_attribute_string(image_bag, kLandscapeInfo.key, kAttributeValue, s->landscape_text, kHealthTextBytes)) <
+      0)
     return r;
   for (std::span<const Row> rows : kSettingRows) {
     if ((r = pageprep::read_setting_rows(image_bag, rows, s)) < 0) return r;
@@ -359,8 +357,10 @@ int32_t run(int32_t bag) {
     return save_side(other);
   }
   side_input* one = nullptr;
-  if (current.present) one = current.done ? nullptr : &current;
-  else if (other.present && !other.done) one = &other;
+  if (current.present)
+    one = current.done ? nullptr : &current;
+  else if (other.present && !other.done)
+    one = &other;
   if (one == nullptr) return 0;
   if ((r = prepare_side(one)) < 0) return r;
   r = analyze_health_target_sides(0, one->settings, one->image, &one->results, one->settings, one->image, nullptr);
@@ -385,8 +385,9 @@ void append_setting_infos(std::vector<SettingInfo>* out) {
     }
   }
   // The side's done mark, which a caller may set to skip the analysis.
-  out->push_back(SettingInfo{kAnalysisDoneKey, SettingType::kBool, 0, kAnyLo, kAnyHi, "The side is analysed."});
-  out->push_back(SettingInfo{kDoneKey, SettingType::kBool, 0, kAnyLo, kAnyHi, "The module has run on the side."});
+  out->push_back(SettingInfo{kAnalysisDoneKey, SettingType::kBool, 0, kNoRangeLo, kNoRangeHi, "The side is analysed."});
+  out->push_back(
+      SettingInfo{kDoneKey, SettingType::kBool, 0, kNoRangeLo, kNoRangeHi, "The module has run on the side."});
 }
 
 }  // namespace CHealth

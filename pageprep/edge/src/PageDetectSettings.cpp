@@ -104,12 +104,6 @@ constexpr PageDetectRow<Record> byte_row(const char* key, uint8_t Record::*field
   return {
       {SettingInfo{key, SettingType::kByte, static_cast<double>(preset), 0, 255, meaning}, nullptr, nullptr, field}};
 }
-// A distance or row count in pixels, held to kMostPixels (either sign when
-// `signed_range`).
-constexpr PageDetectRow<Settings> pixels_row(const char* key, int32_t Settings::*field, int32_t preset,
-                                             const char* meaning, int32_t lo) {
-  return int_row(key, field, preset, meaning, Lookup::kSide, lo, kMostPixels);
-}
 // A distance or row count in pixels, held within lo..kMostPixels.
 template <typename Record>
 constexpr PageDetectRow<Record> pixels_row(const char* key, int32_t Record::*field, int32_t preset, const char* meaning,

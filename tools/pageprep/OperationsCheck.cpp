@@ -119,6 +119,42 @@ struct Setting {
   std::string key, type, value, source;
 };
 
+// The store's tables: integers (whole numbers and bytes), doubles and texts;
+// a getter looks in its own table only.
+std::string store_table(const std::string& type) {
+  if (type.rfind("DWORD", 0) == 0 || type.rfind("BYTE", 0) == 0) return "whole number";
+  if (type.rfind("DOUBLE", 0) == 0) return "number with decimals";
+  if (type.rfind("STRING", 0) == 0) return "text";
+  return "";
+}
+
+// The warnings for one setting: its value for the type it is stored as and
+// for the type the module reads, the two types' tables, and whether any
+// module reads it at all.
+void judge_setting(const Setting& s, const KnownSettingKey& known_key, std::vector<std::string>* warnings) {
+  std::string problem = value_problem(s.type, s.value);
+  if (!known_key) {
+    if (!problem.empty()) warnings->push_back(s.source + ": the value \"" + s.value + "\" of " + s.key + " " + problem);
+    return;
+  }
+  const KnownSetting known = known_key(s.key);
+  if (!known.known) {
+    if (!problem.empty()) warnings->push_back(s.source + ": the value \"" + s.value + "\" of " + s.key + " " + problem);
+    warnings->push_back(s.source + ": no module reads the setting " + s.key);
+    return;
+  }
+  if (problem.empty() && !known.type.empty()) {
+    const std::string read_problem = value_problem(known.type, s.value);
+    if (!read_problem.empty()) problem = read_problem + " (the module reads it as " + known.type + ")";
+  }
+  if (!problem.empty()) warnings->push_back(s.source + ": the value \"" + s.value + "\" of " + s.key + " " + problem);
+  const std::string stored = store_table(s.type), read = store_table(known.type);
+  if (!stored.empty() && !read.empty() && stored != read) {
+    warnings->push_back(s.source + ": " + s.key + " is stored as a " + stored + " but the module reads a " + read +
+                        " and would pass it over (give the key its type suffix or the file its Type line)");
+  }
+}
+
 // Property items: <PropertyName="key" Value="value">, anywhere in the text.
 void property_items(const std::string& text, const std::string& source, std::vector<Setting>* settings,
                     std::vector<std::string>* warnings) {
@@ -251,13 +287,7 @@ std::vector<std::string> check_settings(const std::string& operations, const Kno
     }
   }
   for (const std::string& piece : broken) warnings.push_back("\"" + piece + "\" has no settings item in <...>");
-  for (const Setting& s : settings) {
-    const std::string problem = value_problem(s.type, s.value);
-    if (!problem.empty()) {
-      warnings.push_back(s.source + ": the value \"" + s.value + "\" of " + s.key + " " + problem);
-    }
-    if (known_key && !known_key(s.key)) warnings.push_back(s.source + ": no module reads the setting " + s.key);
-  }
+  for (const Setting& s : settings) judge_setting(s, known_key, &warnings);
   return warnings;
 }
 

@@ -38,6 +38,7 @@
 #include "TiffStream.h"
 #include "pageprep/AttributeStore.h"
 #include "pageprep/PagePrepKit.h"
+#include "pageprep/SettingsTable.h"
 #include "tarn/tools/CommandLine.h"
 #include "tarn/tools/FileProblems.h"
 
@@ -495,6 +496,22 @@ int default_jobs() {
   return cores > 0 ? static_cast<int>(cores) : 1;
 }
 
+// What the library's list of known settings says of a key, in the settings
+// files' type names.
+KnownSetting known_setting(std::string_view key) {
+  const pageprep::SettingInfo* info = pageprep::find_setting(key);
+  if (info == nullptr) return {};
+  switch (info->type) {
+    case pageprep::SettingType::kInt:
+    case pageprep::SettingType::kBool: return {true, "DWORD"};
+    case pageprep::SettingType::kByte: return {true, "BYTE"};
+    case pageprep::SettingType::kDouble: return {true, "DOUBLE"};
+    case pageprep::SettingType::kText: return {true, "STRING"};
+    case pageprep::SettingType::kBlock: return {true, ""};
+  }
+  return {true, ""};
+}
+
 // The operations text judged before any page: 2 when the run must stop.
 int check_operations(const Options& options) {
   const std::vector<std::string> unknown = unknown_operations(options.operations);
@@ -502,10 +519,7 @@ int check_operations(const Options& options) {
     tarn::tools::Say(tool(), "unknown operation \"" + word + "\" (see --help for the flags)");
   }
   if (!unknown.empty()) return kExitUsage;
-  // The modules' table of settings keys plugs in here; until then the keys
-  // themselves are not judged.
-  const KnownSettingKey known_key;
-  const std::vector<std::string> warnings = check_settings(options.operations, known_key);
+  const std::vector<std::string> warnings = check_settings(options.operations, known_setting);
   for (const std::string& warning : warnings) tarn::tools::Say(tool(), "warning: " + warning);
   return !warnings.empty() && options.strict ? kExitUsage : kExitDone;
 }

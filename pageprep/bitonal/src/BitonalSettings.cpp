@@ -4,10 +4,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "pageprep/AttributeStore.h"
 #include "pageprep/OrientationSettings.h"
+#include "pageprep/SettingsTable.h"
+#include "pageprep/SharedSettingKeys.h"
 
 const contrast_level kContrastLevels[kSliderLevels] = {
     {1, 1, 1, 0, 1, 1, 1, 1, 25, 3, 75, 25, 200, 5, 40, 7, 4, 2, 0, 0, 0.0, 4, 7, 5, kDefaultContrastCoefficients},
@@ -78,6 +83,111 @@ constexpr CleanupKey kCleanupKeys[] = {
     {"CBinarize.Large_Speck_Thr_", &bitonal_settings::large_speck_thr, &cleanup_level::large_speck_thr},
     {"CBinarize.Image_Faint_DM_Thr_", &bitonal_settings::image_faint_dm_thr, &cleanup_level::image_faint_dm_thr}};
 
+using pageprep::kNoRangeHi;
+using pageprep::kNoRangeLo;
+using pageprep::SettingInfo;
+using pageprep::SettingType;
+using Row = pageprep::SettingRow<bitonal_settings>;
+
+constexpr SettingInfo info(const char* key, SettingType type, double preset, const char* meaning) {
+  return SettingInfo{key, type, preset, kNoRangeLo, kNoRangeHi, meaning};
+}
+constexpr Row row(const char* key, SettingType type, int32_t bitonal_settings::*field, int32_t preset,
+                  const char* meaning) {
+  return Row{info(key, type, preset, meaning), field};
+}
+constexpr SettingType kFlag = SettingType::kBool;
+constexpr SettingType kInt = SettingType::kInt;
+
+// The contrast and brightness inputs.
+constexpr SettingInfo kEdgeAutoBrightnessInfo = info("CBinarize.Use_Edge_Auto_Brightness_Always.Bool", kFlag, 0,
+                                                     "Automatic brightness even with the contrast given.");
+constexpr SettingInfo kEdgeThresholdInfo = info("edge_threshold", kInt, 128, "The contrast, when not automatic.");
+constexpr SettingInfo kOversaturationInfo =
+    info("CBinarize.Oversaturation_Coe.Int", kInt, 250, "The level from which a sample counts as oversaturated.");
+constexpr SettingInfo kAutoContrastInfo = info("intelligent_contrast_enabled", kFlag, 0, "Automatic contrast.");
+constexpr SettingInfo kGlobalThresholdInfo =
+    info("global_threshold", kInt, 128, "The threshold, when the brightness is not automatic.");
+constexpr SettingInfo kAutoBrightnessInfo = info("intelligent_brightness_enabled", kFlag, 0, "Automatic brightness.");
+constexpr SettingInfo kCleanupPositionInfo =
+    info("CBinarize.Cleanup_Slider_Pos.Int", kInt, kDefaultSliderPosition, "The cleanup level, 1..5.");
+constexpr SettingInfo kContrastPositionInfo =
+    info("CBinarize.Contrast_Slider_Pos.Int", kInt, kDefaultSliderPosition, "The contrast level, 1..5.");
+// The switches a caller may force.
+constexpr SettingInfo kIgnorePicturesInfo = info("Nivra.Ignore.Pictures.Enable", kFlag, 0, "Treat pictures as text.");
+constexpr SettingInfo kHalftoneInfo = info("Halftone.Enable", kFlag, 0, "Dither the pictures.");
+constexpr SettingInfo kAnalyzeColourInfo =
+    info("Nivra.Analyze.Color.Enable", kFlag, 0, "Judge the colour channels one by one.");
+constexpr SettingInfo kDitherDetectionInfo = info("Nivra.Dither.Detection.Enable", kFlag, 0, "Find dithered pictures.");
+constexpr SettingInfo kDensityInfo =
+    info("Halftone.Density", kInt, 50, "Density of the dithered pictures, in per cent.");
+constexpr SettingInfo kManualSmoothingInfo =
+    info("CBinarize.Manual_Contrast_Smoothing.Bool", kFlag, 0, "Smooth even with the contrast given.");
+constexpr SettingInfo kAlphaStrengthInfo =
+    info("Threshold.alpha_strength", kInt, 128, "Strength of the local edge rule of the simple path.");
+constexpr SettingInfo kOutputFormatInfo =
+    info(kOutputFormatKey, kInt, 3, "The output's colour format (1 colour, 2 grey, 3 bitonal).");
+
+// The pictures, read before and after the density.
+constexpr Row kPictureRows[] = {
+    row("CBinarize.Avoid_Scanner_Bkg.Bool", kFlag, &bitonal_settings::avoid_scanner_background, 0,
+        "Leave the scanner's backing out of the pictures."),
+    row("CBinarize.Text_By_Auto_Orientation.Bool", kFlag, &bitonal_settings::text_by_orientation, 1,
+        "Tell text from pictures by the orientation's components."),
+    row("CBinarize.Num_Text_Comp.Int", kInt, &bitonal_settings::num_text_comp, 400,
+        "Components that make a region text."),
+    row("CBinarize.Dither_Pictures_Quality.Int", kInt, &bitonal_settings::dither_quality, 5,
+        "Quality of the dithered pictures."),
+};
+constexpr Row kPictureRowsAfterDensity[] = {
+    row("CBinarize.Dither_Pictures_Slider_Pos_Neutral.Int", kInt, &bitonal_settings::dither_neutral, 36,
+        "Neutral level of the dithered pictures."),
+    row("CBinarize.Darken_Oversaturated.Bool", kFlag, &bitonal_settings::darken_oversaturated, 1,
+        "Darken oversaturated samples."),
+};
+
+// Edges, specks, components and dot-matrix print.
+constexpr Row kLaterRows[] = {
+    row("CBinarize.Edge_Aggr.Int", kInt, &bitonal_settings::edge_aggressiveness, 168, "Edge aggressiveness."),
+    row("CBinarize.Do_Adv_Clarity.Bool", kFlag, &bitonal_settings::adv_clarity, 0, "The advanced clarity path."),
+    row("Advanced_Threshold_Dot_Matrix_Image_Enable", kFlag, &bitonal_settings::dot_matrix_enable, 1,
+        "Find dot-matrix print."),
+    row("CBinarize.Max_Speck_Count.Int", kInt, &bitonal_settings::max_speck_count, 20, "Most specks in a block."),
+    row("CBinarize.Min_Speck_Count.Int", kInt, &bitonal_settings::min_speck_count, 3, "Least specks in a block."),
+    row("CBinarize.Speck_Line_Min.Int", kInt, &bitonal_settings::speck_line_min, 3, "Least specks in a line."),
+    row("CBinarize.Speck_Spread.Int", kInt, &bitonal_settings::speck_spread, 3, "Spread of the specks."),
+    row("CBinarize.Thr_100_Min_Comp_Dim.Int", kInt, &bitonal_settings::min_comp_dim_100, 10,
+        "Least component size at 100 dpi."),
+    row("CBinarize.Thr_200_Min_Comp_Dim.Int", kInt, &bitonal_settings::min_comp_dim_200, 12,
+        "Least component size at 200 dpi."),
+    row("CBinarize.Thr_300_Min_Comp_Dim.Int", kInt, &bitonal_settings::min_comp_dim_300, 14,
+        "Least component size at 300 dpi."),
+    row("CBinarize.Thr_400_Min_Comp_Dim.Int", kInt, &bitonal_settings::min_comp_dim_400, 16,
+        "Least component size at 400 dpi."),
+    row("CBinarize.Block_Step.Int", kInt, &bitonal_settings::block_step, 24, "Block step of the speck count."),
+    row("CBinarize.DM_Step.Int", kInt, &bitonal_settings::dm_step, 96, "Dot-matrix search step."),
+    row("CBinarize.DM_Line_Height.Int", kInt, &bitonal_settings::dm_line_height, 20, "Dot-matrix line height."),
+    row("CBinarize.DM_Line_Height_Delta.Int", kInt, &bitonal_settings::dm_line_height_delta, 4,
+        "Dot-matrix line height tolerance."),
+    row("CBinarize.DM_Line_Jump.Int", kInt, &bitonal_settings::dm_line_jump, 2, "Dot-matrix line jump."),
+    row("CBinarize.DM_Line_Increase.Int", kInt, &bitonal_settings::dm_line_increase, 3, "Dot-matrix line increase."),
+    row("CBinarize.DM_Blank_Lines.Int", kInt, &bitonal_settings::dm_blank_lines, 4, "Dot-matrix blank lines."),
+    row("CBinarize.DM_Blank_Lines_Count.Int", kInt, &bitonal_settings::dm_blank_lines_count, 4,
+        "Dot-matrix blank line count."),
+    row("CBinarize.DM_Blank_Gap.Int", kInt, &bitonal_settings::dm_blank_gap, 1, "Dot-matrix blank gap."),
+    row("CBinarize.DM_Min_Fill_Perc.Int", kInt, &bitonal_settings::dm_min_fill_perc, 5, "Dot-matrix least fill."),
+    row("CBinarize.DM_Max_Fill_Perc.Int", kInt, &bitonal_settings::dm_max_fill_perc, 25, "Dot-matrix most fill."),
+    row("CBinarize.DM_Vert_Fill_Thr.Int", kInt, &bitonal_settings::dm_vert_fill_thr, 7, "Dot-matrix upright fill."),
+    row("CBinarize.Speck_Score_Coeff.Int", kInt, &bitonal_settings::speck_score_coeff, 100000,
+        "Weight of the speck score."),
+};
+
+constexpr std::span<const Row> kFixedRows[] = {kPictureRows, kPictureRowsAfterDensity, kLaterRows};
+
+// Per level (1..5), the double and text keys beside the integer groups.
+constexpr const char* kAspectRatioStem = "CBinarize.Min_Aspect_Ratio_";
+constexpr const char* kCoefficientStem = "CBinarize.Auto_Contrast_Coe_";
+
 std::string level_key(const char* stem, int32_t level, const char* suffix) {
   return std::string(stem) + std::to_string(level) + suffix;
 }
@@ -119,36 +229,9 @@ bitonal_settings default_bitonal_settings() {
   s.contrast = 128;
   s.brightness = 127;
   s.halftone_lightness = 50;
-  s.dither_neutral = 36;
-  s.dither_quality = 5;
-  s.darken_oversaturated = 1;
-  s.alpha_strength = 128;
-  s.edge_aggressiveness = 168;
-  s.oversaturation_coe = 250;
-  s.text_by_orientation = 1;
-  s.num_text_comp = 400;
-  s.max_speck_count = 20;
-  s.min_speck_count = 3;
-  s.speck_line_min = 3;
-  s.speck_spread = 3;
-  s.block_step = 24;
-  s.speck_score_coeff = 100000;
-  s.dot_matrix_enable = 1;
-  s.dm_step = 96;
-  s.dm_line_height = 20;
-  s.dm_line_height_delta = 4;
-  s.dm_line_jump = 2;
-  s.dm_line_increase = 3;
-  s.dm_blank_lines = 4;
-  s.dm_blank_lines_count = 4;
-  s.dm_blank_gap = 1;
-  s.dm_min_fill_perc = 5;
-  s.dm_max_fill_perc = 25;
-  s.dm_vert_fill_thr = 7;
-  s.min_comp_dim_100 = 10;
-  s.min_comp_dim_200 = 12;
-  s.min_comp_dim_300 = 14;
-  s.min_comp_dim_400 = 16;
+  for (std::span<const Row> rows : kFixedRows) pageprep::apply_setting_defaults(rows, &s);
+  s.alpha_strength = static_cast<int32_t>(kAlphaStrengthInfo.default_value);
+  s.oversaturation_coe = static_cast<int32_t>(kOversaturationInfo.default_value);
   const contrast_level& level = kContrastLevels[kDefaultSliderPosition - 1];
   set_contrast_group(&s, level);
   set_cleanup_group(&s, kCleanupLevels[kDefaultSliderPosition - 1]);
@@ -188,17 +271,16 @@ int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* enabled) {
   int32_t image_bag = kFrontImageBag;
   int32_t r = get_current_image_bag(bag, 1, &image_bag);
   if (r < 0) return r;
-  int32_t format = 3;
-  if ((r = read_int(image_bag, "output_image_color_format", &format)) < 0) return r;
+  int32_t format = static_cast<int32_t>(kOutputFormatInfo.default_value);
+  if ((r = read_int(image_bag, kOutputFormatInfo.key, &format)) < 0) return r;
   int32_t orientation = 0;
   if ((r = CAOrient::GetRqlEnableFromAttributeStore(bag, &orientation)) < 0) return r;
   *enabled = (format == 3 || orientation != 0) ? 1 : 0;
   return 0;
 }
 
-int32_t Rql_LoadSettings(int32_t bag, bitonal_settings* settings, int32_t cleanup_position,
-                         int32_t contrast_position, int32_t ignore_pictures, int32_t halftone,
-                         int32_t analyze_color, int32_t dither_detection) {
+int32_t Rql_LoadSettings(int32_t bag, bitonal_settings* settings, int32_t cleanup_position, int32_t contrast_position,
+                         int32_t ignore_pictures, int32_t halftone, int32_t analyze_color, int32_t dither_detection) {
   bitonal_settings& s = *settings;
   s = default_bitonal_settings();
   std::memset(s.model_folder, 0, sizeof s.model_folder);
@@ -211,19 +293,17 @@ int32_t Rql_LoadSettings(int32_t bag, bitonal_settings* settings, int32_t cleanu
   // Contrast: the edge setting, or automatic.
   int32_t edge_threshold = 128;
   int32_t intelligent_contrast = 0;
-  if ((r = read_int(image_bag, "CBinarize.Use_Edge_Auto_Brightness_Always.Bool",
-                    &s.use_edge_auto_brightness_always)) < 0)
-    return r;
-  if ((r = read_int(ui, "edge_threshold", &edge_threshold)) < 0) return r;
-  if ((r = read_int(image_bag, "CBinarize.Oversaturation_Coe.Int", &s.oversaturation_coe)) < 0) return r;
-  if ((r = read_int(ui, "intelligent_contrast_enabled", &intelligent_contrast)) < 0) return r;
+  if ((r = read_int(image_bag, kEdgeAutoBrightnessInfo.key, &s.use_edge_auto_brightness_always)) < 0) return r;
+  if ((r = read_int(ui, kEdgeThresholdInfo.key, &edge_threshold)) < 0) return r;
+  if ((r = read_int(image_bag, kOversaturationInfo.key, &s.oversaturation_coe)) < 0) return r;
+  if ((r = read_int(ui, kAutoContrastInfo.key, &intelligent_contrast)) < 0) return r;
   s.contrast = intelligent_contrast == 1 ? -1 : edge_threshold;
 
   // Brightness: 255 minus the global threshold, or automatic.
   int32_t global_threshold = 128;
   int32_t intelligent_brightness = 0;
-  if ((r = read_int(ui, "global_threshold", &global_threshold)) < 0) return r;
-  if ((r = read_int(ui, "intelligent_brightness_enabled", &intelligent_brightness)) < 0) return r;
+  if ((r = read_int(ui, kGlobalThresholdInfo.key, &global_threshold)) < 0) return r;
+  if ((r = read_int(ui, kAutoBrightnessInfo.key, &intelligent_brightness)) < 0) return r;
   const bool automatic_brightness =
       intelligent_brightness == 1 && (intelligent_contrast == 1 || s.use_edge_auto_brightness_always != 0);
   s.brightness = automatic_brightness ? -1 : saturate(255 - int64_t{global_threshold});
@@ -232,34 +312,24 @@ int32_t Rql_LoadSettings(int32_t bag, bitonal_settings* settings, int32_t cleanu
   // no level at all; it is held within 1..5 like the cleanup position.
   if (cleanup_position < 1 || cleanup_position > kSliderLevels) {
     cleanup_position = kDefaultSliderPosition;
-    if ((r = read_int(image_bag, "CBinarize.Cleanup_Slider_Pos.Int", &cleanup_position)) < 0) return r;
+    if ((r = read_int(image_bag, kCleanupPositionInfo.key, &cleanup_position)) < 0) return r;
   }
   if (contrast_position < 1 || contrast_position > kSliderLevels) {
     contrast_position = kDefaultSliderPosition;
-    if ((r = read_int(image_bag, "CBinarize.Contrast_Slider_Pos.Int", &contrast_position)) < 0) return r;
+    if ((r = read_int(image_bag, kContrastPositionInfo.key, &contrast_position)) < 0) return r;
   }
   const int32_t contrast_level_number = std::clamp(contrast_position, 1, kSliderLevels);
   const int32_t cleanup_level_number = std::clamp(cleanup_position, 1, kSliderLevels);
 
-  if ((r = read_forced_flag(image_bag, "Nivra.Ignore.Pictures.Enable", ignore_pictures, &s.ignore_pictures)) < 0)
-    return r;
-  if ((r = read_forced_flag(image_bag, "Halftone.Enable", halftone, &s.halftone_enable)) < 0) return r;
-  if ((r = read_forced_flag(image_bag, "Nivra.Analyze.Color.Enable", analyze_color, &s.analyze_color)) < 0)
-    return r;
-  if ((r = read_forced_flag(image_bag, "Nivra.Dither.Detection.Enable", dither_detection, &s.dither_detection)) < 0)
-    return r;
+  if ((r = read_forced_flag(image_bag, kIgnorePicturesInfo.key, ignore_pictures, &s.ignore_pictures)) < 0) return r;
+  if ((r = read_forced_flag(image_bag, kHalftoneInfo.key, halftone, &s.halftone_enable)) < 0) return r;
+  if ((r = read_forced_flag(image_bag, kAnalyzeColourInfo.key, analyze_color, &s.analyze_color)) < 0) return r;
+  if ((r = read_forced_flag(image_bag, kDitherDetectionInfo.key, dither_detection, &s.dither_detection)) < 0) return r;
 
-  int32_t density = 50;
-  const std::pair<const char*, int32_t*> picture_keys[] = {
-      {"CBinarize.Avoid_Scanner_Bkg.Bool", &s.avoid_scanner_background},
-      {"CBinarize.Text_By_Auto_Orientation.Bool", &s.text_by_orientation},
-      {"CBinarize.Num_Text_Comp.Int", &s.num_text_comp},
-      {"CBinarize.Dither_Pictures_Quality.Int", &s.dither_quality},
-      {"Halftone.Density", &density},
-      {"CBinarize.Dither_Pictures_Slider_Pos_Neutral.Int", &s.dither_neutral},
-      {"CBinarize.Darken_Oversaturated.Bool", &s.darken_oversaturated}};
-  for (const auto& [key, field] : picture_keys)
-    if ((r = read_int(image_bag, key, field)) < 0) return r;
+  int32_t density = static_cast<int32_t>(kDensityInfo.default_value);
+  if ((r = pageprep::read_setting_rows<bitonal_settings>(image_bag, kPictureRows, &s)) < 0) return r;
+  if ((r = read_int(image_bag, kDensityInfo.key, &density)) < 0) return r;
+  if ((r = pageprep::read_setting_rows<bitonal_settings>(image_bag, kPictureRowsAfterDensity, &s)) < 0) return r;
   s.halftone_lightness = saturate(100 - int64_t{density});
 
   // The contrast group of the chosen level.
@@ -279,11 +349,11 @@ int32_t Rql_LoadSettings(int32_t bag, bitonal_settings* settings, int32_t cleanu
       return r;
   }
   s.min_aspect_ratio = level.min_aspect_ratio;
-  const std::string ratio_key = level_key("CBinarize.Min_Aspect_Ratio_", contrast_level_number, ".Double");
+  const std::string ratio_key = level_key(kAspectRatioStem, contrast_level_number, ".Double");
   if ((r = get_attribute_double(image_bag, ratio_key.c_str(), kAttributeValue, &s.min_aspect_ratio)) < 0) return r;
   char coefficient_text[kCoefficientTextSize] = {};
   std::strncpy(coefficient_text, level.contrast_coefficients, sizeof coefficient_text - 1);
-  const std::string text_key = level_key("CBinarize.Auto_Contrast_Coe_", contrast_level_number, ".String");
+  const std::string text_key = level_key(kCoefficientStem, contrast_level_number, ".String");
   if ((r = get_attribute_string(image_bag, text_key.c_str(), kAttributeValue, coefficient_text,
                                 sizeof coefficient_text)) < 0)
     return r;
@@ -291,38 +361,14 @@ int32_t Rql_LoadSettings(int32_t bag, bitonal_settings* settings, int32_t cleanu
 
   // Smoothing is for automatic contrast unless asked for by hand.
   int32_t manual_smoothing = 0;
-  if ((r = read_int(image_bag, "CBinarize.Manual_Contrast_Smoothing.Bool", &manual_smoothing)) < 0) return r;
+  if ((r = read_int(image_bag, kManualSmoothingInfo.key, &manual_smoothing)) < 0) return r;
   if (manual_smoothing == 0 && intelligent_contrast == 0) s.smooth_image = 0;
 
   // A failing read of the simple path's strength is not an error.
-  read_int(image_bag, "Threshold.alpha_strength", &s.alpha_strength);
-  const std::pair<int32_t, std::pair<const char*, int32_t*>> later_keys[] = {
-      {image_bag, {"CBinarize.Edge_Aggr.Int", &s.edge_aggressiveness}},
-      {image_bag, {"CBinarize.Do_Adv_Clarity.Bool", &s.adv_clarity}},
-      {ui, {"Advanced_Threshold_Dot_Matrix_Image_Enable", &s.dot_matrix_enable}},
-      {image_bag, {"CBinarize.Max_Speck_Count.Int", &s.max_speck_count}},
-      {image_bag, {"CBinarize.Min_Speck_Count.Int", &s.min_speck_count}},
-      {image_bag, {"CBinarize.Speck_Line_Min.Int", &s.speck_line_min}},
-      {image_bag, {"CBinarize.Speck_Spread.Int", &s.speck_spread}},
-      {image_bag, {"CBinarize.Thr_100_Min_Comp_Dim.Int", &s.min_comp_dim_100}},
-      {image_bag, {"CBinarize.Thr_200_Min_Comp_Dim.Int", &s.min_comp_dim_200}},
-      {image_bag, {"CBinarize.Thr_300_Min_Comp_Dim.Int", &s.min_comp_dim_300}},
-      {image_bag, {"CBinarize.Thr_400_Min_Comp_Dim.Int", &s.min_comp_dim_400}},
-      {image_bag, {"CBinarize.Block_Step.Int", &s.block_step}},
-      {image_bag, {"CBinarize.DM_Step.Int", &s.dm_step}},
-      {image_bag, {"CBinarize.DM_Line_Height.Int", &s.dm_line_height}},
-      {image_bag, {"CBinarize.DM_Line_Height_Delta.Int", &s.dm_line_height_delta}},
-      {image_bag, {"CBinarize.DM_Line_Jump.Int", &s.dm_line_jump}},
-      {image_bag, {"CBinarize.DM_Line_Increase.Int", &s.dm_line_increase}},
-      {image_bag, {"CBinarize.DM_Blank_Lines.Int", &s.dm_blank_lines}},
-      {image_bag, {"CBinarize.DM_Blank_Lines_Count.Int", &s.dm_blank_lines_count}},
-      {image_bag, {"CBinarize.DM_Blank_Gap.Int", &s.dm_blank_gap}},
-      {image_bag, {"CBinarize.DM_Min_Fill_Perc.Int", &s.dm_min_fill_perc}},
-      {image_bag, {"CBinarize.DM_Max_Fill_Perc.Int", &s.dm_max_fill_perc}},
-      {image_bag, {"CBinarize.DM_Vert_Fill_Thr.Int", &s.dm_vert_fill_thr}},
-      {image_bag, {"CBinarize.Speck_Score_Coeff.Int", &s.speck_score_coeff}}};
-  for (const auto& [from, entry] : later_keys)
-    if ((r = read_int(from, entry.first, entry.second)) < 0) return r;
+  read_int(image_bag, kAlphaStrengthInfo.key, &s.alpha_strength);
+  // The job's bag and the image bag are one store chain ("ui.bag" names no
+  // bag of its own), so the rest is read from the image bag.
+  if ((r = pageprep::read_setting_rows<bitonal_settings>(image_bag, kLaterRows, &s)) < 0) return r;
 
   // The cleanup group: positions 1 and below read level 1, above 4 level 5.
   const cleanup_level& cleanup = kCleanupLevels[cleanup_level_number - 1];
@@ -332,6 +378,37 @@ int32_t Rql_LoadSettings(int32_t bag, bitonal_settings* settings, int32_t cleanu
   }
   hold_bitonal_settings_in_range(&s);
   return 0;
+}
+
+void append_setting_infos(std::vector<SettingInfo>* out) {
+  for (const SettingInfo& one : {kOutputFormatInfo, kEdgeAutoBrightnessInfo, kEdgeThresholdInfo, kOversaturationInfo,
+                                 kAutoContrastInfo, kGlobalThresholdInfo, kAutoBrightnessInfo, kCleanupPositionInfo,
+                                 kContrastPositionInfo, kIgnorePicturesInfo, kHalftoneInfo, kAnalyzeColourInfo,
+                                 kDitherDetectionInfo, kDensityInfo, kManualSmoothingInfo, kAlphaStrengthInfo}) {
+    out->push_back(one);
+  }
+  for (std::span<const Row> rows : kFixedRows) pageprep::append_setting_infos(rows, out);
+  // The level groups: one key per level for each member.
+  for (int32_t level = 1; level <= kSliderLevels; ++level) {
+    const contrast_level& contrast = kContrastLevels[level - 1];
+    for (std::span<const LevelKey> keys :
+         {std::span<const LevelKey>(kAnalyzeKeys), std::span<const LevelKey>(kContrastKeys)}) {
+      for (const LevelKey& key : keys) {
+        const bool flag = std::string_view(key.suffix) == ".Bool";
+        out->push_back(info(pageprep::lasting_setting_key(level_key(key.stem, level, key.suffix)), flag ? kFlag : kInt,
+                            contrast.*key.level_default, "A member of the contrast level."));
+      }
+    }
+    out->push_back(info(pageprep::lasting_setting_key(level_key(kAspectRatioStem, level, ".Double")),
+                        SettingType::kDouble, contrast.min_aspect_ratio, "Least aspect ratio of a component."));
+    out->push_back(info(pageprep::lasting_setting_key(level_key(kCoefficientStem, level, ".String")),
+                        SettingType::kText, 0, "The automatic contrast's coefficients."));
+    const cleanup_level& cleanup = kCleanupLevels[level - 1];
+    for (const CleanupKey& key : kCleanupKeys) {
+      out->push_back(info(pageprep::lasting_setting_key(level_key(key.stem, level, ".Int")), kInt,
+                          cleanup.*key.level_default, "A member of the cleanup level."));
+    }
+  }
 }
 
 }  // namespace CBinarize

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "pageprep/AttributeStore.h"
 #include "pageprep/BitRunCopy.h"
@@ -10,6 +12,7 @@
 #include "pageprep/ImageRecord.h"
 #include "pageprep/ModuleEntries.h"
 #include "pageprep/Pipeline.h"
+#include "pageprep/SettingsTable.h"
 #include "pageprep/Timing.h"
 
 namespace {
@@ -28,6 +31,42 @@ int32_t read_int(int32_t bag, const char* key, int32_t* value) {
   return r < 0 ? r : 0;
 }
 
+using pageprep::kNoRangeHi;
+using pageprep::kNoRangeLo;
+using pageprep::SettingInfo;
+using pageprep::SettingType;
+using Row = pageprep::SettingRow<border_crop_settings>;
+
+constexpr SettingInfo flag_info(const char* key, double preset, const char* meaning) {
+  return SettingInfo{key, SettingType::kBool, preset, kNoRangeLo, kNoRangeHi, meaning};
+}
+constexpr SettingInfo int_info(const char* key, double preset, const char* meaning) {
+  return SettingInfo{key, SettingType::kInt, preset, kNoRangeLo, kNoRangeHi, meaning};
+}
+
+// The border cleanup runs after the page was straightened by its edges and
+// cut, unless the scanner did it.
+constexpr SettingInfo kDeskewInfo = flag_info("auto_deskew", 0, "Straighten the page.");
+constexpr SettingInfo kEdgesInfo = flag_info("auto_deskew_edges", 1, "Straighten by the page's edges.");
+constexpr SettingInfo kCropInfo = flag_info("auto_crop", 0, "Cut the page out of its backing.");
+constexpr SettingInfo kCleanupInfo = flag_info("EdgeCleanup.enable", 0, "Cut a margin off the page's border.");
+constexpr SettingInfo kScannerDoneInfo =
+    flag_info("QvxScsi.Edge.Cleanup.Complete", 0, "The scanner has cleaned the border itself.");
+constexpr Row kMarginRows[] = {
+    Row{flag_info("CBrdCrop.Crop_Dist_Prorate_for_DPI.BOOL", 0, "Scale the margin by the resolution (200 dpi: 1)."),
+        &border_crop_settings::prorate_for_dpi},
+    Row{int_info("CBrdCrop.Crop_Dist.Int", 8, "The margin cut off, in pixels."), &border_crop_settings::crop_distance},
+};
+// The host's clip rectangle, used when all four are given.
+constexpr SettingInfo kManualClipInfo =
+    flag_info("Nivra.ManualClip.Enable", 0, "Cut the page to the host's rectangle.");
+constexpr SettingInfo kClipInfos[4] = {
+    int_info("Nivra.ManualClip.Left", 0, "Left of the clip rectangle, in pixels."),
+    int_info("Nivra.ManualClip.Top", 0, "Top of the clip rectangle, in pixels."),
+    int_info("Nivra.ManualClip.Width", 0, "Width of the clip rectangle, in pixels."),
+    int_info("Nivra.ManualClip.Height", 0, "Height of the clip rectangle, in pixels."),
+};
+
 int32_t ui_bag_of(int32_t bag, int32_t* ui_bag) { return get_child_bag(bag, "ui.bag", kAttributeValue, ui_bag); }
 
 }  // namespace
@@ -45,8 +84,8 @@ int32_t border_crop_fits(border_crop_settings settings, image_record image) {
 int32_t crop_border(border_crop_settings settings, image_record image, image_record* result) {
   if (image.x_dpi < 1 || image.y_dpi < 1) return kNoResolution;
   if (image.width < 1 || image.height < 1) return kNoSize;
-  const int64_t needed = image.bits_per_pixel == 1 ? (int64_t{image.width} + 7) / 8
-                                                   : int64_t{image.samples_per_pixel} * image.width;
+  const int64_t needed =
+      image.bits_per_pixel == 1 ? (int64_t{image.width} + 7) / 8 : int64_t{image.samples_per_pixel} * image.width;
   if (needed > image.bytes_per_row) return kRowsTooShort;
   const int64_t d = border_crop_distance(settings, image);
   const bool margin = settings.auto_crop_active == 1 && border_crop_fits(settings, image) == 1;
@@ -98,11 +137,11 @@ namespace CBrdCrop {
 int32_t GetEdgeCleanupFlags(int32_t image_bag, int32_t ui_bag, int32_t* decision) {
   *decision = 0;
   int32_t deskew = 0, edges = 1, crop = 0, cleanup = 0, scanner_done = 0;
-  int32_t r = read_int(image_bag, "auto_deskew", &deskew);
-  if (r == 0) r = read_int(ui_bag, "auto_deskew_edges", &edges);
-  if (r == 0) r = read_int(image_bag, "auto_crop", &crop);
-  if (r == 0) r = read_int(image_bag, "EdgeCleanup.enable", &cleanup);
-  if (r == 0) r = read_int(image_bag, "QvxScsi.Edge.Cleanup.Complete", &scanner_done);
+  int32_t r = read_int(image_bag, kDeskewInfo.key, &deskew);
+  if (r == 0) r = read_int(ui_bag, kEdgesInfo.key, &edges);
+  if (r == 0) r = read_int(image_bag, kCropInfo.key, &crop);
+  if (r == 0) r = read_int(image_bag, kCleanupInfo.key, &cleanup);
+  if (r == 0) r = read_int(image_bag, kScannerDoneInfo.key, &scanner_done);
   if (r < 0) return r;
   *decision = (deskew == 1 && edges == 1 && crop == 1 && cleanup == 1 && scanner_done == 0) ? 1 : 0;
   return 0;
@@ -115,7 +154,7 @@ int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* enabled) {
   if (r >= 0) r = ui_bag_of(bag, &ui_bag);
   if (r < 0) return r;
   int32_t manual = 0, decision = 0;
-  r = read_int(ui_bag, "Nivra.ManualClip.Enable", &manual);
+  r = read_int(ui_bag, kManualClipInfo.key, &manual);
   if (r == 0) r = GetEdgeCleanupFlags(image_bag, ui_bag, &decision);
   if (r < 0) return r;
   *enabled = (manual == 1 || decision == 1) ? 1 : 0;
@@ -131,20 +170,19 @@ int32_t Rql_LoadSettings(int32_t bag, border_crop_settings* settings) {
   int32_t decision = 0;
   r = GetEdgeCleanupFlags(image_bag, ui_bag, &decision);
   if (r < 0) return r;
-  settings->crop_distance = 8;
+  pageprep::apply_setting_defaults<border_crop_settings>(kMarginRows, settings);
   if (decision == 1) {
-    r = read_int(image_bag, "CBrdCrop.Crop_Dist_Prorate_for_DPI.BOOL", &settings->prorate_for_dpi);
-    if (r == 0) r = read_int(image_bag, "CBrdCrop.Crop_Dist.Int", &settings->crop_distance);
-    if (r < 0) return r;
+    if ((r = pageprep::read_setting_rows<border_crop_settings>(image_bag, kMarginRows, settings)) < 0) return r;
     settings->auto_crop_active = settings->crop_distance > 0 ? 1 : 0;
   }
-  r = read_int(ui_bag, "Nivra.ManualClip.Enable", &settings->manual_clip);
+  r = read_int(ui_bag, kManualClipInfo.key, &settings->manual_clip);
   if (r < 0) return r;
   int32_t left = 0, top = 0, width = 0, height = 0;
-  const bool all = get_attribute_int(ui_bag, "Nivra.ManualClip.Left", kAttributeValue, &left) == kAttributeFound &&
-                   get_attribute_int(ui_bag, "Nivra.ManualClip.Top", kAttributeValue, &top) == kAttributeFound &&
-                   get_attribute_int(ui_bag, "Nivra.ManualClip.Width", kAttributeValue, &width) == kAttributeFound &&
-                   get_attribute_int(ui_bag, "Nivra.ManualClip.Height", kAttributeValue, &height) == kAttributeFound;
+  int32_t* const clip[4] = {&left, &top, &width, &height};
+  bool all = true;
+  for (int k = 0; k < 4 && all; ++k) {
+    all = get_attribute_int(ui_bag, kClipInfos[k].key, kAttributeValue, clip[k]) == kAttributeFound;
+  }
   if (all) {
     settings->clip_left = left;
     settings->clip_top = top;
@@ -162,6 +200,15 @@ int32_t Rql_ProcessProc(int32_t bag) {
     return transform_current_image(
         bag, [&settings](const image_record& image, image_record* out) { return crop_border(settings, image, out); });
   });
+}
+
+void append_setting_infos(std::vector<SettingInfo>* out) {
+  for (const SettingInfo& info :
+       {kDeskewInfo, kEdgesInfo, kCropInfo, kCleanupInfo, kScannerDoneInfo, kManualClipInfo}) {
+    out->push_back(info);
+  }
+  pageprep::append_setting_infos<border_crop_settings>(kMarginRows, out);
+  out->insert(out->end(), std::begin(kClipInfos), std::end(kClipInfos));
 }
 
 }  // namespace CBrdCrop

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "pageprep/AttributeStore.h"
 #include "pageprep/BitRunCopy.h"
@@ -13,6 +15,7 @@
 #include "pageprep/ImageRecord.h"
 #include "pageprep/ModuleEntries.h"
 #include "pageprep/Pipeline.h"
+#include "pageprep/SettingsTable.h"
 #include "pageprep/Timing.h"
 
 namespace {
@@ -20,6 +23,57 @@ namespace {
 constexpr int32_t kWrongFormat = -9;
 constexpr int32_t kProrateBase = 200;
 constexpr int32_t kDefaultPaper = 4096;
+
+using pageprep::kNoRangeHi;
+using pageprep::kNoRangeLo;
+using pageprep::SettingInfo;
+using pageprep::SettingType;
+using Row = pageprep::SettingRow<merge_settings>;
+
+constexpr Row int_row(const char* key, SettingType type, int32_t merge_settings::*field, int32_t preset,
+                      const char* meaning) {
+  return Row{SettingInfo{key, type, static_cast<double>(preset), kNoRangeLo, kNoRangeHi, meaning}, field};
+}
+constexpr SettingInfo byte_info(const char* key, uint8_t preset, const char* meaning) {
+  return SettingInfo{key, SettingType::kByte, static_cast<double>(preset), 0, 255, meaning};
+}
+
+constexpr SettingInfo kSwitchInfo{
+    "Merge.Sides", SettingType::kBool, 0,
+    kNoRangeLo,    kNoRangeHi,         "Put the two sides of a sheet side by side on one page."};
+// The gap and the frame widths are one setting each for the outer and the
+// inner edge.
+constexpr Row kLayoutRows[] = {
+    int_row("CMergeFB.Type.Int", SettingType::kInt, &merge_settings::merge_type, 0, "How the sides are placed."),
+    int_row("CMergeFB.Gap_Width.Int", SettingType::kInt, &merge_settings::outer_gap, 40, "Gap around the sides."),
+    int_row("CMergeFB.Gap_Width.Int", SettingType::kInt, &merge_settings::inner_gap, 40, "Gap between the sides."),
+    int_row("CMergeFB.Do_Frame.Bool", SettingType::kBool, &merge_settings::do_frame, 1, "Frame each side."),
+    int_row("CMergeFB.Frame_Width.Int", SettingType::kInt, &merge_settings::outer_frame, 10, "Outer frame width."),
+    int_row("CMergeFB.Frame_Width.Int", SettingType::kInt, &merge_settings::inner_frame, 10, "Inner frame width."),
+};
+// Red, green, blue, grey, bitonal, as the record's colour arrays.
+constexpr SettingInfo kFrameColourInfos[5] = {
+    byte_info("CMergeFB.Frame_Color_Red.Byte", 0, "Frame colour, red."),
+    byte_info("CMergeFB.Frame_Color_Green.Byte", 0, "Frame colour, green."),
+    byte_info("CMergeFB.Frame_Color_Blue.Byte", 0, "Frame colour, blue."),
+    byte_info("CMergeFB.Frame_Color_Gray.Byte", 0, "Frame colour, grey."),
+    byte_info("CMergeFB.Frame_Color_Bitonal.Byte", 0, "Frame colour, bitonal."),
+};
+constexpr SettingInfo kFillColourInfos[5] = {
+    byte_info("CMergeFB.Fill_Color_Red.Byte", 255, "Fill colour, red."),
+    byte_info("CMergeFB.Fill_Color_Green.Byte", 255, "Fill colour, green."),
+    byte_info("CMergeFB.Fill_Color_Blue.Byte", 255, "Fill colour, blue."),
+    byte_info("CMergeFB.Fill_Color_Gray.Byte", 255, "Fill colour, grey."),
+    byte_info("CMergeFB.Fill_Color_Bitonal.Byte", 255, "Fill colour, bitonal."),
+};
+constexpr Row kProrateRow = int_row("CMergeFB.Prorate_By_DPI.Bool", SettingType::kBool, &merge_settings::prorate_by_dpi,
+                                    1, "Scale the widths by the resolution.");
+constexpr SettingInfo kPaperInfo{"Merge.Max.Paper.Size",
+                                 SettingType::kInt,
+                                 kDefaultPaper,
+                                 kNoRangeLo,
+                                 kNoRangeHi,
+                                 "The largest paper the merged page may fill (a paper code)."};
 constexpr const char* kDoneKey = "CMergeFB.Processing_Done.Bool";
 
 struct Paper {
@@ -28,10 +82,10 @@ struct Paper {
   double height;
 };
 constexpr Paper kPapers[] = {
-    {1, 33.1, 46.8},       {2, 23.4, 33.1},      {4, 16.5, 23.4},          {8, 11.7, 16.5},
-    {16, 8.3, 11.7},       {32, 5.8, 8.3},       {128, 8.5, 11.0},         {256, 39.4, 55.7},
-    {512, 27.8, 39.4},     {1024, 19.7, 27.8},   {2048, 13.9, 19.7},       {4096, 9.8, 13.9},
-    {8192, 6.9, 9.8},      {16384, 4.9, 6.9},    {32768, 8.5, 14.0},       {4194304, 999999.0, 999999.0},
+    {1, 33.1, 46.8},      {2, 23.4, 33.1},    {4, 16.5, 23.4},    {8, 11.7, 16.5},
+    {16, 8.3, 11.7},      {32, 5.8, 8.3},     {128, 8.5, 11.0},   {256, 39.4, 55.7},
+    {512, 27.8, 39.4},    {1024, 19.7, 27.8}, {2048, 13.9, 19.7}, {4096, 9.8, 13.9},
+    {8192, 6.9, 9.8},     {16384, 4.9, 6.9},  {32768, 8.5, 14.0}, {4194304, 999999.0, 999999.0},
     {33554432, 4.9, 6.9},
 };
 
@@ -110,8 +164,8 @@ int32_t merge_sides(const merge_settings& settings, image_record front, image_re
   const int64_t stack_w = std::max(front.width, back.width) + 2 * o;
   const int64_t stack_h = int64_t{front.height} + back.height + 2 * o + b;
   const int32_t type = settings.merge_type;
-  const Layout layout = type == 1 || type == 3   ? Layout::kSideBySide
-                        : type == 2 || type == 4 ? Layout::kStacked
+  const Layout layout = type == 1 || type == 3                ? Layout::kSideBySide
+                        : type == 2 || type == 4              ? Layout::kStacked
                         : side_w + side_h < stack_w + stack_h ? Layout::kSideBySide
                                                               : Layout::kStacked;
   const int64_t width = layout == Layout::kSideBySide ? side_w : stack_w;
@@ -175,7 +229,7 @@ int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* enabled) {
   const int32_t r = get_current_image_bag(bag, 1, &image_bag);
   if (r < 0) return r;
   *enabled = 0;
-  return read_int(image_bag, "Merge.Sides", enabled);
+  return read_int(image_bag, kSwitchInfo.key, enabled);
 }
 
 int32_t Rql_LoadSettings(int32_t bag, merge_settings* s) {
@@ -183,28 +237,18 @@ int32_t Rql_LoadSettings(int32_t bag, merge_settings* s) {
   int32_t image_bag = kFrontImageBag;
   int32_t r = get_current_image_bag(bag, 1, &image_bag);
   if (r < 0) return r;
-  s->merge_type = 0;
-  s->outer_gap = s->inner_gap = 40;
-  s->do_frame = 1;
-  s->outer_frame = s->inner_frame = 10;
-  std::memset(s->fill_color, 255, sizeof(s->fill_color));
-  s->prorate_by_dpi = 1;
-  r = read_int(image_bag, "CMergeFB.Type.Int", &s->merge_type);
-  if (r == 0) r = read_int(image_bag, "CMergeFB.Gap_Width.Int", &s->outer_gap);
-  if (r == 0) r = read_int(image_bag, "CMergeFB.Gap_Width.Int", &s->inner_gap);
-  if (r == 0) r = read_int(image_bag, "CMergeFB.Do_Frame.Bool", &s->do_frame);
-  if (r == 0) r = read_int(image_bag, "CMergeFB.Frame_Width.Int", &s->outer_frame);
-  if (r == 0) r = read_int(image_bag, "CMergeFB.Frame_Width.Int", &s->inner_frame);
-  const char* names[5] = {"Red", "Green", "Blue", "Gray", "Bitonal"};
-  for (int32_t k = 0; k < 5 && r == 0; ++k) {
-    r = read_byte(image_bag, (std::string("CMergeFB.Frame_Color_") + names[k] + ".Byte").c_str(), &s->frame_color[k]);
+  pageprep::apply_setting_defaults<merge_settings>(kLayoutRows, s);
+  pageprep::apply_setting_defaults<merge_settings>({&kProrateRow, 1}, s);
+  r = pageprep::read_setting_rows<merge_settings>(image_bag, kLayoutRows, s);
+  for (int32_t k = 0; k < 5; ++k) {
+    s->frame_color[k] = static_cast<uint8_t>(kFrameColourInfos[k].default_value);
+    s->fill_color[k] = static_cast<uint8_t>(kFillColourInfos[k].default_value);
   }
-  for (int32_t k = 0; k < 5 && r == 0; ++k) {
-    r = read_byte(image_bag, (std::string("CMergeFB.Fill_Color_") + names[k] + ".Byte").c_str(), &s->fill_color[k]);
-  }
-  if (r == 0) r = read_int(image_bag, "CMergeFB.Prorate_By_DPI.Bool", &s->prorate_by_dpi);
+  for (int32_t k = 0; k < 5 && r == 0; ++k) r = read_byte(image_bag, kFrameColourInfos[k].key, &s->frame_color[k]);
+  for (int32_t k = 0; k < 5 && r == 0; ++k) r = read_byte(image_bag, kFillColourInfos[k].key, &s->fill_color[k]);
+  if (r == 0) r = pageprep::read_setting_rows<merge_settings>(image_bag, {&kProrateRow, 1}, s);
   int32_t code = kDefaultPaper;
-  if (r == 0) r = read_int(image_bag, "Merge.Max.Paper.Size", &code);
+  if (r == 0) r = read_int(image_bag, kPaperInfo.key, &code);
   if (r < 0) return r;
   return GetPaperSize(code, &s->max_paper_width, &s->max_paper_height);
 }
@@ -268,6 +312,16 @@ int32_t merge_current_sheet(int32_t bag) {
 int32_t Rql_ProcessProc(int32_t bag) {
   return run_geometry_module(bag, "CMergeFB.rql", GetRqlEnableFromAttributeStore,
                              [bag]() { return merge_current_sheet(bag); });
+}
+
+void append_setting_infos(std::vector<SettingInfo>* out) {
+  out->push_back(kSwitchInfo);
+  pageprep::append_setting_infos<merge_settings>(kLayoutRows, out);
+  out->insert(out->end(), std::begin(kFrameColourInfos), std::end(kFrameColourInfos));
+  out->insert(out->end(), std::begin(kFillColourInfos), std::end(kFillColourInfos));
+  out->push_back(kProrateRow.info);
+  out->push_back(kPaperInfo);
+  out->push_back(SettingInfo{kDoneKey, SettingType::kBool, 0, kNoRangeLo, kNoRangeHi, "The sides are merged."});
 }
 
 }  // namespace CMergeFB

@@ -3,9 +3,12 @@
 #include "pageprep/PageDetectSettings.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "pageprep/AttributeStore.h"
 #include "pageprep/SettingsTable.h"
@@ -21,6 +24,9 @@ constexpr uint8_t kMiddle = 128;
 constexpr int32_t kMostPixels = static_cast<int32_t>(pageprep::kMaxPixelsAt300);
 // The grey-level difference a shadow may show.
 constexpr int32_t kMostLevels = 255;
+// The operator's requests, which the scanner-completion decision reads too.
+constexpr const char* kAutoCropKey = "auto_crop";
+constexpr const char* kAutoDeskewKey = "auto_deskew";
 
 int32_t get_typed(int32_t bag, const char* key, const char* field, int32_t* value) {
   return get_attribute_int(bag, key, field, value);
@@ -36,7 +42,8 @@ template <typename T>
 int32_t read_side_setting(int32_t bag, int32_t is_front, int32_t is_color, const char* key, const char* field,
                           T* value) {
   if (std::strncmp(key, kPrefix, kPrefixLength) != 0) return kAttributeNotFound;
-  const std::string name = key[kPrefixLength] == '.' ? std::string(key + kPrefixLength + 1) : std::string(key + kPrefixLength);
+  const std::string name =
+      key[kPrefixLength] == '.' ? std::string(key + kPrefixLength + 1) : std::string(key + kPrefixLength);
   const std::string side = is_front != 0 ? "front" : "back";
   const std::string colour = is_color != 0 ? "color" : "gray";
   const std::string prefix = kPrefix;
@@ -56,6 +63,66 @@ void apply_bound(uint8_t t, bool raise, uint8_t* low, uint8_t* high) {
   }
 }
 
+using pageprep::kNoRangeHi;
+using pageprep::kNoRangeLo;
+using pageprep::SettingInfo;
+using pageprep::SettingType;
+using Settings = page_detect_settings;
+using Deltas = page_detect_delta_settings;
+
+// Where a page-detection setting is looked up: the side/colour names in the
+// image bag (for the current side, or always the front's), the image bag
+// itself, or the job bag.
+enum class Lookup : uint8_t { kSide, kFrontSide, kImage, kJob };
+
+// A row of the page detection's tables: the setting, where it is looked up
+// and, for the few whose default is another setting's value, that field.
+template <typename Record>
+struct PageDetectRow {
+  pageprep::SettingRow<Record> row;
+  Lookup where = Lookup::kSide;
+  int32_t Record::*default_from = nullptr;
+};
+
+template <typename Record>
+constexpr PageDetectRow<Record> int_row(const char* key, int32_t Record::*field, int32_t preset, const char* meaning,
+                                        Lookup where = Lookup::kSide, double lo = kNoRangeLo, double hi = kNoRangeHi) {
+  return {{SettingInfo{key, SettingType::kInt, static_cast<double>(preset), lo, hi, meaning}, field}, where};
+}
+template <typename Record>
+constexpr PageDetectRow<Record> bool_row(const char* key, int32_t Record::*field, int32_t preset, const char* meaning,
+                                         Lookup where) {
+  return {{SettingInfo{key, SettingType::kBool, static_cast<double>(preset), kNoRangeLo, kNoRangeHi, meaning}, field},
+          where};
+}
+template <typename Record>
+constexpr PageDetectRow<Record> double_row(const char* key, double Record::*field, double preset, const char* meaning) {
+  return {{SettingInfo{key, SettingType::kDouble, preset, kNoRangeLo, kNoRangeHi, meaning}, nullptr, field}};
+}
+template <typename Record>
+constexpr PageDetectRow<Record> byte_row(const char* key, uint8_t Record::*field, uint8_t preset, const char* meaning) {
+  return {
+      {SettingInfo{key, SettingType::kByte, static_cast<double>(preset), 0, 255, meaning}, nullptr, nullptr, field}};
+}
+// A distance or row count in pixels, held within lo..kMostPixels.
+template <typename Record>
+constexpr PageDetectRow<Record> pixels_row(const char* key, int32_t Record::*field, int32_t preset, const char* meaning,
+                                           int32_t lo) {
+  return int_row(key, field, preset, meaning, Lookup::kSide, lo, kMostPixels);
+}
+// A row whose default is the value another field has by then.
+template <typename Record>
+constexpr PageDetectRow<Record> defaults_to(PageDetectRow<Record> row, int32_t Record::*from) {
+  row.default_from = from;
+  return row;
+}
+constexpr SettingInfo int_info(const char* key, int32_t preset, const char* meaning) {
+  return SettingInfo{key, SettingType::kInt, static_cast<double>(preset), kNoRangeLo, kNoRangeHi, meaning};
+}
+constexpr SettingInfo byte_info(const char* key, uint8_t preset, const char* meaning) {
+  return SettingInfo{key, SettingType::kByte, static_cast<double>(preset), 0, 255, meaning};
+}
+
 // Reads settings one after another; after the first store failure nothing
 // more is read or written and the failure is kept.
 class Loader {
@@ -66,43 +133,56 @@ class Loader {
   bool ok() const { return result_ >= 0; }
   int32_t result() const { return result_ < 0 ? result_ : 0; }
 
-  // Side/colour lookup with a default; returns whether the key was found.
-  template <typename T, typename D>
-  bool side(const char* key, T* field, D preset) {
-    return side_as(is_front_, key, field, preset);
-  }
-  // A side setting held to the range in which it means something.
-  template <typename T, typename D>
-  bool side_within(const char* key, T* field, D preset, T lo, T hi) {
-    const bool found = side(key, field, preset);
-    *field = pageprep::setting_within(*field, lo, hi);
-    return found;
-  }
-  template <typename T, typename D>
-  bool side_as(int32_t is_front, const char* key, T* field, D preset) {
+  // One setting into *field, preset to `preset` and held to the row's range
+  // when it has one; returns whether the key was found.
+  template <typename T>
+  bool value(const SettingInfo& info, Lookup where, T* field, T preset) {
     if (!ok()) return false;
-    *field = static_cast<T>(preset);
-    return keep(read_side_setting(image_bag_, is_front, is_color_, key, kAttributeValue, field));
+    *field = preset;
+    int32_t r = kAttributeNotFound;
+    switch (where) {
+      case Lookup::kSide:
+        r = read_side_setting(image_bag_, is_front_, is_color_, info.key, kAttributeValue, field);
+        break;
+      case Lookup::kFrontSide:
+        r = read_side_setting(image_bag_, 1, is_color_, info.key, kAttributeValue, field);
+        break;
+      case Lookup::kImage:
+        r = get_typed(image_bag_, info.key, kAttributeValue, field);
+        break;
+      case Lookup::kJob:
+        r = get_typed(job_bag_, info.key, kAttributeValue, field);
+        break;
+    }
+    if (info.lo <= info.hi) {
+      *field = pageprep::setting_within(*field, static_cast<T>(info.lo), static_cast<T>(info.hi));
+    }
+    return keep(r);
   }
-  template <typename T, typename D>
-  bool image(const char* key, T* field, D preset) {
-    return direct(image_bag_, key, field, preset);
+  // With the row's own default.
+  template <typename T>
+  bool value(const SettingInfo& info, Lookup where, T* field) {
+    return value(info, where, field, static_cast<T>(info.default_value));
   }
-  template <typename T, typename D>
-  bool job(const char* key, T* field, D preset) {
-    return direct(job_bag_, key, field, preset);
+  // The rows in table order into the record.
+  template <typename Record>
+  void rows(std::span<const PageDetectRow<Record>> table, Record* record) {
+    for (const PageDetectRow<Record>& r : table) {
+      const SettingInfo& info = r.row.info;
+      if (r.row.int_field != nullptr) {
+        const int32_t preset =
+            r.default_from != nullptr ? record->*r.default_from : static_cast<int32_t>(info.default_value);
+        value(info, r.where, &(record->*r.row.int_field), preset);
+      }
+      if (r.row.double_field != nullptr) value(info, r.where, &(record->*r.row.double_field));
+      if (r.row.byte_field != nullptr) value(info, r.where, &(record->*r.row.byte_field));
+    }
   }
   void put_job(const char* key, int32_t value) {
     if (ok()) keep(put_attribute_int(job_bag_, key, kAttributeValue, value));
   }
 
  private:
-  template <typename T, typename D>
-  bool direct(int32_t bag, const char* key, T* field, D preset) {
-    if (!ok()) return false;
-    *field = static_cast<T>(preset);
-    return keep(get_typed(bag, key, kAttributeValue, field));
-  }
   bool keep(int32_t r) {
     if (r < 0) result_ = r;
     return r == kAttributeFound;
@@ -115,30 +195,410 @@ class Loader {
   int32_t result_ = 0;
 };
 
-// Reads a threshold group's low and high bytes: one gray pair copied to the
-// three channels for 8-bit images, three colour pairs for 24-bit ones.
-void read_threshold_ranges(Loader& in, int32_t bits_per_pixel, const char* stem, uint8_t dark_default,
-                           uint8_t* low, uint8_t* high) {
-  char dark[96], bright[96];
+// The tables, in the order the loader reads them. Most keys take the
+// "CSkewDetect." side/colour lookup; a few are read from the job or image bag
+// as named.
+
+// What the operator asked for.
+constexpr PageDetectRow<Settings> kRequestRows[] = {
+    int_row(kAutoCropKey, &Settings::auto_crop, 0, "Cut the page out of its backing.", Lookup::kJob),
+    int_row(kAutoDeskewKey, &Settings::auto_deskew, 0, "Straighten the page.", Lookup::kJob),
+    int_row("CSkewDetect.page_already_deskewed_and_cropped", &Settings::page_already_deskewed_and_cropped, 0,
+            "The page comes straight and cut: nothing to detect."),
+};
+constexpr PageDetectRow<Settings> kMethodRows[] = {
+    int_row("auto_deskew_edges", &Settings::auto_deskew_edges, 1, "Straighten by the page's edges.", Lookup::kJob),
+    int_row("auto_deskew_content", &Settings::auto_deskew_content, 0, "Straighten by the page's content.",
+            Lookup::kJob),
+};
+
+// The scanner's own processing, read from the current image bag (each 0
+// when missing).
+constexpr SettingInfo kVeryLongDocInfo =
+    int_info("Qvxscsi.DocSetup.VeryLongDoc.Enable", 0, "The scanner is in very-long-document mode.");
+constexpr SettingInfo kScannerDeskewedInfo =
+    int_info("QvxScsi.Deskew.Complete", 0, "The scanner has straightened the page.");
+constexpr SettingInfo kScannerCroppedInfo = int_info("QvxScsi.AutoCrop.Complete", 0, "The scanner has cut the page.");
+constexpr SettingInfo kHardwareInfo =
+    int_info(kHardwareAvailableKey, 0, "The scanner's own processing is there (0 or 1).");
+
+// The requested rotation, in hundredths of a degree.
+constexpr SettingInfo kRotateInfo = int_info("rotate_angle", 0, "A turn to add, in hundredths of a degree.");
+constexpr SettingInfo kPolarDoneInfo =
+    int_info("QvxScsi.PolarRotation.Complete", 0, "The scanner has made the polar turn itself.");
+constexpr SettingInfo kPolarInfo =
+    int_info("polar_rotate_angle", 0, "A one-time turn, in hundredths of a degree, cleared after use.");
+// Hundredths of a degree, 1 when not given (the deskew module's default).
+constexpr SettingInfo kPassthroughInfo =
+    int_info(kPassthroughAngleKey, 1, "Angles below this, in hundredths of a degree, count as straight.");
+
+// The edge search and the background statistics.
+constexpr PageDetectRow<Settings> kEdgeRows[] = {
+    int_row("CSkewDetect.min_num_edge_neighbors_black_bkg", &Settings::min_num_edge_neighbors_black_bkg, 10,
+            "Edge points a point needs beside it on a dark backing."),
+    int_row("CSkewDetect.min_num_edge_neighbors_white_bkg", &Settings::min_num_edge_neighbors_white_bkg, 2,
+            "Edge points a point needs beside it on a light backing."),
+    byte_row("CSkewDetect.bright_window", &Settings::bright_window, 250,
+             "The level from which backing counts as bright."),
+    int_row("CSkewDetect.max_median_diff", &Settings::max_median_diff, 12, "Most median difference within backing."),
+    int_row("CSkewDetect.max_sigma_diff", &Settings::max_sigma_diff, 10, "Most spread difference within backing."),
+    byte_row("CSkewDetect.max_bkg_gray_diff", &Settings::max_bkg_gray_diff, 24, "Most grey difference within backing."),
+    int_row("CSkewDetect.thr_streak_color_edge", &Settings::thr_streak_color_edge, 16,
+            "The edge strength of a streak in colour."),
+    // Defaults to the colour value.
+    defaults_to(int_row("CSkewDetect.thr_streak_gray_edge", &Settings::thr_streak_gray_edge, 16,
+                        "The edge strength of a streak in grey (default: the colour value)."),
+                &Settings::thr_streak_color_edge),
+    int_row("CSkewDetect.thr_streak_conf_percent", &Settings::thr_streak_conf_percent, 10,
+            "Per cent of rows a streak must show in."),
+    int_row("CSkewDetect.gray_stats_error_sum_thr_white_bkg", &Settings::gray_stats_error_sum_thr_white_bkg, 56,
+            "Grey statistics error limit on a light backing."),
+    int_row("CSkewDetect.color_stats_error_sum_thr_white_bkg", &Settings::color_stats_error_sum_thr_white_bkg, 60,
+            "Colour statistics error limit on a light backing."),
+    int_row("CSkewDetect.gray_stats_error_sum_thr_black_bkg", &Settings::gray_stats_error_sum_thr_black_bkg, 96,
+            "Grey statistics error limit on a dark backing."),
+    int_row("CSkewDetect.color_stats_error_sum_thr_black_bkg", &Settings::color_stats_error_sum_thr_black_bkg, 96,
+            "Colour statistics error limit on a dark backing."),
+    int_row("CSkewDetect.bw_black_skip", &Settings::bw_black_skip, 7, "Bitonal search step on a dark backing."),
+    int_row("CSkewDetect.bw_white_skip", &Settings::bw_white_skip, 2, "Bitonal search step on a light backing."),
+    pixels_row("CSkewDetect.max_streak_width", &Settings::max_streak_width, 13, "The widest streak, in pixels.", 0),
+    int_row("CSkewDetect.step_white_bkg", &Settings::step_white_bkg, 4, "Search step on a light backing."),
+    int_row("CSkewDetect.step_black_bkg", &Settings::step_black_bkg, 16, "Search step on a dark backing."),
+    int_row("CSkewDetect.thr_lms_crop", &Settings::thr_lms_crop, 30, "Edge strength for the line fit of the cut."),
+    int_row("CSkewDetect.thr_crop_crop", &Settings::thr_crop_crop, 18, "Edge strength for the cut itself."),
+    double_row("CSkewDetect.lms_tube_width.double", &Settings::lms_tube_width, 10.0,
+               "Width of the band around a fitted line, in pixels."),
+    int_row("CSkewDetect.conf_low", &Settings::conf_low, 40, "Confidence below which a side is weak."),
+    int_row("CSkewDetect.max_corner_sigma1", &Settings::max_corner_sigma1, 55, "Most corner spread, first test."),
+    int_row("CSkewDetect.max_corner_sigma2", &Settings::max_corner_sigma2, 65, "Most corner spread, second test."),
+    int_row("CSkewDetect.min_corner_perc", &Settings::min_corner_perc, 80, "Least per cent of corners that agree."),
+    int_row("CSkewDetect.min_bkg_votes", &Settings::min_bkg_votes, 125, "Least votes for a backing kind."),
+    int_row("CSkewDetect.min_bkg_vote_diff", &Settings::min_bkg_vote_diff, 125, "Least vote lead of a backing kind."),
+    int_row("CSkewDetect.stats_bkg_corner_samples", &Settings::stats_bkg_corner_samples, 32,
+            "Samples per corner for the backing statistics."),
+    int_row("CSkewDetect.page_rect_conf", &Settings::page_rect_conf, 0, "Confidence given to a page rectangle."),
+    int_row("CSkewDetect.min_page_rect_support", &Settings::min_page_rect_support, 20,
+            "Least support of a page rectangle."),
+};
+
+// The side fit, read after the pass-through angle.
+constexpr PageDetectRow<Settings> kSideFitRows[] = {
+    double_row("CSkewDetect.shear_angle.double", &Settings::shear_angle, 0.01, "Angle below which a shear is ignored."),
+    double_row("CSkewDetect.lms_outside_margin.double", &Settings::lms_outside_margin, 2.0,
+               "Margin outside a fitted line, in pixels."),
+    double_row("CSkewDetect.max_side_angle_diff.double", &Settings::max_side_angle_diff, 0.25,
+               "Most angle difference of opposite sides, in degrees."),
+    int_row("CSkewDetect.max_side_height_diff", &Settings::max_side_height_diff, 20,
+            "Most height difference of sides."),
+    int_row("CSkewDetect.max_side_width_diff", &Settings::max_side_width_diff, 20, "Most width difference of sides."),
+    int_row("CSkewDetect.perc_packed_height_for_streak", &Settings::perc_packed_height_for_streak, 10,
+            "Per cent of the height a streak must fill."),
+    pixels_row("CSkewDetect.num_lines_check_streaks", &Settings::num_lines_check_streaks, 10,
+               "Rows looked at for streaks.", 0),
+    byte_row("CSkewDetect.white_bkg_threshold", &Settings::white_bkg_threshold, 128,
+             "The level that parts light backing from dark (first threshold group)."),
+};
+
+// The threshold groups' low and high bytes: one grey pair for 8-bit images,
+// a pair per channel (red, green, blue) for 24-bit ones; first for the image
+// itself ("org_"), then for the difference image.
+constexpr SettingInfo kOrgGrayThresholds[2] = {
+    byte_info("CSkewDetect.org_dark_gray_bkg_threshold", 0, "Darkest backing level, grey."),
+    byte_info("CSkewDetect.org_bright_gray_bkg_threshold", 255, "Brightest backing level, grey."),
+};
+constexpr SettingInfo kOrgColourThresholds[6] = {
+    byte_info("CSkewDetect.org_dark_red_bkg_threshold", 0, "Darkest backing level, red."),
+    byte_info("CSkewDetect.org_bright_red_bkg_threshold", 255, "Brightest backing level, red."),
+    byte_info("CSkewDetect.org_dark_green_bkg_threshold", 0, "Darkest backing level, green."),
+    byte_info("CSkewDetect.org_bright_green_bkg_threshold", 255, "Brightest backing level, green."),
+    byte_info("CSkewDetect.org_dark_blue_bkg_threshold", 0, "Darkest backing level, blue."),
+    byte_info("CSkewDetect.org_bright_blue_bkg_threshold", 255, "Brightest backing level, blue."),
+};
+constexpr SettingInfo kDiffGrayThresholds[2] = {
+    byte_info("CSkewDetect.dark_gray_bkg_threshold", 129, "Darkest backing level in the difference image, grey."),
+    byte_info("CSkewDetect.bright_gray_bkg_threshold", 255, "Brightest backing level in the difference image, grey."),
+};
+constexpr SettingInfo kDiffColourThresholds[6] = {
+    byte_info("CSkewDetect.dark_red_bkg_threshold", 129, "Darkest backing level in the difference image, red."),
+    byte_info("CSkewDetect.bright_red_bkg_threshold", 255, "Brightest backing level in the difference image, red."),
+    byte_info("CSkewDetect.dark_green_bkg_threshold", 129, "Darkest backing level in the difference image, green."),
+    byte_info("CSkewDetect.bright_green_bkg_threshold", 255, "Brightest backing level in the difference image, green."),
+    byte_info("CSkewDetect.dark_blue_bkg_threshold", 129, "Darkest backing level in the difference image, blue."),
+    byte_info("CSkewDetect.bright_blue_bkg_threshold", 255, "Brightest backing level in the difference image, blue."),
+};
+
+// Which image the search looks at.
+constexpr SettingInfo kUseImageInfo =
+    int_info("CSkewDetect.use_image", 0, "0 the image itself, 1 a difference image, 2 its bitonal form.");
+constexpr SettingInfo kUseBinarizedInfo =
+    int_info("CSkewDetect.use_binarized_image", 0, "Search the bitonal form (when use_image is not given).");
+constexpr SettingInfo kDiffThresholdInfo = byte_info("CSkewDetect.white_bkg_threshold_diff_image", 129,
+                                                     "The level that parts backing in the difference image.");
+
+// The choice among candidate outlines, the corners and the cut.
+constexpr PageDetectRow<Settings> kChoiceRows[] = {
+    int_row("CSkewDetect.max_edge_jump_mult", &Settings::max_edge_jump_mult, 10, "Most edge jump, as a multiple."),
+    int_row("CSkewDetect.large_page_perimeter", &Settings::large_page_perimeter, 4500, "Perimeter of a large page."),
+    int_row("CSkewDetect.medium_page_perimeter", &Settings::medium_page_perimeter, 3000, "Perimeter of a medium page."),
+    int_row("CSkewDetect.min_num_lms_edges", &Settings::min_num_lms_edges, 75, "Least edge points for a line fit."),
+    int_row("CSkewDetect.min_perc_angle_conf_diff", &Settings::min_perc_angle_conf_diff, 80,
+            "Least per cent lead of the chosen angle."),
+    double_row("CSkewDetect.penalty_off_width.double", &Settings::penalty_off_width, 50.0,
+               "Penalty for an outline off the page width."),
+    double_row("CSkewDetect.penalty_below_bot.double", &Settings::penalty_below_bot, 10.0,
+               "Penalty for an outline below the bottom."),
+    double_row("CSkewDetect.penalty_above_top.double", &Settings::penalty_above_top, 10.0,
+               "Penalty for an outline above the top."),
+    // The same key once more, for the second candidate, with its own default.
+    double_row("CSkewDetect.penalty_below_bot.double", &Settings::penalty_below_bot_second, 5.0,
+               "Penalty for an outline below the bottom (second candidate; default 5)."),
+    int_row("CSkewDetect.reconcile_angles", &Settings::reconcile_angles, 1, "Bring the two sides' angles together."),
+    int_row("CSkewDetect.reconcile_crop", &Settings::reconcile_crop, 1, "Bring the two sides' cuts together."),
+    int_row("CSkewDetect.correct_width", &Settings::correct_width, 0, "Correct the width from the other side."),
+    int_row("CSkewDetect.correct_height", &Settings::correct_height, 1, "Correct the height from the other side."),
+    int_row("CSkewDetect.band_left", &Settings::band_left, 0, "Left band left out of the search."),
+    int_row("CSkewDetect.band_top", &Settings::band_top, 0, "Top band left out of the search."),
+    int_row("CSkewDetect.single_bkg_check", &Settings::single_bkg_check, 1, "Check for a single backing kind.",
+            Lookup::kImage),
+    bool_row("CSkewDetect.preserve_page_corners_black.Bool", &Settings::preserve_page_corners_black, 0,
+             "Keep torn corners on a dark backing.", Lookup::kImage),
+    bool_row("CSkewDetect.preserve_page_corners_white.Bool", &Settings::preserve_page_corners_white, 1,
+             "Keep torn corners on a light backing.", Lookup::kImage),
+    bool_row("CSkewDetect.remove_mid_top_bottom_edges.Bool", &Settings::remove_mid_top_bottom_edges, 0,
+             "Leave out the middle of the top and bottom edges.", Lookup::kImage),
+    int_row("CSkewDetect.corner_mask_rad.Int", &Settings::corner_mask_rad, 0, "Radius of the corner mask.",
+            Lookup::kImage),
+    int_row("CSkewDetect.page_detect_contrast_thr", &Settings::page_detect_contrast_thr, 100,
+            "Least contrast between page and backing."),
+};
+
+// How far the cut lies outside the found outline, in pixels.
+constexpr PageDetectRow<page_detect_offsets> kOffsetRows[] = {
+    pixels_row("CSkewDetect.offsets.left", &page_detect_offsets::left, 2, "Cut this far outside the left side.",
+               -kMostPixels),
+    pixels_row("CSkewDetect.offsets.right", &page_detect_offsets::right, 2, "Cut this far outside the right side.",
+               -kMostPixels),
+    pixels_row("CSkewDetect.offsets.top", &page_detect_offsets::top, 2, "Cut this far outside the top.", -kMostPixels),
+    pixels_row("CSkewDetect.offsets.bottom", &page_detect_offsets::bottom, 2, "Cut this far outside the bottom.",
+               -kMostPixels),
+};
+
+// Shifts, the trust in each side, fitting to a page size and the least
+// confidences.
+constexpr PageDetectRow<Settings> kFitRows[] = {
+    int_row("CSkewDetect.dx", &Settings::dx, 0, "Shift of the outline across, in pixels."),
+    int_row("CSkewDetect.dy", &Settings::dy, 0, "Shift of the outline down, in pixels."),
+    // Read with the front side's names on either side.
+    int_row("CSkewDetect.trust_front_side", &Settings::trust_front_side, 1, "Trust the front side's outline.",
+            Lookup::kFrontSide),
+    int_row("CSkewDetect.trust_back_side", &Settings::trust_back_side, 1, "Trust the back side's outline.",
+            Lookup::kFrontSide),
+    int_row("CSkewDetect.fit_to_page", &Settings::fit_to_page, 5, "How the outline is fitted to a page size."),
+    double_row("CSkewDetect.fit_to_page_x_margin.double", &Settings::fit_to_page_x_margin, 0.25,
+               "Fitting margin across, in inches."),
+    double_row("CSkewDetect.fit_to_page_y_margin.double", &Settings::fit_to_page_y_margin, 0.25,
+               "Fitting margin down, in inches."),
+    double_row("CSkewDetect.max_alt_to_page_angle_diff.double", &Settings::max_alt_to_page_angle_diff, 15.0,
+               "Most angle between the content's and the page's, in degrees."),
+    int_row("CSkewDetect.thr_alt_edge", &Settings::thr_alt_edge, 48, "Edge strength for the content angle."),
+    int_row("CSkewDetect.min_ok_skew_confidence", &Settings::min_ok_skew_confidence, -1,
+            "Least confidence to straighten (-1: any)."),
+    int_row("CSkewDetect.min_ok_alt_angle_confidence", &Settings::min_ok_alt_angle_confidence, -1,
+            "Least confidence of the content angle (-1: any)."),
+};
+
+// The least confidence of a cut side: one value for all four, which each
+// side's own key overrides.
+constexpr SettingInfo kCropConfidenceInfo =
+    int_info("CSkewDetect.min_ok_crop_confidence", -1, "Least confidence to cut a side (-1: any).");
+constexpr PageDetectRow<Settings> kCropConfidenceRows[] = {
+    int_row("CSkewDetect.min_ok_crop_confidence_top", &Settings::min_ok_crop_confidence_top, -1,
+            "Least confidence to cut the top (default: min_ok_crop_confidence)."),
+    int_row("CSkewDetect.min_ok_crop_confidence_bottom", &Settings::min_ok_crop_confidence_bottom, -1,
+            "Least confidence to cut the bottom (default: min_ok_crop_confidence)."),
+    int_row("CSkewDetect.min_ok_crop_confidence_left", &Settings::min_ok_crop_confidence_left, -1,
+            "Least confidence to cut the left side (default: min_ok_crop_confidence)."),
+    int_row("CSkewDetect.min_ok_crop_confidence_right", &Settings::min_ok_crop_confidence_right, -1,
+            "Least confidence to cut the right side (default: min_ok_crop_confidence)."),
+};
+
+// The cut: sides needed, overscan and the level cutoffs of the filler.
+constexpr PageDetectRow<Settings> kCutRows[] = {
+    int_row("CSkewDetect.min_ok_crop_sides", &Settings::min_ok_crop_sides, 2, "Least sides cut with confidence."),
+    int_row("CSkewDetect.overscan", &Settings::overscan, 1, "The scan reaches past the page."),
+    double_row("CSkewDetect.overscan_angle_thr.double", &Settings::overscan_angle_thr, 1.0,
+               "Angle from which overscan is judged, in degrees."),
+    int_row("CSkewDetect.do_cutoffs", &Settings::do_cutoffs, 0, "Judge the filler by the level cutoffs."),
+    int_row("CSkewDetect.gray_bright_cutoff", &Settings::gray_bright_cutoff, 235, "Bright filler cutoff, grey."),
+    int_row("CSkewDetect.gray_dark_cutoff", &Settings::gray_dark_cutoff, 48, "Dark filler cutoff, grey."),
+    int_row("CSkewDetect.color_bright_red_cutoff", &Settings::color_bright_red_cutoff, 220,
+            "Bright filler cutoff, red."),
+    int_row("CSkewDetect.color_bright_green_cutoff", &Settings::color_bright_green_cutoff, 235,
+            "Bright filler cutoff, green."),
+    int_row("CSkewDetect.color_bright_blue_cutoff", &Settings::color_bright_blue_cutoff, 200,
+            "Bright filler cutoff, blue."),
+    int_row("CSkewDetect.color_dark_red_cutoff", &Settings::color_dark_red_cutoff, 96, "Dark filler cutoff, red."),
+    int_row("CSkewDetect.color_dark_green_cutoff", &Settings::color_dark_green_cutoff, 96,
+            "Dark filler cutoff, green."),
+    int_row("CSkewDetect.color_dark_blue_cutoff", &Settings::color_dark_blue_cutoff, 96, "Dark filler cutoff, blue."),
+    int_row("CSkewDetect.filler_variability", &Settings::filler_variability, 0, "How much the filler may vary."),
+};
+
+// Shadow removal: one switch for all sides, which each side's own key
+// overrides.
+constexpr SettingInfo kRemoveShadowsInfo =
+    int_info("CSkewDetect.Remove_Shadows", 0, "Remove the shadows on all sides.");
+constexpr SettingInfo kShadowSideInfos[4] = {
+    int_info("CSkewDetect.Remove_Shadows_Left.Int", 0, "Remove the left shadow (default: Remove_Shadows)."),
+    int_info("CSkewDetect.Remove_Shadows_Right.Int", 0, "Remove the right shadow (default: Remove_Shadows)."),
+    int_info("CSkewDetect.Remove_Shadows_Top.Int", 0, "Remove the top shadow (default: Remove_Shadows)."),
+    int_info("CSkewDetect.Remove_Shadows_Bottom.Int", 0, "Remove the bottom shadow (default: Remove_Shadows)."),
+};
+constexpr PageDetectRow<Settings> kShadowRows[] = {
+    int_row("CSkewDetect.Shadow_Diff", &Settings::Shadow_Diff, 16, "Least level step of a shadow.", Lookup::kSide, 0,
+            kMostLevels),
+    int_row("CSkewDetect.Shadow_Step", &Settings::Shadow_Step, 2, "Step of the shadow search, in pixels.",
+            Lookup::kSide, 1, kMostPixels),
+    int_row("CSkewDetect.Shadow_Dist", &Settings::Shadow_Dist, 50, "Widest shadow, in pixels.", Lookup::kSide, 0,
+            kMostPixels),
+    int_row("CSkewDetect.Shadow_Min_Edge_Perc", &Settings::Shadow_Min_Edge_Perc, 25,
+            "Least per cent of a side that shows the shadow."),
+    int_row("CSkewDetect.Shadow_Min_Side_Count", &Settings::Shadow_Min_Side_Count, 5,
+            "Least points of a side in the shadow."),
+    int_row("CSkewDetect.Remove_Small_Tabs", &Settings::Remove_Small_Tabs, 0, "Cut off small tabs."),
+};
+
+// The deltas by which the second pass loosens the first.
+constexpr PageDetectRow<Deltas> kDeltaRows[] = {
+    byte_row("CSkewDetect.bright_window_delta", &Deltas::bright_window_delta, 0,
+             "Second-pass change of bright_window."),
+    byte_row("CSkewDetect.max_bkg_gray_diff_delta", &Deltas::max_bkg_gray_diff_delta, 0,
+             "Second-pass change of max_bkg_gray_diff."),
+    int_row("CSkewDetect.max_median_diff_delta", &Deltas::max_median_diff_delta, 0,
+            "Second-pass change of max_median_diff."),
+    int_row("CSkewDetect.max_sigma_diff_delta", &Deltas::max_sigma_diff_delta, 0,
+            "Second-pass change of max_sigma_diff."),
+    int_row("CSkewDetect.thr_streak_color_edge_delta", &Deltas::thr_streak_color_edge_delta, 0,
+            "Second-pass change of thr_streak_color_edge."),
+    defaults_to(int_row("CSkewDetect.thr_streak_gray_edge_delta", &Deltas::thr_streak_gray_edge_delta, 0,
+                        "Second-pass change of thr_streak_gray_edge (default: the colour value)."),
+                &Deltas::thr_streak_color_edge_delta),
+    int_row("CSkewDetect.min_num_edge_neighbors_delta_black_bkg", &Deltas::min_num_edge_neighbors_delta_black_bkg, 0,
+            "Second-pass change of min_num_edge_neighbors_black_bkg."),
+    int_row("CSkewDetect.min_num_edge_neighbors_delta_white_bkg", &Deltas::min_num_edge_neighbors_delta_white_bkg, 0,
+            "Second-pass change of min_num_edge_neighbors_white_bkg."),
+    int_row("CSkewDetect.gray_stats_error_sum_thr_delta_white_bkg", &Deltas::gray_stats_error_sum_thr_delta_white_bkg,
+            0, "Second-pass change of gray_stats_error_sum_thr_white_bkg."),
+    int_row("CSkewDetect.color_stats_error_sum_thr_delta_white_bkg", &Deltas::color_stats_error_sum_thr_delta_white_bkg,
+            0, "Second-pass change of color_stats_error_sum_thr_white_bkg."),
+    int_row("CSkewDetect.gray_stats_error_sum_thr_delta_black_bkg", &Deltas::gray_stats_error_sum_thr_delta_black_bkg,
+            0, "Second-pass change of gray_stats_error_sum_thr_black_bkg."),
+    int_row("CSkewDetect.color_stats_error_sum_thr_delta_black_bkg", &Deltas::color_stats_error_sum_thr_delta_black_bkg,
+            0, "Second-pass change of color_stats_error_sum_thr_black_bkg."),
+};
+
+// One threshold group's low and high bytes: a grey pair copied to the three
+// channels for 8-bit images, three colour pairs for 24-bit ones.
+void read_threshold_ranges(Loader& in, int32_t bits_per_pixel, const SettingInfo (&gray)[2],
+                           const SettingInfo (&colour)[6], uint8_t* low, uint8_t* high) {
   if (bits_per_pixel == 8) {
     uint8_t lo = 0, hi = 0;
-    std::snprintf(dark, sizeof dark, "CSkewDetect.%sdark_gray_bkg_threshold", stem);
-    std::snprintf(bright, sizeof bright, "CSkewDetect.%sbright_gray_bkg_threshold", stem);
-    in.side(dark, &lo, dark_default);
-    in.side(bright, &hi, 255);
+    in.value(gray[0], Lookup::kSide, &lo);
+    in.value(gray[1], Lookup::kSide, &hi);
     if (!in.ok()) return;
     std::fill(low, low + 3, lo);
     std::fill(high, high + 3, hi);
   } else if (bits_per_pixel == 24) {
-    constexpr const char* kChannels[3] = {"red", "green", "blue"};
     for (int c = 0; c < 3; ++c) {
       const int k = 2 - c;  // bytes are blue, green, red
-      std::snprintf(dark, sizeof dark, "CSkewDetect.%sdark_%s_bkg_threshold", stem, kChannels[c]);
-      std::snprintf(bright, sizeof bright, "CSkewDetect.%sbright_%s_bkg_threshold", stem, kChannels[c]);
-      in.side(dark, &low[k], dark_default);
-      in.side(bright, &high[k], 255);
+      in.value(colour[2 * c], Lookup::kSide, &low[k]);
+      in.value(colour[2 * c + 1], Lookup::kSide, &high[k]);
     }
   }
+}
+
+// What was asked for, after the scanner's own processing: a page the scanner
+// has straightened needs straightening again only by its content.
+int32_t read_requests(int32_t bag, Loader& in, Settings* s) {
+  in.rows<Settings>(kRequestRows, s);
+  int32_t deskew_done = 0;
+  if (in.ok() && s->page_already_deskewed_and_cropped == 0) {
+    const int32_t r = CSkwDet::GetRqlEnableFromAttributeStore(bag, &deskew_done, &s->page_already_deskewed_and_cropped);
+    if (r < 0) return r;
+  }
+  in.rows<Settings>(kMethodRows, s);
+  if (!in.ok()) return in.result();
+  if (s->auto_deskew == 0) s->auto_deskew_content = 0;
+  if (deskew_done != 0 && s->auto_deskew_content == 0) s->auto_deskew = 0;
+  return 0;
+}
+
+// The requested rotation in degrees; the polar part is used once and cleared
+// for the next side.
+void read_requested_rotation(Loader& in, Settings* s) {
+  int32_t rotate = 0, polar = 0, polar_done = 0;
+  in.value(kRotateInfo, Lookup::kJob, &rotate);
+  in.value(kPolarDoneInfo, Lookup::kImage, &polar_done);
+  if (in.ok() && polar_done == 0) in.value(kPolarInfo, Lookup::kJob, &polar);
+  if (!in.ok()) return;
+  s->requested_rotation = (static_cast<double>(rotate) + static_cast<double>(polar)) / -100.0;
+  in.put_job(kPolarInfo.key, 0);
+}
+
+// The threshold groups and the image the search looks at.
+void read_search_image(Loader& in, int32_t bits_per_pixel, Settings* s) {
+  read_threshold_ranges(in, bits_per_pixel, kOrgGrayThresholds, kOrgColourThresholds, s->org_dark_bkg_threshold,
+                        s->org_bright_bkg_threshold);
+  if (!in.ok()) return;
+  normalize_bkg_thresholds(&s->white_bkg_threshold);
+
+  if (!in.value(kUseImageInfo, Lookup::kSide, &s->use_image) && in.ok()) {
+    int32_t binarized = 0;
+    if (in.value(kUseBinarizedInfo, Lookup::kSide, &binarized) && binarized != 0) s->use_image = 2;
+  }
+  if (!in.ok()) return;
+  if (bits_per_pixel == 1) s->use_image = 2;
+  if (s->use_image != 1) return;
+  in.value(kDiffThresholdInfo, Lookup::kSide, &s->white_bkg_threshold_diff_image);
+  if (in.ok() && s->white_bkg_threshold_diff_image < 130) s->white_bkg_threshold_diff_image = 129;
+  if (in.ok()) {
+    read_threshold_ranges(in, bits_per_pixel, kDiffGrayThresholds, kDiffColourThresholds, s->dark_bkg_threshold,
+                          s->bright_bkg_threshold);
+  }
+  if (!in.ok()) return;
+  normalize_bkg_thresholds(&s->white_bkg_threshold_diff_image);
+}
+
+// Each side's least cut confidence, the common value where its own is
+// missing.
+void read_crop_confidences(Loader& in, Settings* s) {
+  int32_t general = -1;
+  in.value(kCropConfidenceInfo, Lookup::kSide, &general);
+  for (PageDetectRow<Settings> row : kCropConfidenceRows) {
+    row.row.info.default_value = general;
+    in.rows<Settings>({&row, 1}, s);
+  }
+}
+
+// The shadow switches: each side's own, else the common one; any side on
+// turns the common switch on.
+void read_shadows(Loader& in, Settings* s) {
+  in.value(kRemoveShadowsInfo, Lookup::kSide, &s->Remove_Shadows);
+  if (!in.ok()) return;
+  const int32_t per_side = s->Remove_Shadows == 1 ? 1 : 0;
+  int32_t* const sides[4] = {&s->Remove_Shadows_Left, &s->Remove_Shadows_Right, &s->Remove_Shadows_Top,
+                             &s->Remove_Shadows_Bottom};
+  for (int k = 0; k < 4; ++k) in.value(kShadowSideInfos[k], Lookup::kSide, sides[k], per_side);
+  if (!in.ok()) return;
+  if ((s->Remove_Shadows_Left | s->Remove_Shadows_Right | s->Remove_Shadows_Top | s->Remove_Shadows_Bottom) != 0) {
+    s->Remove_Shadows = 1;
+  }
+  in.rows<Settings>(kShadowRows, s);
+}
+
+template <typename Record>
+void append_rows(std::span<const PageDetectRow<Record>> rows, std::vector<SettingInfo>* out) {
+  for (const PageDetectRow<Record>& row : rows) out->push_back(row.row.info);
 }
 
 }  // namespace
@@ -151,8 +611,8 @@ int32_t read_side_setting_byte(int32_t bag, int32_t is_front, int32_t is_color, 
                                uint8_t* value) {
   return read_side_setting(bag, is_front, is_color, key, field, value);
 }
-int32_t read_side_setting_double(int32_t bag, int32_t is_front, int32_t is_color, const char* key,
-                                 const char* field, double* value) {
+int32_t read_side_setting_double(int32_t bag, int32_t is_front, int32_t is_color, const char* key, const char* field,
+                                 double* value) {
   return read_side_setting(bag, is_front, is_color, key, field, value);
 }
 
@@ -195,18 +655,18 @@ int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* deskew_done, int32_
     return got < 0 ? got : 0;
   };
   int32_t auto_deskew = 0, auto_crop = 0, hardware = 0, very_long = 0, deskewed = 0, cropped = 0;
-  if ((r = read("auto_deskew", &auto_deskew)) < 0) return r;
-  if ((r = read("auto_crop", &auto_crop)) < 0) return r;
-  if ((r = read(kHardwareAvailableKey, &hardware)) < 0) return r;
+  if ((r = read(kAutoDeskewKey, &auto_deskew)) < 0) return r;
+  if ((r = read(kAutoCropKey, &auto_crop)) < 0) return r;
+  if ((r = read(kHardwareInfo.key, &hardware)) < 0) return r;
   if (hardware == 0) return 0;
-  if ((r = read("Qvxscsi.DocSetup.VeryLongDoc.Enable", &very_long)) < 0) return r;
+  if ((r = read(kVeryLongDocInfo.key, &very_long)) < 0) return r;
   if (very_long != 0) {
     trace_message("Suppressing CEdgeDet due to Very Long Document mode");
     *skip = 1;
     return 0;
   }
-  if ((r = read("QvxScsi.Deskew.Complete", &deskewed)) < 0) return r;
-  if ((r = read("QvxScsi.AutoCrop.Complete", &cropped)) < 0) return r;
+  if ((r = read(kScannerDeskewedInfo.key, &deskewed)) < 0) return r;
+  if ((r = read(kScannerCroppedInfo.key, &cropped)) < 0) return r;
   if (auto_crop != 0 && cropped != 0) {
     if (auto_deskew == 0) return 0;
     if (deskewed != 0) {
@@ -219,8 +679,7 @@ int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* deskew_done, int32_
 }
 }  // namespace CSkwDet
 
-int32_t load_page_detect_settings(int32_t bag, int32_t bits_per_pixel, int32_t is_front,
-                                  page_detect_settings* s) {
+int32_t load_page_detect_settings(int32_t bag, int32_t bits_per_pixel, int32_t is_front, page_detect_settings* s) {
   trace_enter("load_page_detect_settings");
   const int32_t is_color = bits_per_pixel == 24 ? 1 : 0;
   int32_t image_bag = kFrontImageBag, side_bag = kFrontSideBag, job_bag = kJobBag;
@@ -230,194 +689,73 @@ int32_t load_page_detect_settings(int32_t bag, int32_t bits_per_pixel, int32_t i
   if (r < 0) return r;
   Loader in(image_bag, job_bag, is_front, is_color);
 
-  in.job("auto_crop", &s->auto_crop, 0);
-  in.job("auto_deskew", &s->auto_deskew, 0);
-  in.side("CSkewDetect.page_already_deskewed_and_cropped", &s->page_already_deskewed_and_cropped, 0);
-  int32_t deskew_done = 0;
-  if (in.ok() && s->page_already_deskewed_and_cropped == 0) {
-    r = CSkwDet::GetRqlEnableFromAttributeStore(bag, &deskew_done, &s->page_already_deskewed_and_cropped);
-    if (r < 0) return r;
-  }
-  in.job("auto_deskew_edges", &s->auto_deskew_edges, 1);
-  in.job("auto_deskew_content", &s->auto_deskew_content, 0);
+  if ((r = read_requests(bag, in, s)) < 0) return r;
+  read_requested_rotation(in, s);
   if (!in.ok()) return in.result();
-  if (s->auto_deskew == 0) s->auto_deskew_content = 0;
-  if (deskew_done != 0 && s->auto_deskew_content == 0) s->auto_deskew = 0;
-
-  // Requested rotation, in hundredths of a degree; the polar part is used
-  // once and cleared for the next side.
-  int32_t rotate = 0, polar = 0, polar_done = 0;
-  in.job("rotate_angle", &rotate, 0);
-  in.image("QvxScsi.PolarRotation.Complete", &polar_done, 0);
-  if (in.ok() && polar_done == 0) in.job("polar_rotate_angle", &polar, 0);
-  if (!in.ok()) return in.result();
-  s->requested_rotation = (static_cast<double>(rotate) + static_cast<double>(polar)) / -100.0;
-  in.put_job("polar_rotate_angle", 0);
-
-  in.side("CSkewDetect.min_num_edge_neighbors_black_bkg", &s->min_num_edge_neighbors_black_bkg, 10);
-  in.side("CSkewDetect.min_num_edge_neighbors_white_bkg", &s->min_num_edge_neighbors_white_bkg, 2);
-  in.side("CSkewDetect.bright_window", &s->bright_window, 250);
-  in.side("CSkewDetect.max_median_diff", &s->max_median_diff, 12);
-  in.side("CSkewDetect.max_sigma_diff", &s->max_sigma_diff, 10);
-  in.side("CSkewDetect.max_bkg_gray_diff", &s->max_bkg_gray_diff, 24);
-  in.side("CSkewDetect.thr_streak_color_edge", &s->thr_streak_color_edge, 16);
-  if (in.ok()) in.side("CSkewDetect.thr_streak_gray_edge", &s->thr_streak_gray_edge, s->thr_streak_color_edge);
-  in.side("CSkewDetect.thr_streak_conf_percent", &s->thr_streak_conf_percent, 10);
-  in.side("CSkewDetect.gray_stats_error_sum_thr_white_bkg", &s->gray_stats_error_sum_thr_white_bkg, 56);
-  in.side("CSkewDetect.color_stats_error_sum_thr_white_bkg", &s->color_stats_error_sum_thr_white_bkg, 60);
-  in.side("CSkewDetect.gray_stats_error_sum_thr_black_bkg", &s->gray_stats_error_sum_thr_black_bkg, 96);
-  in.side("CSkewDetect.color_stats_error_sum_thr_black_bkg", &s->color_stats_error_sum_thr_black_bkg, 96);
-  in.side("CSkewDetect.bw_black_skip", &s->bw_black_skip, 7);
-  in.side("CSkewDetect.bw_white_skip", &s->bw_white_skip, 2);
-  in.side_within("CSkewDetect.max_streak_width", &s->max_streak_width, 13, 0, kMostPixels);
-  in.side("CSkewDetect.step_white_bkg", &s->step_white_bkg, 4);
-  in.side("CSkewDetect.step_black_bkg", &s->step_black_bkg, 16);
-  in.side("CSkewDetect.thr_lms_crop", &s->thr_lms_crop, 30);
-  in.side("CSkewDetect.thr_crop_crop", &s->thr_crop_crop, 18);
-  in.side("CSkewDetect.lms_tube_width.double", &s->lms_tube_width, 10.0);
-  in.side("CSkewDetect.conf_low", &s->conf_low, 40);
-  in.side("CSkewDetect.max_corner_sigma1", &s->max_corner_sigma1, 55);
-  in.side("CSkewDetect.max_corner_sigma2", &s->max_corner_sigma2, 65);
-  in.side("CSkewDetect.min_corner_perc", &s->min_corner_perc, 80);
-  in.side("CSkewDetect.min_bkg_votes", &s->min_bkg_votes, 125);
-  in.side("CSkewDetect.min_bkg_vote_diff", &s->min_bkg_vote_diff, 125);
-  in.side("CSkewDetect.stats_bkg_corner_samples", &s->stats_bkg_corner_samples, 32);
-  in.side("CSkewDetect.page_rect_conf", &s->page_rect_conf, 0);
-  in.side("CSkewDetect.min_page_rect_support", &s->min_page_rect_support, 20);
-  // Hundredths of a degree, 1 when not given (the deskew module's default).
+  in.rows<Settings>(kEdgeRows, s);
   int32_t passthrough = 1;
-  in.image(kPassthroughAngleKey, &passthrough, 1);
+  in.value(kPassthroughInfo, Lookup::kImage, &passthrough);
   if (in.ok()) s->passthrough_angle = passthrough / 100.0;
-  in.side("CSkewDetect.shear_angle.double", &s->shear_angle, 0.01);
-  in.side("CSkewDetect.lms_outside_margin.double", &s->lms_outside_margin, 2.0);
-  in.side("CSkewDetect.max_side_angle_diff.double", &s->max_side_angle_diff, 0.25);
-  in.side("CSkewDetect.max_side_height_diff", &s->max_side_height_diff, 20);
-  in.side("CSkewDetect.max_side_width_diff", &s->max_side_width_diff, 20);
-  in.side("CSkewDetect.perc_packed_height_for_streak", &s->perc_packed_height_for_streak, 10);
-  in.side_within("CSkewDetect.num_lines_check_streaks", &s->num_lines_check_streaks, 10, 0, kMostPixels);
-  in.side("CSkewDetect.white_bkg_threshold", &s->white_bkg_threshold, 128);
-
-  if (in.ok() && bits_per_pixel == 8) {
-    read_threshold_ranges(in, 8, "org_", 0, s->org_dark_bkg_threshold, s->org_bright_bkg_threshold);
-  } else if (in.ok() && bits_per_pixel == 24) {
-    read_threshold_ranges(in, 24, "org_", 0, s->org_dark_bkg_threshold, s->org_bright_bkg_threshold);
-  }
+  in.rows<Settings>(kSideFitRows, s);
   if (!in.ok()) return in.result();
-  normalize_bkg_thresholds(&s->white_bkg_threshold);
-
-  if (!in.side("CSkewDetect.use_image", &s->use_image, 0) && in.ok()) {
-    int32_t binarized = 0;
-    if (in.side("CSkewDetect.use_binarized_image", &binarized, 0) && binarized != 0) s->use_image = 2;
-  }
+  read_search_image(in, bits_per_pixel, s);
   if (!in.ok()) return in.result();
-  if (bits_per_pixel == 1) s->use_image = 2;
-  if (s->use_image == 1) {
-    in.side("CSkewDetect.white_bkg_threshold_diff_image", &s->white_bkg_threshold_diff_image, 129);
-    if (in.ok() && s->white_bkg_threshold_diff_image < 130) s->white_bkg_threshold_diff_image = 129;
-    if (in.ok()) read_threshold_ranges(in, bits_per_pixel, "", 129, s->dark_bkg_threshold, s->bright_bkg_threshold);
-    if (!in.ok()) return in.result();
-    normalize_bkg_thresholds(&s->white_bkg_threshold_diff_image);
-  }
-
-  in.side("CSkewDetect.max_edge_jump_mult", &s->max_edge_jump_mult, 10);
-  in.side("CSkewDetect.large_page_perimeter", &s->large_page_perimeter, 4500);
-  in.side("CSkewDetect.medium_page_perimeter", &s->medium_page_perimeter, 3000);
-  in.side("CSkewDetect.min_num_lms_edges", &s->min_num_lms_edges, 75);
-  in.side("CSkewDetect.min_perc_angle_conf_diff", &s->min_perc_angle_conf_diff, 80);
-  in.side("CSkewDetect.penalty_off_width.double", &s->penalty_off_width, 50.0);
-  in.side("CSkewDetect.penalty_below_bot.double", &s->penalty_below_bot, 10.0);
-  in.side("CSkewDetect.penalty_above_top.double", &s->penalty_above_top, 10.0);
-  in.side("CSkewDetect.penalty_below_bot.double", &s->penalty_below_bot_second, 5.0);
-  in.side("CSkewDetect.reconcile_angles", &s->reconcile_angles, 1);
-  in.side("CSkewDetect.reconcile_crop", &s->reconcile_crop, 1);
-  in.side("CSkewDetect.correct_width", &s->correct_width, 0);
-  in.side("CSkewDetect.correct_height", &s->correct_height, 1);
-  in.side("CSkewDetect.band_left", &s->band_left, 0);
-  in.side("CSkewDetect.band_top", &s->band_top, 0);
-
-  in.image("CSkewDetect.single_bkg_check", &s->single_bkg_check, 1);
-  in.image("CSkewDetect.preserve_page_corners_black.Bool", &s->preserve_page_corners_black, 0);
-  in.image("CSkewDetect.preserve_page_corners_white.Bool", &s->preserve_page_corners_white, 1);
-  in.image("CSkewDetect.remove_mid_top_bottom_edges.Bool", &s->remove_mid_top_bottom_edges, 0);
-  in.image("CSkewDetect.corner_mask_rad.Int", &s->corner_mask_rad, 0);
-
-  in.side("CSkewDetect.page_detect_contrast_thr", &s->page_detect_contrast_thr, 100);
-  in.side_within("CSkewDetect.offsets.left", &s->offsets.left, 2, -kMostPixels, kMostPixels);
-  in.side_within("CSkewDetect.offsets.right", &s->offsets.right, 2, -kMostPixels, kMostPixels);
-  in.side_within("CSkewDetect.offsets.top", &s->offsets.top, 2, -kMostPixels, kMostPixels);
-  in.side_within("CSkewDetect.offsets.bottom", &s->offsets.bottom, 2, -kMostPixels, kMostPixels);
-  in.side("CSkewDetect.dx", &s->dx, 0);
-  in.side("CSkewDetect.dy", &s->dy, 0);
-  in.side_as(1, "CSkewDetect.trust_front_side", &s->trust_front_side, 1);
-  in.side_as(1, "CSkewDetect.trust_back_side", &s->trust_back_side, 1);
-  in.side("CSkewDetect.fit_to_page", &s->fit_to_page, 5);
-  in.side("CSkewDetect.fit_to_page_x_margin.double", &s->fit_to_page_x_margin, 0.25);
-  in.side("CSkewDetect.fit_to_page_y_margin.double", &s->fit_to_page_y_margin, 0.25);
-  in.side("CSkewDetect.max_alt_to_page_angle_diff.double", &s->max_alt_to_page_angle_diff, 15.0);
-  in.side("CSkewDetect.thr_alt_edge", &s->thr_alt_edge, 48);
-  in.side("CSkewDetect.min_ok_skew_confidence", &s->min_ok_skew_confidence, -1);
-  in.side("CSkewDetect.min_ok_alt_angle_confidence", &s->min_ok_alt_angle_confidence, -1);
-
-  int32_t general = -1;
-  const bool general_found = in.side("CSkewDetect.min_ok_crop_confidence", &general, -1);
-  struct {
-    const char* key;
-    int32_t* field;
-  } const minimums[] = {{"CSkewDetect.min_ok_crop_confidence_top", &s->min_ok_crop_confidence_top},
-                        {"CSkewDetect.min_ok_crop_confidence_bottom", &s->min_ok_crop_confidence_bottom},
-                        {"CSkewDetect.min_ok_crop_confidence_left", &s->min_ok_crop_confidence_left},
-                        {"CSkewDetect.min_ok_crop_confidence_right", &s->min_ok_crop_confidence_right}};
-  for (const auto& m : minimums) {
-    if (!in.side(m.key, m.field, -1) && in.ok() && general_found) *m.field = general;
-  }
-
-  in.side("CSkewDetect.min_ok_crop_sides", &s->min_ok_crop_sides, 2);
-  in.side("CSkewDetect.overscan", &s->overscan, 1);
-  in.side("CSkewDetect.overscan_angle_thr.double", &s->overscan_angle_thr, 1.0);
-  in.side("CSkewDetect.do_cutoffs", &s->do_cutoffs, 0);
-  in.side("CSkewDetect.gray_bright_cutoff", &s->gray_bright_cutoff, 235);
-  in.side("CSkewDetect.gray_dark_cutoff", &s->gray_dark_cutoff, 48);
-  in.side("CSkewDetect.color_bright_red_cutoff", &s->color_bright_red_cutoff, 220);
-  in.side("CSkewDetect.color_bright_green_cutoff", &s->color_bright_green_cutoff, 235);
-  in.side("CSkewDetect.color_bright_blue_cutoff", &s->color_bright_blue_cutoff, 200);
-  in.side("CSkewDetect.color_dark_red_cutoff", &s->color_dark_red_cutoff, 96);
-  in.side("CSkewDetect.color_dark_green_cutoff", &s->color_dark_green_cutoff, 96);
-  in.side("CSkewDetect.color_dark_blue_cutoff", &s->color_dark_blue_cutoff, 96);
-  in.side("CSkewDetect.filler_variability", &s->filler_variability, 0);
-
-  in.side("CSkewDetect.Remove_Shadows", &s->Remove_Shadows, 0);
-  if (!in.ok()) return in.result();
-  const int32_t per_side = s->Remove_Shadows == 1 ? 1 : 0;
-  in.side("CSkewDetect.Remove_Shadows_Left.Int", &s->Remove_Shadows_Left, per_side);
-  in.side("CSkewDetect.Remove_Shadows_Right.Int", &s->Remove_Shadows_Right, per_side);
-  in.side("CSkewDetect.Remove_Shadows_Top.Int", &s->Remove_Shadows_Top, per_side);
-  in.side("CSkewDetect.Remove_Shadows_Bottom.Int", &s->Remove_Shadows_Bottom, per_side);
-  if (!in.ok()) return in.result();
-  if ((s->Remove_Shadows_Left | s->Remove_Shadows_Right | s->Remove_Shadows_Top | s->Remove_Shadows_Bottom) != 0) {
-    s->Remove_Shadows = 1;
-  }
-  in.side_within("CSkewDetect.Shadow_Diff", &s->Shadow_Diff, 16, 0, kMostLevels);
-  in.side_within("CSkewDetect.Shadow_Step", &s->Shadow_Step, 2, 1, kMostPixels);
-  in.side_within("CSkewDetect.Shadow_Dist", &s->Shadow_Dist, 50, 0, kMostPixels);
-  in.side("CSkewDetect.Shadow_Min_Edge_Perc", &s->Shadow_Min_Edge_Perc, 25);
-  in.side("CSkewDetect.Shadow_Min_Side_Count", &s->Shadow_Min_Side_Count, 5);
-  in.side("CSkewDetect.Remove_Small_Tabs", &s->Remove_Small_Tabs, 0);
+  in.rows<Settings>(kChoiceRows, s);
+  in.rows<page_detect_offsets>(kOffsetRows, &s->offsets);
+  in.rows<Settings>(kFitRows, s);
+  read_crop_confidences(in, s);
+  in.rows<Settings>(kCutRows, s);
+  read_shadows(in, s);
   return in.result();
 }
 
 int32_t load_page_detect_delta_settings(int32_t bag, int32_t is_color, page_detect_delta_settings* d) {
   Loader in(bag, bag, 0, is_color != 0 ? 1 : 0);
-  in.side("CSkewDetect.bright_window_delta", &d->bright_window_delta, 0);
-  in.side("CSkewDetect.max_bkg_gray_diff_delta", &d->max_bkg_gray_diff_delta, 0);
-  in.side("CSkewDetect.max_median_diff_delta", &d->max_median_diff_delta, 0);
-  in.side("CSkewDetect.max_sigma_diff_delta", &d->max_sigma_diff_delta, 0);
-  in.side("CSkewDetect.thr_streak_color_edge_delta", &d->thr_streak_color_edge_delta, 0);
-  if (in.ok()) in.side("CSkewDetect.thr_streak_gray_edge_delta", &d->thr_streak_gray_edge_delta, d->thr_streak_color_edge_delta);
-  in.side("CSkewDetect.min_num_edge_neighbors_delta_black_bkg", &d->min_num_edge_neighbors_delta_black_bkg, 0);
-  in.side("CSkewDetect.min_num_edge_neighbors_delta_white_bkg", &d->min_num_edge_neighbors_delta_white_bkg, 0);
-  in.side("CSkewDetect.gray_stats_error_sum_thr_delta_white_bkg", &d->gray_stats_error_sum_thr_delta_white_bkg, 0);
-  in.side("CSkewDetect.color_stats_error_sum_thr_delta_white_bkg", &d->color_stats_error_sum_thr_delta_white_bkg, 0);
-  in.side("CSkewDetect.gray_stats_error_sum_thr_delta_black_bkg", &d->gray_stats_error_sum_thr_delta_black_bkg, 0);
-  in.side("CSkewDetect.color_stats_error_sum_thr_delta_black_bkg", &d->color_stats_error_sum_thr_delta_black_bkg, 0);
+  in.rows<Deltas>(kDeltaRows, d);
   return in.result();
+}
+
+void append_page_detect_setting_infos(std::vector<SettingInfo>* out) {
+  append_rows<Settings>(kRequestRows, out);
+  append_rows<Settings>(kMethodRows, out);
+  for (const SettingInfo& info : {kVeryLongDocInfo, kScannerDeskewedInfo, kScannerCroppedInfo, kHardwareInfo,
+                                  kRotateInfo, kPolarDoneInfo, kPolarInfo, kPassthroughInfo}) {
+    out->push_back(info);
+  }
+  append_rows<Settings>(kEdgeRows, out);
+  append_rows<Settings>(kSideFitRows, out);
+  for (const auto* group : {&kOrgGrayThresholds, &kDiffGrayThresholds}) out->insert(out->end(), *group, *group + 2);
+  for (const auto* group : {&kOrgColourThresholds, &kDiffColourThresholds}) {
+    out->insert(out->end(), *group, *group + 6);
+  }
+  for (const SettingInfo& info :
+       {kUseImageInfo, kUseBinarizedInfo, kDiffThresholdInfo, kCropConfidenceInfo, kRemoveShadowsInfo}) {
+    out->push_back(info);
+  }
+  append_rows<Settings>(kChoiceRows, out);
+  append_rows<page_detect_offsets>(kOffsetRows, out);
+  append_rows<Settings>(kFitRows, out);
+  append_rows<Settings>(kCropConfidenceRows, out);
+  append_rows<Settings>(kCutRows, out);
+  out->insert(out->end(), kShadowSideInfos, kShadowSideInfos + 4);
+  append_rows<Settings>(kShadowRows, out);
+  append_rows<Deltas>(kDeltaRows, out);
+}
+
+std::string page_detect_base_key(std::string_view key) {
+  const std::string_view prefix = "CSkewDetect.";
+  if (key.size() < prefix.size() || !names_equal(key.substr(0, prefix.size()), prefix)) return std::string(key);
+  std::string_view rest = key.substr(prefix.size());
+  // At most a side, then at most a colour, in the order the lookup tries.
+  for (const std::initializer_list<std::string_view> names :
+       {std::initializer_list<std::string_view>{"front.", "back."},
+        std::initializer_list<std::string_view>{"color.", "gray."}}) {
+    for (std::string_view name : names) {
+      if (rest.size() > name.size() && names_equal(rest.substr(0, name.size()), name)) {
+        rest.remove_prefix(name.size());
+        break;
+      }
+    }
+  }
+  return std::string(prefix) + std::string(rest);
 }

@@ -107,6 +107,12 @@ const Entry<T>* find_entry(const std::vector<Entry<T>>& table, std::string_view 
   return nullptr;
 }
 
+thread_local AttributeLookupWatch t_watch;
+
+void notify_lookup(int32_t bag, const char* key, AttributeKind kind) {
+  if (t_watch.observer != nullptr && key != nullptr) t_watch.observer(t_watch.context, bag, key, kind);
+}
+
 // Walks the bag and its parents, trying each candidate name (stem + suffix)
 // in a bag before moving to its parent; `accept` may pass over an entry.
 template <typename T, typename Table, typename Accept>
@@ -246,6 +252,12 @@ std::string strip_type_suffix(std::string_view key) {
   return std::string(key);
 }
 
+AttributeLookupWatch set_attribute_lookup_observer(AttributeLookupWatch watch) {
+  const AttributeLookupWatch before = t_watch;
+  t_watch = watch;
+  return before;
+}
+
 int32_t parent_bag(int32_t bag) {
   switch (bag) {
     case kFrontSideBag:
@@ -257,6 +269,7 @@ int32_t parent_bag(int32_t bag) {
 }
 
 int32_t get_attribute_int(int32_t bag, const char* key, const char*, int32_t* value) {
+  notify_lookup(bag, key, AttributeKind::kInt);
   const auto* entry = find_on_chain<int32_t>(bag, key, &Bag::ints, {"", ".Int", ".Bool"},
                                              accept_any<int32_t>);
   if (entry == nullptr) return kAttributeNotFound;
@@ -265,6 +278,7 @@ int32_t get_attribute_int(int32_t bag, const char* key, const char*, int32_t* va
 }
 
 int32_t get_attribute_byte(int32_t bag, const char* key, const char*, uint8_t* value) {
+  notify_lookup(bag, key, AttributeKind::kByte);
   // Only integers that are byte values match; others are passed over.
   const auto* entry = find_on_chain<int32_t>(bag, key, &Bag::ints, {"", ".Byte"},
                                              [](int32_t v) { return v >= 0 && v <= 255; });
@@ -274,6 +288,7 @@ int32_t get_attribute_byte(int32_t bag, const char* key, const char*, uint8_t* v
 }
 
 int32_t get_attribute_double(int32_t bag, const char* key, const char*, double* value) {
+  notify_lookup(bag, key, AttributeKind::kDouble);
   const auto* entry =
       find_on_chain<double>(bag, key, &Bag::doubles, {"", ".Double"}, accept_any<double>);
   if (entry == nullptr) return kAttributeNotFound;
@@ -282,6 +297,7 @@ int32_t get_attribute_double(int32_t bag, const char* key, const char*, double* 
 }
 
 int32_t get_attribute_string(int32_t bag, const char* key, const char*, char* text, int32_t size) {
+  notify_lookup(bag, key, AttributeKind::kText);
   const auto* entry = find_on_chain<std::string>(bag, key, &Bag::texts, {"", ".String", ".Str"},
                                                  accept_any<std::string>);
   if (entry == nullptr) return kAttributeNotFound;
@@ -295,6 +311,7 @@ int32_t get_attribute_string(int32_t bag, const char* key, const char*, char* te
 }
 
 int32_t get_attribute_buffer(int32_t bag, const char* key, const char*, void* block, int32_t* size) {
+  notify_lookup(bag, key, AttributeKind::kBlock);
   const auto* entry = find_on_chain<std::vector<uint8_t>>(
       bag, key, &Bag::blocks, {"", ".Buffer"}, accept_any<std::vector<uint8_t>>);
   if (entry == nullptr) return kAttributeNotFound;

@@ -15,6 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kMaxInput) return 0;
   const std::string text(reinterpret_cast<const char*>(data), size);
   pageprep_tool::unknown_operations(text);
-  pageprep_tool::check_settings(text, [](std::string_view key) { return !key.empty(); });
+  // Keys of one letter are unknown, the others known as whole numbers, so
+  // that both paths of the check run.
+  pageprep_tool::check_settings(text, [](std::string_view key) {
+    return pageprep_tool::KnownSetting{key.size() > 1, "DWORD"};
+  });
   return 0;
 }

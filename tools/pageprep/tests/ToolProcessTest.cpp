@@ -166,6 +166,18 @@ TEST_F(PagePrepProcess, OperationsAreCheckedBeforeAnyPage) {
       {"_LoadSettingsFile_<PropertyName=\"CSkewDetect.Blue.Median.Byte\" Value=\"300\">", "--strict", 2, "300"},
       {"_LoadSettingsFile_<notes.txt>", "--strict", 2, "notes.txt"},
       {"_LoadSettingsFile_<missing.ini>", "", 0, "missing.ini"},
+      // A key no module reads: a warning, and under --strict the run stops.
+      {"_LoadSettingsFile_<PropertyName=\"CSkewDetect.thr_lms_crp\" Value=\"25\">", "", 0, "CSkewDetect.thr_lms_crp"},
+      {"_LoadSettingsFile_<PropertyName=\"CSkewDetect.thr_lms_crp\" Value=\"25\">", "--strict", 2,
+       "no module reads the setting CSkewDetect.thr_lms_crp"},
+      {"_LoadSettingsFile_<PropertyName=\"CSkewDetect.front.thr_lms_crp\" Value=\"25\">", "--strict", 2,
+       "CSkewDetect.front.thr_lms_crp"},
+      // Values judged by the type the module reads: a byte given as a whole
+      // number, and a double stored as a whole number, which the module would
+      // pass over.
+      {"_LoadSettingsFile_<PropertyName=\"CSkewDetect.bright_window\" Value=\"300\">", "--strict", 2, "300"},
+      {"_LoadSettingsFile_<PropertyName=\"CSkewDetect.lms_tube_width\" Value=\"12\">", "--strict", 2,
+       "CSkewDetect.lms_tube_width is stored as a whole number"},
   };
   for (const Case& c : cases) {
     fs::remove_all(at("out"));
@@ -173,6 +185,32 @@ TEST_F(PagePrepProcess, OperationsAreCheckedBeforeAnyPage) {
     EXPECT_EQ(run.code, c.status) << c.operations;
     EXPECT_NE(run.err.find(c.named), std::string::npos) << c.operations << "\n" << run.err;
     EXPECT_EQ(fs::exists(at("out/page.png")), c.status == 0) << c.operations;
+  }
+}
+
+// Real keys of every kind, in every form the modules look them up by, give
+// no warning even under --strict.
+TEST_F(PagePrepProcess, SettingsTheModulesReadAreNotWarnedOf) {
+  save_grey(at("page.png"), 200, 260);
+  const char* const items[] = {
+      "CSkewDetect.thr_lms_crop\" Value=\"25",                 // an integer
+      "CSkewDetect.front.gray.thr_lms_crop\" Value=\"25",      // its side and colour form
+      "cskewdetect.COLOR.thr_lms_crop.Int\" Value=\"25",       // case and type suffix as the store compares
+      "CSkewDetect.preserve_page_corners_black.Bool\" Value=\"1",  // a switch
+      "CSkewDetect.bright_window.Byte\" Value=\"240",          // a byte
+      "CSkewDetect.lms_tube_width.double\" Value=\"12.5",      // a double
+      "CHealth.BarcodeStringPortrait.Str\" Value=\"TARGET",    // a text
+      "CBinarize.Smooth_Image_3.Bool\" Value=\"0",             // a numbered key
+      "CAOrient.Latin_Confidence_Thr.Int\" Value=\"70",        // a per-script key
+      "Despeckle_enable_despeckle\" Value=\"1",                // a stage switch
+      "CHoleDet.Processing_Done.Bool\" Value=\"0",             // a stage's mark
+  };
+  for (const char* item : items) {
+    fs::remove_all(at("out"));
+    const std::string operations = std::string("_DoBinarization_ _LoadSettingsFile_<PropertyName=\"") + item + "\">";
+    const ToolRun run = run_tool("-q --strict -o out --ops '" + operations + "' page.png");
+    EXPECT_EQ(run.code, 0) << item << "\n" << run.err;
+    EXPECT_EQ(run.err.find("warning"), std::string::npos) << item << "\n" << run.err;
   }
 }
 

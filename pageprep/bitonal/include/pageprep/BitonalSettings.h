@@ -18,6 +18,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "pageprep/SettingsTable.h"
 
 inline constexpr int32_t kSliderLevels = 5;
 inline constexpr int32_t kDefaultSliderPosition = 3;
@@ -155,5 +158,8 @@ int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* enabled);
 int32_t Rql_LoadSettings(int32_t bag, bitonal_settings* settings, int32_t cleanup_position,
                          int32_t contrast_position, int32_t ignore_pictures, int32_t halftone,
                          int32_t analyze_color, int32_t dither_detection);
+
+// Adds the infos of every key the loader and the switch read.
+void append_setting_infos(std::vector<pageprep::SettingInfo>* out);
 
 }  // namespace CBinarize

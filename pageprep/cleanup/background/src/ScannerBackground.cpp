@@ -12,12 +12,63 @@
 #include "pageprep/ImageRecord.h"
 #include "pageprep/ModuleEntries.h"
 #include "pageprep/Pipeline.h"
+#include "pageprep/SettingsTable.h"
 #include "pageprep/SharedSettingKeys.h"
 
 namespace {
 
 constexpr const char* kMaskKey = "CSBkgDet.Scanner_Bkg_Fill_Mask.Image";
 constexpr const char* kDetectDoneKey = "CSBkgDet.Processing_Done.Bool";
+
+using pageprep::kNoRangeHi;
+using pageprep::kNoRangeLo;
+using pageprep::SettingInfo;
+using pageprep::SettingType;
+using FillRow = pageprep::SettingRow<scanner_bkg_fill_settings>;
+using DetectRow = pageprep::SettingRow<scanner_bkg_detect_settings>;
+
+constexpr SettingInfo kFillSwitchInfo{
+    "CSBkgFil.Enable", SettingType::kBool, 0, kNoRangeLo, kNoRangeHi, "Fill the scanner's backing around the page."};
+constexpr FillRow kFillRows[] = {
+    pageprep::setting_row("CSBkgFil.Fill_Type.Int", SettingType::kInt, kNoRangeLo, kNoRangeHi,
+                          "How the backing is filled.", &scanner_bkg_fill_settings::Fill_Type),
+    // The page colour the page detection found.
+    pageprep::byte_setting("CSkewDetect.Page_Red.Byte", "The page's colour, red.",
+                           &scanner_bkg_fill_settings::page_red),
+    pageprep::byte_setting("CSkewDetect.Page_Green.Byte", "The page's colour, green.",
+                           &scanner_bkg_fill_settings::page_green),
+    pageprep::byte_setting("CSkewDetect.Page_Blue.Byte", "The page's colour, blue.",
+                           &scanner_bkg_fill_settings::page_blue),
+    pageprep::byte_setting("CSkewDetect.Page_Gray.Byte", "The page's colour, grey.",
+                           &scanner_bkg_fill_settings::page_gray),
+    pageprep::byte_setting("CSBkgFil.Fill_Color_Red.Byte", "Fill colour, red.", &scanner_bkg_fill_settings::fill_red),
+    pageprep::byte_setting("CSBkgFil.Fill_Color_Green.Byte", "Fill colour, green.",
+                           &scanner_bkg_fill_settings::fill_green),
+    pageprep::byte_setting("CSBkgFil.Fill_Color_Blue.Byte", "Fill colour, blue.",
+                           &scanner_bkg_fill_settings::fill_blue),
+    pageprep::byte_setting("CSBkgFil.Fill_Color_Gray.Byte", "Fill colour, grey.",
+                           &scanner_bkg_fill_settings::fill_gray),
+};
+
+constexpr DetectRow kDetectRows[] = {
+    pageprep::flag_setting("CSBkgDet.Protect_Pictures.Bool", "Keep pictures out of the backing mask.",
+                           &scanner_bkg_detect_settings::Protect_Pictures),
+    pageprep::flag_setting("CSBkgDet.Do_Contour.Bool", "Trace the page's contour (with the edge cleanup on).",
+                           &scanner_bkg_detect_settings::Do_Contour),
+};
+constexpr SettingInfo kEdgeCleanupInfo{"EdgeCleanup.enable", SettingType::kBool, 0,
+                                       kNoRangeLo,           kNoRangeHi,         "The border cleanup is on."};
+constexpr DetectRow kDetectMeasureRows[] = {
+    pageprep::setting_row("CSBkgDet.Scanner_Bkg_Diff.Int", SettingType::kInt, kNoRangeLo, kNoRangeHi,
+                          "Level difference from the backing that still counts as backing.",
+                          &scanner_bkg_detect_settings::Scanner_Bkg_Diff),
+    pageprep::setting_row("CSBkgDet.Scanner_Bkg_Fill_Dist.Int", SettingType::kInt, kNoRangeLo, kNoRangeHi,
+                          "Distance the fill reaches past the mask.",
+                          &scanner_bkg_detect_settings::Scanner_Bkg_Fill_Dist),
+    pageprep::setting_row("CSBkgDet.Scanner_Bkg_Picture_Reject_Coe.Int", SettingType::kInt, kNoRangeLo, kNoRangeHi,
+                          "Weight that rejects pictures from the mask.",
+                          &scanner_bkg_detect_settings::Scanner_Bkg_Picture_Reject_Coe),
+};
 
 // The table is used only when the stored block is exactly one table long.
 int32_t read_gamma(int32_t image_bag, int32_t* has_gamma, uint8_t* table) {
@@ -101,8 +152,8 @@ int32_t build_scanner_bkg_masks(int32_t two_sides, scanner_bkg_detect_settings s
 int32_t fill_scanner_background(scanner_bkg_fill_settings s, image_record mask, image_record* image) {
   if (image->x_dpi <= 0 || image->y_dpi <= 0) return -3;
   if (image->width <= 0 || image->height <= 0 || image->rows == nullptr) return -4;
-  const int64_t needed = image->bits_per_pixel == 1 ? (int64_t{image->width} + 7) / 8
-                                                    : int64_t{image->bits_per_pixel / 8} * image->width;
+  const int64_t needed =
+      image->bits_per_pixel == 1 ? (int64_t{image->width} + 7) / 8 : int64_t{image->bits_per_pixel / 8} * image->width;
   if (needed > image->bytes_per_row) return -5;
   const bool gray = image->bits_per_pixel == 8;
   uint8_t colour[3];
@@ -144,26 +195,14 @@ int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* enabled) {
   int32_t image_bag = kFrontImageBag;
   int32_t r = get_current_image_bag(bag, 1, &image_bag);
   if (r < 0) return r;
-  r = get_attribute_int(image_bag, "CSBkgFil.Enable", kAttributeValue, enabled);
+  r = get_attribute_int(image_bag, kFillSwitchInfo.key, kAttributeValue, enabled);
   return r < 0 ? r : 0;
 }
 
 int32_t Rql_LoadSettings(int32_t image_bag, scanner_bkg_fill_settings* s) {
   *s = scanner_bkg_fill_settings{};
-  int32_t r = get_attribute_int(image_bag, "CSBkgFil.Fill_Type.Int", kAttributeValue, &s->Fill_Type);
+  const int32_t r = pageprep::read_setting_rows<scanner_bkg_fill_settings>(image_bag, kFillRows, s);
   if (r < 0) return r;
-  struct byte_key {
-    const char* key;
-    uint8_t* field;
-  };
-  const byte_key keys[] = {
-      {"CSkewDetect.Page_Red.Byte", &s->page_red},        {"CSkewDetect.Page_Green.Byte", &s->page_green},
-      {"CSkewDetect.Page_Blue.Byte", &s->page_blue},      {"CSkewDetect.Page_Gray.Byte", &s->page_gray},
-      {"CSBkgFil.Fill_Color_Red.Byte", &s->fill_red},     {"CSBkgFil.Fill_Color_Green.Byte", &s->fill_green},
-      {"CSBkgFil.Fill_Color_Blue.Byte", &s->fill_blue},   {"CSBkgFil.Fill_Color_Gray.Byte", &s->fill_gray},
-  };
-  for (const byte_key& k : keys)
-    if ((r = get_attribute_byte(image_bag, k.key, kAttributeValue, k.field)) < 0) return r;
   return read_gamma(image_bag, &s->has_gamma, s->gamma);
 }
 
@@ -200,20 +239,12 @@ namespace CSBkgDet {
 
 int32_t Rql_LoadSettings(int32_t image_bag, scanner_bkg_detect_settings* s) {
   *s = scanner_bkg_detect_settings{};
-  int32_t r = get_attribute_int(image_bag, "CSBkgDet.Protect_Pictures.Bool", kAttributeValue, &s->Protect_Pictures);
+  int32_t r = pageprep::read_setting_rows<scanner_bkg_detect_settings>(image_bag, kDetectRows, s);
   if (r < 0) return r;
-  if ((r = get_attribute_int(image_bag, "CSBkgDet.Do_Contour.Bool", kAttributeValue, &s->Do_Contour)) < 0) return r;
   int32_t edge_cleanup = 0;
-  if ((r = get_attribute_int(image_bag, "EdgeCleanup.enable", kAttributeValue, &edge_cleanup)) < 0) return r;
+  if ((r = get_attribute_int(image_bag, kEdgeCleanupInfo.key, kAttributeValue, &edge_cleanup)) < 0) return r;
   s->Do_Contour &= edge_cleanup;
-  if ((r = get_attribute_int(image_bag, "CSBkgDet.Scanner_Bkg_Diff.Int", kAttributeValue, &s->Scanner_Bkg_Diff)) < 0)
-    return r;
-  if ((r = get_attribute_int(image_bag, "CSBkgDet.Scanner_Bkg_Fill_Dist.Int", kAttributeValue,
-                             &s->Scanner_Bkg_Fill_Dist)) < 0)
-    return r;
-  if ((r = get_attribute_int(image_bag, "CSBkgDet.Scanner_Bkg_Picture_Reject_Coe.Int", kAttributeValue,
-                             &s->Scanner_Bkg_Picture_Reject_Coe)) < 0)
-    return r;
+  if ((r = pageprep::read_setting_rows<scanner_bkg_detect_settings>(image_bag, kDetectMeasureRows, s)) < 0) return r;
   return read_gamma(image_bag, &s->has_gamma, s->gamma);
 }
 
@@ -291,8 +322,10 @@ int32_t run(int32_t bag) {
     return release(save_side(&other));
   }
   side_input* one = nullptr;
-  if (current.present) one = current.done ? nullptr : &current;
-  else if (other.present && !other.done) one = &other;
+  if (current.present)
+    one = current.done ? nullptr : &current;
+  else if (other.present && !other.done)
+    one = &other;
   if (one == nullptr) return 0;
   if ((r = prepare_side(one)) < 0) return r;
   r = build_scanner_bkg_masks(0, one->settings, &one->image, one->info, &one->mask, one->settings, nullptr, one->info,
@@ -302,12 +335,24 @@ int32_t run(int32_t bag) {
 }
 
 // The detection runs on the same switch as the fill.
-int32_t enabled_with_fill(int32_t bag, int32_t* enabled) { return CSBkgFil::GetRqlEnableFromAttributeStore(bag, enabled); }
+int32_t enabled_with_fill(int32_t bag, int32_t* enabled) {
+  return CSBkgFil::GetRqlEnableFromAttributeStore(bag, enabled);
+}
 
 }  // namespace
 
 int32_t Rql_ProcessProc(int32_t bag) {
   return run_geometry_module(bag, "CSBkgDet.rql", enabled_with_fill, [bag] { return run(bag); });
+}
+
+void append_setting_infos(std::vector<SettingInfo>* out) {
+  pageprep::append_setting_infos<scanner_bkg_detect_settings>(kDetectRows, out);
+  out->push_back(kEdgeCleanupInfo);
+  pageprep::append_setting_infos<scanner_bkg_detect_settings>(kDetectMeasureRows, out);
+  out->push_back(kFillSwitchInfo);
+  pageprep::append_setting_infos<scanner_bkg_fill_settings>(kFillRows, out);
+  out->push_back(
+      SettingInfo{kDetectDoneKey, SettingType::kBool, 0, kNoRangeLo, kNoRangeHi, "The backing mask is made."});
 }
 
 }  // namespace CSBkgDet

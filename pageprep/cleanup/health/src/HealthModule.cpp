@@ -2,6 +2,8 @@
 // per-page drivers and the pipeline entry. See HealthTarget.h.
 #include <algorithm>
 #include <cstring>
+#include <span>
+#include <vector>
 
 #include "pageprep/AttributeStore.h"
 #include "pageprep/GeometryModules.h"
@@ -9,8 +11,68 @@
 #include "pageprep/ImageRecord.h"
 #include "pageprep/ModuleEntries.h"
 #include "pageprep/Pipeline.h"
+#include "pageprep/SettingsTable.h"
 
 namespace {
+
+using pageprep::kNoRangeHi;
+using pageprep::kNoRangeLo;
+using pageprep::SettingInfo;
+using pageprep::SettingType;
+using Row = pageprep::SettingRow<health_settings>;
+
+constexpr Row int_row(const char* key, int32_t health_settings::*field, const char* meaning) {
+  return Row{SettingInfo{key, SettingType::kInt, 0, kNoRangeLo, kNoRangeHi, meaning}, field};
+}
+constexpr Row double_row(const char* key, double health_settings::*field, const char* meaning) {
+  return Row{SettingInfo{key, SettingType::kDouble, 0, kNoRangeLo, kNoRangeHi, meaning}, nullptr, field};
+}
+
+constexpr SettingInfo kEnableInfo{"CHealth.Enable", SettingType::kBool, 0,
+                                  kNoRangeLo,       kNoRangeHi,         "Analyse the scanner's health target."};
+constexpr SettingInfo kPortraitInfo{"CHealth.BarcodeStringPortrait.Str",  SettingType::kText, 0, kNoRangeLo, kNoRangeHi,
+                                    "The target's barcode text, upright."};
+constexpr SettingInfo kLandscapeInfo{
+    "CHealth.BarcodeStringLandscape.Str", SettingType::kText, 0, kNoRangeLo, kNoRangeHi,
+    "The target's barcode text, turned."};
+
+constexpr Row kTargetRows[] = {
+    int_row("CHealth.NumReqMatches.Int", &health_settings::NumReqMatches, "Rows that must match the barcode."),
+    int_row("CHealth.TopInchsToCheck.Int", &health_settings::TopInchsToCheck, "Inches from the top searched."),
+    int_row("CHealth.MinAllowedDPI.Int", &health_settings::MinAllowedDPI, "Least resolution analysed."),
+    int_row("CHealth.ThickLineWidth.Int", &health_settings::ThickLineWidth, "Width of a thick bar."),
+    int_row("CHealth.ThickLineGap.Int", &health_settings::ThickLineGap, "Gap beside a thick bar."),
+    int_row("CHealth.Delta.Int", &health_settings::Delta, "Tolerance of a bar width."),
+    int_row("CHealth.GapThrBlack.Int", &health_settings::GapThrBlack, "Level of a black bar."),
+    int_row("CHealth.GapThrWhite.Int", &health_settings::GapThrWhite, "Level of a white gap."),
+    int_row("CHealth.Step.Int", &health_settings::Step, "Row step of the search."),
+    int_row("CHealth.SegmentLength.Int", &health_settings::SegmentLength, "Length of a measured segment."),
+    int_row("CHealth.UsablePercentage.Int", &health_settings::UsablePercentage, "Per cent of segments usable."),
+    int_row("CHealth.MinSegments.Int", &health_settings::MinSegments, "Least segments measured."),
+};
+constexpr Row kRollerRows[] = {
+    double_row("CHealth.MaxHealthyDistToLine.Double", &health_settings::MaxHealthyDistToLine,
+               "Most distance to the fitted line of healthy rollers."),
+    double_row("CHealth.MaxHealthyAngleSpread.Double", &health_settings::MaxHealthyAngleSpread,
+               "Most angle spread of healthy rollers."),
+    double_row("CHealth.MaxHealthyStretchSpread.Double", &health_settings::MaxHealthyStretchSpread,
+               "Most stretch spread of healthy rollers."),
+    double_row("CHealth.LineDistScaler.Double", &health_settings::LineDistScaler, "Scale of the line distance score."),
+    double_row("CHealth.AngleSpreadScaler.Double", &health_settings::AngleSpreadScaler,
+               "Scale of the angle spread score."),
+    double_row("CHealth.StretchSpreadScaler.Double", &health_settings::StretchSpreadScaler,
+               "Scale of the stretch spread score."),
+};
+constexpr Row kScoreRows[] = {
+    int_row("CHealth.MaxHealthyBkgDiff.Int", &health_settings::MaxHealthyBkgDiff,
+            "Most backing difference of a uniform scan."),
+    int_row("CHealth.UniformityScaler.Int", &health_settings::UniformityScaler, "Scale of the uniformity score."),
+    int_row("CHealth.MaxHealthyNumStreaks.Int", &health_settings::MaxHealthyNumStreaks,
+            "Most streaks of a clear scan."),
+    int_row("CHealth.ClarityScaler.Int", &health_settings::ClarityScaler, "Scale of the clarity score."),
+};
+// In reading order: a double that is not finite keeps its default.
+constexpr std::span<const Row> kSettingRows[] = {kTargetRows, kRollerRows, kScoreRows};
 
 constexpr const char* kDoneKey = "CHealth.Processing_Done.Bool";
 constexpr const char* kAnalysisDoneKey = "CHealth.Analysis_Done.Bool";
@@ -48,8 +110,7 @@ bool row_is_uniform(const image_record& image, int32_t y, uint8_t reference) {
 }
 
 // One side's share of the analysis.
-int32_t analyze_one_side(const health_settings& settings, image_record image, health_results* results,
-                         int32_t* found) {
+int32_t analyze_one_side(const health_settings& settings, image_record image, health_results* results, int32_t* found) {
   *found = 0;
   int32_t r = check_health_image(image);
   if (r < 0) return r;
@@ -102,7 +163,7 @@ int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* enabled) {
   int32_t r = get_current_image_bag(bag, 1, &image_bag);
   if (r < 0) return r;
   int32_t on = 0, done = 0;
-  if ((r = get_attribute_int(image_bag, "CHealth.Enable", kAttributeValue, &on)) < 0) return r;
+  if ((r = get_attribute_int(image_bag, kEnableInfo.key, kAttributeValue, &on)) < 0) return r;
   if ((r = get_attribute_int(image_bag, kAnalysisDoneKey, kAttributeValue, &done)) < 0) return r;
   *enabled = on == 1 && done != 1 ? 1 : 0;
   return 0;
@@ -110,48 +171,14 @@ int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* enabled) {
 
 int32_t Rql_LoadSettings(int32_t image_bag, health_settings* s) {
   *s = default_health_settings();
-  int32_t r = get_attribute_string(image_bag, "CHealth.BarcodeStringPortrait.Str", kAttributeValue, s->portrait_text,
-                                   kHealthTextBytes);
+  int32_t r = get_attribute_string(image_bag, kPortraitInfo.key, kAttributeValue, s->portrait_text, kHealthTextBytes);
   if (r < 0) return r;
-  if ((r = get_attribute_string(image_bag, "CHealth.BarcodeStringLandscape.Str", kAttributeValue, s->landscape_text,
-                                kHealthTextBytes)) < 0)
+  if ((r = get_attribute_string(image_bag, kLandscapeInfo.key, kAttributeValue, s->landscape_text, kHealthTextBytes)) <
+      0)
     return r;
-  struct int_key {
-    const char* key;
-    int32_t* field;
-  };
-  const int_key ints[] = {
-      {"CHealth.NumReqMatches.Int", &s->NumReqMatches},   {"CHealth.TopInchsToCheck.Int", &s->TopInchsToCheck},
-      {"CHealth.MinAllowedDPI.Int", &s->MinAllowedDPI},   {"CHealth.ThickLineWidth.Int", &s->ThickLineWidth},
-      {"CHealth.ThickLineGap.Int", &s->ThickLineGap},     {"CHealth.Delta.Int", &s->Delta},
-      {"CHealth.GapThrBlack.Int", &s->GapThrBlack},       {"CHealth.GapThrWhite.Int", &s->GapThrWhite},
-      {"CHealth.Step.Int", &s->Step},                     {"CHealth.SegmentLength.Int", &s->SegmentLength},
-      {"CHealth.UsablePercentage.Int", &s->UsablePercentage}, {"CHealth.MinSegments.Int", &s->MinSegments},
-  };
-  for (const int_key& k : ints)
-    if ((r = get_attribute_int(image_bag, k.key, kAttributeValue, k.field)) < 0) return r;
-  struct double_key {
-    const char* key;
-    double* field;
-  };
-  const double_key doubles[] = {
-      {"CHealth.MaxHealthyDistToLine.Double", &s->MaxHealthyDistToLine},
-      {"CHealth.MaxHealthyAngleSpread.Double", &s->MaxHealthyAngleSpread},
-      {"CHealth.MaxHealthyStretchSpread.Double", &s->MaxHealthyStretchSpread},
-      {"CHealth.LineDistScaler.Double", &s->LineDistScaler},
-      {"CHealth.AngleSpreadScaler.Double", &s->AngleSpreadScaler},
-      {"CHealth.StretchSpreadScaler.Double", &s->StretchSpreadScaler},
-  };
-  for (const double_key& k : doubles)
-    if ((r = get_attribute_double(image_bag, k.key, kAttributeValue, k.field)) < 0) return r;
-  const int_key more[] = {
-      {"CHealth.MaxHealthyBkgDiff.Int", &s->MaxHealthyBkgDiff},
-      {"CHealth.UniformityScaler.Int", &s->UniformityScaler},
-      {"CHealth.MaxHealthyNumStreaks.Int", &s->MaxHealthyNumStreaks},
-      {"CHealth.ClarityScaler.Int", &s->ClarityScaler},
-  };
-  for (const int_key& k : more)
-    if ((r = get_attribute_int(image_bag, k.key, kAttributeValue, k.field)) < 0) return r;
+  for (std::span<const Row> rows : kSettingRows) {
+    if ((r = pageprep::read_setting_rows(image_bag, rows, s)) < 0) return r;
+  }
   // Fewer than one required row would report a target that was never read,
   // with no threshold for the later steps.
   if (s->NumReqMatches < 1) s->NumReqMatches = 1;
@@ -330,8 +357,10 @@ int32_t run(int32_t bag) {
     return save_side(other);
   }
   side_input* one = nullptr;
-  if (current.present) one = current.done ? nullptr : &current;
-  else if (other.present && !other.done) one = &other;
+  if (current.present)
+    one = current.done ? nullptr : &current;
+  else if (other.present && !other.done)
+    one = &other;
   if (one == nullptr) return 0;
   if ((r = prepare_side(one)) < 0) return r;
   r = analyze_health_target_sides(0, one->settings, one->image, &one->results, one->settings, one->image, nullptr);
@@ -343,6 +372,22 @@ int32_t run(int32_t bag) {
 
 int32_t Rql_ProcessProc(int32_t bag) {
   return run_geometry_module(bag, "CHealth.rql", GetRqlEnableFromAttributeStore, [bag] { return run(bag); });
+}
+
+void append_setting_infos(std::vector<SettingInfo>* out) {
+  const health_settings defaults = default_health_settings();
+  for (const SettingInfo& one : {kEnableInfo, kPortraitInfo, kLandscapeInfo}) out->push_back(one);
+  for (std::span<const Row> rows : kSettingRows) {
+    for (const Row& row : rows) {
+      SettingInfo info = row.info;
+      info.default_value = row.int_field != nullptr ? defaults.*row.int_field : defaults.*row.double_field;
+      out->push_back(info);
+    }
+  }
+  // The side's done mark, which a caller may set to skip the analysis.
+  out->push_back(SettingInfo{kAnalysisDoneKey, SettingType::kBool, 0, kNoRangeLo, kNoRangeHi, "The side is analysed."});
+  out->push_back(
+      SettingInfo{kDoneKey, SettingType::kBool, 0, kNoRangeLo, kNoRangeHi, "The module has run on the side."});
 }
 
 }  // namespace CHealth

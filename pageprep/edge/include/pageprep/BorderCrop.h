@@ -13,6 +13,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "pageprep/SettingsTable.h"
 
 #include "pageprep/image_record.h"
 
@@ -34,6 +37,8 @@ int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* enabled);
 // "QvxScsi.Edge.Cleanup.Complete" is 0.
 int32_t GetEdgeCleanupFlags(int32_t image_bag, int32_t ui_bag, int32_t* decision);
 int32_t Rql_LoadSettings(int32_t bag, border_crop_settings* settings);
+// Adds the infos of every key the loader and the switch read.
+void append_setting_infos(std::vector<pageprep::SettingInfo>* out);
 }  // namespace CBrdCrop
 
 int32_t crop_border(border_crop_settings settings, image_record image, image_record* result);

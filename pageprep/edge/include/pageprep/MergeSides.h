@@ -14,6 +14,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "pageprep/SettingsTable.h"
 
 #include "pageprep/image_record.h"
 
@@ -37,6 +40,8 @@ inline constexpr int32_t kUnknownPaperSize = -68;
 namespace CMergeFB {
 int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* enabled);
 int32_t Rql_LoadSettings(int32_t bag, merge_settings* settings);
+// Adds the infos of every key the loader and the switch read.
+void append_setting_infos(std::vector<pageprep::SettingInfo>* out);
 // Inches of a paper code; -68 for a code not in the table.
 int32_t GetPaperSize(int32_t code, double* width, double* height);
 }  // namespace CMergeFB

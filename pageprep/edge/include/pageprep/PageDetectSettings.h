@@ -5,6 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pageprep/SettingsTable.h"
 
 #include "pageprep/page_detect_settings.h"
 
@@ -19,6 +24,15 @@ int32_t read_side_setting_byte(int32_t bag, int32_t is_front, int32_t is_color, 
                                uint8_t* value);
 int32_t read_side_setting_double(int32_t bag, int32_t is_front, int32_t is_color, const char* key,
                                  const char* field, double* value);
+
+// Adds every key the page-detection settings loaders read (their own, the
+// operator's requests and the scanner's completion flags), in reading order.
+// A key may come twice where two fields read it.
+void append_page_detect_setting_infos(std::vector<pageprep::SettingInfo>* out);
+// A side or colour form of a "CSkewDetect." key ("CSkewDetect.front.gray.X",
+// "CSkewDetect.back.X", "CSkewDetect.color.X") as the key the tables list
+// ("CSkewDetect.X"); any other key unchanged.
+std::string page_detect_base_key(std::string_view key);
 
 // A seven-byte group: threshold T, low blue/green/red, high blue/green/red.
 // Orders each low/high pair, then brings the ranges to T's side of 128 (T

@@ -96,6 +96,19 @@ std::string strip_type_suffix(std::string_view key);
 // ASCII case-insensitive equality, the store's rule for names.
 bool names_equal(std::string_view a, std::string_view b);
 
+// The kind of value a getter looks up.
+enum class AttributeKind : uint8_t { kInt, kByte, kDouble, kText, kBlock };
+// Called with the bag, key and kind of every get on this thread, before the
+// lookup; a check that lists which keys the modules read installs one around
+// a module's loader. nullptr (the default) calls nothing. Returns the
+// observer that was installed before.
+using AttributeLookupObserver = void (*)(void* context, int32_t bag, const char* key, AttributeKind kind);
+struct AttributeLookupWatch {
+  AttributeLookupObserver observer = nullptr;
+  void* context = nullptr;
+};
+AttributeLookupWatch set_attribute_lookup_observer(AttributeLookupWatch watch);
+
 // Empties every table of every bag, freeing what the store holds.
 void clear_attribute_store();
 // Frees every block and stored image; the names stay until the next clear.

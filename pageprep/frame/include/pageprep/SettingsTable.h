@@ -14,17 +14,16 @@
 //
 // known_settings() answers which keys exist and their type, so that a
 // caller can warn about a key that nothing reads or a value that does not
-// parse. It lists the settings of the modules that declare them as tables
-// (colour correction, colour detection, punch-hole detection and fill,
-// blank-page detection, background bleach, deskew) and the keys of the
-// stored page-detection record. The page detection's own settings, the
-// bitonal conversion, orientation, health, scanner background, despeckle,
-// border crop, merge, rotation, DPI correction and debug dump still read
-// theirs inline and are not listed, nor are the modules' switches and the
-// results they store; a key missing from the list is therefore not yet
-// proof that nothing reads it. Keys compare as the store compares them:
-// ASCII case ignored and at most one trailing type suffix (".Int", ".Bool",
-// ...) cut.
+// parse. It lists the settings of every module (page detection, deskew,
+// bitonal conversion, orientation, health, scanner background, punch holes,
+// blank pages, colour detection and correction, bleach, border crop and
+// manual clip, merge), the keys of the stored page-detection record, and the
+// switches and marks the modules read (SwitchSettings.h); a key read by two
+// fields or modules is listed once. The results the stages store for one
+// another are not settings and are not listed. Keys compare as the store
+// compares them: ASCII case ignored and at most one trailing type suffix
+// (".Int", ".Bool", ...) cut; the page detection's side and colour forms
+// ("CSkewDetect.front.gray.X") are found as their base key.
 //
 // Cost: a table load is one store lookup per row; find_setting is linear in
 // the number of known keys (a few hundred).
@@ -34,6 +33,7 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -61,6 +61,11 @@ struct SettingInfo {
   double hi;
   const char* meaning;
 };
+
+// No range (lo > hi): the value is only compared with others, or the module
+// holds it where it uses it, so the loader keeps it as given.
+inline constexpr double kNoRangeLo = 1;
+inline constexpr double kNoRangeHi = 0;
 
 // The whole range of a 32-bit integer: the value is only compared, never
 // computed with, so any value means something.
@@ -184,6 +189,10 @@ template <typename Record>
 void append_setting_infos(std::span<const SettingRow<Record>> rows, std::vector<SettingInfo>* out) {
   for (const SettingRow<Record>& row : rows) out->push_back(row.info);
 }
+
+// A key made at run time (numbered or per-slot keys) kept for the life of
+// the process, for the infos of known_settings().
+const char* lasting_setting_key(std::string key);
 
 // Every key that the modules read as a setting, with its type, default,
 // range and meaning, built on first use.

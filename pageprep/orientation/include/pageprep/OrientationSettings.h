@@ -16,6 +16,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "pageprep/SettingsTable.h"
 
 inline constexpr int32_t kOrientationSlotCount = 17;  // slot 0 and model slots 1..16
 inline constexpr int32_t kUserModelCount = 8;
@@ -72,5 +75,7 @@ int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* enabled);
 // characters. Returns 0 or the first negative lookup result (the record is
 // then filled as far as the load got).
 int32_t Rql_LoadSettings(int32_t bag, orientation_settings* settings, const char* file_prefix);
+// Adds the infos of every key the loader and the switch read.
+void append_setting_infos(std::vector<pageprep::SettingInfo>* out);
 
 }  // namespace CAOrient

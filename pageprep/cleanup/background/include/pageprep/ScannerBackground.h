@@ -16,6 +16,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "pageprep/SettingsTable.h"
 
 #include "pageprep/image_record.h"
 #include "pageprep/page_detect_results.h"
@@ -43,6 +46,8 @@ struct scanner_bkg_fill_settings {
 namespace CSBkgDet {
 int32_t Rql_ProcessProc(int32_t bag);
 int32_t Rql_LoadSettings(int32_t image_bag, scanner_bkg_detect_settings* settings);
+// Adds the infos of every key the detection and the fill read.
+void append_setting_infos(std::vector<pageprep::SettingInfo>* out);
 }  // namespace CSBkgDet
 
 namespace CSBkgFil {

@@ -32,8 +32,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "pageprep/HealthResults.h"
+#include "pageprep/SettingsTable.h"
 #include "pageprep/image_record.h"
 
 inline constexpr int32_t kHealthTextBytes = 256;
@@ -100,6 +102,8 @@ int32_t Rql_ProcessProc(int32_t bag);
 int32_t GetRqlEnableFromAttributeStore(int32_t bag, int32_t* enabled);
 // Values of "CHealth.NumReqMatches.Int" below 1 are taken as 1.
 int32_t Rql_LoadSettings(int32_t image_bag, health_settings* settings);
+// Adds the infos of every key the loader and the switch read.
+void append_setting_infos(std::vector<pageprep::SettingInfo>* out);
 void InitResults(health_results* results);
 int32_t Rql_SaveResults(int32_t side_bag, health_results results);
 }  // namespace CHealth

@@ -559,13 +559,14 @@ std::FILE* open_report(const Options& options) {
 
 }  // namespace
 
-// Page-sized blocks (a 300-dpi A4 grey page is 10 MB, and every stage
-// makes one) are mapped apart from the heap at any size from this one up,
-// and so go back to the system the moment they are freed. Left to itself,
-// malloc raises this bar past the size of the first page freed and then
-// serves later pages from the heap, where a block freed below one still in
-// use cannot be given back: a worker then kept two pages more than it uses.
-constexpr int kOwnMappingBytes = 256 * 1024;
+// Page-sized blocks (a 300-dpi A4 grey page is 10 MB, and most stages make
+// one) are mapped apart from the heap from this size up, and so go back to
+// the system the moment they are freed. Left to itself, malloc raises this
+// bar past the size of the first page freed and serves later pages from the
+// heap, where a block freed below one still in use is not given back: a
+// worker then kept about one page more than it used. Smaller blocks (row
+// buffers, tables) stay in the heap, where reuse costs no page faults.
+constexpr int kOwnMappingBytes = 1024 * 1024;
 
 int main(int argc, char** argv) {
   mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);

@@ -29,6 +29,9 @@ int keep_reason(TIFF*, void* user_data, const char*, const char* format, va_list
 }
 int ignore_warning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
+// libtiff's "m" leaves the file unmapped.
+constexpr char kReadUnmapped[] = "rm";
+
 TIFF* open_tiff(const std::string& path, const char* mode, std::string* reason, uint64_t max_bytes) {
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   TIFFOpenOptionsSetErrorHandlerExtR(options, keep_reason, reason);
@@ -133,7 +136,10 @@ TiffPageReader::~TiffPageReader() {
 
 bool TiffPageReader::open(const std::string& path, std::string* error) {
   reason_.clear();
-  tiff_ = open_tiff(path, "r", &reason_, max_page_bytes_);
+  // Read through the file, not a mapping of it: every page of a mapped file
+  // that has been decoded stays resident, so that a worker of a long TIFF
+  // would grow by the whole file's size.
+  tiff_ = open_tiff(path, kReadUnmapped, &reason_, max_page_bytes_);
   if (tiff_ == nullptr) {
     *error = take(&reason_, "not a TIFF file");
     return false;

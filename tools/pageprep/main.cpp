@@ -17,6 +17,7 @@
 // 1 a page failed or was not written (or the output folder or the report
 // cannot be written), 2 a wrong command line or an operations text that
 // cannot be run.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -572,7 +573,17 @@ std::FILE* open_report(const Options& options) {
 
 }  // namespace
 
+// Page-sized blocks (a 300-dpi A4 grey page is 10 MB, and most stages make
+// one) are mapped apart from the heap from this size up, and so go back to
+// the system the moment they are freed. Left to itself, malloc raises this
+// bar past the size of the first page freed and serves later pages from the
+// heap, where a block freed below one still in use is not given back: a
+// worker then kept about one page more than it used. Smaller blocks (row
+// buffers, tables) stay in the heap, where reuse costs no page faults.
+constexpr int kOwnMappingBytes = 1024 * 1024;
+
 int main(int argc, char** argv) {
+  mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
   if (const auto answered = tarn::tools::StandardOptions(tool(), argc, argv)) return *answered;
   Options options;
   std::string error;

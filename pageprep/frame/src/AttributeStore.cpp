@@ -202,8 +202,17 @@ int64_t stored_row_size(const image_record& record) {
   return row_size;
 }
 
+void set_entry_format(StoredImage& entry, const image_record& record, int32_t row_size) {
+  entry.width = record.width;
+  entry.height = record.height;
+  entry.samples = record.samples_per_pixel;
+  entry.bits_per_sample = std::min(record.bits_per_pixel, 8);
+  entry.x_dpi = record.x_dpi;
+  entry.y_dpi = record.y_dpi;
+  entry.row_size = row_size;
+}
+
 int32_t copy_into_entry(StoredImage& entry, const image_record& record) {
-  const int32_t bits_per_sample = std::min(record.bits_per_pixel, 8);
   const int64_t row_size = stored_row_size(record);
   if (row_size < 0) return kPpWrongFormat;
   entry.release();
@@ -215,13 +224,7 @@ int32_t copy_into_entry(StoredImage& entry, const image_record& record) {
     entry.release();
     return kPpNoMemory;
   }
-  entry.width = record.width;
-  entry.height = record.height;
-  entry.samples = record.samples_per_pixel;
-  entry.bits_per_sample = bits_per_sample;
-  entry.x_dpi = record.x_dpi;
-  entry.y_dpi = record.y_dpi;
-  entry.row_size = static_cast<int32_t>(row_size);
+  set_entry_format(entry, record, static_cast<int32_t>(row_size));
   // A record whose rows are shorter than the padded size gives what it has;
   // the rest of the stored row is zero, never read from beyond the record.
   const size_t copied = std::min(row_bytes, static_cast<size_t>(record.bytes_per_row));
@@ -231,6 +234,29 @@ int32_t copy_into_entry(StoredImage& entry, const image_record& record) {
     std::memset(entry.rows[y] + copied, 0, row_bytes - copied);
   }
   return kPpOk;
+}
+
+// True when the record's own blocks are laid out as the store keeps its
+// copies (one pixel block of padded rows, in order, a depth that is its
+// samples' depth), so that the store can keep them instead of a copy.
+bool takes_over_as_stored(const image_record& record) {
+  const int64_t row_size = stored_row_size(record);
+  if (row_size < 0 || record.bytes_per_row != row_size || record.rows[0] != record.pixels) return false;
+  if (record.bits_per_pixel != std::min(record.bits_per_pixel, 8) * record.samples_per_pixel) return false;
+  const size_t row_bytes = static_cast<size_t>(row_size);
+  for (size_t y = 0; y < static_cast<size_t>(record.height); ++y) {
+    if (record.rows[y] != record.pixels + y * row_bytes) return false;
+  }
+  return true;
+}
+
+// The entry keeps the record's blocks: what a copy and the freeing of the
+// record would leave, without a second page held while the copy is made.
+void take_into_entry(StoredImage& entry, const image_record& record) {
+  entry.release();
+  entry.pixels = record.pixels;
+  entry.rows = record.rows;
+  set_entry_format(entry, record, record.bytes_per_row);
 }
 
 }  // namespace
@@ -368,6 +394,11 @@ int32_t put_image_attribute(int32_t bag, const char* key, image_record* record) 
   // The record may still point at another entry's blocks (it was read from
   // the store under another key): those stay with their entry.
   const bool record_owns_blocks = !owned_by_store(*record);
+  if (record_owns_blocks && takes_over_as_stored(*record)) {
+    take_into_entry(*entry, *record);
+    entry->name = key;
+    return kPpOk;
+  }
   const int32_t result = copy_into_entry(*entry, *record);
   if (result != kPpOk) return result;
   entry->name = key;

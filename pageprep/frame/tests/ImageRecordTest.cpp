@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "TestImages.h"
 #include "pageprep/AttributeStore.h"
 
@@ -146,6 +149,60 @@ TEST_F(ImageRecordTest, PutTakesOverTheRecordAndGetReportsTheStoredFormat) {
   EXPECT_EQ(pixel_bytes(back), original);
   EXPECT_EQ(get_image_attribute(4, "Picture", &back), 2);
   EXPECT_EQ(get_image_attribute(7, "Picture", &back), -999);
+}
+
+// A record whose blocks are laid out as the store keeps images is kept as
+// it is (no second page while a copy is made); any other layout is copied
+// into the stored layout and its own blocks are freed. Either way the
+// stored pixels are the record's.
+TEST_F(ImageRecordTest, PutKeepsBlocksLaidOutAsStoredAndCopiesOthers) {
+  enum class Layout { kAsStored, kRowsReversed, kWiderRows };
+  struct Case {
+    int32_t bits;
+    Layout layout;
+    bool kept;
+  };
+  const Case cases[] = {{8, Layout::kAsStored, true},      {1, Layout::kAsStored, true},
+                        {24, Layout::kAsStored, true},     {8, Layout::kRowsReversed, false},
+                        {8, Layout::kWiderRows, false},    {1, Layout::kWiderRows, false}};
+  constexpr int32_t kWidth = 13, kHeight = 6, kExtraRowBytes = 8;
+  for (const Case& c : cases) {
+    clear_attribute_store();
+    image_record pattern = make_pattern_image(c.bits, kWidth, kHeight);
+    const std::vector<uint8_t> original = pixel_bytes(pattern);
+    const int32_t stored_row = pattern.bytes_per_row;
+    image_record image = pattern;
+    if (c.layout == Layout::kRowsReversed) {
+      // The same block, its rows listed bottom to top.
+      for (int32_t y = 0; y < kHeight; ++y) image.rows[y] = pattern.pixels + (kHeight - 1 - y) * stored_row;
+    } else if (c.layout == Layout::kWiderRows) {
+      image_record wide;
+      init_image_record(&wide);
+      wide.width = kWidth;
+      wide.height = kHeight;
+      wide.bits_per_pixel = c.bits;
+      wide.samples_per_pixel = pattern.samples_per_pixel;
+      wide.x_dpi = wide.y_dpi = 300;
+      wide.bytes_per_row = stored_row + kExtraRowBytes;
+      ASSERT_EQ(alloc_image_pixels(&wide, 1), 0);
+      for (int32_t y = 0; y < kHeight; ++y) std::memcpy(wide.rows[y], pattern.rows[y], stored_row);
+      free_image_record(&pattern);
+      image = wide;
+    }
+    const std::vector<uint8_t> given = pixel_bytes(image);
+    const uint8_t* given_pixels = image.pixels;
+    put_attribute_int(3, kInvertedBitonalKey, kAttributeValue, 1);
+    ASSERT_EQ(put_image_attribute(3, kImageKey, &image), 0);
+    image_record back;
+    init_image_record(&back);
+    ASSERT_EQ(get_image_attribute(3, kImageKey, &back), 0);
+    EXPECT_EQ(back.pixels == given_pixels, c.kept) << c.bits << " " << static_cast<int>(c.layout);
+    EXPECT_EQ(back.bytes_per_row, stored_row);
+    EXPECT_EQ(pixel_bytes(back), given);
+    if (c.layout != Layout::kRowsReversed) {
+      EXPECT_EQ(given, original);
+    }
+  }
 }
 
 TEST_F(ImageRecordTest, PutUnderAnAncestorsKeyReplacesTheAncestorsImage) {

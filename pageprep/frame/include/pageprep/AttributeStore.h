@@ -74,8 +74,10 @@ int32_t put_attribute_string(int32_t bag, const char* key, const char* field, co
 int32_t put_attribute_buffer(int32_t bag, const char* key, const char* field, const void* data,
                              int32_t size);
 
-// Images. A put copies the record's pixels into the store, frees the
-// record's own blocks and points the record at the stored copy; a get points
+// Images. A put leaves the record pointing at the store's image: the store
+// keeps the record's own blocks when they are laid out as it keeps images
+// (one block of padded rows in order), and otherwise copies the pixels and
+// frees the record's own blocks; a get points
 // the record at the stored pixels (no copy). A bitonal "Image" read without
 // "Inverted.Bitonal.Image" set is inverted once, on that first read.
 int32_t put_image_attribute(int32_t bag, const char* key, image_record* record);

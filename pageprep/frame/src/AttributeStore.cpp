@@ -212,27 +212,33 @@ void set_entry_format(StoredImage& entry, const image_record& record, int32_t ro
   entry.row_size = row_size;
 }
 
+// The copy is made beside the entry and replaces it only when whole: the
+// record may be a view into the entry's own pixels (its rows read from the
+// store and listed anew), and a copy that fails leaves the entry as it was.
 int32_t copy_into_entry(StoredImage& entry, const image_record& record) {
   const int64_t row_size = stored_row_size(record);
   if (row_size < 0) return kPpWrongFormat;
-  entry.release();
   const size_t height = static_cast<size_t>(record.height);
   const size_t row_bytes = static_cast<size_t>(row_size);
-  entry.pixels = static_cast<uint8_t*>(std::malloc(height * row_bytes));
-  entry.rows = static_cast<uint8_t**>(std::malloc(height * sizeof(uint8_t*)));
-  if (entry.pixels == nullptr || entry.rows == nullptr) {
-    entry.release();
+  StoredImage copy;
+  copy.pixels = static_cast<uint8_t*>(std::malloc(height * row_bytes));
+  copy.rows = static_cast<uint8_t**>(std::malloc(height * sizeof(uint8_t*)));
+  if (copy.pixels == nullptr || copy.rows == nullptr) {
+    copy.release();
     return kPpNoMemory;
   }
-  set_entry_format(entry, record, static_cast<int32_t>(row_size));
+  set_entry_format(copy, record, static_cast<int32_t>(row_size));
   // A record whose rows are shorter than the padded size gives what it has;
   // the rest of the stored row is zero, never read from beyond the record.
   const size_t copied = std::min(row_bytes, static_cast<size_t>(record.bytes_per_row));
   for (size_t y = 0; y < height; ++y) {
-    entry.rows[y] = entry.pixels + y * row_bytes;
-    std::memcpy(entry.rows[y], record.rows[y], copied);
-    std::memset(entry.rows[y] + copied, 0, row_bytes - copied);
+    copy.rows[y] = copy.pixels + y * row_bytes;
+    std::memcpy(copy.rows[y], record.rows[y], copied);
+    std::memset(copy.rows[y] + copied, 0, row_bytes - copied);
   }
+  copy.name = std::move(entry.name);
+  entry.release();
+  entry = std::move(copy);
   return kPpOk;
 }
 

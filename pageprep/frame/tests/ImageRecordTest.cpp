@@ -205,6 +205,31 @@ TEST_F(ImageRecordTest, PutKeepsBlocksLaidOutAsStoredAndCopiesOthers) {
   }
 }
 
+// A record read from the store whose rows are listed anew (here bottom to
+// top) still points into the entry's pixels: put back under the same key it
+// is copied before the entry's blocks go.
+TEST_F(ImageRecordTest, PutOfAViewIntoTheEntrysOwnPixelsCopiesBeforeReleasing) {
+  constexpr int32_t kWidth = 9, kHeight = 5;
+  image_record pattern = make_pattern_image(8, kWidth, kHeight);
+  ASSERT_EQ(put_image_attribute(3, kImageKey, &pattern), 0);
+  image_record stored;
+  init_image_record(&stored);
+  ASSERT_EQ(get_image_attribute(3, kImageKey, &stored), 0);
+  const std::vector<uint8_t> before = pixel_bytes(stored);
+  std::vector<uint8_t*> reversed(kHeight);
+  for (int32_t y = 0; y < kHeight; ++y) reversed[y] = stored.rows[kHeight - 1 - y];
+  image_record view = stored;
+  view.rows = reversed.data();
+  ASSERT_EQ(put_image_attribute(3, kImageKey, &view), 0);
+  image_record back;
+  init_image_record(&back);
+  ASSERT_EQ(get_image_attribute(3, kImageKey, &back), 0);
+  const size_t row = kWidth;  // the bytes of a row's pixels, as pixel_bytes lists them
+  for (int32_t y = 0; y < kHeight; ++y) {
+    EXPECT_EQ(std::memcmp(back.rows[y], before.data() + (kHeight - 1 - y) * row, row), 0) << y;
+  }
+}
+
 TEST_F(ImageRecordTest, PutUnderAnAncestorsKeyReplacesTheAncestorsImage) {
   image_record first = make_filled_image(8, 4, 4, 10);
   ASSERT_EQ(put_image_attribute(1, "Shared", &first), 0);

@@ -264,8 +264,7 @@ int32_t label_grid_components(std::vector<uint8_t>& grid, const std::vector<doub
   return 0;
 }
 
-// The cluster builder numbers clusters from this label on; the labels below
-// it are left free.
+// The first label the cluster builder is asked to give a cluster.
 constexpr int32_t kFirstClusterLabel = 2;
 // Settings given as percentages.
 constexpr int32_t kPercent = 100;
@@ -274,22 +273,22 @@ constexpr int32_t kSettingDpi = 300;
 // The analysis works on a half-size page: rejection radius, page quad and
 // resolution are halved with it.
 constexpr int32_t kHalfSize = 2;
-// The darkest-of-four reduction strengthens edges; the edge threshold is
-// raised by a fifth to match.
+// The darkest-of-four reduction sharpens dark edges, so the edge threshold
+// on the half-size page is a fifth above the setting.
 constexpr int32_t kEdgeStrengthPercent = 120;
-// The darkest-of-four reduction also darkens neutral pixels by about this
-// much, so the neutral levels are lowered by it.
+// The reduction also darkens neutral pixels: the neutral levels on the
+// half-size page are this far below the settings.
 constexpr int32_t kReductionDarkening = 12;
 // A score block is about a tenth of an inch square.
 constexpr int32_t kBlocksPerInch = 10;
 // Without a background cluster the neutral channel tolerance is halved.
 constexpr int32_t kNoBackgroundChannelPercent = 50;
-// A block counts when its colour excess is above its mean side, scaled by
-// the score multiplier plus one, times this.
-constexpr int32_t kBlockExcessPerPixel = 50;
-// Blocks group across gaps of one block, a group of one block of any
-// extent counts once it has three blocks, and at most a quarter of the
-// grid's blocks start groups.
+// A block counts when its colour excess is above (its mean side times the
+// score multiplier in percent, plus one) times this excess.
+constexpr int32_t kBlockExcessUnit = 50;
+// Blocks group across gaps of one block, a group of any width or height
+// counts once it has three blocks, and at most a quarter as many groups as
+// blocks are kept.
 constexpr int32_t kGroupReach = 2;
 constexpr int32_t kGroupMinExtent = 1;
 constexpr int32_t kGroupMinBlocks = 3;
@@ -534,7 +533,7 @@ int32_t score_colour_blocks(const half_page& p, const cluster_set& c, const std:
   std::vector<double> weights(size_t(cells), 0.0);
   std::vector<uint8_t> grid(size_t(cells), kSettledBlock);
   const int32_t area_cap = std::min(cells, s.area_limit * kPercent);
-  const int32_t block_threshold = (((gx + gy) / 2) * s.score_multiplier / kPercent + 1) * kBlockExcessPerPixel;
+  const int32_t block_threshold = (((gx + gy) / 2) * s.score_multiplier / kPercent + 1) * kBlockExcessUnit;
   for (int32_t y = 0; y < gh * gy; ++y) {
     const int32_t* line = &label_map[size_t(y) * w];
     double* block_row = &weights[size_t(y / gy) * gw];

@@ -178,94 +178,117 @@ void snap_background_color(const bleach_settings& s, int32_t samples, bleach_sta
 
 namespace {
 
-int32_t bleach(bleach_settings s, page_quad quad, image_record* image) {
-  page_quad mapped = quad;
-  rotate_quad_right_angle(image->width, image->height, s.rotation, quad, &mapped);
-  if (image->x_dpi <= 0 || image->y_dpi <= 0) return -3;
-  if (image->width <= 0 || image->height <= 0) return -4;
-  const int32_t samples = image->samples_per_pixel;
-  if (int64_t{samples} * image->width > image->bytes_per_row) return -5;
-  if (samples != 1 && samples != 3 && samples != 4) return -5;
-  const int32_t w = image->width, h = image->height;
-  std::vector<int32_t> left(h), right(h), histogram(kColorCells, 0), cell_labels(kColorCells);
-  std::vector<uint8_t> labels(size_t(w) * h, kNoCluster);
-  quad_row_extents(&mapped, w, h, left.data(), right.data());
-  for (int32_t y = 0; y < h; ++y) {
-    left[y] = std::clamp(left[y], 0, w);
-    right[y] = std::clamp(right[y], 0, w);
-  }
+// A colour cell is 5 bits per channel, channel 2 in the high bits.
+constexpr int32_t kCellBits = 5;
+constexpr int32_t kCellMask = (1 << kCellBits) - 1;
+// A cell spans 8 levels; a cluster's colour is the top level of its mean cell.
+constexpr int32_t kLevelsPerCell = 8;
+constexpr int32_t kCellTop = kLevelsPerCell - 1;
+// The largest cluster radius in cells the peak search takes.
+constexpr int32_t kMostClusterDistance = 16;
+// Settings given as percentages.
+constexpr int32_t kPercent = 100;
+// A large cluster this dark in every channel is print, not background.
+constexpr double kDarkBackgroundLevel = 60;
 
-  bleach_state st{};
-  const int32_t radius = std::clamp(s.cluster_distance, 1, 16);
-  const int32_t share = std::clamp(s.background_share, 0, 100);
+// The page area of each row inside the quad, clamped to the image.
+struct bleach_rows {
+  std::vector<int32_t> left, right;
+};
+
+bleach_rows rows_inside_quad(page_quad mapped, int32_t w, int32_t h) {
+  bleach_rows rows{std::vector<int32_t>(size_t(h)), std::vector<int32_t>(size_t(h))};
+  quad_row_extents(&mapped, w, h, rows.left.data(), rows.right.data());
   for (int32_t y = 0; y < h; ++y) {
-    if (right[y] <= left[y]) continue;
-    st.total += right[y] - left[y];
-    const uint8_t* row = image->rows[y];
-    for (int32_t x = left[y]; x < right[y]; ++x) ++histogram[pixel_cell(row + size_t(x) * samples, samples)];
+    rows.left[y] = std::clamp(rows.left[y], 0, w);
+    rows.right[y] = std::clamp(rows.right[y], 0, w);
   }
-  int32_t n = 0;
-  int32_t r = cluster_color_peaks(histogram.data(), cell_labels.data(), 0, kBleachClusters, radius, &n,
-                                  peak_rule::kBleach);
-  if (r < 0) return r;
+  return rows;
+}
+
+// Counts the page area's pixels per colour cell into the histogram and
+// the state's total.
+void count_colour_cells(const image_record& image, const bleach_rows& rows, std::vector<int32_t>* histogram,
+                        bleach_state* st) {
+  const int32_t samples = image.samples_per_pixel;
+  for (int32_t y = 0; y < image.height; ++y) {
+    if (rows.right[y] <= rows.left[y]) continue;
+    st->total += rows.right[y] - rows.left[y];
+    const uint8_t* row = image.rows[y];
+    for (int32_t x = rows.left[y]; x < rows.right[y]; ++x)
+      ++(*histogram)[pixel_cell(row + size_t(x) * samples, samples)];
+  }
+}
+
+// Each cluster's count and mean colour from its cells, and the largest.
+void measure_clusters(const std::vector<int32_t>& histogram, const std::vector<int32_t>& cell_labels,
+                      int32_t share, bleach_state* st) {
   double sums[kBleachClusters][3] = {};
   for (int32_t cell = 0; cell < kColorCells; ++cell) {
     const int32_t l = cell_labels[cell];
     if (l < 0 || l >= kBleachClusters || histogram[cell] == 0) continue;
     const double k = histogram[cell];
-    st.counts[l] += histogram[cell];
-    sums[l][0] += k * (cell >> 10);
-    sums[l][1] += k * ((cell >> 5) & 31);
-    sums[l][2] += k * (cell & 31);
+    st->counts[l] += histogram[cell];
+    sums[l][0] += k * (cell >> (2 * kCellBits));
+    sums[l][1] += k * ((cell >> kCellBits) & kCellMask);
+    sums[l][2] += k * (cell & kCellMask);
   }
   for (int32_t l = 0; l < kBleachClusters; ++l) {
-    st.clusters[l].count = st.counts[l];
-    if (st.counts[l] > 0) {
-      st.clusters[l].level2 = std::floor(8 * sums[l][0] / st.counts[l] + 7);
-      st.clusters[l].level1 = std::floor(8 * sums[l][1] / st.counts[l] + 7);
-      st.clusters[l].level0 = std::floor(8 * sums[l][2] / st.counts[l] + 7);
+    st->clusters[l].count = st->counts[l];
+    if (st->counts[l] > 0) {
+      st->clusters[l].level2 = std::floor(kLevelsPerCell * sums[l][0] / st->counts[l] + kCellTop);
+      st->clusters[l].level1 = std::floor(kLevelsPerCell * sums[l][1] / st->counts[l] + kCellTop);
+      st->clusters[l].level0 = std::floor(kLevelsPerCell * sums[l][2] / st->counts[l] + kCellTop);
     }
-    st.flags[l] = int64_t{st.counts[l]} >= st.total * share / 100;
-    if (st.counts[l] > st.counts[st.largest]) st.largest = l;
+    st->flags[l] = int64_t{st->counts[l]} >= st->total * share / kPercent;
+    if (st->counts[l] > st->counts[st->largest]) st->largest = l;
   }
-  st.flags[st.largest] = 1;
-  for (int32_t l = 0; l < kBleachClusters; ++l) {
-    const bleach_cluster& c = st.clusters[l];
-    if (l != st.largest && st.flags[l] && c.level2 < 60 && c.level1 < 60 && c.level0 < 60) st.flags[l] = 0;
-    if (st.flags[l]) {
-      ++st.flag_count;
-      st.highest_flagged = l;
-    }
-  }
+}
 
-  for (int32_t y = 0; y < h; ++y) {
+// The largest cluster is background; the others with the share are too,
+// unless dark in every channel.
+void flag_background_clusters(bleach_state* st) {
+  st->flags[st->largest] = 1;
+  for (int32_t l = 0; l < kBleachClusters; ++l) {
+    const bleach_cluster& c = st->clusters[l];
+    if (l != st->largest && st->flags[l] && c.level2 < kDarkBackgroundLevel && c.level1 < kDarkBackgroundLevel &&
+        c.level0 < kDarkBackgroundLevel)
+      st->flags[l] = 0;
+    if (st->flags[l]) {
+      ++st->flag_count;
+      st->highest_flagged = l;
+    }
+  }
+}
+
+// Every pixel's cluster, over the row's area widened to cover the row
+// above's as well; the pixels outside stay without a cluster.
+void label_pixels(const image_record& image, const bleach_rows& rows, const std::vector<int32_t>& cell_labels,
+                  std::vector<uint8_t>* labels) {
+  const int32_t samples = image.samples_per_pixel, w = image.width;
+  const std::vector<int32_t>&left = rows.left, &right = rows.right;
+  for (int32_t y = 0; y < image.height; ++y) {
     const int32_t from = y == 0 ? left[0] : std::min(left[y], left[y - 1]);
     const int32_t to = y == 0 ? right[0] : std::max(right[y], right[y - 1]);
-    const uint8_t* row = image->rows[y];
-    uint8_t* out = &labels[size_t(y) * w];
+    const uint8_t* row = image.rows[y];
+    uint8_t* out = &(*labels)[size_t(y) * w];
     for (int32_t x = from; x < to; ++x) {
       const int32_t l = cell_labels[pixel_cell(row + size_t(x) * samples, samples)];
       out[x] = l >= 0 && l < kBleachClusters ? static_cast<uint8_t>(l) : kNoCluster;
     }
   }
+}
 
-  merge_touching_background_clusters(labels.data(), w, h, left.data(), right.data(), s.co_occurrence_threshold, &st);
-  absorb_near_background_clusters(s, &st);
-  remove_background_shading(s.shading_removal, &st);
-  const bleach_cluster& big = st.clusters[st.largest];
-  if (s.fixed_snap == 1 ||
-      (s.snap_to_white == 1 && is_near_white(static_cast<uint8_t>(big.level2), static_cast<uint8_t>(big.level1),
-                                             static_cast<uint8_t>(big.level0), s.white_threshold,
-                                             s.light_grey_threshold, s.channel_difference)))
-    snap_background_color(s, samples, &st);
-
+// Paints every pixel of a flagged cluster with the cluster's colour.
+void paint_background(const bleach_state& st, const std::vector<uint8_t>& labels, image_record* image) {
+  const int32_t samples = image->samples_per_pixel, w = image->width;
   uint8_t paint[kBleachClusters][3];
   for (int32_t l = 0; l < kBleachClusters; ++l) {
     paint[l][0] = static_cast<uint8_t>(std::clamp(st.clusters[l].level0, 0.0, 255.0));
     paint[l][1] = static_cast<uint8_t>(std::clamp(st.clusters[l].level1, 0.0, 255.0));
     paint[l][2] = static_cast<uint8_t>(std::clamp(st.clusters[l].level2, 0.0, 255.0));
   }
-  for (int32_t y = 0; y < h; ++y) {
+  for (int32_t y = 0; y < image->height; ++y) {
     const uint8_t* row = &labels[size_t(y) * w];
     uint8_t* p = image->rows[y];
     for (int32_t x = 0; x < w; ++x, p += samples) {
@@ -278,6 +301,44 @@ int32_t bleach(bleach_settings s, page_quad quad, image_record* image) {
       }
     }
   }
+}
+
+int32_t bleach(bleach_settings s, page_quad quad, image_record* image) {
+  page_quad mapped = quad;
+  rotate_quad_right_angle(image->width, image->height, s.rotation, quad, &mapped);
+  if (image->x_dpi <= 0 || image->y_dpi <= 0) return -3;
+  if (image->width <= 0 || image->height <= 0) return -4;
+  const int32_t samples = image->samples_per_pixel;
+  if (int64_t{samples} * image->width > image->bytes_per_row) return -5;
+  if (samples != 1 && samples != 3 && samples != 4) return -5;
+  const int32_t w = image->width, h = image->height;
+  std::vector<int32_t> histogram(kColorCells, 0), cell_labels(kColorCells);
+  std::vector<uint8_t> labels(size_t(w) * h, kNoCluster);
+  const bleach_rows rows = rows_inside_quad(mapped, w, h);
+
+  bleach_state st{};
+  const int32_t radius = std::clamp(s.cluster_distance, 1, kMostClusterDistance);
+  const int32_t share = std::clamp(s.background_share, 0, kPercent);
+  count_colour_cells(*image, rows, &histogram, &st);
+  int32_t n = 0;
+  const int32_t r = cluster_color_peaks(histogram.data(), cell_labels.data(), 0, kBleachClusters, radius, &n,
+                                        peak_rule::kBleach);
+  if (r < 0) return r;
+  measure_clusters(histogram, cell_labels, share, &st);
+  flag_background_clusters(&st);
+  label_pixels(*image, rows, cell_labels, &labels);
+
+  merge_touching_background_clusters(labels.data(), w, h, rows.left.data(), rows.right.data(),
+                                     s.co_occurrence_threshold, &st);
+  absorb_near_background_clusters(s, &st);
+  remove_background_shading(s.shading_removal, &st);
+  const bleach_cluster& big = st.clusters[st.largest];
+  if (s.fixed_snap == 1 ||
+      (s.snap_to_white == 1 && is_near_white(static_cast<uint8_t>(big.level2), static_cast<uint8_t>(big.level1),
+                                             static_cast<uint8_t>(big.level0), s.white_threshold,
+                                             s.light_grey_threshold, s.channel_difference)))
+    snap_background_color(s, samples, &st);
+  paint_background(st, labels, image);
   return 0;
 }
 

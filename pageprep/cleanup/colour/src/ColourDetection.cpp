@@ -207,24 +207,37 @@ struct grid_component {
   double weight;
 };
 
-// Groups candidate cells (254) of the grid into components reached by steps
-// of at most the radii; every member becomes 255. Components with at least
-// min_cells cells and wide or high enough stay, at most capacity of them.
+// Block-grid marks: a block heavy enough with colour is a candidate until
+// its group takes it; a block too light, or already in a group, is settled.
+constexpr uint8_t kCandidateBlock = 254;
+constexpr uint8_t kSettledBlock = 255;
+
+// How blocks form groups and which groups count.
+struct block_grouping {
+  int32_t column_radius;  // blocks a step may cross along a row
+  int32_t row_radius;     // blocks a step may cross down a column
+  int32_t min_width;      // a group at least this wide, or
+  int32_t min_height;     // at least this high, counts
+  int32_t min_cells;      // and has at least this many blocks
+  int32_t capacity;       // most groups kept
+};
+
+// Groups candidate blocks of the grid into components reached by steps of
+// at most the radii; every member becomes settled. Components with at least
+// min_cells blocks and wide or high enough stay, at most capacity of them.
 int32_t label_grid_components(std::vector<uint8_t>& grid, const std::vector<double>& weights, int32_t gw,
-                              int32_t gh, std::vector<grid_component>& table, int32_t column_radius,
-                              int32_t row_radius, int32_t min_width, int32_t min_height, int32_t min_cells,
-                              int32_t capacity) {
+                              int32_t gh, const block_grouping& g, std::vector<grid_component>& table) {
   std::vector<int32_t> stack;
   try {
     stack.reserve(static_cast<size_t>(gw) * gh);
   } catch (const std::bad_alloc&) {
     return -1;
   }
-  for (int32_t y = 0; y < gh && static_cast<int32_t>(table.size()) < capacity; ++y)
-    for (int32_t x = 0; x < gw && static_cast<int32_t>(table.size()) < capacity; ++x) {
-      if (grid[size_t(y) * gw + x] != 254) continue;
+  for (int32_t y = 0; y < gh && static_cast<int32_t>(table.size()) < g.capacity; ++y)
+    for (int32_t x = 0; x < gw && static_cast<int32_t>(table.size()) < g.capacity; ++x) {
+      if (grid[size_t(y) * gw + x] != kCandidateBlock) continue;
       grid_component c{x, y, x, y, 0, 0.0};
-      grid[size_t(y) * gw + x] = 255;
+      grid[size_t(y) * gw + x] = kSettledBlock;
       stack.assign(1, y * gw + x);
       while (!stack.empty()) {
         const int32_t at = stack.back();
@@ -236,17 +249,313 @@ int32_t label_grid_components(std::vector<uint8_t>& grid, const std::vector<doub
         c.max_y = std::max(c.max_y, cy);
         ++c.cells;
         c.weight += weights[at];
-        for (int32_t ny = std::max(cy - row_radius, 0); ny <= std::min(cy + row_radius, gh - 1); ++ny)
-          for (int32_t nx = std::max(cx - column_radius, 0); nx <= std::min(cx + column_radius, gw - 1); ++nx) {
+        for (int32_t ny = std::max(cy - g.row_radius, 0); ny <= std::min(cy + g.row_radius, gh - 1); ++ny)
+          for (int32_t nx = std::max(cx - g.column_radius, 0); nx <= std::min(cx + g.column_radius, gw - 1); ++nx) {
             uint8_t& cell = grid[size_t(ny) * gw + nx];
-            if (cell != 254) continue;
-            cell = 255;
+            if (cell != kCandidateBlock) continue;
+            cell = kSettledBlock;
             stack.push_back(ny * gw + nx);
           }
       }
-      if (c.cells >= min_cells && (c.max_x - c.min_x + 1 >= min_width || c.max_y - c.min_y + 1 >= min_height))
+      if (c.cells >= g.min_cells &&
+          (c.max_x - c.min_x + 1 >= g.min_width || c.max_y - c.min_y + 1 >= g.min_height))
         table.push_back(c);
     }
+  return 0;
+}
+
+// The first label the cluster builder is asked to give a cluster.
+constexpr int32_t kFirstClusterLabel = 2;
+// Settings given as percentages.
+constexpr int32_t kPercent = 100;
+// Settings in pixels or counts are given at this resolution.
+constexpr int32_t kSettingDpi = 300;
+// The analysis works on a half-size page: rejection radius, page quad and
+// resolution are halved with it.
+constexpr int32_t kHalfSize = 2;
+// The darkest-of-four reduction sharpens dark edges, so the edge threshold
+// on the half-size page is a fifth above the setting.
+constexpr int32_t kEdgeStrengthPercent = 120;
+// The reduction also darkens neutral pixels: the neutral levels on the
+// half-size page are this far below the settings.
+constexpr int32_t kReductionDarkening = 12;
+// A score block is about a tenth of an inch square.
+constexpr int32_t kBlocksPerInch = 10;
+// Without a background cluster the neutral channel tolerance is halved.
+constexpr int32_t kNoBackgroundChannelPercent = 50;
+// A block counts when its colour excess is above (its mean side times the
+// score multiplier in percent, plus one) times this excess.
+constexpr int32_t kBlockExcessUnit = 50;
+// Blocks group across gaps of one block, a group of any width or height
+// counts once it has three blocks, and at most a quarter as many groups as
+// blocks are kept.
+constexpr int32_t kGroupReach = 2;
+constexpr int32_t kGroupMinExtent = 1;
+constexpr int32_t kGroupMinBlocks = 3;
+constexpr int32_t kGroupCapacityDivisor = 4;
+
+// The settings turned into the half-size page's own levels.
+struct analysis_levels {
+  int32_t radius;         // rejection radius on the half-size page
+  int32_t edge_strength;  // edge threshold after the reduction
+  int32_t dark_gray;      // dark neutral level after the reduction
+  int32_t light_gray;     // light neutral level after the reduction
+};
+
+analysis_levels half_size_levels(const color_detect_settings& s) {
+  return {s.rejection_radius / kHalfSize, s.edge_strength * kEdgeStrengthPercent / kPercent,
+          s.dark_gray - kReductionDarkening, s.light_gray - kReductionDarkening};
+}
+
+// The half-size page, the sampled span of each of its rows and the edge
+// mask; owns the reduced image.
+struct half_page {
+  image_record work;
+  int32_t w = 0, h = 0;
+  int32_t gx = 0, gy = 0;  // score block size
+  std::vector<int32_t> left, right;
+  std::vector<uint8_t> mask;
+  half_page() { init_image_record(&work); }
+  ~half_page() { free_image_record(&work); }
+  half_page(const half_page&) = delete;
+  half_page& operator=(const half_page&) = delete;
+};
+
+// Allocates the half-size page and its block size. 1: the page is below
+// the resolution where a block holds a pixel.
+int32_t alloc_half_page(const image_record& image, half_page* p) {
+  const int32_t r = alloc_image(&p->work, 24, 3, image.width / kHalfSize, image.height / kHalfSize,
+                                image.x_dpi / kHalfSize, image.y_dpi / kHalfSize, image.reserved, 1);
+  if (r < 0) return r;
+  p->w = p->work.width;
+  p->h = p->work.height;
+  p->gx = p->work.x_dpi / kBlocksPerInch;
+  p->gy = p->work.y_dpi / kBlocksPerInch;
+  return (p->gx <= 0 || p->gy <= 0 || p->w / p->gx <= 0 || p->h / p->gy <= 0) ? 1 : 0;
+}
+
+// The row spans inside the margin of the halved quad, the reduction and
+// the edge mask.
+void reduce_inside_quad(const image_record& image, page_quad quad, const color_detect_settings& s,
+                        const analysis_levels& levels, half_page* p) {
+  p->left.assign(size_t(p->h), 0);
+  p->right.assign(size_t(p->h), 0);
+  p->mask.assign(size_t(p->w) * p->h, 0);
+  halve_quad_corners(&quad);
+  const int32_t margin = s.step_inside * p->work.x_dpi / kSettingDpi;
+  shrink_quad(margin, &quad);
+  quad_row_extents(&quad, p->w, p->h, p->left.data(), p->right.data());
+  clamp_row_extents_to_margin(p->w, p->h, margin, p->left.data(), p->right.data());
+  for (int32_t y = 0; y < p->h; ++y) {
+    p->left[y] = std::max(p->left[y], 0);
+    p->right[y] = std::min(p->right[y], p->w);
+  }
+  reduce_half_darkest(image, p->left.data(), p->right.data(), &p->work);
+  mark_edge_bright_pixels(p->work, p->left.data(), p->right.data(), levels.edge_strength, p->mask.data());
+}
+
+// The page's colour clusters. Label `limit` is past every cluster: the
+// cells of no cluster and the pixels rejected later carry it.
+struct cluster_set {
+  int32_t limit = 0;
+  int32_t n = kFirstClusterLabel;  // one past the last label given
+  int32_t largest = 0;             // most populated label, 0 for none
+  int64_t sampled = 0;
+  std::vector<color_cluster_stats> clusters;
+  std::vector<int32_t> histogram, cell_labels;
+};
+
+int32_t cluster_page_colours(const half_page& p, const color_detect_settings& s, cluster_set* c) {
+  c->limit = std::max(s.cluster_limit, 2);
+  c->histogram.assign(kColorCells, 0);
+  c->cell_labels.assign(kColorCells, c->limit);
+  c->clusters.assign(size_t(c->limit) + 1, color_cluster_stats{});
+  return build_color_clusters(p.work, s.cluster_distance, c->limit, kFirstClusterLabel, p.left.data(),
+                              p.right.data(), p.mask.data(), &c->sampled, &c->largest, c->clusters.data(),
+                              c->histogram.data(), c->cell_labels.data(), &c->n);
+}
+
+// A background is the largest cluster when it holds more than the share.
+// Classifying a cluster settles its derived fields in place.
+void find_background(cluster_set& c, const color_detect_settings& s, const color_tolerances& base,
+                     color_detect_results* out) {
+  const int32_t share = std::clamp(s.background_share, 0, kPercent);
+  if (c.largest == 0 || int64_t{c.clusters[c.largest].count} * kPercent / c.sampled <= share) return;
+  out->background_found = 1;
+  int32_t confidence = 0;
+  if (classify_cluster_color(&c.clusters[c.largest], base, &confidence) == kClassColour) {
+    out->coloured_background = 1;
+    out->background_confidence = confidence;
+  } else {
+    out->background_confidence = kPercent - confidence;
+  }
+}
+
+// Every pixel's label, the per-cluster row and column profiles, and the
+// rejection of colour next to dark or grey print.
+struct label_planes {
+  std::vector<int32_t> label_map, row_profile, column_profile;
+};
+
+void label_page(half_page& p, const cluster_set& c, const analysis_levels& levels, label_planes* planes) {
+  const size_t pixels = size_t(p.w) * p.h;
+  planes->label_map.assign(pixels, 0);
+  planes->row_profile.assign(size_t(c.limit + 1) * p.h, 0);
+  planes->column_profile.assign(size_t(c.limit + 1) * p.w, 0);
+  std::vector<uint8_t> dark_or_grey(size_t(c.limit) + 1, 0);
+  if (levels.radius > 0) {
+    const int32_t dark = levels.dark_gray, light = levels.light_gray;
+    for (int32_t l = kFirstClusterLabel; l < c.n; ++l) {
+      const color_cluster_stats& k = c.clusters[l];
+      if (k.count == 0) continue;
+      dark_or_grey[l] = (k.luminance < dark && color_channel_max(k) < (dark + light) / 2) ||
+                        (k.luminance < light && k.spread < (light - k.luminance) / 4);
+    }
+  }
+  fill_colour_label_map(p.work, p.left.data(), p.right.data(), c.cell_labels.data(), c.limit, dark_or_grey.data(),
+                        levels.radius, p.mask.data(),
+                        {planes->label_map.data(), planes->row_profile.data(), planes->column_profile.data()});
+  reject_around_dark_pixels(p.w, p.h, levels.radius, dark_or_grey.data(), c.limit, p.mask.data(),
+                            planes->label_map.data());
+}
+
+// A profile entry whose streak is removed: below every count, so the row
+// or column is not chosen again.
+int32_t removed_streak_mark(int32_t limit, int32_t label) { return -(limit + label); }
+
+// Removes the strongest rows of each cluster, up to the streak count, that
+// are above the threshold: their pixels of the cluster and the radius
+// above and below them become rejected.
+void remove_row_streaks(const half_page& p, const cluster_set& c, const color_detect_settings& s, int32_t radius,
+                        label_planes* planes) {
+  const int32_t w = p.w, h = p.h;
+  for (int32_t l = kFirstClusterLabel; l < c.n; ++l) {
+    int32_t* profile = &planes->row_profile[size_t(l) * h];
+    for (int32_t k = 0; k < s.horizontal_streaks; ++k) {
+      int32_t best = 0, at = -1;
+      for (int32_t y = 0; y < h; ++y)
+        if (profile[y] > best) best = profile[y], at = y;
+      if (at < 0 || best <= s.horizontal_streak_threshold) break;
+      profile[at] = removed_streak_mark(c.limit, l);
+      for (int32_t x = 0; x < w; ++x) {
+        if (planes->label_map[size_t(at) * w + x] != l) continue;
+        for (int32_t y = std::max(at - radius, 0); y <= std::min(at + radius, h - 1); ++y)
+          planes->label_map[size_t(y) * w + x] = c.limit;
+      }
+    }
+  }
+}
+
+// The same down the columns; a column's pixels are chosen by their colour
+// cell, rejected ones included.
+void remove_column_streaks(const half_page& p, const cluster_set& c, const color_detect_settings& s,
+                           int32_t radius, label_planes* planes) {
+  const int32_t w = p.w, h = p.h;
+  for (int32_t l = kFirstClusterLabel; l < c.n; ++l) {
+    int32_t* profile = &planes->column_profile[size_t(l) * w];
+    for (int32_t k = 0; k < s.vertical_streaks; ++k) {
+      int32_t best = -1, at = -1;
+      for (int32_t x = 0; x < w; ++x)
+        if (profile[x] > best) best = profile[x], at = x;
+      if (at < 0 || best <= s.vertical_streak_threshold) break;
+      profile[at] = removed_streak_mark(c.limit, l);
+      for (int32_t y = 0; y < h; ++y) {
+        if (c.cell_labels[color_cell(p.work.rows[y] + 3 * at)] != l) continue;
+        int32_t* line = &planes->label_map[size_t(y) * w];
+        for (int32_t x = std::max(at - radius, 0); x <= std::min(at + radius, w - 1); ++x) line[x] = c.limit;
+      }
+    }
+  }
+}
+
+struct neutral_references {
+  color_cluster_stats white, black;
+};
+
+// The brightest bright and the darkest dark cluster with enough samples,
+// or grey levels set off by the brightness tolerance.
+neutral_references find_references(const half_page& p, const cluster_set& c, const color_detect_settings& s,
+                                   const color_tolerances& base) {
+  const int32_t min_count = ((p.work.x_dpi * s.class_count) / kSettingDpi) * p.work.y_dpi / kSettingDpi;
+  neutral_references ref{grey_reference(256 - s.brightness_tolerance), grey_reference(2 * s.brightness_tolerance)};
+  int32_t white_at = 0, black_at = 0;
+  for (int32_t l = kFirstClusterLabel; l < c.n; ++l) {
+    if (c.clusters[l].count <= min_count) continue;
+    color_cluster_stats probe = c.clusters[l];
+    int32_t confidence = 0;
+    const int32_t cls = classify_cluster_color(&probe, base, &confidence);
+    const int32_t lum = static_cast<int32_t>(probe.luminance);
+    if (cls == kClassBright && (white_at == 0 || lum > static_cast<int32_t>(c.clusters[white_at].luminance)))
+      white_at = l;
+    if (cls == kClassDark && (black_at == 0 || lum < static_cast<int32_t>(c.clusters[black_at].luminance)))
+      black_at = l;
+  }
+  if (white_at != 0) ref.white = c.clusters[white_at];
+  if (black_at != 0) ref.black = c.clusters[black_at];
+  return ref;
+}
+
+// 1 for each colour cluster; on coloured paper only those off the plane of
+// background, black and white stay colour.
+std::vector<int32_t> mark_colour_clusters(cluster_set& c, const neutral_references& ref, color_tolerances t,
+                                          const color_detect_results& found) {
+  std::vector<int32_t> colour(size_t(c.limit) + 1, 0);
+  if (!found.background_found) t.channel_diff = t.channel_diff * kNoBackgroundChannelPercent / kPercent;
+  for (int32_t l = kFirstClusterLabel; l < c.n; ++l) {
+    int32_t confidence = 0;
+    colour[l] = classify_cluster_color(&c.clusters[l], t, &confidence) == kClassColour;
+  }
+  if (found.background_found && found.coloured_background) {
+    color_plane plane{};
+    // Background, black and white on one line span no triangle: the colour
+    // clusters then stay as classified.
+    if (build_color_plane(c.clusters[c.largest], ref.black, ref.white, &plane) == 0)
+      for (int32_t l = kFirstClusterLabel; l < c.n; ++l)
+        if (colour[l]) colour[l] = cluster_off_plane_excess(t, ref.black, &c.clusters[l], plane);
+  }
+  return colour;
+}
+
+bool has_large_colour_area(const cluster_set& c, const std::vector<int32_t>& colour, const color_detect_settings& s) {
+  for (int32_t l = kFirstClusterLabel; l < c.n; ++l)
+    if (colour[l] && int64_t{c.clusters[l].count} * kPercent / c.sampled > s.large_color_share) return true;
+  return false;
+}
+
+// Sums the colour excess per block, keeps the blocks above the threshold
+// that form groups and scores their weight against the area limit.
+int32_t score_colour_blocks(const half_page& p, const cluster_set& c, const std::vector<int32_t>& colour,
+                            const std::vector<int32_t>& label_map, const color_detect_settings& s,
+                            color_detect_results* out) {
+  const int32_t gx = p.gx, gy = p.gy, w = p.w;
+  const int32_t gw = p.w / gx, gh = p.h / gy;
+  const int32_t cells = gw * gh;
+  std::vector<double> weights(size_t(cells), 0.0);
+  std::vector<uint8_t> grid(size_t(cells), kSettledBlock);
+  const int32_t area_cap = std::min(cells, s.area_limit * kPercent);
+  const int32_t block_threshold = (((gx + gy) / 2) * s.score_multiplier / kPercent + 1) * kBlockExcessUnit;
+  for (int32_t y = 0; y < gh * gy; ++y) {
+    const int32_t* line = &label_map[size_t(y) * w];
+    double* block_row = &weights[size_t(y / gy) * gw];
+    for (int32_t x = p.left[y]; x < std::min(p.right[y], gw * gx); ++x) {
+      const int32_t l = line[x];
+      if (colour[l]) block_row[x / gx] += c.clusters[l].excess;
+    }
+  }
+  for (int32_t i = 0; i < cells; ++i) {
+    if (weights[i] > block_threshold) {
+      grid[i] = kCandidateBlock;
+    } else {
+      weights[i] = 0;
+    }
+  }
+  const block_grouping grouping{kGroupReach,      kGroupReach,     kGroupMinExtent,
+                                kGroupMinExtent,  kGroupMinBlocks, cells / kGroupCapacityDivisor};
+  std::vector<grid_component> table;
+  if (const int32_t r = label_grid_components(grid, weights, gw, gh, grouping, table); r < 0) return r;
+  double sum = 0;
+  for (const grid_component& g : table) sum += g.weight;
+  if (area_cap > 0) out->score = 100 * std::sqrt(sum / (double(gx) * gy)) * s.area_limit / area_cap;
   return 0;
 }
 
@@ -258,180 +567,30 @@ int32_t analyze(image_record image, page_quad quad, color_detect_settings s, col
     out->content = 1;
     return 0;
   }
-  const int32_t radius = s.rejection_radius / 2;
-  const int32_t edge_strength = s.edge_strength * 120 / 100;
-  const int32_t dark_gray = s.dark_gray - 12;
-  const int32_t light_gray = s.light_gray - 12;
-  halve_quad_corners(&quad);
-
-  image_record work;
-  init_image_record(&work);
-  struct Owned {
-    image_record* r;
-    ~Owned() { free_image_record(r); }
-  } owned{&work};
-  int32_t r = alloc_image(&work, 24, 3, image.width / 2, image.height / 2, image.x_dpi / 2, image.y_dpi / 2,
-                          image.reserved, 1);
-  if (r < 0) return r;
-  const int32_t w = work.width, h = work.height;
-  const int32_t gx = work.x_dpi / 10, gy = work.y_dpi / 10;
+  const analysis_levels levels = half_size_levels(s);
+  half_page page;
+  int32_t r = alloc_half_page(image, &page);
   // Below 20 dpi a block holds no pixel: nothing to score.
-  if (gx <= 0 || gy <= 0 || w / gx <= 0 || h / gy <= 0) return 0;
-  const int32_t limit = std::max(s.cluster_limit, 2);
-  const size_t pixels = size_t(w) * h;
-
-  std::vector<int32_t> left(h), right(h), histogram(kColorCells, 0), cell_labels(kColorCells, limit);
-  std::vector<uint8_t> mask(pixels, 0);
-  std::vector<color_cluster_stats> clusters(size_t(limit) + 1);
-  std::vector<int32_t> label_map(pixels, 0);
-  std::vector<int32_t> row_profile(size_t(limit + 1) * h, 0), column_profile(size_t(limit + 1) * w, 0);
-  std::vector<uint8_t> dark_or_grey(size_t(limit) + 1, 0);
-  std::vector<int32_t> colour(size_t(limit) + 1, 0);
-
-  const int32_t mc = ((work.x_dpi * s.class_count) / 300) * work.y_dpi / 300;
-  const int32_t margin = s.step_inside * work.x_dpi / 300;
-  page_quad area = quad;
-  shrink_quad(margin, &area);
-  quad_row_extents(&area, w, h, left.data(), right.data());
-  clamp_row_extents_to_margin(w, h, margin, left.data(), right.data());
-  for (int32_t y = 0; y < h; ++y) {
-    left[y] = std::max(left[y], 0);
-    right[y] = std::min(right[y], w);
-  }
-
-  reduce_half_darkest(image, left.data(), right.data(), &work);
-  mark_edge_bright_pixels(work, left.data(), right.data(), edge_strength, mask.data());
-  int64_t sampled = 0;
-  int32_t largest = 0, n = 2;
-  r = build_color_clusters(work, s.cluster_distance, limit, 2, left.data(), right.data(), mask.data(), &sampled,
-                           &largest, clusters.data(), histogram.data(), cell_labels.data(), &n);
-  if (r < 0) return r;
+  if (r != 0) return r < 0 ? r : 0;
+  reduce_inside_quad(image, quad, s, levels, &page);
+  cluster_set clusters;
+  if ((r = cluster_page_colours(page, s, &clusters)) < 0) return r;
   // Nothing sampled: no share can be taken.
-  if (sampled == 0) return 0;
+  if (clusters.sampled == 0) return 0;
 
   const color_tolerances base{s.channel_diff_tolerance, s.dark_threshold, s.brightness_tolerance};
-  const int32_t share = std::clamp(s.background_share, 0, 100);
-  if (largest != 0 && int64_t{clusters[largest].count} * 100 / sampled > share) {
-    out->background_found = 1;
-    int32_t c = 0;
-    if (classify_cluster_color(&clusters[largest], base, &c) == kClassColour) {
-      out->coloured_background = 1;
-      out->background_confidence = c;
-    } else {
-      out->background_confidence = 100 - c;
-    }
+  find_background(clusters, s, base, out);
+  label_planes planes;
+  label_page(page, clusters, levels, &planes);
+  remove_row_streaks(page, clusters, s, levels.radius, &planes);
+  remove_column_streaks(page, clusters, s, levels.radius, &planes);
+  const neutral_references references = find_references(page, clusters, s, base);
+  const std::vector<int32_t> colour = mark_colour_clusters(clusters, references, base, *out);
+  if (has_large_colour_area(clusters, colour, s)) {
+    out->score = kLargeColourScore;
+    return 0;
   }
-
-  if (radius > 0) {
-    for (int32_t l = 2; l < n; ++l) {
-      const color_cluster_stats& c = clusters[l];
-      if (c.count == 0) continue;
-      dark_or_grey[l] = (c.luminance < dark_gray && color_channel_max(c) < (dark_gray + light_gray) / 2) ||
-                        (c.luminance < light_gray && c.spread < (light_gray - c.luminance) / 4);
-    }
-  }
-  // Labels, profiles of every pixel's own cluster and the rejection squares
-  // around dark and grey pixels; see ColourLabelMap.h.
-  fill_colour_label_map(work, left.data(), right.data(), cell_labels.data(), limit, dark_or_grey.data(), radius,
-                        mask.data(), {label_map.data(), row_profile.data(), column_profile.data()});
-  reject_around_dark_pixels(w, h, radius, dark_or_grey.data(), limit, mask.data(), label_map.data());
-
-  for (int32_t l = 2; l < n; ++l) {
-    int32_t* profile = &row_profile[size_t(l) * h];
-    for (int32_t k = 0; k < s.horizontal_streaks; ++k) {
-      int32_t best = 0, at = -1;
-      for (int32_t y = 0; y < h; ++y)
-        if (profile[y] > best) best = profile[y], at = y;
-      if (at < 0 || best <= s.horizontal_streak_threshold) break;
-      profile[at] = -(limit + l);
-      for (int32_t x = 0; x < w; ++x) {
-        if (label_map[size_t(at) * w + x] != l) continue;
-        for (int32_t y = std::max(at - radius, 0); y <= std::min(at + radius, h - 1); ++y)
-          label_map[size_t(y) * w + x] = limit;
-      }
-    }
-  }
-  for (int32_t l = 2; l < n; ++l) {
-    int32_t* profile = &column_profile[size_t(l) * w];
-    for (int32_t k = 0; k < s.vertical_streaks; ++k) {
-      int32_t best = -1, at = -1;
-      for (int32_t x = 0; x < w; ++x)
-        if (profile[x] > best) best = profile[x], at = x;
-      if (at < 0 || best <= s.vertical_streak_threshold) break;
-      profile[at] = -(limit + l);
-      for (int32_t y = 0; y < h; ++y) {
-        if (cell_labels[color_cell(work.rows[y] + 3 * at)] != l) continue;
-        int32_t* line = &label_map[size_t(y) * w];
-        for (int32_t x = std::max(at - radius, 0); x <= std::min(at + radius, w - 1); ++x) line[x] = limit;
-      }
-    }
-  }
-
-  color_cluster_stats white = grey_reference(256 - s.brightness_tolerance);
-  color_cluster_stats black = grey_reference(2 * s.brightness_tolerance);
-  int32_t white_at = 0, black_at = 0;
-  for (int32_t l = 2; l < n; ++l) {
-    if (clusters[l].count <= mc) continue;
-    color_cluster_stats probe = clusters[l];
-    int32_t c = 0;
-    const int32_t cls = classify_cluster_color(&probe, base, &c);
-    const int32_t lum = static_cast<int32_t>(probe.luminance);
-    if (cls == kClassBright && (white_at == 0 || lum > static_cast<int32_t>(clusters[white_at].luminance)))
-      white_at = l;
-    if (cls == kClassDark && (black_at == 0 || lum < static_cast<int32_t>(clusters[black_at].luminance)))
-      black_at = l;
-  }
-  if (white_at != 0) white = clusters[white_at];
-  if (black_at != 0) black = clusters[black_at];
-
-  color_tolerances t = base;
-  if (!out->background_found) t.channel_diff = t.channel_diff * 50 / 100;
-  for (int32_t l = 2; l < n; ++l) {
-    int32_t c = 0;
-    colour[l] = classify_cluster_color(&clusters[l], t, &c) == kClassColour;
-  }
-  if (out->background_found && out->coloured_background) {
-    color_plane plane{};
-    // Background, black and white on one line span no triangle: the colour
-    // clusters then stay as classified.
-    if (build_color_plane(clusters[largest], black, white, &plane) == 0)
-      for (int32_t l = 2; l < n; ++l)
-        if (colour[l]) colour[l] = cluster_off_plane_excess(t, black, &clusters[l], plane);
-  }
-
-  for (int32_t l = 2; l < n; ++l)
-    if (colour[l] && int64_t{clusters[l].count} * 100 / sampled > s.large_color_share) {
-      out->score = kLargeColourScore;
-      return 0;
-    }
-
-  const int32_t gw = w / gx, gh = h / gy;
-  const int32_t cells = gw * gh;
-  std::vector<double> weights(size_t(cells), 0.0);
-  std::vector<uint8_t> grid(size_t(cells), 255);
-  const int32_t area_cap = std::min(cells, s.area_limit * 100);
-  const int32_t block_threshold = (((gx + gy) / 2) * s.score_multiplier / 100 + 1) * 50;
-  for (int32_t y = 0; y < gh * gy; ++y) {
-    const int32_t* line = &label_map[size_t(y) * w];
-    double* block_row = &weights[size_t(y / gy) * gw];
-    for (int32_t x = left[y]; x < std::min(right[y], gw * gx); ++x) {
-      const int32_t l = line[x];
-      if (colour[l]) block_row[x / gx] += clusters[l].excess;
-    }
-  }
-  for (int32_t i = 0; i < cells; ++i) {
-    if (weights[i] > block_threshold) {
-      grid[i] = 254;
-    } else {
-      weights[i] = 0;
-    }
-  }
-  std::vector<grid_component> table;
-  if ((r = label_grid_components(grid, weights, gw, gh, table, 2, 2, 1, 1, 3, cells / 4)) < 0) return r;
-  double sum = 0;
-  for (const grid_component& c : table) sum += c.weight;
-  if (area_cap > 0) out->score = 100 * std::sqrt(sum / (double(gx) * gy)) * s.area_limit / area_cap;
-  return 0;
+  return score_colour_blocks(page, clusters, colour, planes.label_map, s, out);
 }
 
 }  // namespace

@@ -29,7 +29,14 @@ MODES = {"default": "_DoBinarization_", "auto": "_DoBinarization_ " + AUTO}
 
 # Documentation PDFs, by package. The training reads the first group only;
 # the evaluation reads the second, so that no document is in both.
-TRAINING_PDFS = [DOC / "libtasn1-doc/libtasn1.pdf", DOC / "shared-mime-info/shared-mime-info-spec.pdf",
+def only_pdf(folder):
+    """The one PDF a package ships in its doc folder (the pattern itself when
+    there is none, so that the reader names what is missing)."""
+    found = sorted(folder.glob("*.pdf"))
+    return found[0] if len(found) == 1 else folder / "*.pdf"
+
+
+TRAINING_PDFS = [DOC / "libtasn1-doc/libtasn1.pdf", only_pdf(DOC / "shared-mime-info"),
                  DOC / "valgrind/valgrind_manual.pdf.gz", DOC / "bzip2/manual.pdf.gz",
                  DOC / "zlib1g-dev/crc-doc.1.0.pdf.gz"]
 EVALUATION_PDFS = [DOC / "gnucobol3/gnucobol.pdf.gz", DOC / "nettle-dev/nettle.pdf.gz",

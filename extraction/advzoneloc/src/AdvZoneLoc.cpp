@@ -127,8 +127,8 @@ AdvZoneLoc::~AdvZoneLoc() {
   if (m_borderFit != nullptr) m_borderFit->Release();
 }
 
-// The run-time objects the locate road keeps between runs. The per-page
-// tables are filled and emptied within one run, so they are empty here.
+// The run-time objects the locate road keeps between runs (the per-page
+// tables live in the run itself, AdvZoneLocRun.h).
 void AdvZoneLoc::ReleaseRunState() {
   if (m_zoneRecognizing != nullptr) m_zoneRecognizing->Release();
   m_zoneRecognizing = nullptr;
@@ -140,7 +140,6 @@ void AdvZoneLoc::ReleaseRunState() {
   ClearManualAnchoringResults();
   ClearFinderMaps();
   ClearImageCaches();
-  BRARRelease();
   m_failedAnchors.clear();
   m_blankoutRects.clear();
 }

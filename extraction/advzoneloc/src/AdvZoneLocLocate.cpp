@@ -5,6 +5,7 @@
 
 #include "internal/AdvZoneLocTexts.h"
 #include "tarn/AdvZoneLoc.h"
+#include "tarn/AdvZoneLocRun.h"
 #include "tarn/AdvZoneLocModel.h"
 #include "tarn/AdvZoneLocUnits.h"
 #include "tarn/CDocPage.h"
@@ -114,17 +115,9 @@ void AdvZoneLoc::LocateInternal(XDocument* document, LocatorDef* locatorDef, Adv
                                 std::wstring* text, double* confidence, std::wstring* diagnosticText,
                                 TestOptions options) {
   if (document == nullptr) throw BaseException(ErrorId::kMissingObject);
-  // 1. The run's maps; the sub-fields they hold are given back however the
-  // run ends.
-  SubFieldMap subFields;
-  ResultCountMap resultCounts;
-  struct GiveSubFields {
-    SubFieldMap& map;
-    ~GiveSubFields() { ReleaseSubFields(map); }
-  } giveSubFields{subFields};
   ClearImageCaches();
 
-  // 2. The result field, cleared.
+  // The result field, cleared.
   XDocField* field = nullptr;
   if (locatorDef != nullptr) {
     if (!document->LocatorExists(locatorDef->GetName()))
@@ -134,79 +127,69 @@ void AdvZoneLoc::LocateInternal(XDocument* document, LocatorDef* locatorDef, Adv
     InitXDocLocField(field);
   }
 
-  // 3. The reference sample.
+  // The reference sample and the manual anchors.
   Held<XDocument> reference(GetXDocRef());
   if (reference.object == nullptr)
     throw LocatorException(kLocatorNoReference, AdvZoneLocString(AdvZoneLocText::kNoReference));
-
-  // 4. Manual anchors.
   LocateManualAnchors(reference.object, document, testZone != nullptr ? testZone->GetId() : -1);
 
-  // 5.-6. Page counts and the largest local shifts.
-  CDocument* imageDocument = document->GetCDocument();
-  const int32_t referencePageCount =
-      reference.object->GetCDocument() != nullptr ? int32_t(reference.object->GetCDocument()->GetPageCount()) : 0;
-  const int32_t documentPageCount = imageDocument != nullptr ? int32_t(imageDocument->GetPageCount()) : 0;
-  int32_t maxShiftX = 0, maxShiftY = 0;
-  if (Image* first = PageImage(imageDocument, 0)) {
-    maxShiftX = MillimetresToPixels(m_settings.localImageMaxDistHor, first->GetXResolution());
-    maxShiftY = MillimetresToPixels(m_settings.localImageMaxDistVer, first->GetYResolution());
-  }
-
-  // 7.-8. The per-page tables (given back however the run ends), the
-  // representation and the alternative.
-  struct Tables {
-    AdvZoneLoc* self;
-    ~Tables() { self->BRARRelease(); }
-  } tables{this};
-  BRARInit(documentPageCount);
+  // The run, which gives back its tables and sub-fields however it ends.
+  const RunShape shape = AdvZoneLocRun::ShapeOf(*this, reference.object, document);
   Held<XDocRepresentation> representation(GetRepresentation(document));
-  Held<XDocFieldAlternative> alternative(XDocFieldAlternative::Create());
-  LocalRegMap localRegInfo;
+  RunDocuments documents;
+  documents.reference = reference.object;
+  documents.document = document;
+  documents.representation = representation.object;
+  documents.diagnosticText = diagnosticText;
+  AdvZoneLocRun run(*this, shape, documents, options, testZone != nullptr);
 
-  // 9. Single-zone road.
   if (testZone != nullptr) {
-    LocateZone(testZone, reference.object, document, referencePageCount, documentPageCount, imageDocument,
-               representation.object, subFields, resultCounts, true, diagnosticText, nullptr, -1, -1, options);
-    if ((options & kTestRun) == 0) {
-      std::wstring resultText;
-      double resultConfidence = 0.0;
-      if (!ExistsFailedAnchors(testZone->GetId()) && !subFields.empty() && subFields.begin()->second != nullptr) {
-        resultText = subFields.begin()->second->GetText();
-        resultConfidence = subFields.begin()->second->GetConfidence();
-      }
-      if (text != nullptr) *text = resultText;
-      if (confidence != nullptr) *confidence = resultConfidence;
+    // Single-zone road: the one result a test keeps, unless its anchors failed.
+    run.LocateZone(testZone);
+    if ((options & kTestRun) != 0) return;
+    std::wstring resultText;
+    double resultConfidence = 0.0;
+    const AdvZoneLocRun::SubFieldMap& kept = run.SubFields();
+    if (!ExistsFailedAnchors(testZone->GetId()) && !kept.empty() && kept.begin()->second != nullptr) {
+      resultText = kept.begin()->second->GetText();
+      resultConfidence = kept.begin()->second->GetConfidence();
     }
+    if (text != nullptr) *text = resultText;
+    if (confidence != nullptr) *confidence = resultConfidence;
     return;
   }
+  LocateZones(run);
+  if ((options & kTestRun) == 0) AssembleResult(run, field);
+}
 
-  // 10. Full road: the mapped zones, then the group zones nothing maps.
+// The mapped zones in mapping order, then the group zones nothing maps; a
+// zone that belongs to another zone's group is read with its group.
+void AdvZoneLoc::LocateZones(AdvZoneLocRun& run) {
   std::map<int32_t, bool> done;
   for (unsigned i = 0; i < m_mappings->GetCount(); ++i) {
     const int32_t zoneId = m_mappings->GetItem(int32_t(i))->GetZoneId();
     if (done.count(zoneId) != 0) continue;
     AdvZoneLocZone* zone = m_zones->GetItemById(zoneId);
-    if (zone->GetGroupId() == -1 || zone->GetGroupId() == zone->GetId())
-      LocateZone(zone, reference.object, document, referencePageCount, documentPageCount, imageDocument,
-                 representation.object, subFields, resultCounts, false, nullptr, &localRegInfo, maxShiftX, maxShiftY,
-                 options);
+    if (zone->GetGroupId() == -1 || zone->GetGroupId() == zone->GetId()) run.LocateZone(zone);
     done[zoneId] = true;
   }
   for (unsigned i = 0; i < m_zones->GetCount(); ++i) {
     AdvZoneLocZone* zone = m_zones->GetItem(int32_t(i));
     if (zone->GetGroupId() != zone->GetId() || done.count(zone->GetId()) != 0) continue;
-    LocateZone(zone, reference.object, document, referencePageCount, documentPageCount, imageDocument,
-               representation.object, subFields, resultCounts, false, nullptr, &localRegInfo, maxShiftX, maxShiftY,
-               options);
+    run.LocateZone(zone);
     done[zone->GetId()] = true;
   }
-  if ((options & kTestRun) != 0) return;
+}
 
-  if (!m_failedAnchors.empty()) InvalidateFailedManualAnchors(subFields, localRegInfo);
-  if (m_settings.localImage) CheckLocalRegistration(subFields, localRegInfo, documentPageCount, maxShiftX, maxShiftY);
+// The result field's one alternative: the checks of the anchors and of the
+// local re-registration, the filled sub-fields (ascending id), the unmapped
+// ones (list order) and the registration confidences (ascending page).
+void AdvZoneLoc::AssembleResult(AdvZoneLocRun& run, XDocField* field) {
+  AdvZoneLocRun::SubFieldMap& subFields = run.SubFields();
+  if (!m_failedAnchors.empty()) InvalidateFailedManualAnchors(subFields, run.LocalRegistrations());
+  if (m_settings.localImage) run.CheckLocalRegistration();
+  Held<XDocFieldAlternative> alternative(XDocFieldAlternative::Create());
   for (auto& entry : subFields) alternative.object->AddSubField(entry.second);
-  ReleaseSubFields(subFields);
   std::vector<int32_t> unmapped;
   GetUnmappedSubfields(unmapped);
   for (int32_t id : unmapped) {
@@ -214,7 +197,7 @@ void AdvZoneLoc::LocateInternal(XDocument* document, LocatorDef* locatorDef, Adv
     empty.object->SetName(m_subfields->GetItemById(id)->GetName());
     alternative.object->AddSubField(empty.object);
   }
-  AppendRegistrationConfidence(alternative.object, documentPageCount);
+  run.AppendRegistrationConfidence(alternative.object);
   if (field != nullptr) field->AddAlternative(alternative.object);
 }
 
@@ -231,9 +214,9 @@ std::wstring AdvZoneLoc::MapCheckBoxText(const std::wstring& text, AdvZoneLocZon
                         : omr->GetResultStringForUnsureOMR();
 }
 
-bool AdvZoneLoc::GetTextFromPDFRepresentation(XDocument* document, int32_t page, int32_t left, int32_t top,
-                                              int32_t width, int32_t height, std::wstring& text, double& confidence,
-                                              XDocChars* characters) {
+bool AdvZoneLoc::GetTextFromPDFRepresentation(XDocument* document, int32_t page, const tagZoneRect& zone,
+                                              std::wstring& text, double& confidence, XDocChars* characters) {
+  const int32_t left = zone.left, top = zone.top, width = zone.width, height = zone.height;
   XDocRepresentation* pdf = nullptr;
   for (unsigned i = 0; i < document->GetRepresentationCount() && pdf == nullptr; ++i)
     if (document->GetRepresentation(i)->GetName() == L"PDFTEXT") pdf = document->GetRepresentation(i);
@@ -308,172 +291,235 @@ bool AdvZoneLoc::GetTextFromPDFRepresentation(XDocument* document, int32_t page,
   return true;
 }
 
-void AdvZoneLoc::LocateZone(AdvZoneLocZone* zone, XDocument* reference, XDocument* document,
-                            int32_t referencePageCount, int32_t documentPageCount, CDocument* imageDocument,
-                            XDocRepresentation* representation, SubFieldMap& subFields, ResultCountMap& resultCounts,
-                            bool test, std::wstring* diagnosticText, LocalRegMap* localRegInfo, int32_t maxShiftX,
-                            int32_t maxShiftY, TestOptions options) {
-  // 1. Group and parent zone.
-  auto other = [&](int32_t id) -> AdvZoneLocZone* {
-    if (id == -1 || id == zone->GetId()) return zone;
-    if (!m_zones->ItemExistsById(id))
-      throw LocatorException(kLocatorGroupError, L"The zone \"" + zone->GetName() + L"\" names a group or parent zone " +
-                                                     std::to_wstring(id) + L" that the definition does not hold.");
-    return m_zones->GetItemById(id);
-  };
-  AdvZoneLocZone* group = other(zone->GetGroupId());
-  AdvZoneLocZone* parent = other(zone->GetParentId());
+// The zone road -------------------------------------------------------------------------
+
+namespace {
+
+// The zone a group or parent id names: the zone itself for -1 or its own id.
+AdvZoneLocZone* RelatedZone(AdvZoneLocZones* zones, AdvZoneLocZone* zone, int32_t id) {
+  if (id == -1 || id == zone->GetId()) return zone;
+  if (!zones->ItemExistsById(id))
+    throw LocatorException(kLocatorGroupError, L"The zone \"" + zone->GetName() + L"\" names a group or parent zone " +
+                                                   std::to_wstring(id) + L" that the definition does not hold.");
+  return zones->GetItemById(id);
+}
+
+// A prepared zone that kept nothing of its page reads empty.
+bool Empty(const PreparedZone& prepared) { return prepared.placedWidth <= 0 || prepared.placedHeight <= 0; }
+
+ZoneResult PlacedResult(const ZonePage& page, const PreparedZone& prepared) {
+  ZoneResult result;
+  result.page = page.documentPage;
+  result.left = prepared.placedLeft;
+  result.top = prepared.placedTop;
+  result.width = prepared.placedWidth;
+  result.height = prepared.placedHeight;
+  return result;
+}
+
+// The margin of white around a zone image given to an OCR recognition, in
+// pixels: recognizers read characters that touch the image edge poorly.
+constexpr int32_t kOcrFrame = 5;
+
+}  // namespace
+
+// A prepared member of a group zone, its image held.
+struct AdvZoneLocRun::GroupMember {
+  AdvZoneLocZone* zone;
+  Image* image;
+  PreparedZone prepared;
+};
+
+void AdvZoneLocRun::LocateZone(AdvZoneLocZone* zone) {
+  AdvZoneLocZone* group = RelatedZone(locator_.m_zones, zone, zone->GetGroupId());
+  AdvZoneLocZone* parent = RelatedZone(locator_.m_zones, zone, zone->GetParentId());
   if (zone->GetParentId() != -1 && zone->GetGroupId() != -1)
     throw LocatorException(kLocatorGroupError,
                            L"The zone \"" + zone->GetName() + L"\" is both a group member and a child zone.");
-
-  // 2.-3. Stored placement and page.
-  XDocZone* stored = StoredPlacement(document, zone->GetName());
-  const int32_t page = stored != nullptr ? stored->GetPageNr() : parent->GetPageNr();
-  int32_t referencePage = page, documentPage = page, slot = page;
-  if (page == -1) {
-    referencePage = referencePageCount - 1;
-    documentPage = documentPageCount - 1;
-    slot = documentPageCount;
-  }
-
-  // 4. A page the document does not have, or one without image: empty.
-  Image* pageImage = nullptr;
-  if (documentPage >= 0 && documentPage < documentPageCount) pageImage = PageImage(imageDocument, documentPage);
-  if (pageImage == nullptr) {
-    if ((options & kTestRun) == 0) SaveEmptyResultToMappedSubfields(zone, subFields, resultCounts, test);
+  const ZonePage page = FindZonePage(zone, parent);
+  if (page.image == nullptr) {
+    // A page the document does not have, or one without image: empty.
+    if ((options_ & kTestRun) == 0) SaveEmptyResult(zone);
     return;
   }
+  const PageRegistration registration = RegisterPage(parent, page.stored != nullptr ? page.stored->GetPageNr()
+                                                                                     : parent->GetPageNr());
+  RecogProfile* profile = ZoneProfile(zone);
+  if (zone->GetGroupId() == -1)
+    ReadSingleZone(zone, parent, page, registration, profile);
+  else
+    ReadGroupZone(zone, group, page, registration, profile);
+}
 
-  // 5. The page's registration.
-  FormDef* formDef = nullptr;
-  AutoRegistration* registration = nullptr;
-  bool formDefFound = false;
+// The zone's page: that of a placement stored in the document, else the
+// parent's; page -1 is the last page of each document and the last slot.
+ZonePage AdvZoneLocRun::FindZonePage(AdvZoneLocZone* zone, AdvZoneLocZone* parent) {
+  ZonePage page;
+  page.stored = StoredPlacement(documents_.document, zone->GetName());
+  const int32_t number = page.stored != nullptr ? page.stored->GetPageNr() : parent->GetPageNr();
+  page.referencePage = page.documentPage = page.slot = number;
+  if (number == -1) {
+    page.referencePage = shape_.referencePageCount - 1;
+    page.documentPage = shape_.documentPageCount - 1;
+    page.slot = shape_.documentPageCount;
+  }
+  if (page.documentPage >= 0 && page.documentPage < shape_.documentPageCount)
+    page.image = locator_.PageImage(documents_.document->GetCDocument(), page.documentPage);
+  return page;
+}
+
+// The form definition and registration of a zone's page: with PerformBR the
+// form definition's (else the one without), otherwise the one without.
+PageRegistration AdvZoneLocRun::RegisterPage(AdvZoneLocZone* parent, int32_t page) {
+  PageRegistration registration;
   if (parent->GetPerformBR()) {
-    formDefFound = BRGet(reference, page, &formDef, &registration);
-    if (!formDefFound) ARGet(reference, page, &registration);
-    if (m_settings.modes == 0) formDefFound = false;
+    registration.formDefFound = BRGet(page, &registration.formDef, &registration.registration);
+    if (!registration.formDefFound) ARGet(page, &registration.registration);
+    if (locator_.m_settings.modes == 0) registration.formDefFound = false;
   } else {
-    ARGet(reference, page, &registration);
+    ARGet(page, &registration.registration);
   }
+  return registration;
+}
 
-  // 6.-7. Profile and the recognition service (not needed by a test run).
-  RecogProfile* profile = nullptr;
-  if ((options & kTestRun) == 0) {
-    if (GetProject() == nullptr || GetProject()->GetRecogProfiles() == nullptr)
-      throw BaseException(ErrorId::kMissingObject);
-    profile = GetProject()->GetRecogProfiles()->GetItemById(zone->GetRecogProfileId());
-    if (m_zoneRecognizing == nullptr) m_zoneRecognizing = ZoneRecognizing::Create();
-  }
-  ZoneRecogProfile* zoneProfile = dynamic_cast<ZoneRecogProfile*>(profile);
+// The zone's recognition profile, and the recognition service made on first
+// use; a test run recognises nothing and needs neither.
+RecogProfile* AdvZoneLocRun::ZoneProfile(AdvZoneLocZone* zone) {
+  if ((options_ & kTestRun) != 0) return nullptr;
+  Project* project = locator_.GetProject();
+  if (project == nullptr || project->GetRecogProfiles() == nullptr) throw BaseException(ErrorId::kMissingObject);
+  RecogProfile* profile = project->GetRecogProfiles()->GetItemById(zone->GetRecogProfileId());
+  if (locator_.m_zoneRecognizing == nullptr) locator_.m_zoneRecognizing = ZoneRecognizing::Create();
+  return profile;
+}
 
-  auto entryFor = [&](int32_t id) -> SLocalRegInfo* { return localRegInfo != nullptr ? &(*localRegInfo)[id] : nullptr; };
+SLocalRegInfo* AdvZoneLocRun::EntryFor(int32_t zoneId) { return singleZone_ ? nullptr : &localRegInfo_[zoneId]; }
 
-  if (zone->GetGroupId() == -1) {
-    // 9. Single road.
-    Held<Image> zoneImage(Image::Create());
-    Held<XDocChars> characters(XDocChars::Create());
-    MatchResult* match = nullptr;
-    PreparedZone out;
-    PrepareZone(parent, referencePage, documentPage, slot, formDefFound, document, pageImage, zoneImage.object,
-                stored, formDef, registration, &match, out, entryFor(zone->GetId()), maxShiftX, maxShiftY, options);
-    if ((options & kTestRun) != 0) return;
-    if (out.placedWidth <= 0 || out.placedHeight <= 0) {
-      SaveResultToMappedSubfields(zone, -1, 0, 0, 0, 0, L"", 0.0, nullptr, subFields, resultCounts, test);
-      return;
-    }
-    const int32_t w = int32_t(zoneImage.object->GetImageWidth()), h = int32_t(zoneImage.object->GetImageHeight());
-    std::wstring text;
-    double confidence = 0.0;
-    int32_t code = 0;
-    bool padded = false;
-    const bool ocr = profile != nullptr && profile->GetSubtype() == RECOG_SUBTYPE_OCR;
-    if (ocr) {
-      if (!(zone->GetUsePDFTextIfAvailable() &&
-            GetTextFromPDFRepresentation(document, documentPage, out.definedLeft, out.definedTop, out.definedWidth,
-                                         out.definedHeight, text, confidence, characters.object))) {
-        Held<Image> framed(Image::Create());
-        framed.object->CreateBinaryImage(uint32_t(w + 10), uint32_t(h + 10), zoneImage.object->GetXResolution(),
-                                         zoneImage.object->GetYResolution());
-        framed.object->CopyRectSafe(zoneImage.object, 0, 0, 5, 5, w, h, true);
-        code = m_zoneRecognizing->Recognize(framed.object, zoneProfile, 0, 0, w + 10, h + 10, text, confidence,
-                                            characters.object, false, nullptr);
-        padded = true;
-        AdjustConfidence(confidence, registration, match, stored);
-      }
-    } else {
-      code = m_zoneRecognizing->Recognize(zoneImage.object, zoneProfile, 0, 0, w, h, text, confidence,
-                                          characters.object, true, diagnosticText);
-      AdjustConfidence(confidence, registration, match, stored);
-      text = MapCheckBoxText(text, zone, profile);
-    }
-    if (code < 0) {
-      text.clear();
-      confidence = 0.0;
-    }
-    // The recognised characters leave the 5-pixel frame; the PDF text's
-    // character is placed relative to the zone already.
-    if (padded) {
-      for (unsigned i = 0; i < characters.object->GetCount(); ++i) {
-        XDocChar* c = characters.object->GetItem(int32_t(i));
-        c->SetLeft(c->GetLeft() - 5);
-        c->SetTop(c->GetTop() - 5);
-      }
-    }
-    SaveXDocImage(zoneImage.object, match, representation, zone->GetName(), documentPage, out.definedLeft,
-                  out.definedTop, out.definedWidth, out.definedHeight, out.placedLeft, out.placedTop, out.placedRight,
-                  out.placedBottom, out.placedWidth, out.placedHeight);
-    SaveResultToMappedSubfields(zone, documentPage, out.placedLeft, out.placedTop, out.placedWidth, out.placedHeight,
-                                text, confidence, ocr ? characters.object : nullptr, subFields, resultCounts, test);
+void AdvZoneLocRun::ReadSingleZone(AdvZoneLocZone* zone, AdvZoneLocZone* parent, const ZonePage& page,
+                                   const PageRegistration& registration, RecogProfile* profile) {
+  Held<Image> zoneImage(Image::Create());
+  Held<XDocChars> characters(XDocChars::Create());
+  MatchResult* match = nullptr;
+  PreparedZone prepared;
+  PrepareZone(parent, page, registration, zoneImage.object, &match, prepared, EntryFor(zone->GetId()));
+  if ((options_ & kTestRun) != 0) return;
+  if (Empty(prepared)) {
+    SaveResult(zone, ZoneResult{});
     return;
   }
+  ZoneResult result = PlacedResult(page, prepared);
+  result.characters = characters.object;
+  // The PDF's words lie where the document puts them: a weak registration
+  // does not void their confidence.
+  if (!ReadZoneImage(zone, zoneImage.object, page, prepared, profile, result))
+    locator_.AdjustConfidence(result.confidence, registration.registration, match, page.stored);
+  // OMR and other zones: their marks are no characters of the text.
+  if (profile == nullptr || profile->GetSubtype() != RECOG_SUBTYPE_OCR) result.characters = nullptr;
+  SaveZone(zone, zoneImage.object, match, page, prepared, result);
+}
 
-  // 10. Group road: the members, then the group itself.
-  struct Member {
-    AdvZoneLocZone* zone;
-    Image* image;
-    PreparedZone out;
-  };
-  std::vector<Member> members;
-  struct GiveMembers {
-    std::vector<Member>& members;
-    ~GiveMembers() {
-      for (Member& m : members)
-        if (m.image != nullptr) m.image->Release();
+// Reads one prepared zone image: an OCR zone from the document's PDF text
+// when it may and the text is there, else through the recognition service
+// inside a white frame; other zones directly, their check-box answers mapped.
+// The confidence is not yet adjusted to the registration. True when the
+// text came from the PDF.
+bool AdvZoneLocRun::ReadZoneImage(AdvZoneLocZone* zone, Image* zoneImage, const ZonePage& page,
+                                  const PreparedZone& prepared, RecogProfile* profile, ZoneResult& result) {
+  ZoneRecogProfile* zoneProfile = dynamic_cast<ZoneRecogProfile*>(profile);
+  ZoneRecognizing* recognizing = locator_.m_zoneRecognizing;
+  const int32_t w = int32_t(zoneImage->GetImageWidth()), h = int32_t(zoneImage->GetImageHeight());
+  int32_t code = 0;
+  if (profile != nullptr && profile->GetSubtype() == RECOG_SUBTYPE_OCR) {
+    const tagZoneRect defined{prepared.definedLeft, prepared.definedTop, prepared.definedWidth, prepared.definedHeight};
+    if (zone->GetUsePDFTextIfAvailable() &&
+        locator_.GetTextFromPDFRepresentation(documents_.document, page.documentPage, defined, result.text,
+                                              result.confidence, result.characters))
+      return true;  // the PDF text's character is placed relative to the zone already
+    Held<Image> framed(Image::Create());
+    framed.object->CreateBinaryImage(uint32_t(w + 2 * kOcrFrame), uint32_t(h + 2 * kOcrFrame),
+                                     zoneImage->GetXResolution(), zoneImage->GetYResolution());
+    framed.object->CopyRectSafe(zoneImage, 0, 0, kOcrFrame, kOcrFrame, w, h, true);
+    code = recognizing->Recognize(framed.object, zoneProfile, 0, 0, w + 2 * kOcrFrame, h + 2 * kOcrFrame, result.text,
+                                  result.confidence, result.characters, false, nullptr);
+    // The recognised characters leave the frame.
+    for (unsigned i = 0; i < result.characters->GetCount(); ++i) {
+      XDocChar* c = result.characters->GetItem(int32_t(i));
+      c->SetLeft(c->GetLeft() - kOcrFrame);
+      c->SetTop(c->GetTop() - kOcrFrame);
     }
-  } giveMembers{members};
-  for (unsigned i = 0; i < m_zones->GetCount(); ++i) {
-    AdvZoneLocZone* member = m_zones->GetItem(int32_t(i));
+  } else {
+    code = recognizing->Recognize(zoneImage, zoneProfile, 0, 0, w, h, result.text, result.confidence,
+                                  result.characters, true, documents_.diagnosticText);
+    result.text = AdvZoneLoc::MapCheckBoxText(result.text, zone, profile);
+  }
+  if (code < 0) {
+    result.text.clear();
+    result.confidence = 0.0;
+  }
+  return false;
+}
+
+// The zone's image into the document's representation, its result into the
+// mapped sub-fields.
+void AdvZoneLocRun::SaveZone(AdvZoneLocZone* zone, Image* image, MatchResult* match, const ZonePage& page,
+                             const PreparedZone& prepared, const ZoneResult& result) {
+  locator_.SaveXDocImage(image, match, documents_.representation, zone->GetName(), page.documentPage, prepared);
+  SaveResult(zone, result);
+}
+
+// Prepares every member of the group that keeps something of its page; a
+// member that keeps nothing reads empty.
+void AdvZoneLocRun::PrepareGroupMembers(AdvZoneLocZone* group, const ZonePage& page,
+                                        const PageRegistration& registration, std::vector<GroupMember>& members) {
+  AdvZoneLocZones* zones = locator_.m_zones;
+  for (unsigned i = 0; i < zones->GetCount(); ++i) {
+    AdvZoneLocZone* member = zones->GetItem(int32_t(i));
     if (member->GetGroupId() != group->GetId() || member->GetId() == member->GetGroupId()) continue;
     Held<Image> image(Image::Create());
     MatchResult* memberMatch = nullptr;
-    PreparedZone out;
-    PrepareZone(member, referencePage, documentPage, slot, formDefFound, document, pageImage, image.object,
-                StoredPlacement(document, member->GetName()), formDef, registration, &memberMatch, out,
-                entryFor(member->GetId()), maxShiftX, maxShiftY, options);
-    if ((options & kTestRun) != 0) continue;
-    if (out.placedWidth <= 0 || out.placedHeight <= 0) {
-      SaveResultToMappedSubfields(member, -1, 0, 0, 0, 0, L"", 0.0, nullptr, subFields, resultCounts, test);
+    PreparedZone prepared;
+    ZonePage memberPage = page;
+    memberPage.stored = StoredPlacement(documents_.document, member->GetName());
+    PrepareZone(member, memberPage, registration, image.object, &memberMatch, prepared, EntryFor(member->GetId()));
+    if ((options_ & kTestRun) != 0) continue;
+    if (Empty(prepared)) {
+      SaveResult(member, ZoneResult{});
       continue;
     }
-    members.push_back({member, image.object, out});
+    members.push_back({member, image.object, prepared});
     image.object = nullptr;
   }
+}
+
+// A group zone: its members are prepared, copied into the group's image
+// (clipped to it: a member may reach beyond) and read in one recognition;
+// the group keeps the joined text, each member its own. A single-zone test
+// keeps the result of the zone under test.
+void AdvZoneLocRun::ReadGroupZone(AdvZoneLocZone* zone, AdvZoneLocZone* group, const ZonePage& page,
+                                  const PageRegistration& registration, RecogProfile* profile) {
+  std::vector<GroupMember> members;
+  struct GiveMembers {
+    std::vector<GroupMember>& members;
+    ~GiveMembers() {
+      for (GroupMember& m : members)
+        if (m.image != nullptr) m.image->Release();
+    }
+  } giveMembers{members};
+  PrepareGroupMembers(group, page, registration, members);
   Held<Image> groupImage(Image::Create());
   MatchResult* match = nullptr;
-  PreparedZone groupOut;
-  PrepareZone(group, referencePage, documentPage, slot, formDefFound, document, pageImage, groupImage.object, stored,
-              formDef, registration, &match, groupOut, entryFor(zone->GetId()), maxShiftX, maxShiftY, options);
-  if ((options & kTestRun) != 0) return;
-  if (groupOut.placedWidth <= 0 || groupOut.placedHeight <= 0) {
-    SaveResultToMappedSubfields(zone, -1, 0, 0, 0, 0, L"", 0.0, nullptr, subFields, resultCounts, test);
+  PreparedZone groupPrepared;
+  PrepareZone(group, page, registration, groupImage.object, &match, groupPrepared, EntryFor(zone->GetId()));
+  if ((options_ & kTestRun) != 0) return;
+  if (Empty(groupPrepared)) {
+    SaveResult(zone, ZoneResult{});
     return;
   }
   std::vector<int32_t> lefts, tops, widths, heights;
-  for (Member& m : members) {
-    const int32_t x = m.out.placedLeft - groupOut.placedLeft, y = m.out.placedTop - groupOut.placedTop;
+  for (GroupMember& m : members) {
+    const int32_t x = m.prepared.placedLeft - groupPrepared.placedLeft;
+    const int32_t y = m.prepared.placedTop - groupPrepared.placedTop;
     const int32_t w = int32_t(m.image->GetImageWidth()), h = int32_t(m.image->GetImageHeight());
-    // Clipped to the group image: a member may reach beyond it.
     groupImage.object->CopyRectSafe(m.image, 0, 0, x, y, w, h, true);
     lefts.push_back(x);
     tops.push_back(y);
@@ -482,39 +528,27 @@ void AdvZoneLoc::LocateZone(AdvZoneLocZone* zone, XDocument* reference, XDocumen
   }
   std::vector<std::wstring> texts(members.size());
   std::vector<double> confidences(members.size(), 0.0);
-  const int32_t code =
-      m_zoneRecognizing->Recognize(groupImage.object, zoneProfile, int32_t(members.size()), lefts, tops, widths,
-                                   heights, texts, confidences, true, diagnosticText);
-  AdjustConfidence(confidences, registration, match, stored);
-  if (code < 0) ThrowException(code);
+  const int32_t code = locator_.m_zoneRecognizing->Recognize(
+      groupImage.object, dynamic_cast<ZoneRecogProfile*>(profile), int32_t(members.size()), lefts, tops, widths,
+      heights, texts, confidences, true, documents_.diagnosticText);
+  locator_.AdjustConfidence(confidences, registration.registration, match, page.stored);
+  if (code < 0) AdvZoneLoc::ThrowException(code);
   texts.resize(members.size());
   confidences.resize(members.size(), 0.0);
-  for (size_t i = 0; i < members.size(); ++i) texts[i] = MapCheckBoxText(texts[i], members[i].zone, profile);
-  std::wstring groupText;
-  double groupConfidence = 0.0;
-  JoinGroupTexts(texts, confidences, groupText, groupConfidence);
-  auto saveGroup = [&] {
-    SaveXDocImage(groupImage.object, match, representation, zone->GetName(), documentPage, groupOut.definedLeft,
-                  groupOut.definedTop, groupOut.definedWidth, groupOut.definedHeight, groupOut.placedLeft,
-                  groupOut.placedTop, groupOut.placedRight, groupOut.placedBottom, groupOut.placedWidth,
-                  groupOut.placedHeight);
-    SaveResultToMappedSubfields(zone, documentPage, groupOut.placedLeft, groupOut.placedTop, groupOut.placedWidth,
-                                groupOut.placedHeight, groupText, groupConfidence, nullptr, subFields, resultCounts,
-                                test);
-  };
+  for (size_t i = 0; i < members.size(); ++i) texts[i] = AdvZoneLoc::MapCheckBoxText(texts[i], members[i].zone, profile);
+  ZoneResult groupResult = PlacedResult(page, groupPrepared);
+  AdvZoneLoc::JoinGroupTexts(texts, confidences, groupResult.text, groupResult.confidence);
   auto saveMember = [&](size_t i) {
-    const Member& m = members[i];
-    SaveXDocImage(m.image, match, representation, m.zone->GetName(), documentPage, m.out.definedLeft,
-                  m.out.definedTop, m.out.definedWidth, m.out.definedHeight, m.out.placedLeft, m.out.placedTop,
-                  m.out.placedRight, m.out.placedBottom, m.out.placedWidth, m.out.placedHeight);
-    SaveResultToMappedSubfields(m.zone, documentPage, m.out.placedLeft, m.out.placedTop, m.out.placedWidth,
-                                m.out.placedHeight, texts[i], confidences[i], nullptr, subFields, resultCounts, test);
+    ZoneResult memberResult = PlacedResult(page, members[i].prepared);
+    memberResult.text = texts[i];
+    memberResult.confidence = confidences[i];
+    SaveZone(members[i].zone, members[i].image, match, page, members[i].prepared, memberResult);
   };
-  if (!test) {
-    saveGroup();
+  if (!singleZone_) {
+    SaveZone(zone, groupImage.object, match, page, groupPrepared, groupResult);
     for (size_t i = 0; i < members.size(); ++i) saveMember(i);
   } else if (zone == group) {
-    saveGroup();
+    SaveZone(zone, groupImage.object, match, page, groupPrepared, groupResult);
   } else {
     for (size_t i = 0; i < members.size(); ++i)
       if (members[i].zone->GetId() == zone->GetId()) saveMember(i);

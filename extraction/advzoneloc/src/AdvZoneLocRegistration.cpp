@@ -1,9 +1,11 @@
 // AdvZoneLoc: the per-page form definitions, automatic registrations and
-// match results of a locate run, the registration results of a test and the
+// match results of a locate run (AdvZoneLocRun.h), the registration results of a test and the
 // zone images stored in the document (see AdvZoneLoc.h).
 #include <cmath>
 
 #include "tarn/AdvZoneLoc.h"
+#include "tarn/AdvZoneLocRun.h"
+#include "tarn/AdvZoneLocUnits.h"
 #include "tarn/AutoRegistration.h"
 #include "tarn/CDocPage.h"
 #include "tarn/CDocument.h"
@@ -15,6 +17,7 @@
 #include "tarn/Project.h"
 #include "tarn/XDocImage.h"
 #include "tarn/XDocRepresentation.h"
+#include "tarn/XDocSubField.h"
 #include "tarn/XDocument.h"
 #include "tarn/platform/Format.h"
 
@@ -41,89 +44,126 @@ int32_t AdvZoneLoc::PageToInt(XDocument* document, int32_t page) {
   return page < count ? page : -1;
 }
 
-void AdvZoneLoc::BRARInit(int32_t pageCount) {
-  BuildClassPath();
-  // Entries left by an earlier run are given back first, so that a run that
-  // ended by an exception leaks nothing.
-  BRARRelease();
-  const size_t size = pageCount < 0 ? 1 : size_t(pageCount) + 1;
-  m_formDefs.assign(size, nullptr);
-  m_autoRegistrations.assign(size, nullptr);
-  m_matchResults.assign(size, nullptr);
+AdvZoneLocRun::AdvZoneLocRun(AdvZoneLoc& locator, const RunShape& shape, const RunDocuments& documents,
+                             TestOptions options, bool singleZone)
+    : locator_(locator), shape_(shape), documents_(documents), options_(options), singleZone_(singleZone) {
+  locator_.BuildClassPath();
+  const size_t size = shape_.documentPageCount < 0 ? 1 : size_t(shape_.documentPageCount) + 1;
+  formDefs_.assign(size, nullptr);
+  autoRegistrations_.assign(size, nullptr);
+  matchResults_.assign(size, nullptr);
 }
 
-void AdvZoneLoc::BRARRelease() {
-  ReleaseAndReset(m_formDefs);
-  ReleaseAndReset(m_autoRegistrations);
-  ReleaseAndReset(m_matchResults);
+AdvZoneLocRun::~AdvZoneLocRun() {
+  ReleaseAndReset(formDefs_);
+  ReleaseAndReset(autoRegistrations_);
+  ReleaseAndReset(matchResults_);
+  for (auto& entry : subFields_)
+    if (entry.second != nullptr) entry.second->Release();
 }
 
-bool AdvZoneLoc::BRGet(XDocument* reference, int32_t page, FormDef** formDef, AutoRegistration** registration) {
+RunShape AdvZoneLocRun::ShapeOf(AdvZoneLoc& locator, XDocument* reference, XDocument* document) {
+  RunShape shape;
+  CDocument* imageDocument = document != nullptr ? document->GetCDocument() : nullptr;
+  if (reference != nullptr && reference->GetCDocument() != nullptr)
+    shape.referencePageCount = int32_t(reference->GetCDocument()->GetPageCount());
+  shape.documentPageCount = imageDocument != nullptr ? int32_t(imageDocument->GetPageCount()) : 0;
+  if (Image* first = locator.PageImage(imageDocument, 0)) {
+    shape.maxShiftX = MillimetresToPixels(locator.m_settings.localImageMaxDistHor, first->GetXResolution());
+    shape.maxShiftY = MillimetresToPixels(locator.m_settings.localImageMaxDistVer, first->GetYResolution());
+  }
+  return shape;
+}
+
+namespace {
+
+// The form definition file of a page: "BR_<Guid>_<page>.mfd" (or "_Last"
+// for page -1), else the older "BR_<page>.mfd", in the class's sample folder.
+std::wstring FormDefPath(const std::wstring& project, const std::wstring& classPath, const std::wstring* guid,
+                         int32_t page) {
+  wchar_t buffer[kPathBuffer];
+  if (guid != nullptr)
+    tarn::platform::FormatIntoW(buffer, kPathBuffer,
+                                page == -1 ? L"%s\\Samples%s\\BR_%s_Last.mfd" : L"%s\\Samples%s\\BR_%s_%d.mfd",
+                                project.c_str(), classPath.c_str(), guid->c_str(), page);
+  else
+    tarn::platform::FormatIntoW(buffer, kPathBuffer,
+                                page == -1 ? L"%s\\Samples%s\\BR_Last.mfd" : L"%s\\Samples%s\\BR_%d.mfd",
+                                project.c_str(), classPath.c_str(), page);
+  return buffer;
+}
+
+FormDef* LoadFormDef(const std::wstring& path) {
+  FormDef* definition = FormDef::Create();
+  try {
+    definition->Load(path);
+    return definition;
+  } catch (...) {
+    definition->Release();
+    return nullptr;
+  }
+}
+
+// The Guid's form definition, else the older one; null when neither loads.
+FormDef* FindFormDef(const std::wstring& project, const std::wstring& classPath, const std::wstring& guid,
+                     int32_t page) {
+  FormDef* definition = nullptr;
+  const std::wstring guidPath = FormDefPath(project, classPath, &guid, page);
+  if (TarnFileExists(guidPath)) definition = LoadFormDef(guidPath);
+  if (definition != nullptr) return definition;
+  const std::wstring oldPath = FormDefPath(project, classPath, nullptr, page);
+  if (!TarnFileExists(oldPath)) return nullptr;
+  return LoadFormDef(oldPath);
+}
+
+// The registration a form definition describes, with the templates the
+// modes need; null when any of it fails.
+AutoRegistration* RegistrationFromFormDef(const RegistrationSettings& settings, FormDef* formDef,
+                                          XDocument* reference, int32_t page) {
+  AutoRegistration* created = nullptr;
+  Image* image = nullptr;
+  try {
+    created = AutoRegistration::Create();
+    created->SetModes(settings.modes);
+    FormRegistration& formRegistration = formDef->GetRegistration();
+    formRegistration.InitializeToAutoRegistration(created);
+    if ((settings.modes & (RegImage | RegLines)) != 0 || settings.localImage) {
+      image = Image::Create();
+      image->Load(formRegistration.GetTemplateFileName(), AdvZoneLoc::PageToInt(reference, page));
+      created->AddTemplate(image);
+      image->Release();
+      image = nullptr;
+    }
+    if ((settings.modes & RegOCR) != 0) created->AddTemplate(reference);
+    return created;
+  } catch (...) {
+    if (image != nullptr) image->Release();
+    if (created != nullptr) created->Release();
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+bool AdvZoneLocRun::BRGet(int32_t page, FormDef** formDef, AutoRegistration** registration) {
   *formDef = nullptr;
   *registration = nullptr;
-  const int32_t last = int32_t(m_formDefs.size()) - 1;
-  if (page < -1 || page >= last || m_settings.modes == 0) return false;
+  const int32_t last = int32_t(formDefs_.size()) - 1;
+  if (page < -1 || page >= last || locator_.m_settings.modes == 0) return false;
   const size_t index = page == -1 ? size_t(last) : size_t(page);
-  if (GetProject() == nullptr || !BuildClassPath()) return false;
-  const std::wstring project = GetProject()->GetProjectPath();
-  if (m_formDefs[index] == nullptr) {
-    auto format = [&](const wchar_t* pattern, bool withGuid) {
-      wchar_t buffer[kPathBuffer];
-      if (withGuid)
-        tarn::platform::FormatIntoW(buffer, kPathBuffer, pattern, project.c_str(), m_classPath.c_str(),
-                                    m_guid.c_str(), page);
-      else
-        tarn::platform::FormatIntoW(buffer, kPathBuffer, pattern, project.c_str(), m_classPath.c_str(), page);
-      return std::wstring(buffer);
-    };
-    auto load = [](const std::wstring& path) -> FormDef* {
-      FormDef* definition = FormDef::Create();
-      try {
-        definition->Load(path);
-        return definition;
-      } catch (...) {
-        definition->Release();
-        return nullptr;
-      }
-    };
-    FormDef* definition = nullptr;
-    const std::wstring guidPath = page == -1 ? format(L"%s\\Samples%s\\BR_%s_Last.mfd", true)
-                                             : format(L"%s\\Samples%s\\BR_%s_%d.mfd", true);
-    if (TarnFileExists(guidPath)) definition = load(guidPath);
-    if (definition == nullptr) {
-      const std::wstring oldPath = page == -1 ? format(L"%s\\Samples%s\\BR_Last.mfd", false)
-                                              : format(L"%s\\Samples%s\\BR_%d.mfd", false);
-      if (!TarnFileExists(oldPath)) return false;
-      definition = load(oldPath);
-      if (definition == nullptr) return false;
-    }
-    m_formDefs[index] = definition;
+  if (locator_.GetProject() == nullptr || !locator_.BuildClassPath()) return false;
+  if (formDefs_[index] == nullptr) {
+    formDefs_[index] =
+        FindFormDef(locator_.GetProject()->GetProjectPath(), locator_.m_classPath, locator_.m_guid, page);
+    if (formDefs_[index] == nullptr) return false;
   }
-  if (m_autoRegistrations[index] == nullptr) {
-    AutoRegistration* created = nullptr;
-    Image* image = nullptr;
-    try {
-      created = AutoRegistration::Create();
-      created->SetModes(m_settings.modes);
-      FormRegistration& formRegistration = m_formDefs[index]->GetRegistration();
-      formRegistration.InitializeToAutoRegistration(created);
-      if ((m_settings.modes & (RegImage | RegLines)) != 0 || m_settings.localImage) {
-        image = Image::Create();
-        image->Load(formRegistration.GetTemplateFileName(), PageToInt(reference, page));
-        created->AddTemplate(image);
-        image->Release();
-        image = nullptr;
-      }
-      if ((m_settings.modes & RegOCR) != 0) created->AddTemplate(reference);
-    } catch (...) {
-      if (image != nullptr) image->Release();
-      if (created != nullptr) created->Release();
-      return false;
-    }
-    m_autoRegistrations[index] = created;
+  if (autoRegistrations_[index] == nullptr) {
+    autoRegistrations_[index] =
+        RegistrationFromFormDef(locator_.m_settings, formDefs_[index], documents_.reference, page);
+    if (autoRegistrations_[index] == nullptr) return false;
   }
-  *formDef = m_formDefs[index];
-  *registration = m_autoRegistrations[index];
+  *formDef = formDefs_[index];
+  *registration = autoRegistrations_[index];
   return true;
 }
 
@@ -148,59 +188,68 @@ AutoRegistration* AdvZoneLoc::ARCreate(XDocument* reference, int32_t page) {
   }
 }
 
-bool AdvZoneLoc::ARGet(XDocument* reference, int32_t page, AutoRegistration** registration) {
+bool AdvZoneLocRun::ARGet(int32_t page, AutoRegistration** registration) {
   *registration = nullptr;
-  const int32_t last = int32_t(m_autoRegistrations.size()) - 1;
-  if (page < -1 || page >= last || m_settings.modes == 0) return false;
+  const int32_t last = int32_t(autoRegistrations_.size()) - 1;
+  if (page < -1 || page >= last || locator_.m_settings.modes == 0) return false;
   const size_t index = page == -1 ? size_t(last) : size_t(page);
-  if (m_autoRegistrations[index] == nullptr) m_autoRegistrations[index] = ARCreate(reference, page);
-  *registration = m_autoRegistrations[index];
+  if (autoRegistrations_[index] == nullptr) autoRegistrations_[index] = locator_.ARCreate(documents_.reference, page);
+  *registration = autoRegistrations_[index];
   return true;
 }
 
-MatchResult* AdvZoneLoc::GetAutoRegistrationMatchResult(Image* pageImage, XDocument* document,
-                                                       AutoRegistration* registration, int32_t slot,
-                                                       int32_t referencePage, int32_t documentPage) {
-  if (registration == nullptr || m_settings.modes == 0) return nullptr;
-  if (slot < 0 || size_t(slot) >= m_matchResults.size()) return nullptr;
-  if (m_matchResults[size_t(slot)] != nullptr) return m_matchResults[size_t(slot)];
+MatchResult* AdvZoneLocRun::PageMatch(Image* pageImage, AutoRegistration* registration, int32_t slot,
+                                      int32_t referencePage, int32_t documentPage) {
+  const RegistrationSettings& settings = locator_.m_settings;
+  if (registration == nullptr || settings.modes == 0) return nullptr;
+  if (slot < 0 || size_t(slot) >= matchResults_.size()) return nullptr;
+  if (matchResults_[size_t(slot)] != nullptr) return matchResults_[size_t(slot)];
   MatchResult* match = nullptr;
   try {
     registration->SetPageIndex(referencePage);
     registration->SetPageIndex2(documentPage);
-    match = registration->Match(pageImage, document, m_settings.minConfImage, m_settings.minConfLines, m_settings.minConfOCR);
+    match = registration->Match(pageImage, documents_.document, settings.minConfImage, settings.minConfLines,
+                                settings.minConfOCR);
     if (match != nullptr)
-      match->SetUseLocalVectors(m_settings.localVectors, int32_t(pageImage->GetImageWidth()),
+      match->SetUseLocalVectors(settings.localVectors, int32_t(pageImage->GetImageWidth()),
                                 int32_t(pageImage->GetImageHeight()));
   } catch (const ImageException&) {
     if (match != nullptr) match->Release();
     match = nullptr;
   }
-  m_matchResults[size_t(slot)] = match;
+  matchResults_[size_t(slot)] = match;
   return match;
+}
+
+void AdvZoneLocRun::SetPageRegistration(int32_t slot, AutoRegistration* registration, MatchResult* match) {
+  if (slot < 0 || size_t(slot) >= autoRegistrations_.size() || size_t(slot) >= matchResults_.size()) return;
+  if (registration != nullptr) registration->AddRefCount();
+  if (match != nullptr) match->AddRefCount();
+  if (autoRegistrations_[size_t(slot)] != nullptr) autoRegistrations_[size_t(slot)]->Release();
+  if (matchResults_[size_t(slot)] != nullptr) matchResults_[size_t(slot)]->Release();
+  autoRegistrations_[size_t(slot)] = registration;
+  matchResults_[size_t(slot)] = match;
 }
 
 MatchResult* AdvZoneLoc::GetAutoRegistrationMatchResult(Image* pageImage, XDocument* document, int32_t page) {
   XDocument* reference = GetXDocRef();
   if (reference == nullptr) return nullptr;
-  struct RunGuard {
-    AdvZoneLoc* self;
+  struct GiveReference {
     XDocument* reference;
-    ~RunGuard() {
-      self->BRARRelease();
-      reference->Release();
-    }
-  } guard{this, reference};
-  const int32_t pageCount =
+    ~GiveReference() { reference->Release(); }
+  } giveReference{reference};
+  RunShape shape;
+  shape.documentPageCount =
       document != nullptr && document->GetCDocument() != nullptr ? int32_t(document->GetCDocument()->GetPageCount()) : 0;
-  BRARInit(pageCount);
+  RunDocuments documents;
+  documents.reference = reference;
+  documents.document = document;
+  AdvZoneLocRun run(*this, shape, documents, 0, false);
   AutoRegistration* registration = nullptr;
-  ARGet(reference, page, &registration);
+  run.ARGet(page, &registration);
   // Page -1 is the last page, in the last slot of the tables.
-  const int32_t slot = page == -1 ? pageCount : page;
-  const int32_t referencePage = PageToInt(reference, page);
-  const int32_t documentPage = PageToInt(document, page);
-  MatchResult* match = GetAutoRegistrationMatchResult(pageImage, document, registration, slot, referencePage, documentPage);
+  const int32_t slot = page == -1 ? shape.documentPageCount : page;
+  MatchResult* match = run.PageMatch(pageImage, registration, slot, PageToInt(reference, page), PageToInt(document, page));
   if (match != nullptr) match->AddRefCount();
   return match;
 }
@@ -212,10 +261,7 @@ tagZoneRect AdvZoneLoc::GetRegistrationResult(int32_t zoneId) {
 }
 
 void AdvZoneLoc::SaveXDocImage(Image* zoneImage, MatchResult* match, XDocRepresentation* representation,
-                               const std::wstring& name, int32_t page, int32_t definedLeft, int32_t definedTop,
-                               int32_t definedWidth, int32_t definedHeight, int32_t placedLeft, int32_t placedTop,
-                               int32_t placedRight, int32_t placedBottom, int32_t placedWidth,
-                               int32_t placedHeight) {
+                               const std::wstring& name, int32_t page, const PreparedZone& prepared) {
   if (!m_saveXDocImages || representation == nullptr) return;
   XDocImage* image = XDocImage::Create();
   struct Release {
@@ -225,19 +271,21 @@ void AdvZoneLoc::SaveXDocImage(Image* zoneImage, MatchResult* match, XDocReprese
   image->SetImage(zoneImage);
   image->SetName(name);
   image->SetPageNr(page);
-  image->SetOLeft(definedLeft);
-  image->SetOTop(definedTop);
-  image->SetOWidth(definedWidth);
-  image->SetOHeight(definedHeight);
-  int32_t l = definedLeft, t = definedTop, r = definedLeft + definedWidth - 1, b = definedTop + definedHeight - 1;
-  int32_t w = definedWidth, h = definedHeight;
+  const PreparedZone& p = prepared;
+  image->SetOLeft(p.definedLeft);
+  image->SetOTop(p.definedTop);
+  image->SetOWidth(p.definedWidth);
+  image->SetOHeight(p.definedHeight);
+  // Without a match the corners are those of the defined zone.
+  int32_t l = p.definedLeft, t = p.definedTop, r = p.definedLeft + p.definedWidth - 1;
+  int32_t b = p.definedTop + p.definedHeight - 1, w = p.definedWidth, h = p.definedHeight;
   if (match != nullptr) {
-    l = placedLeft;
-    t = placedTop;
-    r = placedRight;
-    b = placedBottom;
-    w = placedWidth;
-    h = placedHeight;
+    l = p.placedLeft;
+    t = p.placedTop;
+    r = p.placedRight;
+    b = p.placedBottom;
+    w = p.placedWidth;
+    h = p.placedHeight;
   }
   image->SetRLeft(l);
   image->SetRTop(t);

@@ -6,6 +6,7 @@
 
 #include "internal/AdvZoneLocTexts.h"
 #include "tarn/AdvZoneLoc.h"
+#include "tarn/AdvZoneLocRun.h"
 #include "tarn/AdvZoneLocModel.h"
 #include "tarn/AutoRegistration.h"
 #include "tarn/Exceptions.h"
@@ -20,21 +21,6 @@
 namespace Tarn {
 namespace {
 
-void Fill(XDocSubField* field, int32_t page, int32_t left, int32_t top, int32_t width, int32_t height,
-          const std::wstring& text, double confidence, XDocChars* characters) {
-  field->SetPageNr(page);
-  field->SetText(text);
-  field->SetConfidence(confidence);
-  field->SetLeft(left);
-  field->SetTop(top);
-  field->SetWidth(width);
-  field->SetHeight(height);
-  XDocChars* none = nullptr;
-  if (characters == nullptr) none = XDocChars::Create();
-  field->SetChars(characters != nullptr ? characters : none, true);
-  if (none != nullptr) none->Release();
-}
-
 void MoveChars(XDocChars* chars, int64_t dx, int64_t dy) {
   if (chars == nullptr || (dx == 0 && dy == 0)) return;
   for (unsigned i = 0; i < chars->GetCount(); ++i) {
@@ -44,106 +30,120 @@ void MoveChars(XDocChars* chars, int64_t dx, int64_t dy) {
   }
 }
 
-}  // namespace
-
-void AdvZoneLoc::ReleaseSubFields(SubFieldMap& subFields) {
-  for (auto& entry : subFields)
-    if (entry.second != nullptr) entry.second->Release();
-  subFields.clear();
+void Fill(XDocSubField* field, const ZoneResult& result) {
+  field->SetPageNr(result.page);
+  field->SetText(result.text);
+  field->SetConfidence(result.confidence);
+  field->SetLeft(result.left);
+  field->SetTop(result.top);
+  field->SetWidth(result.width);
+  field->SetHeight(result.height);
+  XDocChars* none = nullptr;
+  if (result.characters == nullptr) none = XDocChars::Create();
+  field->SetChars(result.characters != nullptr ? result.characters : none, true);
+  if (none != nullptr) none->Release();
 }
 
-void AdvZoneLoc::SaveResultToMappedSubfields(AdvZoneLocZone* zone, int32_t page, int32_t left, int32_t top,
-                                             int32_t width, int32_t height, const std::wstring& text,
-                                             double confidence, XDocChars* characters, SubFieldMap& subFields,
-                                             ResultCountMap& resultCounts, bool test) {
-  if (test) {
+// The delimiter's characters, then the zone's own moved from the zone's
+// origin to that of the sub-field (left L, top T).
+XDocChars* AppendedChars(const std::wstring& delimiter, const ZoneResult& result, int64_t L, int64_t T) {
+  XDocChars* appended = XDocChars::Create();
+  for (wchar_t d : delimiter) {
+    XDocChar* c = XDocChar::Create();
+    c->SetText(std::wstring(1, d));
+    c->SetIsRejected(false);
+    c->SetConf(1.0);
+    appended->AppendItem(c);
+    c->Release();
+  }
+  if (result.characters != nullptr) {
+    for (unsigned k = 0; k < result.characters->GetCount(); ++k) {
+      XDocChar* c = result.characters->GetItem(int32_t(k))->Clone();
+      c->SetLeft(int32_t(std::clamp<int64_t>(c->GetLeft() + (result.left - L), INT32_MIN, INT32_MAX)));
+      c->SetTop(int32_t(std::clamp<int64_t>(c->GetTop() + (result.top - T), INT32_MIN, INT32_MAX)));
+      appended->AppendItem(c);
+      c->Release();
+    }
+  }
+  return appended;
+}
+
+// Appends a further result to a sub-field that holds n: the texts joined by
+// the delimiter, the mean confidence, the characters, and the rectangle
+// grown to hold both.
+void AppendResult(XDocSubField* field, const std::wstring& delimiter, const ZoneResult& result, int32_t n) {
+  const int64_t L = field->GetLeft(), T = field->GetTop(), W = field->GetWidth(), H = field->GetHeight();
+  field->SetText(field->GetText() + delimiter + result.text);
+  field->SetConfidence((n * field->GetConfidence() + result.confidence) / (n + 1));
+  XDocChars* appended = AppendedChars(delimiter, result, L, T);
+  field->AppendChars(appended);
+  appended->Release();
+  const int64_t newLeft = std::min<int64_t>(L, result.left), newTop = std::min<int64_t>(T, result.top);
+  const int64_t newRight = std::max<int64_t>(int64_t(result.left) + result.width, L + W) - 1;
+  const int64_t newBottom = std::max<int64_t>(int64_t(result.top) + result.height, T + H) - 1;
+  field->SetLeft(int32_t(newLeft));
+  field->SetTop(int32_t(newTop));
+  field->SetWidth(int32_t(std::clamp<int64_t>(newRight - newLeft + 1, INT32_MIN, INT32_MAX)));
+  field->SetHeight(int32_t(std::clamp<int64_t>(newBottom - newTop + 1, INT32_MIN, INT32_MAX)));
+  MoveChars(field->GetChars(), L - newLeft, T - newTop);
+}
+
+}  // namespace
+
+void AdvZoneLocRun::SaveResult(AdvZoneLocZone* zone, const ZoneResult& result) {
+  if (singleZone_) {
     // The single-zone test keeps one result: a later one replaces it.
-    XDocSubField* result = XDocSubField::Create();
-    result->SetText(text);
-    result->SetConfidence(confidence);
-    auto found = subFields.find(0);
-    if (found != subFields.end()) {
+    XDocSubField* kept = XDocSubField::Create();
+    kept->SetText(result.text);
+    kept->SetConfidence(result.confidence);
+    auto found = subFields_.find(0);
+    if (found != subFields_.end()) {
       if (found->second != nullptr) found->second->Release();
-      found->second = result;
+      found->second = kept;
     } else {
-      subFields[0] = result;
+      subFields_[0] = kept;
     }
     return;
   }
-  for (unsigned i = 0; i < m_mappings->GetCount(); ++i) {
-    AdvZoneLocMapping* mapping = m_mappings->GetItem(int32_t(i));
+  AdvZoneLocMappings* mappings = locator_.m_mappings;
+  for (unsigned i = 0; i < mappings->GetCount(); ++i) {
+    AdvZoneLocMapping* mapping = mappings->GetItem(int32_t(i));
     if (mapping->GetZoneId() != zone->GetId()) continue;
-    AdvZoneLocSubfield* definition = m_subfields->GetItemById(mapping->GetSubfieldId());
+    AdvZoneLocSubfield* definition = locator_.m_subfields->GetItemById(mapping->GetSubfieldId());
     const int32_t key = definition->GetId();
-    auto found = subFields.find(key);
-    if (found == subFields.end()) {
+    auto found = subFields_.find(key);
+    if (found == subFields_.end()) {
       XDocSubField* field = XDocSubField::Create();
-      subFields[key] = field;
-      resultCounts[key] = 1;
+      subFields_[key] = field;
+      resultCounts_[key] = 1;
       field->SetName(definition->GetName());
-      Fill(field, page, left, top, width, height, text, confidence, characters);
+      Fill(field, result);
       continue;
     }
     XDocSubField* field = found->second;
-    const int32_t n = std::max(1, resultCounts[key]);
-    resultCounts[key] = n + 1;
+    const int32_t n = std::max(1, resultCounts_[key]);
+    resultCounts_[key] = n + 1;
     switch (definition->GetResultType()) {
       case 0:
-        if (confidence > field->GetConfidence() + 0.000001)
-          Fill(field, page, left, top, width, height, text, confidence, characters);
+        if (result.confidence > field->GetConfidence() + 0.000001) Fill(field, result);
         break;
-      case 1: {
-        const int64_t L = field->GetLeft(), T = field->GetTop(), W = field->GetWidth(), H = field->GetHeight();
-        const std::wstring& delimiter = definition->GetDelimiter();
-        field->SetText(field->GetText() + delimiter + text);
-        field->SetConfidence((n * field->GetConfidence() + confidence) / (n + 1));
-        XDocChars* appended = XDocChars::Create();
-        struct Give {
-          XDocChars* c;
-          ~Give() { c->Release(); }
-        } give{appended};
-        for (wchar_t d : delimiter) {
-          XDocChar* c = XDocChar::Create();
-          c->SetText(std::wstring(1, d));
-          c->SetIsRejected(false);
-          c->SetConf(1.0);
-          appended->AppendItem(c);
-          c->Release();
-        }
-        if (characters != nullptr) {
-          for (unsigned k = 0; k < characters->GetCount(); ++k) {
-            XDocChar* c = characters->GetItem(int32_t(k))->Clone();
-            c->SetLeft(int32_t(std::clamp<int64_t>(c->GetLeft() + (left - L), INT32_MIN, INT32_MAX)));
-            c->SetTop(int32_t(std::clamp<int64_t>(c->GetTop() + (top - T), INT32_MIN, INT32_MAX)));
-            appended->AppendItem(c);
-            c->Release();
-          }
-        }
-        field->AppendChars(appended);
-        const int64_t newLeft = std::min<int64_t>(L, left), newTop = std::min<int64_t>(T, top);
-        const int64_t newRight = std::max<int64_t>(int64_t(left) + width, L + W) - 1;
-        const int64_t newBottom = std::max<int64_t>(int64_t(top) + height, T + H) - 1;
-        field->SetLeft(int32_t(newLeft));
-        field->SetTop(int32_t(newTop));
-        field->SetWidth(int32_t(std::clamp<int64_t>(newRight - newLeft + 1, INT32_MIN, INT32_MAX)));
-        field->SetHeight(int32_t(std::clamp<int64_t>(newBottom - newTop + 1, INT32_MIN, INT32_MAX)));
-        MoveChars(field->GetChars(), L - newLeft, T - newTop);
+      case 1:
+        AppendResult(field, definition->GetDelimiter(), result, n);
         break;
-      }
       default:
         throw BaseException(ErrorId::kNotSupported);
     }
   }
 }
 
-void AdvZoneLoc::SaveEmptyResultToMappedSubfields(AdvZoneLocZone* zone, SubFieldMap& subFields,
-                                                  ResultCountMap& resultCounts, bool test) {
-  SaveResultToMappedSubfields(zone, -1, 0, 0, 0, 0, L"", 0.0, nullptr, subFields, resultCounts, test);
+void AdvZoneLocRun::SaveEmptyResult(AdvZoneLocZone* zone) {
+  SaveResult(zone, ZoneResult{});
   if (zone->GetGroupId() == -1) return;
-  for (unsigned i = 0; i < m_zones->GetCount(); ++i) {
-    AdvZoneLocZone* member = m_zones->GetItem(int32_t(i));
+  AdvZoneLocZones* zones = locator_.m_zones;
+  for (unsigned i = 0; i < zones->GetCount(); ++i) {
+    AdvZoneLocZone* member = zones->GetItem(int32_t(i));
     if (member->GetGroupId() == zone->GetId() && member->GetId() != member->GetGroupId())
-      SaveResultToMappedSubfields(member, -1, 0, 0, 0, 0, L"", 0.0, nullptr, subFields, resultCounts, test);
+      SaveResult(member, ZoneResult{});
   }
 }
 
@@ -218,9 +218,35 @@ void AdvZoneLoc::MakeSubfieldsInvalid(SubFieldMap& subFields, int32_t zoneId, SL
   }
 }
 
-void AdvZoneLoc::CheckLocalRegistration(SubFieldMap& subFields, LocalRegMap& localRegInfo,
-                                        int32_t documentPageCount, int32_t maxShiftX, int32_t maxShiftY) {
-  for (int32_t p = 0; p < documentPageCount; ++p) {
+namespace {
+
+// The local vectors of a page's re-matched zones; answers the counts of all,
+// failed and good entries on the page.
+void LocalVectorsOfPage(const AdvZoneLocRun::LocalRegMap& entries, int32_t page, MatchResult* m, int32_t& total,
+                        int32_t& failed, int32_t& good) {
+  total = failed = good = 0;
+  for (auto& [zoneId, e] : entries) {
+    if (e.page != page) continue;
+    ++total;
+    if (e.failed) {
+      ++failed;
+      continue;
+    }
+    ++good;
+    m->AddMatchRegion(e.regLeft, e.regTop, double(e.curLeft) - e.regLeft, double(e.curTop) - e.regTop, 1.0, 1.0, 1.0);
+    m->AddMatchRegion(e.regRight, e.regBottom, double(e.curRight) - e.regRight, double(e.curBottom) - e.regBottom, 1.0,
+                      1.0, 1.0);
+  }
+}
+
+}  // namespace
+
+void AdvZoneLocRun::CheckLocalRegistration() {
+  const RegistrationSettings& settings = locator_.m_settings;
+  SubFieldMap& subFields = subFields_;
+  LocalRegMap& localRegInfo = localRegInfo_;
+  const int32_t maxShiftX = shape_.maxShiftX, maxShiftY = shape_.maxShiftY;
+  for (int32_t p = 0; p < shape_.documentPageCount; ++p) {
     MatchResult* m = MatchResult::Create();
     struct Give {
       MatchResult* m;
@@ -228,24 +254,12 @@ void AdvZoneLoc::CheckLocalRegistration(SubFieldMap& subFields, LocalRegMap& loc
     } give{m};
     m->SetUseLocalVectors(false, 0, 0);
     int32_t total = 0, failed = 0, good = 0;
-    for (auto& [zoneId, e] : localRegInfo) {
-      if (e.page != p) continue;
-      ++total;
-      if (e.failed) {
-        ++failed;
-        continue;
-      }
-      ++good;
-      m->AddMatchRegion(e.regLeft, e.regTop, double(e.curLeft) - e.regLeft, double(e.curTop) - e.regTop, 1.0, 1.0,
-                        1.0);
-      m->AddMatchRegion(e.regRight, e.regBottom, double(e.curRight) - e.regRight, double(e.curBottom) - e.regBottom,
-                        1.0, 1.0, 1.0);
-    }
+    LocalVectorsOfPage(localRegInfo, p, m, total, failed, good);
     for (auto& [zoneId, e] : localRegInfo) {
       if (e.page != p || !e.failed) continue;
       if (good < 5) {
-        if (m_settings.localInvalidates)
-          MakeSubfieldsInvalid(subFields, zoneId, &e, int32_t(AdvZoneLocText::kLocalNotEnoughData));
+        if (settings.localInvalidates)
+          locator_.MakeSubfieldsInvalid(subFields, zoneId, &e, int32_t(AdvZoneLocText::kLocalNotEnoughData));
         continue;
       }
       int32_t l = e.regLeft, t = e.regTop, r = e.regRight, b = e.regBottom;
@@ -261,15 +275,15 @@ void AdvZoneLoc::CheckLocalRegistration(SubFieldMap& subFields, LocalRegMap& loc
         e.curWidth = r - l + 1;
         e.curHeight = b - t + 1;
         e.failed = false;
-        CorrectSubfield(subFields, zoneId, &e);
+        locator_.CorrectSubfield(subFields, zoneId, &e);
         --failed;
-      } else if (m_settings.localInvalidates) {
-        MakeSubfieldsInvalid(subFields, zoneId, &e, int32_t(AdvZoneLocText::kLocalCorrectionFailed));
+      } else if (settings.localInvalidates) {
+        locator_.MakeSubfieldsInvalid(subFields, zoneId, &e, int32_t(AdvZoneLocText::kLocalCorrectionFailed));
       }
     }
-    if (m_settings.localInvalidates && total >= 5 && failed > total * m_settings.localImageMaxErrors) {
+    if (settings.localInvalidates && total >= 5 && failed > total * settings.localImageMaxErrors) {
       for (auto& [zoneId, e] : localRegInfo)
-        if (e.page == p) MakeSubfieldsInvalid(subFields, zoneId, &e, int32_t(AdvZoneLocText::kLocalTooManyFailures));
+        if (e.page == p) locator_.MakeSubfieldsInvalid(subFields, zoneId, &e, int32_t(AdvZoneLocText::kLocalTooManyFailures));
     }
   }
 }
@@ -292,18 +306,37 @@ void AdvZoneLoc::JoinGroupTexts(const std::vector<std::wstring>& texts, const st
   confidence = confidences.empty() ? 0.0 : sum / double(confidences.size());
 }
 
-void AdvZoneLoc::SetPageRegistration(int32_t slot, AutoRegistration* registration, MatchResult* match) {
-  if (slot < 0 || size_t(slot) >= m_autoRegistrations.size() || size_t(slot) >= m_matchResults.size()) return;
-  if (registration != nullptr) registration->AddRefCount();
-  if (match != nullptr) match->AddRefCount();
-  if (m_autoRegistrations[size_t(slot)] != nullptr) m_autoRegistrations[size_t(slot)]->Release();
-  if (m_matchResults[size_t(slot)] != nullptr) m_matchResults[size_t(slot)]->Release();
-  m_autoRegistrations[size_t(slot)] = registration;
-  m_matchResults[size_t(slot)] = match;
+namespace {
+
+// "<confidence>% <mode>" of a page's match; confidence 0.0 for a mode
+// without a name.
+void DescribeMatch(MatchResult* match, std::wstring& text, double& confidence) {
+  confidence = 1.0;
+  text = tarn::platform::FormatW(L"%0.2f%% ", match->GetMatchConfidence() * 100.0);
+  switch (match->GetUsedRegMode()) {
+    case RegImage:
+      text += AdvZoneLocString(AdvZoneLocText::kLayout);
+      break;
+    case RegLines:
+      text += AdvZoneLocString(AdvZoneLocText::kLines);
+      break;
+    case RegOCR:
+      text += AdvZoneLocString(AdvZoneLocText::kOcr);
+      break;
+    default:
+      confidence = 0.0;
+      text += AdvZoneLocString(AdvZoneLocText::kUnknownMode);
+      break;
+  }
+  // The host's sub-field text buffer holds 127 characters.
+  if (text.size() > 127) text.resize(127);
 }
 
-void AdvZoneLoc::AppendRegistrationConfidence(XDocFieldAlternative* alternative, int32_t documentPageCount) {
-  const int32_t slots = int32_t(std::min(m_autoRegistrations.size(), m_matchResults.size()));
+}  // namespace
+
+void AdvZoneLocRun::AppendRegistrationConfidence(XDocFieldAlternative* alternative) {
+  const int32_t documentPageCount = shape_.documentPageCount;
+  const int32_t slots = int32_t(std::min(autoRegistrations_.size(), matchResults_.size()));
   for (int32_t i = 0; i <= documentPageCount; ++i) {
     XDocSubField* field = XDocSubField::Create();
     struct Give {
@@ -316,8 +349,8 @@ void AdvZoneLoc::AppendRegistrationConfidence(XDocFieldAlternative* alternative,
     field->SetWidth(0);
     field->SetHeight(0);
     field->SetPageNr(i < documentPageCount ? i : documentPageCount - 1);
-    AutoRegistration* registration = i < slots ? m_autoRegistrations[size_t(i)] : nullptr;
-    MatchResult* match = i < slots ? m_matchResults[size_t(i)] : nullptr;
+    AutoRegistration* registration = i < slots ? autoRegistrations_[size_t(i)] : nullptr;
+    MatchResult* match = i < slots ? matchResults_[size_t(i)] : nullptr;
     if (registration == nullptr) {
       field->SetConfidence(1.0);
       field->SetText(AdvZoneLocString(AdvZoneLocText::kNoRegistration));
@@ -326,23 +359,8 @@ void AdvZoneLoc::AppendRegistrationConfidence(XDocFieldAlternative* alternative,
       field->SetText(AdvZoneLocString(AdvZoneLocText::kNoMatch));
     } else {
       double confidence = 1.0;
-      std::wstring text = tarn::platform::FormatW(L"%0.2f%% ", match->GetMatchConfidence() * 100.0);
-      switch (match->GetUsedRegMode()) {
-        case RegImage:
-          text += AdvZoneLocString(AdvZoneLocText::kLayout);
-          break;
-        case RegLines:
-          text += AdvZoneLocString(AdvZoneLocText::kLines);
-          break;
-        case RegOCR:
-          text += AdvZoneLocString(AdvZoneLocText::kOcr);
-          break;
-        default:
-          confidence = 0.0;
-          text += AdvZoneLocString(AdvZoneLocText::kUnknownMode);
-          break;
-      }
-      if (text.size() > 127) text.resize(127);
+      std::wstring text;
+      DescribeMatch(match, text, confidence);
       field->SetConfidence(confidence);
       field->SetText(text);
     }

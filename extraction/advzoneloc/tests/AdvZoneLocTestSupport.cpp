@@ -293,4 +293,22 @@ Tarn::XDocument* MakeDocument(const std::vector<Tarn::Image*>& pages) {
   return document;
 }
 
+Tarn::PreparedZone PrepareOnPage(Tarn::AdvZoneLoc* locator, Tarn::AdvZoneLocZone* zone, Tarn::Image* page,
+                                 Tarn::Image* zoneImage, Tarn::TestOptions options, Tarn::XDocZone* stored,
+                                 Tarn::SLocalRegInfo* entry, Tarn::XDocument* document) {
+  Tarn::RunShape shape;
+  shape.documentPageCount = 1;
+  Tarn::RunDocuments documents;
+  documents.document = document;
+  Tarn::AdvZoneLocRun run(*locator, shape, documents, options, false);
+  Tarn::ZonePage onPage;
+  onPage.referencePage = onPage.documentPage = onPage.slot = 0;
+  onPage.image = page;
+  onPage.stored = stored;
+  Tarn::MatchResult* match = nullptr;
+  Tarn::PreparedZone out;
+  run.PrepareZone(zone, onPage, Tarn::PageRegistration{}, zoneImage, &match, out, entry);
+  return out;
+}
+
 }  // namespace advzoneloc_test

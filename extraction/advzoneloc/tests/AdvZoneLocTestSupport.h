@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tarn/AdvZoneLoc.h"
+#include "tarn/AdvZoneLocRun.h"
 #include "tarn/Project.h"
 
 namespace advzoneloc_test {
@@ -103,5 +104,11 @@ Tarn::Project* MakeProjectWithReference(const std::wstring& folder, const std::v
 
 // A document whose pages hold the images (no files).
 Tarn::XDocument* MakeDocument(const std::vector<Tarn::Image*>& pages);
+
+// Prepares one zone on page 0 without registration, as the zone road of a
+// run over a one-page document does (local shifts 0).
+Tarn::PreparedZone PrepareOnPage(Tarn::AdvZoneLoc* locator, Tarn::AdvZoneLocZone* zone, Tarn::Image* page,
+                                 Tarn::Image* zoneImage, Tarn::TestOptions options, Tarn::XDocZone* stored = nullptr,
+                                 Tarn::SLocalRegInfo* entry = nullptr, Tarn::XDocument* document = nullptr);
 
 }  // namespace advzoneloc_test

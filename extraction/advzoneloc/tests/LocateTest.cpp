@@ -414,7 +414,7 @@ TEST(PdfText, SeparatorsJoinWithNarrowGapsAndLinesBreak) {
     Held<XDocChars> chars{XDocChars::Create()};
     std::wstring text;
     double confidence = -1;
-    ASSERT_TRUE(locator->GetTextFromPDFRepresentation(pdf.document.object, 0, 90, 90, 200, 80, text, confidence,
+    ASSERT_TRUE(locator->GetTextFromPDFRepresentation(pdf.document.object, 0, {90, 90, 200, 80}, text, confidence,
                                                       chars.object));
     EXPECT_EQ(text, c.text);
     EXPECT_EQ(confidence, 1.0);
@@ -434,13 +434,13 @@ TEST(PdfText, NoWordInTheZoneOrNoRepresentation) {
   LocatorRef locator;
   std::wstring text = L"kept";
   double confidence = 0.5;
-  EXPECT_FALSE(locator->GetTextFromPDFRepresentation(pdf.document.object, 0, 90, 90, 200, 80, text, confidence,
+  EXPECT_FALSE(locator->GetTextFromPDFRepresentation(pdf.document.object, 0, {90, 90, 200, 80}, text, confidence,
                                                      nullptr));
   EXPECT_EQ(text, L"kept");
   ImageRef page;
   tarn::testing::MakeBlankPage(page.get(), tarn::testing::PageKind::kBitonal, 100, 100, kDpi, kDpi);
   Held<XDocument> plain{advzoneloc_test::MakeDocument({page.get()})};
-  EXPECT_FALSE(locator->GetTextFromPDFRepresentation(plain.object, 0, 0, 0, 100, 100, text, confidence, nullptr));
+  EXPECT_FALSE(locator->GetTextFromPDFRepresentation(plain.object, 0, {0, 0, 100, 100}, text, confidence, nullptr));
 }
 
 // Blank-out regions drop the words they cover by more than 0.2 of both
@@ -470,24 +470,18 @@ TEST(PdfText, BlankOutDropsCoveredWords) {
   addBlankout(115, 15, 40, 30);  // covers "drop" 0.8 x 0.75
   addBlankout(15, 55, 9, 30);    // covers "edge" 0.18 wide only: kept
   Held<Image> zoneImage{Image::Create()};
-  MatchResult* match = nullptr;
-  AdvZoneLoc::PreparedZone out;
-  locator->BRARInit(1);
-  locator->PrepareZone(zone, 0, 0, 0, false, pdf.document.object, pdf.page.get(), zoneImage.object, nullptr, nullptr,
-                       nullptr, &match, out, nullptr, 0, 0, 0);
-  locator->BRARRelease();
+  advzoneloc_test::PrepareOnPage(locator.locator, zone, pdf.page.get(), zoneImage.object, 0, nullptr, nullptr,
+                                 pdf.document.object);
   std::wstring text;
   double confidence = -1;
-  ASSERT_TRUE(locator->GetTextFromPDFRepresentation(pdf.document.object, 0, 280, 280, 200, 100, text, confidence,
+  ASSERT_TRUE(locator->GetTextFromPDFRepresentation(pdf.document.object, 0, {280, 280, 200, 100}, text, confidence,
                                                     nullptr));
   EXPECT_EQ(text, L"keep\r\nedge");
   addBlankout(0, 0, 200, 100);
-  locator->BRARInit(1);
-  locator->PrepareZone(zone, 0, 0, 0, false, pdf.document.object, pdf.page.get(), zoneImage.object, nullptr, nullptr,
-                       nullptr, &match, out, nullptr, 0, 0, 0);
-  locator->BRARRelease();
+  advzoneloc_test::PrepareOnPage(locator.locator, zone, pdf.page.get(), zoneImage.object, 0, nullptr, nullptr,
+                                 pdf.document.object);
   confidence = -1;
-  ASSERT_TRUE(locator->GetTextFromPDFRepresentation(pdf.document.object, 0, 280, 280, 200, 100, text, confidence,
+  ASSERT_TRUE(locator->GetTextFromPDFRepresentation(pdf.document.object, 0, {280, 280, 200, 100}, text, confidence,
                                                     nullptr));
   EXPECT_EQ(text, L"");
   EXPECT_EQ(confidence, 0.0);

@@ -58,18 +58,14 @@ AdvZoneLocZone* ZoneAt(AdvZoneLoc* locator, int32_t left, int32_t top, int32_t w
 
 // Prepares a zone on a page without registration (the defined position).
 struct Prepared {
-  AdvZoneLoc::PreparedZone out;
+  PreparedZone out;
   SLocalRegInfo entry;
 };
 Prepared Prepare(AdvZoneLoc* locator, AdvZoneLocZone* zone, Image* page, TestOptions options,
                  XDocZone* stored = nullptr) {
   Prepared p;
   Held<Image> zoneImage{Image::Create()};
-  MatchResult* match = nullptr;
-  locator->BRARInit(1);
-  locator->PrepareZone(zone, 0, 0, 0, false, nullptr, page, zoneImage.object, stored, nullptr, nullptr, &match, p.out,
-                       &p.entry, 0, 0, options);
-  locator->BRARRelease();
+  p.out = advzoneloc_test::PrepareOnPage(locator, zone, page, zoneImage.object, options, stored, &p.entry);
   return p;
 }
 
@@ -464,11 +460,16 @@ TEST(Reference, ClassPathAndFormDefinitionPrecedence) {
     bool found;
     const char* templ;
   } cases[] = {{0, true, "All.tif"}, {1, true, "Guid.tif"}, {-1, true, "Guid.tif"}, {2, false, ""}, {-2, false, ""}};
-  locator->BRARInit(2);
+  RunShape twoPages;
+  twoPages.documentPageCount = 2;
+  RunDocuments documents;
+  documents.reference = reference.object;
+  {
+    AdvZoneLocRun run(*locator.locator, twoPages, documents, 0, false);
   for (const auto& c : cases) {
     FormDef* def = nullptr;
     AutoRegistration* registration = nullptr;
-    EXPECT_EQ(locator->BRGet(reference.object, c.page, &def, &registration), c.found) << c.page;
+    EXPECT_EQ(run.BRGet(c.page, &def, &registration), c.found) << c.page;
     if (c.found) {
       ASSERT_NE(def, nullptr);
       ASSERT_NE(registration, nullptr);
@@ -477,21 +478,22 @@ TEST(Reference, ClassPathAndFormDefinitionPrecedence) {
       EXPECT_NE(registration->GetTemplateImage(), nullptr);
     }
   }
-  locator->BRARRelease();
+  }
   // The older file missing as well: no form definition; the registration
   // without one still comes.
   fs::remove(samples / "BR_0.mfd");
-  locator->BRARInit(2);
-  FormDef* def = nullptr;
-  AutoRegistration* registration = nullptr;
-  EXPECT_FALSE(locator->BRGet(reference.object, 0, &def, &registration));
-  EXPECT_TRUE(locator->ARGet(reference.object, 0, &registration));
-  EXPECT_NE(registration, nullptr);
-  // RegModes 0: neither.
-  locator->SetRegModes(0);
-  EXPECT_FALSE(locator->ARGet(reference.object, 1, &registration));
-  EXPECT_FALSE(locator->BRGet(reference.object, 1, &def, &registration));
-  locator->BRARRelease();
+  {
+    AdvZoneLocRun run(*locator.locator, twoPages, documents, 0, false);
+    FormDef* def = nullptr;
+    AutoRegistration* registration = nullptr;
+    EXPECT_FALSE(run.BRGet(0, &def, &registration));
+    EXPECT_TRUE(run.ARGet(0, &registration));
+    EXPECT_NE(registration, nullptr);
+    // RegModes 0: neither.
+    locator->SetRegModes(0);
+    EXPECT_FALSE(run.ARGet(1, &registration));
+    EXPECT_FALSE(run.BRGet(1, &def, &registration));
+  }
   // OCR only without the local re-match: the reference document only.
   locator->SetRegModes(4);
   locator->SetRegLocalImage(false);
@@ -512,10 +514,18 @@ TEST(Reference, SaveXDocImageKeepsOneImagePerName) {
   ImageRef first, second;
   BlankPage(first.get(), 10, 10);
   BlankPage(second.get(), 20, 10);
-  locator->SaveXDocImage(first.get(), nullptr, representation.object, L"Amount", 0, 1, 2, 10, 10, 5, 6, 14, 15, 10, 10);
+  PreparedZone prepared;
+  prepared.definedLeft = 1;
+  prepared.definedTop = 2;
+  prepared.definedWidth = prepared.definedHeight = 10;
+  prepared.placedLeft = 5;
+  prepared.placedTop = 6;
+  prepared.placedRight = 14;
+  prepared.placedBottom = 15;
+  prepared.placedWidth = prepared.placedHeight = 10;
+  locator->SaveXDocImage(first.get(), nullptr, representation.object, L"Amount", 0, prepared);
   Held<MatchResult> match{MatchResult::Create()};
-  locator->SaveXDocImage(second.get(), match.object, representation.object, L"Amount", 0, 1, 2, 10, 10, 5, 6, 14, 15,
-                         10, 10);
+  locator->SaveXDocImage(second.get(), match.object, representation.object, L"Amount", 0, prepared);
   ASSERT_EQ(representation->GetImageCount(), 1u);
   XDocImage* image = representation->GetImage(0);
   EXPECT_EQ(image->GetImage(), second.get());
@@ -523,7 +533,7 @@ TEST(Reference, SaveXDocImageKeepsOneImagePerName) {
   EXPECT_EQ(image->GetP4X(), 14);
   EXPECT_EQ(image->GetOLeft(), 1);
   locator->SetSaveXDocImages(false);
-  locator->SaveXDocImage(first.get(), nullptr, representation.object, L"Other", 0, 1, 2, 10, 10, 5, 6, 14, 15, 10, 10);
+  locator->SaveXDocImage(first.get(), nullptr, representation.object, L"Other", 0, prepared);
   EXPECT_EQ(representation->GetImageCount(), 1u);
 }
 

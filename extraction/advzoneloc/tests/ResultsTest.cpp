@@ -29,11 +29,32 @@ struct Held {
   T* operator->() const { return object; }
 };
 
-// The run's maps, given back at the end of a test.
-struct RunMaps {
-  AdvZoneLoc::SubFieldMap subFields;
-  AdvZoneLoc::ResultCountMap counts;
-  ~RunMaps() { AdvZoneLoc::ReleaseSubFields(subFields); }
+// A run over one page without documents; a single-zone run keeps one result.
+struct ResultRun {
+  explicit ResultRun(AdvZoneLoc* locator, bool singleZone = false, int32_t pages = 1, int32_t maxShift = 0)
+      : run(*locator, Shape(pages, maxShift), RunDocuments{}, 0, singleZone) {}
+  static RunShape Shape(int32_t pages, int32_t maxShift) {
+    RunShape shape;
+    shape.documentPageCount = pages;
+    shape.maxShiftX = shape.maxShiftY = maxShift;
+    return shape;
+  }
+  // A zone's result as the zone road hands it over.
+  void Save(AdvZoneLocZone* zone, int32_t page, int32_t left, int32_t top, int32_t width, int32_t height,
+            const std::wstring& text, double confidence, XDocChars* characters = nullptr) {
+    ZoneResult result;
+    result.page = page;
+    result.left = left;
+    result.top = top;
+    result.width = width;
+    result.height = height;
+    result.text = text;
+    result.confidence = confidence;
+    result.characters = characters;
+    run.SaveResult(zone, result);
+  }
+  AdvZoneLocRun::SubFieldMap& subFields() { return run.SubFields(); }
+  AdvZoneLocRun run;
 };
 
 AdvZoneLocSubfield* AddSubfield(AdvZoneLoc* locator, const std::wstring& name, int32_t resultType,
@@ -81,17 +102,15 @@ TEST(Results, BestKeepsTheFirstUnlessTheNextIsClearlyBetter) {
     AdvZoneLocSubfield* field = AddSubfield(locator.locator, L"Total", 0);
     Map(locator.locator, a->GetId(), field->GetId());
     Map(locator.locator, b->GetId(), field->GetId());
-    RunMaps maps;
-    locator->SaveResultToMappedSubfields(a, 0, 10, 10, 50, 20, L"first", c.first, nullptr, maps.subFields,
-                                         maps.counts, false);
-    locator->SaveResultToMappedSubfields(b, 1, 90, 90, 40, 20, L"second", c.second, nullptr, maps.subFields,
-                                         maps.counts, false);
-    ASSERT_EQ(maps.subFields.size(), 1u);
-    XDocSubField* result = maps.subFields.at(field->GetId());
+    ResultRun maps(locator.locator);
+    maps.Save(a, 0, 10, 10, 50, 20, L"first", c.first, nullptr);
+    maps.Save(b, 1, 90, 90, 40, 20, L"second", c.second, nullptr);
+    ASSERT_EQ(maps.subFields().size(), 1u);
+    XDocSubField* result = maps.subFields().at(field->GetId());
     EXPECT_EQ(result->GetText(), c.kept) << c.first << " " << c.second;
     EXPECT_EQ(result->GetName(), L"Total");
     EXPECT_EQ(result->GetPageNr(), std::wstring(c.kept) == L"first" ? 0 : 1);
-    EXPECT_EQ(maps.counts.at(field->GetId()), 2);
+    EXPECT_EQ(maps.run.ResultCounts().at(field->GetId()), 2);
   }
 }
 
@@ -107,13 +126,12 @@ TEST(Results, AppendJoinsTextsAveragesAndUnitesTheRectangles) {
     zones[i] = advzoneloc_test::AddZone(locator.locator, texts[i], -2);
     Map(locator.locator, zones[i]->GetId(), field->GetId());
   }
-  RunMaps maps;
+  ResultRun maps(locator.locator);
   for (int i = 0; i < 3; ++i) {
     Held<XDocChars> chars{OneChar(texts[i], 1 + i, 1)};
-    locator->SaveResultToMappedSubfields(zones[i], 0, rects[i][0], rects[i][1], rects[i][2], rects[i][3], texts[i],
-                                         confidences[i], chars.object, maps.subFields, maps.counts, false);
+    maps.Save(zones[i], 0, rects[i][0], rects[i][1], rects[i][2], rects[i][3], texts[i], confidences[i], chars.object);
   }
-  XDocSubField* result = maps.subFields.at(field->GetId());
+  XDocSubField* result = maps.subFields().at(field->GetId());
   EXPECT_EQ(result->GetText(), L"AB-C-D");
   EXPECT_NEAR(result->GetConfidence(), 0.6, 1e-12);
   // Union: left 80, top 90, right max(150, 110, 130) - 1, bottom max(120, 100, 140) - 1.
@@ -144,9 +162,9 @@ TEST(Results, AnUnknownResultTypeRefusesASecondResult) {
   AdvZoneLocSubfield* field = AddSubfield(locator.locator, L"Odd", 2);
   Map(locator.locator, a->GetId(), field->GetId());
   Map(locator.locator, a->GetId(), field->GetId());
-  RunMaps maps;
+  ResultRun maps(locator.locator);
   try {
-    locator->SaveResultToMappedSubfields(a, 0, 0, 0, 1, 1, L"x", 0.5, nullptr, maps.subFields, maps.counts, false);
+    maps.Save(a, 0, 0, 0, 1, 1, L"x", 0.5, nullptr);
     FAIL() << "no exception";
   } catch (const BaseException& e) {
     EXPECT_EQ(e.GetErrorId(), 17);
@@ -157,9 +175,9 @@ TEST(Results, AMappingToAMissingSubfieldGives1002) {
   LocatorRef locator;
   AdvZoneLocZone* a = advzoneloc_test::AddZone(locator.locator, L"A", -2);
   Map(locator.locator, a->GetId(), 42);
-  RunMaps maps;
+  ResultRun maps(locator.locator);
   try {
-    locator->SaveResultToMappedSubfields(a, 0, 0, 0, 1, 1, L"x", 0.5, nullptr, maps.subFields, maps.counts, false);
+    maps.Save(a, 0, 0, 0, 1, 1, L"x", 0.5, nullptr);
     FAIL() << "no exception";
   } catch (const CollectionException& e) {
     EXPECT_EQ(e.GetErrorId(), 1002);
@@ -171,12 +189,12 @@ TEST(Results, AMappingToAMissingSubfieldGives1002) {
 TEST(Results, ALaterTestResultReplacesTheEarlier) {
   LocatorRef locator;
   AdvZoneLocZone* a = advzoneloc_test::AddZone(locator.locator, L"A", -2);
-  RunMaps maps;
-  locator->SaveResultToMappedSubfields(a, 0, 0, 0, 1, 1, L"group", 0.4, nullptr, maps.subFields, maps.counts, true);
-  locator->SaveResultToMappedSubfields(a, 0, 0, 0, 1, 1, L"member", 0.8, nullptr, maps.subFields, maps.counts, true);
-  ASSERT_EQ(maps.subFields.size(), 1u);
-  EXPECT_EQ(maps.subFields.at(0)->GetText(), L"member");
-  EXPECT_EQ(maps.subFields.at(0)->GetConfidence(), 0.8);
+  ResultRun maps(locator.locator, true);
+  maps.Save(a, 0, 0, 0, 1, 1, L"group", 0.4, nullptr);
+  maps.Save(a, 0, 0, 0, 1, 1, L"member", 0.8, nullptr);
+  ASSERT_EQ(maps.subFields().size(), 1u);
+  EXPECT_EQ(maps.subFields().at(0)->GetText(), L"member");
+  EXPECT_EQ(maps.subFields().at(0)->GetConfidence(), 0.8);
 }
 
 TEST(Results, AdjustConfidence) {
@@ -223,7 +241,7 @@ TEST(Results, AdjustConfidence) {
 
 TEST(Results, RegistrationConfidenceTexts) {
   LocatorRef locator;
-  locator->BRARInit(3);
+  ResultRun maps(locator.locator, false, 3);
   Held<AutoRegistration> registration{AutoRegistration::Create()};
   Held<MatchResult> layout{MatchResult::Create()};
   layout->SetUsedRegMode(RegImage);
@@ -231,12 +249,11 @@ TEST(Results, RegistrationConfidenceTexts) {
   Held<MatchResult> odd{MatchResult::Create()};
   odd->SetUsedRegMode(RegType(3));
   odd->SetMatchConfidence(0.5);
-  locator->SetPageRegistration(0, registration.object, layout.object);
-  locator->SetPageRegistration(1, registration.object, nullptr);
-  locator->SetPageRegistration(3, registration.object, odd.object);
+  maps.run.SetPageRegistration(0, registration.object, layout.object);
+  maps.run.SetPageRegistration(1, registration.object, nullptr);
+  maps.run.SetPageRegistration(3, registration.object, odd.object);
   Held<XDocFieldAlternative> alternative{XDocFieldAlternative::Create()};
-  locator->AppendRegistrationConfidence(alternative.object, 3);
-  locator->BRARRelease();
+  maps.run.AppendRegistrationConfidence(alternative.object);
   const struct {
     const wchar_t* name;
     int32_t page;
@@ -280,8 +297,8 @@ TEST(Results, GroupTexts) {
 
 struct LocalCheck {
   LocatorRef locator;
-  RunMaps maps;
-  AdvZoneLoc::LocalRegMap entries;
+  ResultRun maps{locator.locator, false, 1, 5};
+  AdvZoneLocRun::LocalRegMap& entries = maps.run.LocalRegistrations();
   std::vector<int32_t> zoneIds;
 
   // `count` zones on page 0, each mapped to its own filled sub-field; the
@@ -293,8 +310,7 @@ struct LocalCheck {
       AdvZoneLocZone* zone = advzoneloc_test::AddZone(locator.locator, L"Z" + std::to_wstring(i), -2);
       AdvZoneLocSubfield* field = AddSubfield(locator.locator, L"F" + std::to_wstring(i), 0);
       Map(locator.locator, zone->GetId(), field->GetId());
-      locator->SaveResultToMappedSubfields(zone, 0, 100 * i, 50, 80, 20, L"text" + std::to_wstring(i), 0.9, nullptr,
-                                           maps.subFields, maps.counts, false);
+      maps.Save(zone, 0, 100 * i, 50, 80, 20, L"text" + std::to_wstring(i), 0.9, nullptr);
       SLocalRegInfo& e = entries[zone->GetId()];
       e.regLeft = 100 * i;
       e.regTop = 50 + 7 * i;
@@ -315,8 +331,8 @@ struct LocalCheck {
       zoneIds.push_back(zone->GetId());
     }
   }
-  XDocSubField* Field(int i) { return maps.subFields.at(locator->GetMappings()->GetItemByZoneId(zoneIds[i])->GetSubfieldId()); }
-  void Run() { locator->CheckLocalRegistration(maps.subFields, entries, 1, 5, 5); }
+  XDocSubField* Field(int i) { return maps.subFields().at(locator->GetMappings()->GetItemByZoneId(zoneIds[i])->GetSubfieldId()); }
+  void Run() { maps.run.CheckLocalRegistration(); }
 };
 
 TEST(LocalRegistration, FewerThanFiveGoodZonesCannotCorrect) {

@@ -111,6 +111,8 @@ class XDocField;
 class XDocFieldAlternative;
 class AdvZoneLocAnchorZone;
 class RecogProfile;
+class AdvZoneLocRun;
+struct PreparedZone;
 
 // A zone's placed rectangle in pixels of a document page.
 
@@ -285,99 +287,59 @@ class TARN_EXPORT AdvZoneLoc : public ExtractionMethod {
   void ImportProfiles(std::istream* stream, int32_t version);
   void ReleaseRunState();
 
-  // Locate road (AdvZoneLocLocate.cpp).
+  // Locate road (AdvZoneLocLocate.cpp); the state of one run is an
+  // AdvZoneLocRun (AdvZoneLocRun.h), which reads the definition and keeps
+  // what outlives the run here.
+  friend class AdvZoneLocRun;
   void LocateInternal(XDocument* document, LocatorDef* locatorDef, AdvZoneLocZone* testZone, std::wstring* text,
                       double* confidence, std::wstring* diagnosticText, TestOptions options);
+  void LocateZones(AdvZoneLocRun& run);
+  void AssembleResult(AdvZoneLocRun& run, XDocField* field);
   Image* PageImage(CDocument* imageDocument, int32_t page);
   void InitXDocLocField(XDocField* field);
-
- public:
-  // Reference road (AdvZoneLocRegistration.cpp); public for the tests of
-  // the file precedence.
-  static int32_t PageToInt(XDocument* document, int32_t page);
-  void BRARInit(int32_t pageCount);
-  void BRARRelease();
-  bool BRGet(XDocument* reference, int32_t page, FormDef** formDef, AutoRegistration** registration);
-  AutoRegistration* ARCreate(XDocument* reference, int32_t page);
-  bool ARGet(XDocument* reference, int32_t page, AutoRegistration** registration);
-  MatchResult* GetAutoRegistrationMatchResult(Image* pageImage, XDocument* document, AutoRegistration* registration,
-                                              int32_t slot, int32_t referencePage, int32_t documentPage);
-  const std::wstring& GetClassPath() const { return m_classPath; }
-  void SaveXDocImage(Image* zoneImage, MatchResult* match, XDocRepresentation* representation,
-                     const std::wstring& name, int32_t page, int32_t definedLeft, int32_t definedTop,
-                     int32_t definedWidth, int32_t definedHeight, int32_t placedLeft, int32_t placedTop,
-                     int32_t placedRight, int32_t placedBottom, int32_t placedWidth, int32_t placedHeight);
-
-  // The outputs of PrepareZone, in pixels.
-  struct PreparedZone {
-    int32_t definedLeft = 0, definedTop = 0, definedWidth = 0, definedHeight = 0;
-    int32_t placedLeft = 0, placedTop = 0, placedRight = 0, placedBottom = 0, placedWidth = 0, placedHeight = 0;
-    int32_t imageWidth = 0, imageHeight = 0;
-  };
-  // Zone preparation (AdvZoneLocPrepare.cpp).
-  void PrepareZone(AdvZoneLocZone* zone, int32_t referencePage, int32_t documentPage, int32_t slot,
-                   bool formDefFound, XDocument* document, Image* pageImage, Image* zoneImage, XDocZone* storedPlacement,
-                   FormDef* formDef, AutoRegistration* registration, MatchResult** match, PreparedZone& out,
-                   SLocalRegInfo* localRegInfo, int32_t maxShiftX, int32_t maxShiftY, TestOptions options);
-  // The cut-out margins of the border fit: a quarter of the placed width,
-  // half the placed height, truncated.
-  static void BorderFitMargins(int32_t placedWidth, int32_t placedHeight, int32_t* horizontal, int32_t* vertical);
   void AddToImageCache(int32_t zoneId, int32_t type, Image* image);
   void ClearImageCaches();
 
-  // The run's maps: sub-field id -> sub-field (one reference held), sub-field
-  // id -> number of zone results merged, zone id -> local registration entry.
-  using SubFieldMap = std::map<int32_t, XDocSubField*>;
-  using ResultCountMap = std::map<int32_t, int32_t>;
-  using LocalRegMap = std::map<int32_t, SLocalRegInfo>;
+ public:
+  // Reference road (AdvZoneLocRegistration.cpp): the reference page of a
+  // page (-1 the last), and the registration of a reference page without
+  // form definition (one reference for the caller, or null).
+  static int32_t PageToInt(XDocument* document, int32_t page);
+  AutoRegistration* ARCreate(XDocument* reference, int32_t page);
+  const std::wstring& GetClassPath() const { return m_classPath; }
+  // Stores a zone image with its registration corners in the document when
+  // SaveXDocImages is set (AdvZoneLocRegistration.cpp).
+  void SaveXDocImage(Image* zoneImage, MatchResult* match, XDocRepresentation* representation,
+                     const std::wstring& name, int32_t page, const PreparedZone& prepared);
 
-  // The road of one zone (AdvZoneLocLocate.cpp).
-  void LocateZone(AdvZoneLocZone* zone, XDocument* reference, XDocument* document, int32_t referencePageCount,
-                  int32_t documentPageCount, CDocument* imageDocument, XDocRepresentation* representation,
-                  SubFieldMap& subFields, ResultCountMap& resultCounts, bool test, std::wstring* diagnosticText,
-                  LocalRegMap* localRegInfo, int32_t maxShiftX, int32_t maxShiftY, TestOptions options);
+  // The cut-out margins of the border fit: a quarter of the placed width,
+  // half the placed height, truncated.
+  static void BorderFitMargins(int32_t placedWidth, int32_t placedHeight, int32_t* horizontal, int32_t* vertical);
+
   // The document's "AdvZoneLoc" representation with a reference for the
   // caller, added to the document when it has none.
   XDocRepresentation* GetRepresentation(XDocument* document);
   // The words of the document's "PDFTEXT" representation inside the zone
   // (page pixels); true when a word lies in it. The one character made is
   // placed relative to the zone.
-  bool GetTextFromPDFRepresentation(XDocument* document, int32_t page, int32_t left, int32_t top, int32_t width,
-                                    int32_t height, std::wstring& text, double& confidence, XDocChars* characters);
+  bool GetTextFromPDFRepresentation(XDocument* document, int32_t page, const tagZoneRect& zone, std::wstring& text,
+                                    double& confidence, XDocChars* characters);
   // The ids of the sub-fields that no mapping names, in list order.
   void GetUnmappedSubfields(std::vector<int32_t>& ids);
   // Replaces a check-box answer ("1", "0", "~") by the zone's or the
   // profile's texts.
   static std::wstring MapCheckBoxText(const std::wstring& text, AdvZoneLocZone* zone, RecogProfile* profile);
 
-  // Results into sub-fields (AdvZoneLocResults.cpp).
-  void SaveResultToMappedSubfields(AdvZoneLocZone* zone, int32_t page, int32_t left, int32_t top, int32_t width,
-                                   int32_t height, const std::wstring& text, double confidence, XDocChars* characters,
-                                   SubFieldMap& subFields, ResultCountMap& resultCounts, bool test);
-  void SaveEmptyResultToMappedSubfields(AdvZoneLocZone* zone, SubFieldMap& subFields, ResultCountMap& resultCounts,
-                                        bool test);
+  // Confidence rules of a weak registration (AdvZoneLocResults.cpp).
   void AdjustConfidence(double& confidence, AutoRegistration* registration, MatchResult* match,
                         XDocZone* storedPlacement);
   void AdjustConfidence(std::vector<double>& confidences, AutoRegistration* registration, MatchResult* match,
                         XDocZone* storedPlacement);
-  void CorrectSubfield(SubFieldMap& subFields, int32_t zoneId, SLocalRegInfo* entry);
-  void MakeSubfieldsInvalid(SubFieldMap& subFields, int32_t zoneId, SLocalRegInfo* entry, int32_t messageId);
-  // The local re-registration check of every page (RegLocalImage).
-  void CheckLocalRegistration(SubFieldMap& subFields, LocalRegMap& localRegInfo, int32_t documentPageCount,
-                              int32_t maxShiftX, int32_t maxShiftY);
-  // One "__RegistrationConfidence_<i>" sub-field per page slot.
-  void AppendRegistrationConfidence(XDocFieldAlternative* alternative, int32_t documentPageCount);
-  // Releases the map's references and empties it.
-  static void ReleaseSubFields(SubFieldMap& subFields);
   // The text of a group from its members' (mapped) texts: joined with "|",
   // or the one text that is not empty; the confidence is the members' mean
   // (0.0 without members).
   static void JoinGroupTexts(const std::vector<std::wstring>& texts, const std::vector<double>& confidences,
                              std::wstring& text, double& confidence);
-  // Puts a page slot's registration and match into the per-page tables
-  // (after BRARInit; a reference is taken on each), as the registration
-  // road leaves them; for the table tests of the confidence sub-fields.
-  void SetPageRegistration(int32_t slot, AutoRegistration* registration, MatchResult* match);
 
   // Manual anchors (AdvZoneLocAnchors.cpp).
   void LocateManualAnchors(XDocument* reference, XDocument* document, int32_t zoneId);
@@ -396,7 +358,6 @@ class TARN_EXPORT AdvZoneLoc : public ExtractionMethod {
   MatchResult* GetManualAnchoringMatchResult(int32_t zoneId, bool& failed);
   bool ExistsFailedAnchors(int32_t zoneId) const;
   const std::vector<int32_t>& GetFailedAnchors() const { return m_failedAnchors; }
-  void InvalidateFailedManualAnchors(SubFieldMap& subFields, LocalRegMap& localRegInfo);
   void ClearManualAnchoringResults();
   void ClearFinderMaps();
   // Records every anchor zone of the definition on its page of the
@@ -415,6 +376,11 @@ class TARN_EXPORT AdvZoneLoc : public ExtractionMethod {
   bool InvalidateAnchorZone(int32_t anchorZoneId);
 
  private:
+  using SubFieldMap = std::map<int32_t, XDocSubField*>;
+  using LocalRegMap = std::map<int32_t, SLocalRegInfo>;
+  void InvalidateFailedManualAnchors(SubFieldMap& subFields, LocalRegMap& localRegInfo);
+  void CorrectSubfield(SubFieldMap& subFields, int32_t zoneId, SLocalRegInfo* entry);
+  void MakeSubfieldsInvalid(SubFieldMap& subFields, int32_t zoneId, SLocalRegInfo* entry, int32_t messageId);
 
   AdvZoneLocZones* m_zones = nullptr;
   AdvZoneLocSubfields* m_subfields = nullptr;
@@ -423,9 +389,6 @@ class TARN_EXPORT AdvZoneLoc : public ExtractionMethod {
   AdvZoneLocAnchorMappings* m_anchorMappings = nullptr;
   ZoneRecognizing* m_zoneRecognizing = nullptr;
   std::wstring m_classPath;
-  std::vector<FormDef*> m_formDefs;
-  std::vector<AutoRegistration*> m_autoRegistrations;
-  std::vector<MatchResult*> m_matchResults;
   COMRProcessing* m_borderFit = nullptr;
   std::wstring m_guid;
   bool m_saveXDocImages = false;

@@ -88,25 +88,6 @@ void SetBoth(SLocalRegInfo* entry, int32_t l, int32_t t, int32_t r, int32_t b, i
   entry->page = page;
 }
 
-// Adds the side changes to one rectangle of an entry and clips a negative size.
-void AddChanges(int32_t& l, int32_t& t, int32_t& r, int32_t& b, int32_t& w, int32_t& h, int32_t dl, int32_t dt,
-                int32_t dr, int32_t db, int32_t dw, int32_t dh) {
-  l += dl;
-  t += dt;
-  r += dr;
-  b += db;
-  w += dw;
-  h += dh;
-  if (w < 0) {
-    r = l;
-    w = 0;
-  }
-  if (h < 0) {
-    b = t;
-    h = 0;
-  }
-}
-
 }  // namespace
 
 void AdvZoneLoc::BorderFitMargins(int32_t placedWidth, int32_t placedHeight, int32_t* horizontal, int32_t* vertical) {
@@ -206,11 +187,27 @@ struct FitChanges {
   int32_t left = 0, top = 0, right = 0, bottom = 0, width = 0, height = 0;
 };
 
+// Adds the side changes to one rectangle of an entry and clips a negative size.
+void AddChanges(int32_t& l, int32_t& t, int32_t& r, int32_t& b, int32_t& w, int32_t& h, const FitChanges& c) {
+  l += c.left;
+  t += c.top;
+  r += c.right;
+  b += c.bottom;
+  w += c.width;
+  h += c.height;
+  if (w < 0) {
+    r = l;
+    w = 0;
+  }
+  if (h < 0) {
+    b = t;
+    h = 0;
+  }
+}
+
 void AddChanges(SLocalRegInfo& e, const FitChanges& c) {
-  AddChanges(e.regLeft, e.regTop, e.regRight, e.regBottom, e.regWidth, e.regHeight, c.left, c.top, c.right, c.bottom,
-             c.width, c.height);
-  AddChanges(e.curLeft, e.curTop, e.curRight, e.curBottom, e.curWidth, e.curHeight, c.left, c.top, c.right, c.bottom,
-             c.width, c.height);
+  AddChanges(e.regLeft, e.regTop, e.regRight, e.regBottom, e.regWidth, e.regHeight, c);
+  AddChanges(e.curLeft, e.curTop, e.curRight, e.curBottom, e.curWidth, e.curHeight, c);
 }
 
 // The border fit over the cut-out: the four sides asked for, each with its
@@ -282,6 +279,21 @@ void ClampToCut(PreparedZone& out, const CutOut& cut) {
   if (int64_t(pt) + ph > cut.height) ph = cut.height - pt;
   if (pw < 0) pw = 0;
   if (ph < 0) ph = 0;
+}
+
+// The page's form preprocessing over the working image, with the zone's
+// match (an empty one without).
+void PreprocessForm(WorkingImage& work, FormDef* formDef, MatchResult* match, PreparedZone& out) {
+  MatchResult* used = match != nullptr ? match : MatchResult::Create();
+  if (match != nullptr) used->AddRefCount();
+  struct Release {
+    MatchResult* m;
+    ~Release() { m->Release(); }
+  } release{used};
+  work.Replace(formDef->GetPreprocessing().Preprocess(work.get(), used, out.definedLeft, out.definedTop,
+                                                      out.definedWidth, out.definedHeight, out.placedLeft,
+                                                      out.placedTop, out.placedWidth, out.placedHeight));
+  if (work.get() == nullptr) throw ImageException(ErrorId::kImageNotProcessable);
 }
 
 // Cuts the placed zone out of the cut-out into `target`.
@@ -358,6 +370,22 @@ void BlankOut(AdvZoneLocZone* zone, Image* work, const PreparedZone& out, const 
   }
 }
 
+// The zone image cut from the cut-out and turned, and, when asked, its
+// unturned copy (one reference for the caller; else null).
+Image* CutAndTurn(int32_t rotation, Image* work, const CutOut& cut, bool keepUnturned, Image* zoneImage,
+                  PreparedZone& out) {
+  Held<Image> unturned;
+  CutZone(zoneImage, work, out, cut);
+  if (keepUnturned) {
+    unturned.object = Image::Create();
+    CutZone(unturned.object, work, out, cut);
+  }
+  TurnZoneImage(zoneImage, rotation, out);
+  Image* kept = unturned.object;
+  unturned.object = nullptr;
+  return kept;
+}
+
 }  // namespace
 
 void AdvZoneLocRun::PrepareZone(AdvZoneLocZone* zone, const ZonePage& page, const PageRegistration& registration,
@@ -376,18 +404,8 @@ void AdvZoneLocRun::PrepareZone(AdvZoneLocZone* zone, const ZonePage& page, cons
 
   // 4. Form preprocessing.
   if (registration.formDefFound && registration.formDef != nullptr &&
-      AdvZoneLoc::UseFeature(options_, kTestFormPreprocessing)) {
-    MatchResult* used = *match != nullptr ? *match : MatchResult::Create();
-    if (*match != nullptr) used->AddRefCount();
-    struct Release {
-      MatchResult* m;
-      ~Release() { m->Release(); }
-    } release{used};
-    work.Replace(registration.formDef->GetPreprocessing().Preprocess(
-        work.get(), used, out.definedLeft, out.definedTop, out.definedWidth, out.definedHeight, out.placedLeft,
-        out.placedTop, out.placedWidth, out.placedHeight));
-    if (work.get() == nullptr) throw ImageException(ErrorId::kImageNotProcessable);
-  }
+      AdvZoneLoc::UseFeature(options_, kTestFormPreprocessing))
+    PreprocessForm(work, registration.formDef, *match, out);
 
   // 5.-6. The cut-out with the border-fit margins; coordinates now of it.
   const CutOut cut = CutOutOf(zone, out, page.image);
@@ -434,18 +452,14 @@ void AdvZoneLocRun::PrepareZone(AdvZoneLocZone* zone, const ZonePage& page, cons
   }
 
   // 13.-16. The zone image, its unturned copy, the turn; page coordinates again.
+  const bool keepImages = (options_ & kTestKeepImages) != 0;
   Held<Image> unturned;
-  CutZone(zoneImage, work.get(), out, cut);
-  if ((options_ & kTestKeepImages) != 0) {
-    unturned.object = Image::Create();
-    CutZone(unturned.object, work.get(), out, cut);
-  }
-  TurnZoneImage(zoneImage, zone->GetRotation(), out);
+  unturned.object = CutAndTurn(zone->GetRotation(), work.get(), cut, keepImages, zoneImage, out);
   MovePlaced(out, cut.left, cut.top);
   work.Reset();
 
   // 17. The editor's images.
-  if ((options_ & kTestKeepImages) != 0) {
+  if (keepImages) {
     locator_.AddToImageCache(zone->GetId(), 0, page.image);
     locator_.AddToImageCache(zone->GetId(), 1, unturned.object);
     locator_.AddToImageCache(zone->GetId(), 2, zoneImage);

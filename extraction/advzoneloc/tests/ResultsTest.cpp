@@ -1,6 +1,6 @@
 // Zone results into sub-fields: best against append, the confidence rules,
 // the local re-registration check, the registration-confidence sub-fields
-// and the group texts.
+// and the group texts, each through the locate run that holds them.
 #include <gtest/gtest.h>
 
 #include "AdvZoneLocTestSupport.h"
@@ -237,6 +237,37 @@ TEST(Results, AdjustConfidence) {
     EXPECT_EQ(many[0], c.expected);
     EXPECT_EQ(many[1], c.expected == 0.0 ? 0.0 : 0.3);
   }
+}
+
+// A run holds a reference on each table entry and sub-field it fills and
+// gives them back when it ends, also when a zone's result throws.
+TEST(Run, GivesBackItsTablesAndSubFieldsHoweverItEnds) {
+  LocatorRef locator;
+  AdvZoneLocZone* a = advzoneloc_test::AddZone(locator.locator, L"A", -2);
+  AdvZoneLocZone* b = advzoneloc_test::AddZone(locator.locator, L"B", -2);
+  AdvZoneLocSubfield* plain = AddSubfield(locator.locator, L"Plain", 0);
+  AdvZoneLocSubfield* odd = AddSubfield(locator.locator, L"Odd", 2);
+  Map(locator.locator, b->GetId(), plain->GetId());
+  Map(locator.locator, a->GetId(), odd->GetId());
+  Map(locator.locator, a->GetId(), odd->GetId());  // a second result of a type that cannot merge: throws
+  AutoRegistration* registration = AutoRegistration::Create();
+  MatchResult* match = MatchResult::Create();
+  XDocSubField* filled = nullptr;
+  try {
+    ResultRun maps(locator.locator, false, 2);
+    maps.run.SetPageRegistration(2, registration, match);
+    maps.Save(b, 0, 1, 2, 3, 4, L"kept", 0.5);
+    filled = maps.subFields().at(plain->GetId());
+    filled->AddRefCount();
+    maps.Save(a, 0, 1, 2, 3, 4, L"x", 0.5);
+    FAIL() << "no exception";
+  } catch (const BaseException&) {
+  }
+  ASSERT_NE(filled, nullptr);
+  EXPECT_EQ(filled->GetText(), L"kept");
+  EXPECT_EQ(filled->Release(), 0);
+  EXPECT_EQ(registration->Release(), 0);
+  EXPECT_EQ(match->Release(), 0);
 }
 
 TEST(Results, RegistrationConfidenceTexts) {

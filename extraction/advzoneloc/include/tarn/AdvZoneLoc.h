@@ -299,8 +299,15 @@ class TARN_EXPORT AdvZoneLoc : public ExtractionMethod {
   void InitXDocLocField(XDocField* field);
   void AddToImageCache(int32_t zoneId, int32_t type, Image* image);
   void ClearImageCaches();
+  // The document's "AdvZoneLoc" representation with a reference for the
+  // caller, added to the document when it has none.
+  XDocRepresentation* GetRepresentation(XDocument* document);
+  // The ids of the sub-fields that no mapping names, in list order.
+  void GetUnmappedSubfields(std::vector<int32_t>& ids);
 
  public:
+  // Rules of the locate road that hold no state of a run, each testable on
+  // its own.
   // Reference road (AdvZoneLocRegistration.cpp): the reference page of a
   // page (-1 the last), and the registration of a reference page without
   // form definition (one reference for the caller, or null).
@@ -316,16 +323,11 @@ class TARN_EXPORT AdvZoneLoc : public ExtractionMethod {
   // half the placed height, truncated.
   static void BorderFitMargins(int32_t placedWidth, int32_t placedHeight, int32_t* horizontal, int32_t* vertical);
 
-  // The document's "AdvZoneLoc" representation with a reference for the
-  // caller, added to the document when it has none.
-  XDocRepresentation* GetRepresentation(XDocument* document);
   // The words of the document's "PDFTEXT" representation inside the zone
   // (page pixels); true when a word lies in it. The one character made is
   // placed relative to the zone.
   bool GetTextFromPDFRepresentation(XDocument* document, int32_t page, const tagZoneRect& zone, std::wstring& text,
                                     double& confidence, XDocChars* characters);
-  // The ids of the sub-fields that no mapping names, in list order.
-  void GetUnmappedSubfields(std::vector<int32_t>& ids);
   // Replaces a check-box answer ("1", "0", "~") by the zone's or the
   // profile's texts.
   static std::wstring MapCheckBoxText(const std::wstring& text, AdvZoneLocZone* zone, RecogProfile* profile);

@@ -224,8 +224,7 @@ void NormaliseLegacyProfile(ZoneRecogProfileFR* fr) {
   if (fr->GetNumeric()) fr->SetTextLanguage(L"");
   if (!fr->GetTTHandprint()) fr->SetWritingStyle(FRWS_Default);
   const FRFieldMarkingType marking = fr->GetFieldMarkingType();
-  if (marking == FRFM_SimpleText || marking == FRFM_UnderlinedText || marking == FRFM_TextInFrame)
-    fr->SetCellsCount(1);
+  if (marking == FRFM_SimpleText || marking == FRFM_UnderlinedText || marking == FRFM_TextInFrame) fr->SetCellsCount(1);
 }
 
 // The id of a project profile equal to the converted one, or the converted

@@ -5,30 +5,30 @@
 
 #include "internal/AdvZoneLocTexts.h"
 #include "tarn/AdvZoneLoc.h"
-#include "tarn/AdvZoneLocRun.h"
 #include "tarn/AdvZoneLocModel.h"
+#include "tarn/AdvZoneLocRun.h"
 #include "tarn/AdvZoneLocUnits.h"
 #include "tarn/CDocPage.h"
 #include "tarn/CDocument.h"
 #include "tarn/Exceptions.h"
 #include "tarn/Image.h"
+#include "tarn/LocatorDef.h"
 #include "tarn/Project.h"
 #include "tarn/ProjectExceptions.h"
-#include "tarn/XDocRepresentation.h"
-#include "tarn/XDocZone.h"
+#include "tarn/RecogProfile.h"
+#include "tarn/RecogProfiles.h"
 #include "tarn/XDocChar.h"
 #include "tarn/XDocChars.h"
 #include "tarn/XDocField.h"
 #include "tarn/XDocFieldAlternative.h"
 #include "tarn/XDocPage.h"
+#include "tarn/XDocRepresentation.h"
 #include "tarn/XDocSubField.h"
 #include "tarn/XDocWord.h"
+#include "tarn/XDocZone.h"
 #include "tarn/XDocument.h"
-#include "tarn/RecogProfile.h"
-#include "tarn/RecogProfiles.h"
-#include "tarn/ZoneRecognizing.h"
 #include "tarn/ZoneRecogProfileOMR.h"
-#include "tarn/LocatorDef.h"
+#include "tarn/ZoneRecognizing.h"
 
 namespace Tarn {
 namespace {
@@ -342,8 +342,8 @@ void AdvZoneLocRun::LocateZone(AdvZoneLocZone* zone) {
     if ((options_ & kTestRun) == 0) SaveEmptyResult(zone);
     return;
   }
-  const PageRegistration registration = RegisterPage(parent, page.stored != nullptr ? page.stored->GetPageNr()
-                                                                                     : parent->GetPageNr());
+  const PageRegistration registration =
+      RegisterPage(parent, page.stored != nullptr ? page.stored->GetPageNr() : parent->GetPageNr());
   RecogProfile* profile = ZoneProfile(zone);
   if (zone->GetGroupId() == -1)
     ReadSingleZone(zone, parent, page, registration, profile);
@@ -448,8 +448,8 @@ bool AdvZoneLocRun::ReadZoneImage(AdvZoneLocZone* zone, Image* zoneImage, const 
       c->SetTop(c->GetTop() - kOcrFrame);
     }
   } else {
-    code = recognizing->Recognize(zoneImage, zoneProfile, 0, 0, w, h, result.text, result.confidence,
-                                  result.characters, true, documents_.diagnosticText);
+    code = recognizing->Recognize(zoneImage, zoneProfile, 0, 0, w, h, result.text, result.confidence, result.characters,
+                                  true, documents_.diagnosticText);
     result.text = AdvZoneLoc::MapCheckBoxText(result.text, zone, profile);
   }
   if (code < 0) {
@@ -535,7 +535,8 @@ void AdvZoneLocRun::ReadGroupZone(AdvZoneLocZone* zone, AdvZoneLocZone* group, c
   if (code < 0) AdvZoneLoc::ThrowException(code);
   texts.resize(members.size());
   confidences.resize(members.size(), 0.0);
-  for (size_t i = 0; i < members.size(); ++i) texts[i] = AdvZoneLoc::MapCheckBoxText(texts[i], members[i].zone, profile);
+  for (size_t i = 0; i < members.size(); ++i)
+    texts[i] = AdvZoneLoc::MapCheckBoxText(texts[i], members[i].zone, profile);
   ZoneResult groupResult = PlacedResult(page, groupPrepared);
   AdvZoneLoc::JoinGroupTexts(texts, confidences, groupResult.text, groupResult.confidence);
   auto saveMember = [&](size_t i) {

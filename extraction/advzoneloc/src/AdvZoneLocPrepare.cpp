@@ -9,8 +9,8 @@
 #include <climits>
 
 #include "tarn/AdvZoneLoc.h"
-#include "tarn/AdvZoneLocRun.h"
 #include "tarn/AdvZoneLocModel.h"
+#include "tarn/AdvZoneLocRun.h"
 #include "tarn/AdvZoneLocUnits.h"
 #include "tarn/COMR.h"
 #include "tarn/Exceptions.h"

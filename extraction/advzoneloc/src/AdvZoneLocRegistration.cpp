@@ -118,8 +118,8 @@ FormDef* FindFormDef(const std::wstring& project, const std::wstring& classPath,
 
 // The registration a form definition describes, with the templates the
 // modes need; null when any of it fails.
-AutoRegistration* RegistrationFromFormDef(const RegistrationSettings& settings, FormDef* formDef,
-                                          XDocument* reference, int32_t page) {
+AutoRegistration* RegistrationFromFormDef(const RegistrationSettings& settings, FormDef* formDef, XDocument* reference,
+                                          int32_t page) {
   AutoRegistration* created = nullptr;
   Image* image = nullptr;
   try {
@@ -239,8 +239,9 @@ MatchResult* AdvZoneLoc::GetAutoRegistrationMatchResult(Image* pageImage, XDocum
     ~GiveReference() { reference->Release(); }
   } giveReference{reference};
   RunShape shape;
-  shape.documentPageCount =
-      document != nullptr && document->GetCDocument() != nullptr ? int32_t(document->GetCDocument()->GetPageCount()) : 0;
+  shape.documentPageCount = document != nullptr && document->GetCDocument() != nullptr
+                                ? int32_t(document->GetCDocument()->GetPageCount())
+                                : 0;
   RunDocuments documents;
   documents.reference = reference;
   documents.document = document;
@@ -249,7 +250,8 @@ MatchResult* AdvZoneLoc::GetAutoRegistrationMatchResult(Image* pageImage, XDocum
   run.ARGet(page, &registration);
   // Page -1 is the last page, in the last slot of the tables.
   const int32_t slot = page == -1 ? shape.documentPageCount : page;
-  MatchResult* match = run.PageMatch(pageImage, registration, slot, PageToInt(reference, page), PageToInt(document, page));
+  MatchResult* match =
+      run.PageMatch(pageImage, registration, slot, PageToInt(reference, page), PageToInt(document, page));
   if (match != nullptr) match->AddRefCount();
   return match;
 }

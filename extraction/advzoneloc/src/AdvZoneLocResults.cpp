@@ -6,8 +6,8 @@
 
 #include "internal/AdvZoneLocTexts.h"
 #include "tarn/AdvZoneLoc.h"
-#include "tarn/AdvZoneLocRun.h"
 #include "tarn/AdvZoneLocModel.h"
+#include "tarn/AdvZoneLocRun.h"
 #include "tarn/AutoRegistration.h"
 #include "tarn/Exceptions.h"
 #include "tarn/MatchResult.h"
@@ -283,7 +283,8 @@ void AdvZoneLocRun::CheckLocalRegistration() {
     }
     if (settings.localInvalidates && total >= 5 && failed > total * settings.localImageMaxErrors) {
       for (auto& [zoneId, e] : localRegInfo)
-        if (e.page == p) locator_.MakeSubfieldsInvalid(subFields, zoneId, &e, int32_t(AdvZoneLocText::kLocalTooManyFailures));
+        if (e.page == p)
+          locator_.MakeSubfieldsInvalid(subFields, zoneId, &e, int32_t(AdvZoneLocText::kLocalTooManyFailures));
     }
   }
 }

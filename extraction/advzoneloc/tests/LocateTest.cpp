@@ -434,8 +434,8 @@ TEST(PdfText, NoWordInTheZoneOrNoRepresentation) {
   LocatorRef locator;
   std::wstring text = L"kept";
   double confidence = 0.5;
-  EXPECT_FALSE(locator->GetTextFromPDFRepresentation(pdf.document.object, 0, {90, 90, 200, 80}, text, confidence,
-                                                     nullptr));
+  EXPECT_FALSE(
+      locator->GetTextFromPDFRepresentation(pdf.document.object, 0, {90, 90, 200, 80}, text, confidence, nullptr));
   EXPECT_EQ(text, L"kept");
   ImageRef page;
   tarn::testing::MakeBlankPage(page.get(), tarn::testing::PageKind::kBitonal, 100, 100, kDpi, kDpi);
@@ -474,15 +474,15 @@ TEST(PdfText, BlankOutDropsCoveredWords) {
                                  pdf.document.object);
   std::wstring text;
   double confidence = -1;
-  ASSERT_TRUE(locator->GetTextFromPDFRepresentation(pdf.document.object, 0, {280, 280, 200, 100}, text, confidence,
-                                                    nullptr));
+  ASSERT_TRUE(
+      locator->GetTextFromPDFRepresentation(pdf.document.object, 0, {280, 280, 200, 100}, text, confidence, nullptr));
   EXPECT_EQ(text, L"keep\r\nedge");
   addBlankout(0, 0, 200, 100);
   advzoneloc_test::PrepareOnPage(locator.locator, zone, pdf.page.get(), zoneImage.object, 0, nullptr, nullptr,
                                  pdf.document.object);
   confidence = -1;
-  ASSERT_TRUE(locator->GetTextFromPDFRepresentation(pdf.document.object, 0, {280, 280, 200, 100}, text, confidence,
-                                                    nullptr));
+  ASSERT_TRUE(
+      locator->GetTextFromPDFRepresentation(pdf.document.object, 0, {280, 280, 200, 100}, text, confidence, nullptr));
   EXPECT_EQ(text, L"");
   EXPECT_EQ(confidence, 0.0);
 }

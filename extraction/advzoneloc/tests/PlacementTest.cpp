@@ -466,18 +466,18 @@ TEST(Reference, ClassPathAndFormDefinitionPrecedence) {
   documents.reference = reference.object;
   {
     AdvZoneLocRun run(*locator.locator, twoPages, documents, 0, false);
-  for (const auto& c : cases) {
-    FormDef* def = nullptr;
-    AutoRegistration* registration = nullptr;
-    EXPECT_EQ(run.BRGet(c.page, &def, &registration), c.found) << c.page;
-    if (c.found) {
-      ASSERT_NE(def, nullptr);
-      ASSERT_NE(registration, nullptr);
-      EXPECT_EQ(fs::path(tarn::platform::ToNativePath(def->GetRegistration().GetTemplateFileName())).filename(),
-                c.templ);
-      EXPECT_NE(registration->GetTemplateImage(), nullptr);
+    for (const auto& c : cases) {
+      FormDef* def = nullptr;
+      AutoRegistration* registration = nullptr;
+      EXPECT_EQ(run.BRGet(c.page, &def, &registration), c.found) << c.page;
+      if (c.found) {
+        ASSERT_NE(def, nullptr);
+        ASSERT_NE(registration, nullptr);
+        EXPECT_EQ(fs::path(tarn::platform::ToNativePath(def->GetRegistration().GetTemplateFileName())).filename(),
+                  c.templ);
+        EXPECT_NE(registration->GetTemplateImage(), nullptr);
+      }
     }
-  }
   }
   // The older file missing as well: no form definition; the registration
   // without one still comes.

@@ -362,7 +362,9 @@ struct LocalCheck {
       zoneIds.push_back(zone->GetId());
     }
   }
-  XDocSubField* Field(int i) { return maps.subFields().at(locator->GetMappings()->GetItemByZoneId(zoneIds[i])->GetSubfieldId()); }
+  XDocSubField* Field(int i) {
+    return maps.subFields().at(locator->GetMappings()->GetItemByZoneId(zoneIds[i])->GetSubfieldId());
+  }
   void Run() { maps.run.CheckLocalRegistration(); }
 };
 

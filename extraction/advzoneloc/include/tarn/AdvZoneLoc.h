@@ -316,8 +316,8 @@ class TARN_EXPORT AdvZoneLoc : public ExtractionMethod {
   const std::wstring& GetClassPath() const { return m_classPath; }
   // Stores a zone image with its registration corners in the document when
   // SaveXDocImages is set (AdvZoneLocRegistration.cpp).
-  void SaveXDocImage(Image* zoneImage, MatchResult* match, XDocRepresentation* representation,
-                     const std::wstring& name, int32_t page, const PreparedZone& prepared);
+  void SaveXDocImage(Image* zoneImage, MatchResult* match, XDocRepresentation* representation, const std::wstring& name,
+                     int32_t page, const PreparedZone& prepared);
 
   // The cut-out margins of the border fit: a quarter of the placed width,
   // half the placed height, truncated.

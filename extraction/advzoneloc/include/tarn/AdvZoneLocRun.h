@@ -136,8 +136,8 @@ class TARN_EXPORT AdvZoneLocRun {
   // Places and prepares one zone into `zoneImage` (an empty image the
   // caller made and keeps); the match result used comes back through
   // `match` (no reference added). The entry may be null.
-  void PrepareZone(AdvZoneLocZone* zone, const ZonePage& page, const PageRegistration& registration,
-                   Image* zoneImage, MatchResult** match, PreparedZone& out, SLocalRegInfo* entry);
+  void PrepareZone(AdvZoneLocZone* zone, const ZonePage& page, const PageRegistration& registration, Image* zoneImage,
+                   MatchResult** match, PreparedZone& out, SLocalRegInfo* entry);
 
   // Per-page tables (AdvZoneLocRegistration.cpp). The form definition and
   // registration of a page, loaded on first use; false without a form
@@ -189,8 +189,8 @@ class TARN_EXPORT AdvZoneLocRun {
                 const PreparedZone& prepared, const ZoneResult& result);
 
   // Stages of the preparation (AdvZoneLocPrepare.cpp).
-  void PlaceZone(AdvZoneLocZone* zone, const ZonePage& page, const PageRegistration& registration,
-                 MatchResult** match, PreparedZone& out, SLocalRegInfo* entry);
+  void PlaceZone(AdvZoneLocZone* zone, const ZonePage& page, const PageRegistration& registration, MatchResult** match,
+                 PreparedZone& out, SLocalRegInfo* entry);
   void PlaceByRegistration(AdvZoneLocZone* zone, const ZonePage& page, AutoRegistration* registration,
                            MatchResult* match, PreparedZone& out, SLocalRegInfo* entry);
 

@@ -27,6 +27,7 @@
 #include <string>
 
 #include "internal/AdvZoneLocTexts.h"
+#include "internal/Held.h"
 #include "tarn/AdvZoneLoc.h"
 #include "tarn/Exceptions.h"
 #include "tarn/Project.h"
@@ -50,18 +51,6 @@ int32_t ReadListHeader(std::istream* stream, bool withDroppedValue) {
   if (withDroppedValue) StreamHelper::ReadLong(stream);
   return StreamHelper::ReadLong(stream);
 }
-
-// Releases a reference when it leaves scope, also by an exception.
-template <class T>
-struct Held {
-  T* object;
-  explicit Held(T* created) : object(created) {}
-  ~Held() {
-    if (object != nullptr) object->Release();
-  }
-  Held(const Held&) = delete;
-  Held& operator=(const Held&) = delete;
-};
 
 struct OmrValues {
   int32_t minUnmarked = 0;

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "internal/AdvZoneLocTexts.h"
+#include "internal/Held.h"
 #include "tarn/AdvZoneLoc.h"
 #include "tarn/AdvZoneLocModel.h"
 #include "tarn/AdvZoneLocRun.h"
@@ -34,19 +35,6 @@ namespace Tarn {
 namespace {
 
 constexpr const wchar_t* kRepresentationName = L"AdvZoneLoc";
-
-// Releases one reference when it goes.
-template <typename T>
-struct Held {
-  T* object = nullptr;
-  Held() = default;
-  explicit Held(T* o) : object(o) {}
-  Held(const Held&) = delete;
-  Held& operator=(const Held&) = delete;
-  ~Held() {
-    if (object != nullptr) object->Release();
-  }
-};
 
 XDocZone* StoredPlacement(XDocument* document, const std::wstring& name) {
   if (document->GetRepresentationCount() == 0) return nullptr;

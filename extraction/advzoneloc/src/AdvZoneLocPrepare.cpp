@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "internal/Held.h"
 #include "tarn/AdvZoneLoc.h"
 #include "tarn/AdvZoneLocModel.h"
 #include "tarn/AdvZoneLocRun.h"
@@ -45,15 +46,6 @@ namespace {
 // document holds.
 constexpr int32_t kMaxCoordinate = 1 << 24;
 int32_t Bounded(int32_t v) { return std::clamp(v, -kMaxCoordinate, kMaxCoordinate); }
-
-// Releases one reference when it goes.
-template <typename T>
-struct Held {
-  T* object = nullptr;
-  ~Held() {
-    if (object != nullptr) object->Release();
-  }
-};
 
 // Holds one reference on the working image and swaps in new ones.
 class WorkingImage {
@@ -284,13 +276,9 @@ void ClampToCut(PreparedZone& out, const CutOut& cut) {
 // The page's form preprocessing over the working image, with the zone's
 // match (an empty one without).
 void PreprocessForm(WorkingImage& work, FormDef* formDef, MatchResult* match, PreparedZone& out) {
-  MatchResult* used = match != nullptr ? match : MatchResult::Create();
-  if (match != nullptr) used->AddRefCount();
-  struct Release {
-    MatchResult* m;
-    ~Release() { m->Release(); }
-  } release{used};
-  work.Replace(formDef->GetPreprocessing().Preprocess(work.get(), used, out.definedLeft, out.definedTop,
+  Held<MatchResult> used(match != nullptr ? match : MatchResult::Create());
+  if (match != nullptr) match->AddRefCount();
+  work.Replace(formDef->GetPreprocessing().Preprocess(work.get(), used.object, out.definedLeft, out.definedTop,
                                                       out.definedWidth, out.definedHeight, out.placedLeft,
                                                       out.placedTop, out.placedWidth, out.placedHeight));
   if (work.get() == nullptr) throw ImageException(ErrorId::kImageNotProcessable);

@@ -3,6 +3,7 @@
 // zone images stored in the document (see AdvZoneLoc.h).
 #include <cmath>
 
+#include "internal/Held.h"
 #include "tarn/AdvZoneLoc.h"
 #include "tarn/AdvZoneLocRun.h"
 #include "tarn/AdvZoneLocUnits.h"
@@ -232,12 +233,9 @@ void AdvZoneLocRun::SetPageRegistration(int32_t slot, AutoRegistration* registra
 }
 
 MatchResult* AdvZoneLoc::GetAutoRegistrationMatchResult(Image* pageImage, XDocument* document, int32_t page) {
-  XDocument* reference = GetXDocRef();
+  Held<XDocument> held(GetXDocRef());
+  XDocument* reference = held.object;
   if (reference == nullptr) return nullptr;
-  struct GiveReference {
-    XDocument* reference;
-    ~GiveReference() { reference->Release(); }
-  } giveReference{reference};
   RunShape shape;
   shape.documentPageCount = document != nullptr && document->GetCDocument() != nullptr
                                 ? int32_t(document->GetCDocument()->GetPageCount())
@@ -265,11 +263,8 @@ tagZoneRect AdvZoneLoc::GetRegistrationResult(int32_t zoneId) {
 void AdvZoneLoc::SaveXDocImage(Image* zoneImage, MatchResult* match, XDocRepresentation* representation,
                                const std::wstring& name, int32_t page, const PreparedZone& prepared) {
   if (!m_saveXDocImages || representation == nullptr) return;
-  XDocImage* image = XDocImage::Create();
-  struct Release {
-    XDocImage* image;
-    ~Release() { image->Release(); }
-  } release{image};
+  Held<XDocImage> held(XDocImage::Create());
+  XDocImage* image = held.object;
   image->SetImage(zoneImage);
   image->SetName(name);
   image->SetPageNr(page);

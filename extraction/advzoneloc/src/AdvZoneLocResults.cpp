@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "internal/AdvZoneLocTexts.h"
+#include "internal/Held.h"
 #include "tarn/AdvZoneLoc.h"
 #include "tarn/AdvZoneLocModel.h"
 #include "tarn/AdvZoneLocRun.h"
@@ -247,11 +248,8 @@ void AdvZoneLocRun::CheckLocalRegistration() {
   LocalRegMap& localRegInfo = localRegInfo_;
   const int32_t maxShiftX = shape_.maxShiftX, maxShiftY = shape_.maxShiftY;
   for (int32_t p = 0; p < shape_.documentPageCount; ++p) {
-    MatchResult* m = MatchResult::Create();
-    struct Give {
-      MatchResult* m;
-      ~Give() { m->Release(); }
-    } give{m};
+    Held<MatchResult> held(MatchResult::Create());
+    MatchResult* m = held.object;
     m->SetUseLocalVectors(false, 0, 0);
     int32_t total = 0, failed = 0, good = 0;
     LocalVectorsOfPage(localRegInfo, p, m, total, failed, good);
@@ -339,11 +337,8 @@ void AdvZoneLocRun::AppendRegistrationConfidence(XDocFieldAlternative* alternati
   const int32_t documentPageCount = shape_.documentPageCount;
   const int32_t slots = int32_t(std::min(autoRegistrations_.size(), matchResults_.size()));
   for (int32_t i = 0; i <= documentPageCount; ++i) {
-    XDocSubField* field = XDocSubField::Create();
-    struct Give {
-      XDocSubField* f;
-      ~Give() { f->Release(); }
-    } give{field};
+    Held<XDocSubField> held(XDocSubField::Create());
+    XDocSubField* field = held.object;
     field->SetName(tarn::platform::FormatW(L"__RegistrationConfidence_%d", i));
     field->SetLeft(0);
     field->SetTop(0);

@@ -1,6 +1,7 @@
-// AdvZoneLoc: the locate driver and the road of one zone up to its
-// preparation, and the definition editor's registration tests (see
-// AdvZoneLoc.h).
+// AdvZoneLoc: the locate driver (a run, the zone walk, the result field's
+// assembly), the road of one zone through the run (page, registration,
+// preparation, reading, results; see AdvZoneLocRun.h), the PDF text road
+// and the definition editor's registration tests.
 #include <map>
 
 #include "internal/AdvZoneLocTexts.h"

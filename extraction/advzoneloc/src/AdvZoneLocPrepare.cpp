@@ -1,6 +1,8 @@
 // AdvZoneLoc: zone preparation (placing a zone on its page and cutting,
-// cleaning, fitting, blanking out, clamping and turning its image), the
-// unit conversions and the image caches (see AdvZoneLoc.h).
+// cleaning, fitting, blanking out, clamping and turning its image), each
+// stage a function with the records PreparedZone, CutOut and FitChanges
+// between them, the unit conversions and the image caches (see
+// AdvZoneLocRun.h).
 //
 // Memory: the page image is shared, never copied; the working image is the
 // page until the cut-out, which is only as large as the zone with its
@@ -441,8 +443,7 @@ void AdvZoneLocRun::PrepareZone(AdvZoneLocZone* zone, const ZonePage& page, cons
 
   // 13.-16. The zone image, its unturned copy, the turn; page coordinates again.
   const bool keepImages = (options_ & kTestKeepImages) != 0;
-  Held<Image> unturned;
-  unturned.object = CutAndTurn(zone->GetRotation(), work.get(), cut, keepImages, zoneImage, out);
+  Held<Image> unturned(CutAndTurn(zone->GetRotation(), work.get(), cut, keepImages, zoneImage, out));
   MovePlaced(out, cut.left, cut.top);
   work.Reset();
 

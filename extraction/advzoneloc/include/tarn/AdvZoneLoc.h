@@ -37,7 +37,8 @@
 // nothing and Export and Import refuse the sample copy with FileIOException
 // 2002.
 //
-// Locating: every run loads the reference sample, searches the manual
+// Locating (the state of one run is an AdvZoneLocRun, AdvZoneLocRun.h;
+// what outlives a run stays here): every run loads the reference sample, searches the manual
 // anchors of the definition on the document (the host's finders,
 // tarn/Finders.h) and merges the anchors mapped to each zone into the
 // zone's anchoring result, then builds per page (on first use) the form

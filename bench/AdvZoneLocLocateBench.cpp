@@ -19,6 +19,7 @@
 #include "AdvZoneLocTestSupport.h"
 #include "BenchRatios.h"
 #include "tarn/AdvZoneLoc.h"
+#include "tarn/AdvZoneLocRun.h"
 #include "tarn/AdvZoneLocModel.h"
 #include "tarn/Finders.h"
 #include "tarn/Image.h"
@@ -156,17 +157,22 @@ void BM_PrepareZone_Ours(benchmark::State& state) {
   zone->SetWidth(60);
   zone->SetHeight(20);
   zone->SetRotation(1);
-  locator->BRARInit(1);
-  for (auto _ : state) {
-    Image* image = Image::Create();
-    MatchResult* match = nullptr;
-    AdvZoneLoc::PreparedZone out;
-    locator->PrepareZone(zone, 0, 0, 0, false, nullptr, page, image, nullptr, nullptr, nullptr, &match, out, nullptr, 0,
-                         0, kTestRun | kTestKeepImages);
-    benchmark::DoNotOptimize(image->GetData());
-    image->Release();
+  {
+    RunShape shape;
+    shape.documentPageCount = 1;
+    AdvZoneLocRun run(*locator, shape, RunDocuments{}, kTestRun | kTestKeepImages, false);
+    ZonePage onPage;
+    onPage.referencePage = onPage.documentPage = onPage.slot = 0;
+    onPage.image = page;
+    for (auto _ : state) {
+      Image* image = Image::Create();
+      MatchResult* match = nullptr;
+      PreparedZone out;
+      run.PrepareZone(zone, onPage, PageRegistration{}, image, &match, out, nullptr);
+      benchmark::DoNotOptimize(image->GetData());
+      image->Release();
+    }
   }
-  locator->BRARRelease();
   locator->Release();
 }
 BENCHMARK(BM_PrepareZone_Ours)->Unit(benchmark::kMicrosecond);

@@ -140,159 +140,188 @@ bool StrOvrlpEx::PrepareQuery(unsigned long len, const Char* text) {
   return true;
 }
 
-__attribute__((always_inline)) inline StrOvrlpEx::Cell& StrOvrlpEx::SeedCell(int q, int i, int16_t value,
-                                                                              int endSpan) {
-  const int d = i - q + queryLen_ - 1;
-  const int k = std::min(i, q);
-  int16_t score = value;
-  if (k == 1 && d == queryLen_ - 1) score = static_cast<int16_t>(score + PrmBegin);
-  if (d == candLen_ - 1 && minLen_ - endSpan - 1 <= k && k < minLen_ - 1) {
-    score = static_cast<int16_t>(score + PrmEnd);
-  }
-  Cell& cell = At(d, k);
-  cell.score = score;
-  return cell;
-}
+// One comparison's chaining: the parameters, the lengths and the counters
+// as plain values of its own, so that they stay in registers (a store to a
+// 16-bit cell could otherwise be the object's own 16-bit parameter, and every
+// cell written would force them to be read again).
+struct StrOvrlpEx::Scan {
+  static constexpr ptrdiff_t kStep = kRowWidth;  // one step back is one row back
 
-void StrOvrlpEx::RegisterCluster(uint16_t chain, int startD, int startK) {
-  chainToCluster_[chain] = static_cast<int16_t>(clusterCount_);
-  _clustEx& cluster = clusterTable_[static_cast<size_t>(clusterCount_)];
-  cluster.startDiag = static_cast<uint8_t>(startD);
-  cluster.startStep = static_cast<uint8_t>(startK);
-  cluster.endDiag = static_cast<uint8_t>(startD);
-  cluster.endStep = static_cast<uint8_t>(startK);
-  cluster.score = 0;
-  ++clusterCount_;
-}
+  int base, begin, end, insert, del, transpose, substitution, substDelete, substInsert;
+  int queryLen, candLen, minLen, maxLen, endSpan;
+  Cell* cells;
+  _clustEx* table;
+  int16_t* chainToCluster;
+  int nextChain = 1;
+  int clusterCount = 0;
 
-// The cells the rule reads lie at fixed offsets from the cell: one row back
-// is one step back, one entry aside one diagonal aside.
-template <bool kMatchScan>
-__attribute__((always_inline)) inline bool StrOvrlpEx::VisitCell(int d, int k, Cell& cell) {
-  const int16_t s = cell.score;
-  if (k == 0) {
-    if (nextChain_ >= kCapacity) return false;
-    const uint16_t id = nextChain_;
-    if (InBand(d)) {
-      RegisterCluster(id, d, 0);
-      clusterTable_[static_cast<size_t>(clusterCount_ - 1)].score = s;
-    }
-    cell.chain = id;
-    ++nextChain_;
-    return true;
+  bool InBand(int d) const { return minLen <= d && d < maxLen; }
+  Cell& At(int d, int k) const { return cells[static_cast<ptrdiff_t>(k) * kStep + d + 1]; }
+
+  // Seeds the cell of query index q and candidate index i with the value
+  // and its begin and end bonuses.
+  Cell& Seed(int q, int i, int16_t value) const {
+    const int d = i - q + queryLen - 1;
+    const int k = std::min(i, q);
+    int16_t score = value;
+    if (k == 1 && d == queryLen - 1) score = static_cast<int16_t>(score + begin);
+    if (d == candLen - 1 && minLen - endSpan - 1 <= k && k < minLen - 1) score = static_cast<int16_t>(score + end);
+    Cell& cell = At(d, k);
+    cell.score = score;
+    return cell;
   }
 
-  constexpr ptrdiff_t kStep = kRowWidth;
-  const Cell* at = &cell;
-  int16_t best = s;
-  bool haveChain = false;
-  uint16_t chain = 0;
-  int originD = 0, originK = 0;
-  auto take = [&](const Cell& from, int value, int fromD, int fromK) {
-    best = static_cast<int16_t>(value);
-    chain = from.chain;
-    haveChain = true;
-    originD = fromD;
-    originK = fromK;
-  };
-  // The first neighbour is taken whenever it is set, each later one only
-  // when it does better.
-  const Cell& same1 = at[-kStep];
-  const Cell& up1 = at[-kStep + 1];
-  const Cell& down1 = at[-kStep - 1];
-  if (same1.score != 0) take(same1, s + same1.score, d, k - 1);
-  if (up1.score != 0 && s + up1.score - PrmDelete > best) take(up1, s + up1.score - PrmDelete, d + 1, k - 1);
-  if (down1.score != 0 && s + down1.score - PrmInsert > best) take(down1, s + down1.score - PrmInsert, d - 1, k - 1);
-  if (k >= 2) {
-    const Cell& same2 = at[-2 * kStep];
-    const Cell& up2 = at[-2 * kStep + 1];
-    const Cell& down2 = at[-2 * kStep - 1];
-    const int skip = s + PrmBase;
-    if (same2.score != 0 && skip + same2.score - PrmSubstitution > best)
-      take(same2, skip + same2.score - PrmSubstitution, d, k - 2);
-    if (up2.score != 0 && skip + up2.score - PrmSubstDelete > best)
-      take(up2, skip + up2.score - PrmSubstDelete, d + 1, k - 2);
-    if (down2.score != 0 && skip + down2.score - PrmSubstInsert > best)
-      take(down2, skip + down2.score - PrmSubstInsert, d - 1, k - 2);
+  void RegisterCluster(uint16_t chain, int startD, int startK) {
+    chainToCluster[chain] = static_cast<int16_t>(clusterCount);
+    _clustEx& cluster = table[clusterCount];
+    cluster.startDiag = static_cast<uint8_t>(startD);
+    cluster.startStep = static_cast<uint8_t>(startK);
+    cluster.endDiag = static_cast<uint8_t>(startD);
+    cluster.endStep = static_cast<uint8_t>(startK);
+    cluster.score = 0;
+    ++clusterCount;
   }
-  if (k == 1 && InBand(d)) {
-    const int skip = std::max({s + PrmBase - PrmSubstitution, s + PrmBase - PrmSubstDelete,
-                               s + PrmBase - PrmSubstInsert});
-    best = static_cast<int16_t>(std::max<int>(best, skip));
-  }
-  if (kMatchScan && k == 2 && InBand(d)) {
-    // Rows 0 and 1 of the neighbouring diagonals.
-    const Cell& up0 = at[-2 * kStep + 1];
-    const Cell& down0 = at[-2 * kStep - 1];
-    originD = d;
-    originK = -1;
-    const int t = s + 2 * PrmBase - PrmTranspose;
-    if (up0.score != 0 && down0.score != 0 && best < t) {
-      best = static_cast<int16_t>(t);
-      chain = up0.chain;
-      haveChain = true;
+
+  // The cell rule; false when the visit loop has to stop. The cells it reads
+  // lie at fixed offsets from the cell.
+  template <bool kMatchScan>
+  __attribute__((always_inline)) bool Visit(int d, int k, Cell& cell) {
+    const int16_t s = cell.score;
+    if (k == 0) {
+      if (nextChain >= kCapacity) return false;
+      const uint16_t id = static_cast<uint16_t>(nextChain);
+      if (InBand(d)) {
+        RegisterCluster(id, d, 0);
+        table[clusterCount - 1].score = s;
+      }
+      cell.chain = id;
+      ++nextChain;
+      return true;
     }
-    if (up1.score != 0 && down0.score != 0 && best < t) {
-      best = static_cast<int16_t>(t);
-      chain = up1.chain;
+
+    const Cell* at = &cell;
+    int16_t best = s;
+    bool haveChain = false;
+    uint16_t chain = 0;
+    int originD = 0, originK = 0;
+    auto take = [&](const Cell& from, int value, int fromD, int fromK) {
+      best = static_cast<int16_t>(value);
+      chain = from.chain;
       haveChain = true;
-    }
-    if (up0.score != 0 && down1.score != 0 && best < t) {
-      best = static_cast<int16_t>(t);
-      chain = up0.chain;
-      haveChain = true;
-    }
-  }
-  if (k > 2) {
-    originD = d;
-    originK = k - 3;
-    const Cell& back = at[-3 * kStep];
-    const int t = s + back.score + 2 * PrmBase - PrmTranspose;
-    if (back.score != 0 && best < t) {
-      const uint16_t backChain = back.chain;
-      auto sameChain = [backChain](const Cell& a, const Cell& b) {
-        return a.score != 0 && b.score != 0 && a.chain == backChain && b.chain == backChain;
-      };
+      originD = fromD;
+      originK = fromK;
+    };
+    // The first neighbour is taken whenever it is set, each later one only
+    // when it does better.
+    const Cell& same1 = at[-kStep];
+    const Cell& up1 = at[-kStep + 1];
+    const Cell& down1 = at[-kStep - 1];
+    if (same1.score != 0) take(same1, s + same1.score, d, k - 1);
+    if (up1.score != 0 && s + up1.score - del > best) take(up1, s + up1.score - del, d + 1, k - 1);
+    if (down1.score != 0 && s + down1.score - insert > best) take(down1, s + down1.score - insert, d - 1, k - 1);
+    if (k >= 2) {
+      const Cell& same2 = at[-2 * kStep];
       const Cell& up2 = at[-2 * kStep + 1];
       const Cell& down2 = at[-2 * kStep - 1];
-      if (sameChain(up2, down2) || sameChain(up1, down2) || sameChain(up2, down1)) {
+      const int skip = s + base;
+      if (same2.score != 0 && skip + same2.score - substitution > best)
+        take(same2, skip + same2.score - substitution, d, k - 2);
+      if (up2.score != 0 && skip + up2.score - substDelete > best)
+        take(up2, skip + up2.score - substDelete, d + 1, k - 2);
+      if (down2.score != 0 && skip + down2.score - substInsert > best)
+        take(down2, skip + down2.score - substInsert, d - 1, k - 2);
+    }
+    if (k == 1 && InBand(d)) {
+      const int skip = std::max({s + base - substitution, s + base - substDelete, s + base - substInsert});
+      best = static_cast<int16_t>(std::max<int>(best, skip));
+    }
+    if (kMatchScan && k == 2 && InBand(d)) {
+      // Steps 0 and 1 of the neighbouring diagonals.
+      const Cell& up0 = at[-2 * kStep + 1];
+      const Cell& down0 = at[-2 * kStep - 1];
+      originD = d;
+      originK = -1;
+      const int t = s + 2 * base - transpose;
+      if (up0.score != 0 && down0.score != 0 && best < t) {
         best = static_cast<int16_t>(t);
-        chain = backChain;
+        chain = up0.chain;
+        haveChain = true;
+      }
+      if (up1.score != 0 && down0.score != 0 && best < t) {
+        best = static_cast<int16_t>(t);
+        chain = up1.chain;
+        haveChain = true;
+      }
+      if (up0.score != 0 && down1.score != 0 && best < t) {
+        best = static_cast<int16_t>(t);
+        chain = up0.chain;
         haveChain = true;
       }
     }
-  }
-
-  if (haveChain) {
-    cell.score = best;
-    cell.chain = chain;
-    if (chain < kCapacity) {
-      if (chainToCluster_[chain] == -1) RegisterCluster(chain, originD, originK);
-      _clustEx& cluster = clusterTable_[static_cast<size_t>(chainToCluster_[chain])];
-      cluster.score = best;
-      cluster.endDiag = static_cast<uint8_t>(d);
-      cluster.endStep = static_cast<uint8_t>(k);
+    if (k > 2) {
+      originD = d;
+      originK = k - 3;
+      const Cell& back = at[-3 * kStep];
+      const int t = s + back.score + 2 * base - transpose;
+      if (back.score != 0 && best < t) {
+        const uint16_t backChain = back.chain;
+        auto sameChain = [backChain](const Cell& x, const Cell& y) {
+          return x.score != 0 && y.score != 0 && x.chain == backChain && y.chain == backChain;
+        };
+        const Cell& up2 = at[-2 * kStep + 1];
+        const Cell& down2 = at[-2 * kStep - 1];
+        if (sameChain(up2, down2) || sameChain(up1, down2) || sameChain(up2, down1)) {
+          best = static_cast<int16_t>(t);
+          chain = backChain;
+          haveChain = true;
+        }
+      }
     }
-    return true;
+
+    if (haveChain) {
+      cell.score = best;
+      cell.chain = chain;
+      if (chain < kCapacity) {
+        if (chainToCluster[chain] == -1) RegisterCluster(chain, originD, originK);
+        _clustEx& cluster = table[chainToCluster[chain]];
+        cluster.score = best;
+        cluster.endDiag = static_cast<uint8_t>(d);
+        cluster.endStep = static_cast<uint8_t>(k);
+      }
+      return true;
+    }
+    if (nextChain >= kCapacity) return false;
+    cell.chain = static_cast<uint16_t>(nextChain++);
+    return nextChain < kCapacity;
   }
-  if (nextChain_ >= kCapacity) return false;
-  cell.chain = nextChain_++;
-  return nextChain_ < kCapacity;
-}
+};
 
-double StrOvrlpEx::Compare(unsigned long len1, unsigned long len2, double* fraction, unsigned long* count, _clustEx* clusters) {
-  minLen_ = std::min(queryLen_, candLen_);
-  maxLen_ = std::max(queryLen_, candLen_);
-
+double StrOvrlpEx::Compare(unsigned long len1, unsigned long len2, double* fraction, unsigned long* count,
+                           _clustEx* clusters) {
   int endSpan = PrmEndLen;
   if (len1 < 9) endSpan = std::min<int>(PrmEndLen, 2);
   if (len1 < 6) endSpan = 1;
   const int16_t endBonus = static_cast<int16_t>(PrmEnd * endSpan);
+  minLen_ = std::min(queryLen_, candLen_);
 
   std::fill_n(chainToCluster_.get(), kCapacity, int16_t{-1});
-  nextChain_ = 1;
-  clusterCount_ = 0;
-
+  Scan scan{.base = PrmBase,
+            .begin = PrmBegin,
+            .end = PrmEnd,
+            .insert = PrmInsert,
+            .del = PrmDelete,
+            .transpose = PrmTranspose,
+            .substitution = PrmSubstitution,
+            .substDelete = PrmSubstDelete,
+            .substInsert = PrmSubstInsert,
+            .queryLen = queryLen_,
+            .candLen = candLen_,
+            .minLen = minLen_,
+            .maxLen = std::max(queryLen_, candLen_),
+            .endSpan = endSpan,
+            .cells = cells_.get(),
+            .table = clusterTable_.get(),
+            .chainToCluster = chainToCluster_.get()};
   const uint64_t* masks = queryMasks_.get();
   if (!QueryHasWildCard) {
     // Seeding and the match scan in one pass: a stop ends the visits of the
@@ -303,29 +332,30 @@ double StrOvrlpEx::Compare(unsigned long len1, unsigned long len2, double* fract
       bool visiting = true;
       for (uint64_t m = masks[candBuf_[i]]; m != 0; m &= m - 1) {
         const int q = __builtin_ctzll(m);
-        Cell& cell = SeedCell(q, i, PrmBase, endSpan);
+        Cell& cell = scan.Seed(q, i, PrmBase);
         written[n++] = static_cast<uint16_t>(&cell - cells_.get());
-        if (visiting) visiting = VisitCell<true>(i - q + queryLen_ - 1, std::min(i, q), cell);
+        if (visiting) visiting = scan.Visit<true>(i - q + queryLen_ - 1, std::min(i, q), cell);
       }
     }
     writtenCount_ = n;
   } else {
     for (int i = 0; i < candLen_; ++i) {
-      for (uint64_t m = masks[candBuf_[i]]; m != 0; m &= m - 1) SeedCell(__builtin_ctzll(m), i, PrmBase, endSpan);
+      for (uint64_t m = masks[candBuf_[i]]; m != 0; m &= m - 1) scan.Seed(__builtin_ctzll(m), i, PrmBase);
     }
     const uint64_t wild = masks[WildCard];
     for (int i = 0; i < candLen_; ++i) {
-      for (uint64_t m = wild; m != 0; m &= m - 1) SeedCell(__builtin_ctzll(m), i, PrmBase2, endSpan);
+      for (uint64_t m = wild; m != 0; m &= m - 1) scan.Seed(__builtin_ctzll(m), i, PrmBase2);
     }
     const int lastD = static_cast<int>(std::min<unsigned long>(len1 + len2 + 1, 2u * kCapacity - 2u));
-    for (int k = 0; k <= minLen_ && k < kCapacity; ++k) {
+    for (int k = 0; k <= scan.minLen && k < kCapacity; ++k) {
       for (int d = 1; d <= lastD; ++d) {
-        Cell& cell = At(d, k);
-        const bool visit = k < minLen_ ? cell.score != 0 : InBand(d);
-        if (visit && !VisitCell<false>(d, k, cell)) break;
+        Cell& cell = scan.At(d, k);
+        const bool visit = k < scan.minLen ? cell.score != 0 : scan.InBand(d);
+        if (visit && !scan.Visit<false>(d, k, cell)) break;
       }
     }
   }
+  clusterCount_ = scan.clusterCount;
 
   const double result = ScoreClusters(endBonus, fraction, count, clusters);
   if (!QueryHasWildCard) {
@@ -333,7 +363,7 @@ double StrOvrlpEx::Compare(unsigned long len1, unsigned long len2, double* fract
     for (size_t c = 0; c < writtenCount_; ++c) cells_[written[c]] = Cell{0, 0};
     writtenCount_ = 0;
   } else {
-    // The full scan writes rows 0 to minLen only.
+    // The full scan writes steps 0 to minLen only.
     std::memset(static_cast<void*>(cells_.get()), 0, sizeof(Cell) * kRowWidth * static_cast<size_t>(minLen_ + 1));
   }
   return result;

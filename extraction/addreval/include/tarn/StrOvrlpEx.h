@@ -148,13 +148,9 @@ class TARN_EXPORT StrOvrlpEx {
   // never written, so that a neighbour one diagonal off always exists.
   static constexpr int kRowWidth = 2 * kCapacity + 2;
 
-  Cell& At(int d, int k) { return cells_[static_cast<size_t>(k) * kRowWidth + static_cast<size_t>(d + 1)]; }
-  bool InBand(int d) const { return minLen_ <= d && d < maxLen_; }
-  Cell& SeedCell(int q, int i, int16_t value, int endSpan);
-  // The cell rule; false when the visit loop has to stop.
-  template <bool kMatchScan>
-  bool VisitCell(int d, int k, Cell& cell);
-  void RegisterCluster(uint16_t chain, int startD, int startK);
+  // The chaining of one comparison, with its own copies of the parameters.
+  struct Scan;
+
   template <typename Char>
   bool PrepareQuery(unsigned long len, const Char* text);
   template <typename Char>
@@ -178,8 +174,6 @@ class TARN_EXPORT StrOvrlpEx {
 
   // State of the comparison in progress.
   int minLen_ = 0;
-  int maxLen_ = 0;
-  uint16_t nextChain_ = 1;
   int clusterCount_ = 0;
 };
 

@@ -93,7 +93,12 @@ void StrOvrlpEx::InitArrays() {
   if (!queryMasks_) queryMasks_ = AllocateZeroed<uint64_t>(kAlphabet);
   if (!cells_) cells_ = AllocateZeroed<Cell>(static_cast<size_t>(kCapacity) * kRowWidth);
   if (!clusterTable_) clusterTable_ = AllocateZeroed<_clustEx>(static_cast<size_t>(kCapacity) * kCapacity);
-  if (!chainToCluster_) chainToCluster_ = AllocateZeroed<int16_t>(kCapacity);
+  if (!chainToCluster_) {
+    // No chain has a cluster between comparisons: each restores the entries
+    // of the chain ids it handed out.
+    chainToCluster_ = AllocateZeroed<int16_t>(kCapacity);
+    std::fill_n(chainToCluster_.get(), kCapacity, int16_t{-1});
+  }
   // A match scan writes each cell of equal characters once, and there are
   // fewer than kCapacity x kCapacity of them.
   if (!written_) written_ = AllocateZeroed<uint16_t>(static_cast<size_t>(kCapacity) * kCapacity);
@@ -304,7 +309,6 @@ double StrOvrlpEx::Compare(unsigned long len1, unsigned long len2, double* fract
   const int16_t endBonus = static_cast<int16_t>(PrmEnd * endSpan);
   minLen_ = std::min(queryLen_, candLen_);
 
-  std::fill_n(chainToCluster_.get(), kCapacity, int16_t{-1});
   Scan scan{.base = PrmBase,
             .begin = PrmBegin,
             .end = PrmEnd,
@@ -356,6 +360,9 @@ double StrOvrlpEx::Compare(unsigned long len1, unsigned long len2, double* fract
     }
   }
   clusterCount_ = scan.clusterCount;
+  // Chain ids run from 1 to the last handed out; a cell taken before it got
+  // an id lends the id 0.
+  std::fill_n(chainToCluster_.get(), scan.nextChain, int16_t{-1});
 
   const double result = ScoreClusters(endBonus, fraction, count, clusters);
   if (!QueryHasWildCard) {

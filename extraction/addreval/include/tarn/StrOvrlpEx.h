@@ -3,12 +3,12 @@
 // missing, extra, swapped and replaced characters, split or joined words and
 // a wildcard character in the query.
 //
-// How it works. Both texts are framed by a begin and an end character and
-// cut to PrmMaxLen - 3 characters (61 with the default capacity). Every pair
-// of equal characters is a cell of a diagonal matrix: diagonal
+// How it works. Both texts are cut to PrmMaxLen - 3 characters (61 with the
+// capacity of 64) and framed by a begin and an end character. Every pair of
+// equal characters is a cell of a diagonal matrix: diagonal
 // d = i - q + QueryLen - 1 (i the candidate index, q the query index), step
-// k = min(i, q). Cells are seeded through per-character position lists of
-// the query, so only cells of equal characters are touched. Cells are then
+// k = min(i, q). Cells are seeded through the query's positions of each
+// character, so only cells of equal characters are touched. Cells are then
 // chained along their diagonal and across neighbouring diagonals at the
 // costs of the parameters (insert, delete, substitution, transposition);
 // each chain that reaches the band of diagonals on which the shorter text
@@ -32,11 +32,15 @@
 // Without the wildcard every cell the rule reads comes earlier in the match
 // scan's order (candidate index, then query index) than the cell itself, so
 // seeding and chaining run as one pass over the cells of equal characters.
+// The chaining itself stays one cell at a time: chain ids are handed out in
+// the order of the visits and run out at 63, and clusters are registered in
+// that order, so the order is part of the result, which a bit-parallel or
+// vector form of the recurrence would have to replay.
 //
 // Cost: O(number of equal-character pairs) per comparison once the query is
 // prepared (preparing it costs O(its length)), plus a full scan of
 // (minLen + 1) x (len1 + len2) cells when the query holds the wildcard. The
-// work arrays (about 60 KB) are allocated once per object; the cells written
+// work arrays (about 70 KB) are allocated once per object; the cells written
 // are cleared after each comparison, nothing else is reset per call. The
 // capacity is fixed at 64 characters (PrmMaxLen reports it; changing that
 // member changes nothing).
@@ -161,7 +165,7 @@ class TARN_EXPORT StrOvrlpEx {
   // The clusters, the overlaps among them and the curve.
   double ScoreClusters(int16_t endBonus, double* fraction, unsigned long* count, _clustEx* clusters);
 
-  std::unique_ptr<uint64_t[]> queryMasks_;     // AlphabetSize masks of query indices
+  std::unique_ptr<uint64_t[]> queryMasks_;     // 256 masks of query indices
   std::unique_ptr<Cell[]> cells_;              // kCapacity steps x kRowWidth diagonals
   std::unique_ptr<_clustEx[]> clusterTable_;   // kCapacity x kCapacity
   std::unique_ptr<int16_t[]> chainToCluster_;  // kCapacity

@@ -13,6 +13,9 @@ namespace Tarn {
 
 namespace {
 
+// Characters of the alphabet, one query mask each.
+constexpr size_t kAlphabet = 256;
+
 template <typename T>
 std::unique_ptr<T[]> AllocateZeroed(size_t count) {
   std::unique_ptr<T[]> block(new (std::nothrow) T[count]());
@@ -20,16 +23,27 @@ std::unique_ptr<T[]> AllocateZeroed(size_t count) {
   return block;
 }
 
-unsigned char Fold(unsigned char c, bool ignoreCase) {
-  return ignoreCase ? static_cast<unsigned char>(std::tolower(c)) : c;
-}
+// The byte the scorer compares: the character itself, or the low byte of a
+// wide character.
+inline unsigned char LowByte(char c) { return static_cast<unsigned char>(c); }
+inline unsigned char LowByte(wchar_t c) { return static_cast<unsigned char>(static_cast<uint32_t>(c) & 0xFF); }
 
-// Low bytes of the wide text (at most 255 of them, which is all the wide
-// forms accept), followed by a zero; nothing reads beyond the length.
-void LowBytes(unsigned long len, const wchar_t* text, unsigned char* buffer) {
-  const unsigned long n = std::min<unsigned long>(len, StrOvrlpEx::kBufferSize - 1);
-  for (unsigned long i = 0; i < n; ++i) buffer[i] = static_cast<unsigned char>(static_cast<uint32_t>(text[i]) & 0xFF);
-  buffer[n] = 0;
+// Frames the first `limit` characters of the text (at most) with the begin
+// and end characters, folded to lower case when asked, and ends the buffer
+// with a 0; answers the framed length.
+template <typename Char>
+int32_t FrameText(unsigned long len, const Char* text, unsigned long limit, bool ignoreCase, unsigned char begin,
+                  unsigned char end, unsigned char* buffer) {
+  const unsigned long n = std::min(len, limit);
+  buffer[0] = begin;
+  if (ignoreCase) {
+    for (unsigned long i = 0; i < n; ++i) buffer[i + 1] = static_cast<unsigned char>(std::tolower(LowByte(text[i])));
+  } else {
+    for (unsigned long i = 0; i < n; ++i) buffer[i + 1] = LowByte(text[i]);
+  }
+  buffer[n + 1] = end;
+  buffer[n + 2] = 0;
+  return static_cast<int32_t>(n + 2);
 }
 
 // Highest score first; equal scores keep their order. The lists are short
@@ -44,17 +58,6 @@ void SortByScore(_clustEx* first, int count) {
 }
 
 }  // namespace
-
-// Cells outside the matrices read as empty.
-__attribute__((always_inline)) inline int16_t StrOvrlpEx::Score(int d, int k) const {
-  if (static_cast<unsigned>(d) >= 2u * PrmMaxLen || static_cast<unsigned>(k) >= PrmMaxLen) return 0;
-  return scoreMatrix_[static_cast<size_t>(d) * PrmMaxLen + static_cast<size_t>(k)];
-}
-
-__attribute__((always_inline)) inline uint16_t StrOvrlpEx::Chain(int d, int k) const {
-  if (static_cast<unsigned>(d) >= 2u * PrmMaxLen || static_cast<unsigned>(k) >= PrmMaxLen) return 0;
-  return chainMatrix_[static_cast<size_t>(d) * PrmMaxLen + static_cast<size_t>(k)];
-}
 
 StrOvrlpEx::StrOvrlpEx() { InitArrays(); }
 
@@ -87,17 +90,19 @@ StrOvrlpEx& StrOvrlpEx::operator=(const StrOvrlpEx& other) {
 
 void StrOvrlpEx::InitArrays() {
   if (ArraysReady) return;
-  const size_t width = PrmMaxLen;
-  if (!positionLists_) positionLists_ = AllocateZeroed<uint8_t>(AlphabetSize * width);
-  if (!scoreMatrix_) scoreMatrix_ = AllocateZeroed<int16_t>(2 * width * width);
-  if (!chainMatrix_) chainMatrix_ = AllocateZeroed<uint16_t>(2 * width * width);
-  if (!clusterTable_) clusterTable_ = AllocateZeroed<_clustEx>(width * width);
-  if (!chainToCluster_) chainToCluster_ = AllocateZeroed<int16_t>(width);
-  // Seeding writes each cell at most twice (match and wildcard) and the
-  // chaining at most once more.
-  touchedCapacity_ = 3 * 2 * width * width;
-  if (!touched_) touched_ = AllocateZeroed<Cell>(touchedCapacity_);
-  touchedCount_ = 0;
+  if (!queryMasks_) queryMasks_ = AllocateZeroed<uint64_t>(kAlphabet);
+  if (!cells_) cells_ = AllocateZeroed<Cell>(static_cast<size_t>(kCapacity) * kRowWidth);
+  if (!clusterTable_) clusterTable_ = AllocateZeroed<_clustEx>(static_cast<size_t>(kCapacity) * kCapacity);
+  if (!chainToCluster_) {
+    // No chain has a cluster between comparisons: each restores the entries
+    // of the chain ids it handed out.
+    chainToCluster_ = AllocateZeroed<int16_t>(kCapacity);
+    std::fill_n(chainToCluster_.get(), kCapacity, int16_t{-1});
+  }
+  // A match scan writes each cell of equal characters once, and there are
+  // fewer than kCapacity x kCapacity of them.
+  if (!written_) written_ = AllocateZeroed<uint16_t>(static_cast<size_t>(kCapacity) * kCapacity);
+  writtenCount_ = 0;
   std::memset(queryBuf_, 0, sizeof queryBuf_);
   std::memset(candBuf_, 0, sizeof candBuf_);
   queryLen_ = 0;
@@ -106,14 +111,12 @@ void StrOvrlpEx::InitArrays() {
 }
 
 void StrOvrlpEx::Clear() {
-  positionLists_.reset();
-  scoreMatrix_.reset();
-  chainMatrix_.reset();
+  queryMasks_.reset();
+  cells_.reset();
   clusterTable_.reset();
   chainToCluster_.reset();
-  touched_.reset();
-  touchedCount_ = 0;
-  touchedCapacity_ = 0;
+  written_.reset();
+  writtenCount_ = 0;
   ArraysReady = false;
   QueryReady = false;
 }
@@ -121,244 +124,260 @@ void StrOvrlpEx::Clear() {
 bool StrOvrlpEx::InitQuery(unsigned long len, char* text) {
   if (text == nullptr || len == 0) return false;
   if (!ArraysReady) InitArrays();
-  return PrepareQuery(len, reinterpret_cast<const unsigned char*>(text));
+  return PrepareQuery(len, text);
 }
 
 bool StrOvrlpEx::InitQuery(unsigned long len, wchar_t* text) {
   if (text == nullptr || len == 0 || len >= kBufferSize) return false;
-  unsigned char buffer[kBufferSize];
-  LowBytes(len, text, buffer);
-  return InitQuery(len, reinterpret_cast<char*>(buffer));
+  if (!ArraysReady) InitArrays();
+  return PrepareQuery(len, text);
 }
 
-bool StrOvrlpEx::PrepareQuery(unsigned long len, const unsigned char* text) {
-  const unsigned long n = std::min<unsigned long>(len, PrmMaxLen - 3u);
-  // Only the lists of the previous query's characters hold entries, and the
-  // matrices are zero between comparisons (every cell written is reset), so
-  // clearing those lists leaves every list and cell zero.
-  for (int q = 0; q < queryLen_; ++q) {
-    uint8_t* list = positionLists_.get() + static_cast<size_t>(queryBuf_[q]) * PrmMaxLen;
-    for (int j = 0; j < PrmMaxLen && list[j] != 0; ++j) list[j] = 0;
-  }
-  ResetTouched();
-  queryBuf_[0] = StrBeginChar;
-  for (unsigned long i = 0; i < n; ++i) queryBuf_[i + 1] = Fold(text[i], IgnoreCase);
-  queryBuf_[n + 1] = StrEndChar;
-  queryBuf_[n + 2] = 0;
-  queryLen_ = static_cast<int32_t>(n + 2);
-  uint8_t used[256] = {};  // entries of each list so far
-  for (int q = 0; q < queryLen_; ++q) {
-    const unsigned char c = queryBuf_[q];
-    if (used[c] < PrmMaxLen) positionLists_[static_cast<size_t>(c) * PrmMaxLen + used[c]++] = static_cast<uint8_t>(q + 1);
-  }
-  QueryHasWildCard = positionLists_[static_cast<size_t>(WildCard) * PrmMaxLen] != 0;
+template <typename Char>
+bool StrOvrlpEx::PrepareQuery(unsigned long len, const Char* text) {
+  uint64_t* masks = queryMasks_.get();
+  // Only the masks of the previous query's characters are set.
+  for (int q = 0; q < queryLen_; ++q) masks[queryBuf_[q]] = 0;
+  queryLen_ = FrameText(len, text, kCapacity - 3u, IgnoreCase, StrBeginChar, StrEndChar, queryBuf_);
+  for (int q = 0; q < queryLen_; ++q) masks[queryBuf_[q]] |= uint64_t{1} << q;
+  QueryHasWildCard = masks[WildCard] != 0;
   QueryReady = true;
   return true;
 }
 
-__attribute__((always_inline)) inline void StrOvrlpEx::Touch(int d, int k) {
-  if (touchedCount_ < touchedCapacity_) {
-    touched_[touchedCount_++] = Cell{static_cast<int16_t>(d), static_cast<int16_t>(k)};
+// One comparison's chaining: the parameters, the lengths and the counters
+// as plain values of its own, so that they stay in registers (a store to a
+// 16-bit cell could otherwise be the object's own 16-bit parameter, and every
+// cell written would force them to be read again).
+struct StrOvrlpEx::Scan {
+  static constexpr ptrdiff_t kStep = kRowWidth;  // one step back is one row back
+
+  int base, begin, end, insert, del, transpose, substitution, substDelete, substInsert;
+  int queryLen, candLen, minLen, maxLen, endSpan;
+  Cell* cells;
+  _clustEx* table;
+  int16_t* chainToCluster;
+  int nextChain = 1;
+  int clusterCount = 0;
+
+  bool InBand(int d) const { return minLen <= d && d < maxLen; }
+  Cell& At(int d, int k) const { return cells[static_cast<ptrdiff_t>(k) * kStep + d + 1]; }
+
+  // Seeds the cell of query index q and candidate index i with the value
+  // and its begin and end bonuses.
+  Cell& Seed(int q, int i, int16_t value) const {
+    const int d = i - q + queryLen - 1;
+    const int k = std::min(i, q);
+    int16_t score = value;
+    if (k == 1 && d == queryLen - 1) score = static_cast<int16_t>(score + begin);
+    if (d == candLen - 1 && minLen - endSpan - 1 <= k && k < minLen - 1) score = static_cast<int16_t>(score + end);
+    Cell& cell = At(d, k);
+    cell.score = score;
+    return cell;
   }
-}
 
-void StrOvrlpEx::ResetTouched() {
-  for (size_t i = 0; i < touchedCount_; ++i) {
-    ScoreRef(touched_[i].d, touched_[i].k) = 0;
-    ChainRef(touched_[i].d, touched_[i].k) = 0;
+  void RegisterCluster(uint16_t chain, int startD, int startK) {
+    chainToCluster[chain] = static_cast<int16_t>(clusterCount);
+    _clustEx& cluster = table[clusterCount];
+    cluster.startDiag = static_cast<uint8_t>(startD);
+    cluster.startStep = static_cast<uint8_t>(startK);
+    cluster.endDiag = static_cast<uint8_t>(startD);
+    cluster.endStep = static_cast<uint8_t>(startK);
+    cluster.score = 0;
+    ++clusterCount;
   }
-  touchedCount_ = 0;
-}
 
-__attribute__((always_inline)) inline void StrOvrlpEx::SeedCell(int q, int i, int16_t value, int endSpan) {
-  const int d = i - q + queryLen_ - 1;
-  const int k = std::min(i, q);
-  int16_t score = value;
-  if (k == 1 && d == queryLen_ - 1) score = static_cast<int16_t>(score + PrmBegin);
-  if (d == candLen_ - 1 && minLen_ - endSpan - 1 <= k && k < minLen_ - 1) {
-    score = static_cast<int16_t>(score + PrmEnd);
-  }
-  ScoreRef(d, k) = score;
-  Touch(d, k);
-}
-
-void StrOvrlpEx::RegisterCluster(uint16_t chain, int startD, int startK) {
-  chainToCluster_[chain] = static_cast<int16_t>(clusterCount_);
-  _clustEx& cluster = clusterTable_[static_cast<size_t>(clusterCount_)];
-  cluster.startDiag = static_cast<uint8_t>(startD);
-  cluster.startStep = static_cast<uint8_t>(startK);
-  cluster.endDiag = static_cast<uint8_t>(startD);
-  cluster.endStep = static_cast<uint8_t>(startK);
-  cluster.score = 0;
-  ++clusterCount_;
-}
-
-bool StrOvrlpEx::VisitCell(int d, int k, bool matchScan) {
-  const int16_t s = Score(d, k);
-  if (k == 0) {
-    if (nextChain_ >= PrmMaxLen) return false;
-    const uint16_t id = nextChain_;
-    if (InBand(d)) {
-      RegisterCluster(id, d, 0);
-      clusterTable_[static_cast<size_t>(clusterCount_ - 1)].score = s;
+  // The cell rule; false when the visit loop has to stop. The cells it reads
+  // lie at fixed offsets from the cell.
+  template <bool kMatchScan>
+  __attribute__((always_inline)) bool Visit(int d, int k, Cell& cell) {
+    const int16_t s = cell.score;
+    if (k == 0) {
+      if (nextChain >= kCapacity) return false;
+      const uint16_t id = static_cast<uint16_t>(nextChain);
+      if (InBand(d)) {
+        RegisterCluster(id, d, 0);
+        table[clusterCount - 1].score = s;
+      }
+      cell.chain = id;
+      ++nextChain;
+      return true;
     }
-    ChainRef(d, k) = id;
-    Touch(d, k);
-    ++nextChain_;
-    return true;
-  }
 
-  int16_t best = s;
-  bool haveChain = false;
-  uint16_t chain = 0;
-  int originD = 0, originK = 0;
-  bool first = true;
-  auto weigh = [&](int cd, int ck, int value) {
-    const int16_t cell = Score(cd, ck);
-    if (cell == 0) {
-      first = false;
-      return;
-    }
-    if (first || value > best) {
+    const Cell* at = &cell;
+    int16_t best = s;
+    bool haveChain = false;
+    uint16_t chain = 0;
+    int originD = 0, originK = 0;
+    auto take = [&](const Cell& from, int value, int fromD, int fromK) {
       best = static_cast<int16_t>(value);
-      chain = Chain(cd, ck);
+      chain = from.chain;
       haveChain = true;
-      originD = cd;
-      originK = ck;
+      originD = fromD;
+      originK = fromK;
+    };
+    // The first neighbour is taken whenever it is set, each later one only
+    // when it does better.
+    const Cell& same1 = at[-kStep];
+    const Cell& up1 = at[-kStep + 1];
+    const Cell& down1 = at[-kStep - 1];
+    if (same1.score != 0) take(same1, s + same1.score, d, k - 1);
+    if (up1.score != 0 && s + up1.score - del > best) take(up1, s + up1.score - del, d + 1, k - 1);
+    if (down1.score != 0 && s + down1.score - insert > best) take(down1, s + down1.score - insert, d - 1, k - 1);
+    if (k >= 2) {
+      const Cell& same2 = at[-2 * kStep];
+      const Cell& up2 = at[-2 * kStep + 1];
+      const Cell& down2 = at[-2 * kStep - 1];
+      const int skip = s + base;
+      if (same2.score != 0 && skip + same2.score - substitution > best)
+        take(same2, skip + same2.score - substitution, d, k - 2);
+      if (up2.score != 0 && skip + up2.score - substDelete > best)
+        take(up2, skip + up2.score - substDelete, d + 1, k - 2);
+      if (down2.score != 0 && skip + down2.score - substInsert > best)
+        take(down2, skip + down2.score - substInsert, d - 1, k - 2);
     }
-    first = false;
-  };
-  weigh(d, k - 1, s + Score(d, k - 1));
-  weigh(d + 1, k - 1, s + Score(d + 1, k - 1) - PrmDelete);
-  weigh(d - 1, k - 1, s + Score(d - 1, k - 1) - PrmInsert);
-  if (k >= 2) {
-    weigh(d, k - 2, s + Score(d, k - 2) + PrmBase - PrmSubstitution);
-    weigh(d + 1, k - 2, s + Score(d + 1, k - 2) + PrmBase - PrmSubstDelete);
-    weigh(d - 1, k - 2, s + Score(d - 1, k - 2) + PrmBase - PrmSubstInsert);
-  }
-  if (k == 1 && InBand(d)) {
-    const int skip = std::max({s + PrmBase - PrmSubstitution, s + PrmBase - PrmSubstDelete,
-                               s + PrmBase - PrmSubstInsert});
-    best = static_cast<int16_t>(std::max<int>(best, skip));
-  }
-  if (k == 2 && InBand(d) && matchScan) {
-    originD = d;
-    originK = -1;
-    const int t = s + 2 * PrmBase - PrmTranspose;
-    if (Score(d + 1, 0) != 0 && Score(d - 1, 0) != 0 && best < t) {
-      best = static_cast<int16_t>(t);
-      chain = Chain(d + 1, 0);
-      haveChain = true;
+    if (k == 1 && InBand(d)) {
+      const int skip = std::max({s + base - substitution, s + base - substDelete, s + base - substInsert});
+      best = static_cast<int16_t>(std::max<int>(best, skip));
     }
-    if (Score(d + 1, 1) != 0 && Score(d - 1, 0) != 0 && best < t) {
-      best = static_cast<int16_t>(t);
-      chain = Chain(d + 1, 1);
-      haveChain = true;
-    }
-    if (Score(d + 1, 0) != 0 && Score(d - 1, 1) != 0 && best < t) {
-      best = static_cast<int16_t>(t);
-      chain = Chain(d + 1, 0);
-      haveChain = true;
-    }
-  }
-  if (k > 2) {
-    originD = d;
-    originK = k - 3;
-    const int16_t back = Score(d, k - 3);
-    const int t = s + back + 2 * PrmBase - PrmTranspose;
-    if (back != 0 && best < t) {
-      const uint16_t backChain = Chain(d, k - 3);
-      auto sameChain = [&](int d1, int k1, int d2, int k2) {
-        return Score(d1, k1) != 0 && Score(d2, k2) != 0 && Chain(d1, k1) == backChain &&
-               Chain(d2, k2) == backChain;
-      };
-      if (sameChain(d + 1, k - 2, d - 1, k - 2) || sameChain(d + 1, k - 1, d - 1, k - 2) ||
-          sameChain(d + 1, k - 2, d - 1, k - 1)) {
+    if (kMatchScan && k == 2 && InBand(d)) {
+      // Steps 0 and 1 of the neighbouring diagonals.
+      const Cell& up0 = at[-2 * kStep + 1];
+      const Cell& down0 = at[-2 * kStep - 1];
+      originD = d;
+      originK = -1;
+      const int t = s + 2 * base - transpose;
+      if (up0.score != 0 && down0.score != 0 && best < t) {
         best = static_cast<int16_t>(t);
-        chain = backChain;
+        chain = up0.chain;
+        haveChain = true;
+      }
+      if (up1.score != 0 && down0.score != 0 && best < t) {
+        best = static_cast<int16_t>(t);
+        chain = up1.chain;
+        haveChain = true;
+      }
+      if (up0.score != 0 && down1.score != 0 && best < t) {
+        best = static_cast<int16_t>(t);
+        chain = up0.chain;
         haveChain = true;
       }
     }
-  }
-
-  if (haveChain) {
-    ScoreRef(d, k) = best;
-    ChainRef(d, k) = chain;
-    Touch(d, k);
-    if (chain < PrmMaxLen) {
-      if (chainToCluster_[chain] == -1) RegisterCluster(chain, originD, originK);
-      _clustEx& cluster = clusterTable_[static_cast<size_t>(chainToCluster_[chain])];
-      cluster.score = best;
-      cluster.endDiag = static_cast<uint8_t>(d);
-      cluster.endStep = static_cast<uint8_t>(k);
+    if (k > 2) {
+      originD = d;
+      originK = k - 3;
+      const Cell& back = at[-3 * kStep];
+      const int t = s + back.score + 2 * base - transpose;
+      if (back.score != 0 && best < t) {
+        const uint16_t backChain = back.chain;
+        auto sameChain = [backChain](const Cell& x, const Cell& y) {
+          return x.score != 0 && y.score != 0 && x.chain == backChain && y.chain == backChain;
+        };
+        const Cell& up2 = at[-2 * kStep + 1];
+        const Cell& down2 = at[-2 * kStep - 1];
+        if (sameChain(up2, down2) || sameChain(up1, down2) || sameChain(up2, down1)) {
+          best = static_cast<int16_t>(t);
+          chain = backChain;
+          haveChain = true;
+        }
+      }
     }
-    return true;
+
+    if (haveChain) {
+      cell.score = best;
+      cell.chain = chain;
+      if (chain < kCapacity) {
+        if (chainToCluster[chain] == -1) RegisterCluster(chain, originD, originK);
+        _clustEx& cluster = table[chainToCluster[chain]];
+        cluster.score = best;
+        cluster.endDiag = static_cast<uint8_t>(d);
+        cluster.endStep = static_cast<uint8_t>(k);
+      }
+      return true;
+    }
+    if (nextChain >= kCapacity) return false;
+    cell.chain = static_cast<uint16_t>(nextChain++);
+    return nextChain < kCapacity;
   }
-  if (nextChain_ >= PrmMaxLen) return false;
-  ChainRef(d, k) = nextChain_++;
-  Touch(d, k);
-  return nextChain_ < PrmMaxLen;
-}
+};
 
-double StrOvrlpEx::ComputeStrOvrlp(unsigned long len1, char* text1, unsigned long len2, char* text2,
-                                   bool newQuery, double* fraction, unsigned long* count,
-                                   _clustEx* clusters) {
-  if (!ArraysReady) InitArrays();
-  if (text1 != nullptr && len1 != 0 && (newQuery || !QueryReady)) {
-    if (!InitQuery(len1, text1)) return 0.0;
-  }
-  if (!QueryReady || text2 == nullptr) return 0.0;
-
-  const auto* cand = reinterpret_cast<const unsigned char*>(text2);
-  const unsigned long n = std::min<unsigned long>(len2, PrmMaxLen - 3u);
-  candBuf_[0] = StrBeginChar;
-  for (unsigned long i = 0; i < n; ++i) candBuf_[i + 1] = Fold(cand[i], IgnoreCase);
-  candBuf_[n + 1] = StrEndChar;
-  candBuf_[n + 2] = 0;
-  candLen_ = static_cast<int32_t>(n + 2);
-  minLen_ = std::min(queryLen_, candLen_);
-  maxLen_ = std::max(queryLen_, candLen_);
-
+double StrOvrlpEx::Compare(unsigned long len1, unsigned long len2, double* fraction, unsigned long* count,
+                           _clustEx* clusters) {
   int endSpan = PrmEndLen;
   if (len1 < 9) endSpan = std::min<int>(PrmEndLen, 2);
   if (len1 < 6) endSpan = 1;
   const int16_t endBonus = static_cast<int16_t>(PrmEnd * endSpan);
+  minLen_ = std::min(queryLen_, candLen_);
 
-  std::fill_n(chainToCluster_.get(), PrmMaxLen, int16_t{-1});
-
-  const uint8_t* lists = positionLists_.get();
-  auto listOf = [&](unsigned char c) { return lists + static_cast<size_t>(c) * PrmMaxLen; };
-  for (int i = 0; i < candLen_; ++i) {
-    const uint8_t* list = listOf(candBuf_[i]);
-    for (int j = 0; j < queryLen_ && j < PrmMaxLen && list[j] != 0; ++j) SeedCell(list[j] - 1, i, PrmBase, endSpan);
-  }
-  if (QueryHasWildCard) {
-    const uint8_t* list = listOf(WildCard);
-    for (int i = 0; i < candLen_; ++i) {
-      for (int j = 0; j < queryLen_ && j < PrmMaxLen && list[j] != 0; ++j) SeedCell(list[j] - 1, i, PrmBase2, endSpan);
-    }
-  }
-
-  nextChain_ = 1;
-  clusterCount_ = 0;
+  Scan scan{.base = PrmBase,
+            .begin = PrmBegin,
+            .end = PrmEnd,
+            .insert = PrmInsert,
+            .del = PrmDelete,
+            .transpose = PrmTranspose,
+            .substitution = PrmSubstitution,
+            .substDelete = PrmSubstDelete,
+            .substInsert = PrmSubstInsert,
+            .queryLen = queryLen_,
+            .candLen = candLen_,
+            .minLen = minLen_,
+            .maxLen = std::max(queryLen_, candLen_),
+            .endSpan = endSpan,
+            .cells = cells_.get(),
+            .table = clusterTable_.get(),
+            .chainToCluster = chainToCluster_.get()};
+  const uint64_t* masks = queryMasks_.get();
   if (!QueryHasWildCard) {
+    // Seeding and the match scan in one pass: a stop ends the visits of the
+    // candidate index, its remaining cells are still seeded for later reads.
+    uint16_t* written = written_.get();
+    size_t n = 0;
     for (int i = 0; i < candLen_; ++i) {
-      const uint8_t* list = listOf(candBuf_[i]);
-      for (int j = 0; j < queryLen_ && j < PrmMaxLen && list[j] != 0; ++j) {
-        const int q = list[j] - 1;
-        if (!VisitCell(i - q + queryLen_ - 1, std::min(i, q), true)) break;
+      bool visiting = true;
+      for (uint64_t m = masks[candBuf_[i]]; m != 0; m &= m - 1) {
+        const int q = __builtin_ctzll(m);
+        Cell& cell = scan.Seed(q, i, PrmBase);
+        written[n++] = static_cast<uint16_t>(&cell - cells_.get());
+        if (visiting) visiting = scan.Visit<true>(i - q + queryLen_ - 1, std::min(i, q), cell);
       }
     }
+    writtenCount_ = n;
   } else {
-    const int lastD = static_cast<int>(std::min<unsigned long>(len1 + len2 + 1, 2u * PrmMaxLen - 2u));
-    for (int k = 0; k <= minLen_ && k < PrmMaxLen; ++k) {
+    for (int i = 0; i < candLen_; ++i) {
+      for (uint64_t m = masks[candBuf_[i]]; m != 0; m &= m - 1) scan.Seed(__builtin_ctzll(m), i, PrmBase);
+    }
+    const uint64_t wild = masks[WildCard];
+    for (int i = 0; i < candLen_; ++i) {
+      for (uint64_t m = wild; m != 0; m &= m - 1) scan.Seed(__builtin_ctzll(m), i, PrmBase2);
+    }
+    const int lastD = static_cast<int>(std::min<unsigned long>(len1 + len2 + 1, 2u * kCapacity - 2u));
+    for (int k = 0; k <= scan.minLen && k < kCapacity; ++k) {
       for (int d = 1; d <= lastD; ++d) {
-        const bool visit = k < minLen_ ? Score(d, k) != 0 : InBand(d);
-        if (visit && !VisitCell(d, k, false)) break;
+        Cell& cell = scan.At(d, k);
+        const bool visit = k < scan.minLen ? cell.score != 0 : scan.InBand(d);
+        if (visit && !scan.Visit<false>(d, k, cell)) break;
       }
     }
   }
+  clusterCount_ = scan.clusterCount;
+  // Chain ids run from 1 to the last handed out; a cell taken before it got
+  // an id lends the id 0.
+  std::fill_n(chainToCluster_.get(), scan.nextChain, int16_t{-1});
 
+  const double result = ScoreClusters(endBonus, fraction, count, clusters);
+  if (!QueryHasWildCard) {
+    const uint16_t* written = written_.get();
+    for (size_t c = 0; c < writtenCount_; ++c) cells_[written[c]] = Cell{0, 0};
+    writtenCount_ = 0;
+  } else {
+    // The full scan writes steps 0 to minLen only.
+    std::memset(static_cast<void*>(cells_.get()), 0, sizeof(Cell) * kRowWidth * static_cast<size_t>(minLen_ + 1));
+  }
+  return result;
+}
+
+// Steps 9 to 13: the clusters, the overlaps among them and the curve.
+double StrOvrlpEx::ScoreClusters(int16_t endBonus, double* fraction, unsigned long* count, _clustEx* clusters) {
   double result = 0.0;
   if (clusterCount_ == 0) {
     if (fraction != nullptr) *fraction = 0.0;
@@ -432,8 +451,25 @@ double StrOvrlpEx::ComputeStrOvrlp(unsigned long len1, char* text1, unsigned lon
       result = (std::exp(-2.0) + 1.0) / (std::exp(-4.0 * (r - 0.5)) + 1.0);
     }
   }
-  ResetTouched();
   return result;
+}
+
+// The core on 8-bit or wide texts: a wide text is read through the low byte
+// of each character where it is framed, without an intermediate copy.
+template <typename Char>
+double StrOvrlpEx::Core(unsigned long len1, const Char* text1, unsigned long len2, const Char* text2,
+                        bool newQuery, double* fraction, unsigned long* count, _clustEx* clusters) {
+  if (!ArraysReady) InitArrays();
+  if (text1 != nullptr && len1 != 0 && (newQuery || !QueryReady)) PrepareQuery(len1, text1);
+  if (!QueryReady || text2 == nullptr) return 0.0;
+  candLen_ = FrameText(len2, text2, kCapacity - 3u, IgnoreCase, StrBeginChar, StrEndChar, candBuf_);
+  return Compare(len1, len2, fraction, count, clusters);
+}
+
+double StrOvrlpEx::ComputeStrOvrlp(unsigned long len1, char* text1, unsigned long len2, char* text2,
+                                   bool newQuery, double* fraction, unsigned long* count,
+                                   _clustEx* clusters) {
+  return Core<char>(len1, text1, len2, text2, newQuery, fraction, count, clusters);
 }
 
 double StrOvrlpEx::ComputeStrOvrlp(unsigned long len1, char* text1, unsigned long len2, char* text2,
@@ -445,7 +481,7 @@ double StrOvrlpEx::ComputeStrOvrlp(unsigned long len1, char* text1, unsigned lon
   double fraction = 0.0;
   unsigned long count = 1;
   _clustEx cluster;
-  return ComputeStrOvrlp(len1, text1, len2, text2, newQuery, &fraction, &count, &cluster);
+  return Core<char>(len1, text1, len2, text2, newQuery, &fraction, &count, &cluster);
 }
 
 double StrOvrlpEx::ComputeStrOvrlp(unsigned long len1, wchar_t* text1, unsigned long len2, wchar_t* text2,
@@ -456,12 +492,7 @@ double StrOvrlpEx::ComputeStrOvrlp(unsigned long len1, wchar_t* text1, unsigned 
     if (newQuery) QueryReady = false;
     return 0.0;
   }
-  unsigned char query[kBufferSize];
-  unsigned char candidate[kBufferSize];
-  LowBytes(len1, text1, query);
-  LowBytes(len2, text2, candidate);
-  return ComputeStrOvrlp(len1, reinterpret_cast<char*>(query), len2, reinterpret_cast<char*>(candidate),
-                         newQuery, fraction, count, clusters);
+  return Core<wchar_t>(len1, text1, len2, text2, newQuery, fraction, count, clusters);
 }
 
 double StrOvrlpEx::ComputeStrOvrlp(unsigned long len1, wchar_t* text1, unsigned long len2, wchar_t* text2,
@@ -478,16 +509,18 @@ double StrOvrlpEx::ComputeStrOvrlp(unsigned long len, char* text) {
   double fraction = 0.0;
   unsigned long count = 1;
   _clustEx cluster;
-  return ComputeStrOvrlp(static_cast<unsigned long>(queryLen_), nullptr, len, text, false, &fraction, &count,
-                         &cluster);
+  return Core<char>(static_cast<unsigned long>(queryLen_), nullptr, len, text, false, &fraction, &count,
+                    &cluster);
 }
 
 double StrOvrlpEx::ComputeStrOvrlp(unsigned long len, wchar_t* text) {
   if (!QueryReady) throw Rivo1::RivoException(Rivo1::kRivoErrorNoQuery);
   if (text == nullptr || len == 0 || len >= kBufferSize) return 0.0;
-  unsigned char candidate[kBufferSize];
-  LowBytes(len, text, candidate);
-  return ComputeStrOvrlp(len, reinterpret_cast<char*>(candidate));
+  double fraction = 0.0;
+  unsigned long count = 1;
+  _clustEx cluster;
+  return Core<wchar_t>(static_cast<unsigned long>(queryLen_), nullptr, len, text, false, &fraction, &count,
+                       &cluster);
 }
 
 }  // namespace Tarn

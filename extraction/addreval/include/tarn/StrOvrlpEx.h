@@ -3,12 +3,12 @@
 // missing, extra, swapped and replaced characters, split or joined words and
 // a wildcard character in the query.
 //
-// How it works. Both texts are framed by a begin and an end character and
-// cut to PrmMaxLen - 3 characters (61 with the default capacity). Every pair
-// of equal characters is a cell of a diagonal matrix: diagonal
+// How it works. Both texts are cut to PrmMaxLen - 3 characters (61 with the
+// capacity of 64) and framed by a begin and an end character. Every pair of
+// equal characters is a cell of a diagonal matrix: diagonal
 // d = i - q + QueryLen - 1 (i the candidate index, q the query index), step
-// k = min(i, q). Cells are seeded through per-character position lists of
-// the query, so only cells of equal characters are touched. Cells are then
+// k = min(i, q). Cells are seeded through the query's positions of each
+// character, so only cells of equal characters are touched. Cells are then
 // chained along their diagonal and across neighbouring diagonals at the
 // costs of the parameters (insert, delete, substitution, transposition);
 // each chain that reaches the band of diagonals on which the shorter text
@@ -22,10 +22,28 @@
 // which of two equal clusters is dropped as an overlap. The wide forms use
 // only the low byte of each character.
 //
+// Layout. The query is kept as one 64-bit mask per character (bit q set
+// where the query holds that character at index q), so the cells of one
+// candidate character are the set bits of its mask, in ascending query order.
+// Score and chain id of a cell sit side by side, row by step, one row holding
+// the diagonals -1 to 2 x capacity: the cells the cell rule reads (diagonals
+// d - 1 to d + 1 of the three steps before) lie at fixed offsets from the
+// cell, and the guard diagonals read as empty without a bounds test.
+// Without the wildcard every cell the rule reads comes earlier in the match
+// scan's order (candidate index, then query index) than the cell itself, so
+// seeding and chaining run as one pass over the cells of equal characters.
+// The chaining itself stays one cell at a time: chain ids are handed out in
+// the order of the visits and run out at 63, and clusters are registered in
+// that order, so the order is part of the result, which a bit-parallel or
+// vector form of the recurrence would have to replay.
+//
 // Cost: O(number of equal-character pairs) per comparison once the query is
-// prepared, plus a full scan of (minLen + 1) x (len1 + len2) cells when the
-// query holds the wildcard. The work arrays (about 60 KB) are allocated once
-// per object; the cells written are cleared after each comparison.
+// prepared (preparing it costs O(its length)), plus a full scan of
+// (minLen + 1) x (len1 + len2) cells when the query holds the wildcard. The
+// work arrays (about 70 KB) are allocated once per object; the cells written
+// are cleared after each comparison, nothing else is reset per call. The
+// capacity is fixed at 64 characters (PrmMaxLen reports it; changing that
+// member changes nothing).
 #pragma once
 
 #include <cstdint>
@@ -123,32 +141,36 @@ class TARN_EXPORT StrOvrlpEx {
   static constexpr unsigned long kBufferSize = 256;
 
  private:
+  // One cell of the matrices: its score and its chain id (0 = none).
   struct Cell {
-    int16_t d;
-    int16_t k;
+    int16_t score;
+    uint16_t chain;
   };
+  // Characters the work arrays hold, begin and end characters included.
+  static constexpr int kCapacity = 64;
+  // Cells of one step: the diagonals -1 to 2 x kCapacity, the outer two
+  // never written, so that a neighbour one diagonal off always exists.
+  static constexpr int kRowWidth = 2 * kCapacity + 2;
 
-  int16_t Score(int d, int k) const;
-  uint16_t Chain(int d, int k) const;
-  int16_t& ScoreRef(int d, int k) { return scoreMatrix_[static_cast<size_t>(d) * PrmMaxLen + k]; }
-  uint16_t& ChainRef(int d, int k) { return chainMatrix_[static_cast<size_t>(d) * PrmMaxLen + k]; }
-  bool InBand(int d) const { return minLen_ <= d && d < maxLen_; }
-  void Touch(int d, int k);
-  void SeedCell(int q, int i, int16_t value, int endSpan);
-  // The cell rule; false when the visit loop has to stop.
-  bool VisitCell(int d, int k, bool matchScan);
-  void RegisterCluster(uint16_t chain, int startD, int startK);
-  bool PrepareQuery(unsigned long len, const unsigned char* text);
-  void ResetTouched();
+  // The chaining of one comparison, with its own copies of the parameters.
+  struct Scan;
 
-  std::unique_ptr<uint8_t[]> positionLists_;   // AlphabetSize x PrmMaxLen
-  std::unique_ptr<int16_t[]> scoreMatrix_;     // 2 PrmMaxLen x PrmMaxLen
-  std::unique_ptr<uint16_t[]> chainMatrix_;    // 2 PrmMaxLen x PrmMaxLen
-  std::unique_ptr<_clustEx[]> clusterTable_;   // PrmMaxLen x PrmMaxLen
-  std::unique_ptr<int16_t[]> chainToCluster_;  // PrmMaxLen
-  std::unique_ptr<Cell[]> touched_;            // cells written by one comparison
-  size_t touchedCount_ = 0;
-  size_t touchedCapacity_ = 0;
+  template <typename Char>
+  bool PrepareQuery(unsigned long len, const Char* text);
+  template <typename Char>
+  double Core(unsigned long len1, const Char* text1, unsigned long len2, const Char* text2, bool newQuery,
+              double* fraction, unsigned long* count, _clustEx* clusters);
+  // The comparison of the framed candidate with the prepared query.
+  double Compare(unsigned long len1, unsigned long len2, double* fraction, unsigned long* count, _clustEx* clusters);
+  // The clusters, the overlaps among them and the curve.
+  double ScoreClusters(int16_t endBonus, double* fraction, unsigned long* count, _clustEx* clusters);
+
+  std::unique_ptr<uint64_t[]> queryMasks_;     // 256 masks of query indices
+  std::unique_ptr<Cell[]> cells_;              // kCapacity steps x kRowWidth diagonals
+  std::unique_ptr<_clustEx[]> clusterTable_;   // kCapacity x kCapacity
+  std::unique_ptr<int16_t[]> chainToCluster_;  // kCapacity
+  std::unique_ptr<uint16_t[]> written_;        // offsets of the cells a match scan wrote
+  size_t writtenCount_ = 0;
   unsigned char queryBuf_[kBufferSize] = {};
   int32_t queryLen_ = 0;
   unsigned char candBuf_[kBufferSize] = {};
@@ -156,8 +178,6 @@ class TARN_EXPORT StrOvrlpEx {
 
   // State of the comparison in progress.
   int minLen_ = 0;
-  int maxLen_ = 0;
-  uint16_t nextChain_ = 1;
   int clusterCount_ = 0;
 };
 

@@ -1,0 +1,268 @@
+// The COM object of a recognition profile, shared by the recognizer servers:
+// it wraps one class-interface profile (one reference), answers the
+// profile's default interface (and the shared profile interfaces it
+// derives from), IDispatch by its table, ISupportErrorInfo and the internal
+// interface that hands the wrapped profile to a recognizer.
+//
+// RecogProfileComObject holds what every profile offers (ICvnRecogProfile:
+// names, type, control, XML, name and id; the internal get, set and factory
+// registration); PageRecogProfileMembers adds the page profile's members
+// over it (recognizer, orientation, word separators, the internal page
+// get and set). A server writes its class as
+//   class ProfileObject final : public PageRecogProfileMembers<RecogProfileComObject<Traits>>
+// with its own members and TARN_COM_DISPATCH, and its dispatch table from
+// TARN_RECOG_PROFILE_DISP_ROWS and TARN_PAGE_PROFILE_DISP_ROWS.
+//
+// How the servers differ is their traits, a small policy:
+//   using Interface, Internal;          the default and the internal interface
+//   using Wrapped;                      the class a set must be (its Create(-1) makes one)
+//   static constexpr const IID& kIid, kInternalIid, kKindIid;
+//                                       the default, the internal and the page
+//                                       or zone profile interface
+//   static constexpr const wchar_t* kSource;   the ProgID for error information
+//   static constexpr const wchar_t* kControlDll, kControlClass;  GetControlInfo's answer
+//   static constexpr const wchar_t* kForeignText;  the refusal of a foreign set
+//                                       (null: a plain E_FAIL, without error information)
+//   static constexpr bool kXmlFailuresAnswered;    a failed XML save or load answers
+//                                       E_FAIL with error information (false: S_OK,
+//                                       as the host's editing control of some servers expects)
+//   static constexpr bool kEveryMemberNeedsProfile;  GetControlInfo and CreateRecognizer
+//                                       too answer NothingWrapped() when nothing is wrapped
+//   static constexpr bool kRegistrationKeepsLibrary;  RegisterFactory locks the module
+//                                       for the life of the process (the registered
+//                                       factory's code must stay loaded)
+//   static tarn::com::ComModule& Module();
+//   static HRESULT NothingWrapped();    the answer of an object that wraps nothing
+//   static void Register();             the factory registration of RegisterFactory
+// and, for PageRecogProfileMembers:
+//   static constexpr const CLSID& kRecognizerClsid; static constexpr const IID& kRecognizerIid;
+//   static std::wstring WordSeparators(Wrapped&);
+//
+// Cost: every member is one guarded call on the wrapped profile.
+#pragma once
+
+#include <string>
+
+#include "tarn/CvnRecogInterfaces.h"
+#include "tarn/RecogProfile.h"
+#include "tarn/RecognizerComEdge.h"
+#include "tarn/platform/ComObject.h"
+#include "tarn/platform/DispatchRows.h"
+
+namespace Tarn::com_edge {
+
+// Two new BSTRs into two checked out pointers, both or neither: on a failed
+// allocation neither is kept and both outs are null.
+inline HRESULT TwoStrings(BSTR* first, const std::wstring& a, BSTR* second, const std::wstring& b) {
+  BSTR x = tarn::com::AllocBstr(a);
+  BSTR y = tarn::com::AllocBstr(b);
+  if (x == nullptr || y == nullptr) {
+    SysFreeString(x);
+    SysFreeString(y);
+    *first = nullptr;
+    *second = nullptr;
+    return E_OUTOFMEMORY;
+  }
+  *first = x;
+  *second = y;
+  return S_OK;
+}
+
+template <typename TraitsType>
+class RecogProfileComObject : public tarn::com::ComObject,
+                              public TraitsType::Interface,
+                              public ISupportErrorInfo,
+                              public TraitsType::Internal {
+ public:
+  using Traits = TraitsType;
+  using W = typename Traits::Wrapped;
+
+  explicit RecogProfileComObject(IUnknown* outer) : ComObject(outer, Traits::Module()) {}
+  HRESULT Construct() {
+    return Guarded(Traits::kIid, Traits::kSource, [&] {
+      profile_ = W::Create(-1);
+      return S_OK;
+    });
+  }
+  TARN_COM_UNKNOWN
+
+  // ---- ICvnRecogProfile
+  HRESULT get_Classname(BSTR* value) override { return Text(value, [](W& p) { return p.GetClassname(); }); }
+  HRESULT get_Displayname(BSTR* value) override { return Text(value, [](W& p) { return p.GetDisplayname(); }); }
+  HRESULT get_Description(BSTR* value) override { return Text(value, [](W& p) { return p.GetDescription(); }); }
+  HRESULT get_Type(CvnRecogType* value) override {
+    return Value(value, [](W& p) { return static_cast<CvnRecogType>(p.GetType()); });
+  }
+  HRESULT get_Subtype(CvnRecogSubtype* value) override {
+    return Value(value, [](W& p) { return static_cast<CvnRecogSubtype>(p.GetSubtype()); });
+  }
+  HRESULT GetControlInfo(BSTR* dll_name, BSTR* class_name) override {
+    if (dll_name == nullptr || class_name == nullptr) return E_POINTER;
+    if (Traits::kEveryMemberNeedsProfile && profile_ == nullptr) return Traits::NothingWrapped();
+    return Guarded(Traits::kIid, Traits::kSource,
+                   [&] { return TwoStrings(dll_name, Traits::kControlDll, class_name, Traits::kControlClass); });
+  }
+  HRESULT get_DataXML(BSTR* value) override {
+    if (value == nullptr) return E_POINTER;
+    return With([&](W& p) {
+      std::wstring xml;
+      if (!p.SaveXML(xml) && Traits::kXmlFailuresAnswered) return Fail(L"The profile could not be written as XML.");
+      return OutString(value, xml);
+    });
+  }
+  HRESULT put_DataXML(BSTR value) override {
+    return With([&](W& p) {
+      std::wstring xml = tarn::com::FromBstr(value);
+      if (!p.LoadXML(xml) && Traits::kXmlFailuresAnswered)
+        return Fail(L"The profile could not be read from the XML text.");
+      return S_OK;
+    });
+  }
+  HRESULT get_Name(BSTR* value) override { return Text(value, [](W& p) { return p.GetName(); }); }
+  HRESULT put_Name(BSTR value) override {
+    return With([&](W& p) {
+      p.SetName(tarn::com::FromBstr(value));
+      return S_OK;
+    });
+  }
+  HRESULT get_Id(LONG* value) override {
+    return Value(value, [](W& p) { return static_cast<LONG>(p.GetId()); });
+  }
+  HRESULT put_Id(LONG value) override {
+    return With([&](W& p) {
+      p.SetId(value);
+      return S_OK;
+    });
+  }
+
+  HRESULT InterfaceSupportsErrorInfo(REFIID iid) override { return IsEqualIID(iid, Traits::kIid) ? S_OK : S_FALSE; }
+
+  // ---- The internal interface
+  HRESULT GetRecogProfile(RecogProfile** profile) override { return Current(profile); }
+  HRESULT SetRecogProfile(RecogProfile* profile) override { return Replace(profile); }
+  HRESULT RegisterFactory() override {
+    return Guarded(Traits::kIid, Traits::kSource, [&] {
+      Traits::Register();
+      if constexpr (Traits::kRegistrationKeepsLibrary) Traits::Module().Lock();
+      return S_OK;
+    });
+  }
+
+ protected:
+  ~RecogProfileComObject() override {
+    if (profile_ != nullptr) profile_->Release();
+  }
+  void* FindInterface(REFIID iid) override {
+    if (IsEqualIID(iid, Traits::kIid) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, IID_ICvnRecogProfile) ||
+        IsEqualIID(iid, Traits::kKindIid))
+      return static_cast<typename Traits::Interface*>(this);
+    if (IsEqualIID(iid, IID_ISupportErrorInfo)) return static_cast<ISupportErrorInfo*>(this);
+    if (IsEqualIID(iid, Traits::kInternalIid)) return static_cast<typename Traits::Internal*>(this);
+    return nullptr;
+  }
+  HRESULT Fail(const wchar_t* text) { return tarn::com::ReportError(E_FAIL, text, Traits::kIid, Traits::kSource); }
+  // The body over the wrapped profile, guarded; NothingWrapped() without one.
+  template <typename Body>
+  HRESULT With(Body&& body) {
+    if (profile_ == nullptr) return Traits::NothingWrapped();
+    return Guarded(Traits::kIid, Traits::kSource, [&] { return body(*profile_); });
+  }
+  template <typename Get>
+  HRESULT Text(BSTR* value, Get&& get) {
+    if (value == nullptr) return E_POINTER;
+    return With([&](W& p) { return OutString(value, get(p)); });
+  }
+  template <typename T, typename Get>
+  HRESULT Value(T* value, Get&& get) {
+    if (value == nullptr) return E_POINTER;
+    return With([&](W& p) {
+      *value = get(p);
+      return S_OK;
+    });
+  }
+  // The internal gets: the wrapped profile (null when there is none), no
+  // reference added.
+  template <typename Base>
+  HRESULT Current(Base** profile) {
+    if (profile == nullptr) return E_POINTER;
+    *profile = profile_;
+    return S_OK;
+  }
+  // The internal sets: the old profile goes; null is accepted; a profile of
+  // another class leaves the object wrapping nothing.
+  template <typename Base>
+  HRESULT Replace(Base* profile) {
+    return Guarded(Traits::kIid, Traits::kSource, [&] {
+      if (profile_ != nullptr) profile_->Release();
+      profile_ = nullptr;
+      if (profile == nullptr) return S_OK;
+      W* accepted = dynamic_cast<W*>(profile);
+      if (accepted == nullptr) {
+        if constexpr (Traits::kForeignText == nullptr)
+          return E_FAIL;
+        else
+          return Fail(Traits::kForeignText);
+      }
+      accepted->AddRefCount();
+      profile_ = accepted;
+      return S_OK;
+    });
+  }
+
+  W* profile_ = nullptr;
+};
+
+// The members of the page profile interface (and of the internal page
+// interface) over a profile object `Base`.
+template <typename Base>
+class PageRecogProfileMembers : public Base {
+ public:
+  using Traits = typename Base::Traits;
+  using W = typename Base::W;
+  using Base::Base;
+
+  HRESULT CreateRecognizer(ICvnPageRecognizer** recognizer) override {
+    if (recognizer == nullptr) return E_POINTER;
+    if constexpr (Traits::kEveryMemberNeedsProfile) {
+      *recognizer = nullptr;
+      if (this->profile_ == nullptr) return Traits::NothingWrapped();
+    }
+    return CoCreateInstance(Traits::kRecognizerClsid, nullptr, CLSCTX_ALL, Traits::kRecognizerIid,
+                            reinterpret_cast<void**>(recognizer));
+  }
+  HRESULT get_DetectOrientation(VARIANT_BOOL* value) override {
+    return this->Value(value, [](W& p) { return ToVariantBool(p.GetDetectOrientation()); });
+  }
+  HRESULT put_DetectOrientation(VARIANT_BOOL value) override {
+    return this->With([&](W& p) {
+      p.SetDetectOrientation(FromVariantBool(value));
+      return S_OK;
+    });
+  }
+  HRESULT GetWordSeparators(BSTR* value) override {
+    return this->Text(value, [](W& p) { return Traits::WordSeparators(p); });
+  }
+  HRESULT GetPageRecogProfile(PageRecogProfile** profile) override { return this->Current(profile); }
+  HRESULT SetPageRecogProfile(PageRecogProfile* profile) override { return this->Replace(profile); }
+};
+
+}  // namespace Tarn::com_edge
+
+// The dispatch rows of ICvnRecogProfile's members (ids 1 to 10) and of the
+// page profile's (20 to 22), for the table of a profile whose thunks take
+// `I`.
+#define TARN_RECOG_PROFILE_DISP_ROWS(I)                                                                          \
+  TARN_DISP_GET(I, 1, Classname, VT_BSTR, BSTR), TARN_DISP_GET(I, 2, Displayname, VT_BSTR, BSTR),               \
+      TARN_DISP_GET(I, 3, Description, VT_BSTR, BSTR), TARN_DISP_GET(I, 4, Type, VT_I4, CvnRecogType),          \
+      TARN_DISP_GET(I, 5, Subtype, VT_I4, CvnRecogSubtype),                                                     \
+      {7, L"GetControlInfo", DISPATCH_METHOD,                                                                   \
+       [](void* s, const ::tarn::com::DispCall& c) {                                                            \
+         return static_cast<I*>(s)->GetControlInfo(c.Out<BSTR>(0), c.Out<BSTR>(1));                             \
+       },                                                                                                       \
+       2, {TARN_DISP_OUT(VT_BSTR), TARN_DISP_OUT(VT_BSTR)}},                                                    \
+      TARN_DISP_PROP_S(I, 8, DataXML), TARN_DISP_PROP_S(I, 9, Name), TARN_DISP_PROP_L(I, 10, Id)
+
+#define TARN_PAGE_PROFILE_DISP_ROWS(I)                                                                   \
+  TARN_DISP_RESULT(I, 20, CreateRecognizer, ICvnPageRecognizer*, TARN_DISP_RET(VT_DISPATCH)),           \
+      TARN_DISP_PROP_B(I, 21, DetectOrientation),                                                       \
+      TARN_DISP_RESULT(I, 22, GetWordSeparators, BSTR, TARN_DISP_RET(VT_BSTR))

@@ -102,21 +102,9 @@ InvEvalFactory* InvEvalFactory::Create() { return detail::Counted(new (std::noth
 
 InvEvalFactory::~InvEvalFactory() = default;
 
-const std::wstring& InvEvalFactory::GetName() const { return InvoiceEvaluator::GetMethodName(); }
-
-const std::wstring& InvEvalFactory::GetDisplayName() const { return detail::gTexts.DisplayName(); }
-
-const std::wstring& InvEvalFactory::GetDescription() const { return detail::gTexts.Description(); }
+TARN_METHOD_TEXT_MEMBERS(InvoiceEvaluator, InvEvalFactory, detail::gTexts);
 
 ExtractionMethod* InvEvalFactory::CreateExtractionMethod() const { return InvoiceEvaluator::Create(); }
-
-const std::wstring& InvoiceEvaluator::GetMethodName() { return detail::gTexts.Name(); }
-
-const std::wstring& InvoiceEvaluator::GetName() { return GetMethodName(); }
-
-const std::wstring& InvoiceEvaluator::GetDisplayName() { return detail::gTexts.DisplayName(); }
-
-const std::wstring& InvoiceEvaluator::GetDescription() { return detail::gTexts.Description(); }
 
 void RegisterInvEval() { detail::RegisterFactory<InvEvalFactory>(); }
 

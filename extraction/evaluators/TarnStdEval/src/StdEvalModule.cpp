@@ -52,17 +52,10 @@ using detail::Counted;
 
 // Standard evaluator ------------------------------------------------------------
 
-const std::wstring& StandardEvaluator::GetMethodName() { return detail::gStdTexts.Name(); }
-
-const std::wstring& StandardEvaluator::GetName() { return GetMethodName(); }
-const std::wstring& StandardEvaluator::GetDisplayName() { return detail::gStdTexts.DisplayName(); }
-const std::wstring& StandardEvaluator::GetDescription() { return detail::gStdTexts.Description(); }
+TARN_METHOD_TEXT_MEMBERS(StandardEvaluator, StdEvalFactory, detail::gStdTexts);
 
 StdEvalFactory* StdEvalFactory::Create() { return Counted(new (std::nothrow) StdEvalFactory()); }
 StdEvalFactory::~StdEvalFactory() = default;
-const std::wstring& StdEvalFactory::GetName() const { return StandardEvaluator::GetMethodName(); }
-const std::wstring& StdEvalFactory::GetDisplayName() const { return detail::gStdTexts.DisplayName(); }
-const std::wstring& StdEvalFactory::GetDescription() const { return detail::gStdTexts.Description(); }
 ExtractionMethod* StdEvalFactory::CreateExtractionMethod() const { return StandardEvaluator::Create(); }
 
 void RegisterStdEval() { detail::RegisterFactory<StdEvalFactory>(); }
@@ -71,17 +64,10 @@ void UnregisterStdEval() { detail::UnregisterFactory<StdEvalFactory>(); }
 
 // Relation evaluator ------------------------------------------------------------
 
-const std::wstring& RelationEvaluator::GetMethodName() { return detail::gRelationTexts.Name(); }
-
-const std::wstring& RelationEvaluator::GetName() { return GetMethodName(); }
-const std::wstring& RelationEvaluator::GetDisplayName() { return detail::gRelationTexts.DisplayName(); }
-const std::wstring& RelationEvaluator::GetDescription() { return detail::gRelationTexts.Description(); }
+TARN_METHOD_TEXT_MEMBERS(RelationEvaluator, RelationEvalFactory, detail::gRelationTexts);
 
 RelationEvalFactory* RelationEvalFactory::Create() { return Counted(new (std::nothrow) RelationEvalFactory()); }
 RelationEvalFactory::~RelationEvalFactory() = default;
-const std::wstring& RelationEvalFactory::GetName() const { return RelationEvaluator::GetMethodName(); }
-const std::wstring& RelationEvalFactory::GetDisplayName() const { return detail::gRelationTexts.DisplayName(); }
-const std::wstring& RelationEvalFactory::GetDescription() const { return detail::gRelationTexts.Description(); }
 ExtractionMethod* RelationEvalFactory::CreateExtractionMethod() const { return RelationEvaluator::Create(); }
 
 void RegisterRelationEval() { detail::RegisterFactory<RelationEvalFactory>(); }

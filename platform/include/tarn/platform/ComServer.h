@@ -136,8 +136,10 @@ TARN_EXPORT BOOL ServerDllMain(const ServerTable& table, DWORD reason) noexcept;
 // server `app`: the version-independent ProgID is "<app>.<coclass>"; the
 // versioned `progid` and the `create` function as given, then the optional
 // CLSID key name.
-#define TARN_COM_SERVER_CLASS(app, coclass, progid, create, ...) \
-  ::tarn::com::ServerClass { &CLSID_##coclass, L## #coclass, progid, L## #app "." #coclass, create __VA_OPT__(, ) __VA_ARGS__ }
+#define TARN_COM_SERVER_CLASS(app, coclass, progid, create, ...)                              \
+  ::tarn::com::ServerClass {                                                                   \
+    &CLSID_##coclass, L## #coclass, progid, L## #app "." #coclass, create __VA_OPT__(, ) __VA_ARGS__ \
+  }
 
 // The five exported entry points of the server whose table is `table` and
 // whose lock count is `module`; written once at global scope of the server.

@@ -31,10 +31,12 @@
    {TARN_DISP_IN(vt)}}
 
 // Both of a text, flag, number or enumeration property.
-#define TARN_DISP_PROP_S(I, id, Name) TARN_DISP_GET(I, id, Name, VT_BSTR, BSTR), TARN_DISP_PUT(I, id, Name, VT_BSTR, c.Bstr(0))
+#define TARN_DISP_PROP_S(I, id, Name) \
+  TARN_DISP_GET(I, id, Name, VT_BSTR, BSTR), TARN_DISP_PUT(I, id, Name, VT_BSTR, c.Bstr(0))
 #define TARN_DISP_PROP_B(I, id, Name) \
   TARN_DISP_GET(I, id, Name, VT_BOOL, VARIANT_BOOL), TARN_DISP_PUT(I, id, Name, VT_BOOL, c.Bool(0))
-#define TARN_DISP_PROP_L(I, id, Name) TARN_DISP_GET(I, id, Name, VT_I4, LONG), TARN_DISP_PUT(I, id, Name, VT_I4, c.Long(0))
+#define TARN_DISP_PROP_L(I, id, Name) \
+  TARN_DISP_GET(I, id, Name, VT_I4, LONG), TARN_DISP_PUT(I, id, Name, VT_I4, c.Long(0))
 #define TARN_DISP_PROP_E(I, id, Name, E) \
   TARN_DISP_GET(I, id, Name, VT_I4, E), TARN_DISP_PUT(I, id, Name, VT_I4, static_cast<E>(c.Long(0)))
 

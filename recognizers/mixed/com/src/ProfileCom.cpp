@@ -70,7 +70,9 @@ class ProfileObject final : public com_edge::PageRecogProfileMembers<com_edge::R
       return S_OK;
     });
   }
-  HRESULT get_MinHandPrint(LONG* value) override { return Value(value, [](W& p) { return LONG(p.GetMinHandPrint()); }); }
+  HRESULT get_MinHandPrint(LONG* value) override {
+    return Value(value, [](W& p) { return LONG(p.GetMinHandPrint()); });
+  }
   HRESULT put_MinHandPrint(LONG value) override {
     return With([&](W& p) {
       p.SetMinHandPrint(value);

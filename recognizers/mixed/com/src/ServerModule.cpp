@@ -20,7 +20,8 @@ namespace {
 // registered.
 const tarn::com::ServerClass kClasses[] = {
     TARN_COM_SERVER_CLASS(CvnMixed, CvnPageRecognizerMixed, L"CvnMixed.CvnPageRecognizerMixed.1", CreatePageRecognizer),
-    TARN_COM_SERVER_CLASS(CvnMixed, CvnPageRecogProfileMixed, L"CvnMixed.CvnPageRecogProfileRecoSt.1", CreatePageProfile),
+    TARN_COM_SERVER_CLASS(CvnMixed, CvnPageRecogProfileMixed, L"CvnMixed.CvnPageRecogProfileRecoSt.1",
+                          CreatePageProfile),
 };
 
 constexpr auto kInterfaces =

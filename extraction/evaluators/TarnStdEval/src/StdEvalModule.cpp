@@ -18,18 +18,11 @@ namespace detail {
 namespace {
 
 constexpr ResString kStrings[] = {
-    {101, L"Standard Evaluator"},
-    {102, L"Evaluates the results of other locators."},
-    {103, L"Locator \"%s\" was already added!"},
-    {104, L"Relation Evaluator"},
-    {105, L"Evaluates results of other locators taking into consideration their geometrical relation."},
-    {106, L"You need to define two locators so the relation between them can be evaluated."},
-    {107, L"A table locator without table model cannot be used here."},
-    {108, L"Evaluator uses Locators with different table models."},
-    {109, L"You can select locators with table results only if they use the same table model."},
-    {110, L"Locator subfield \"%s\" does not exist anymore."},
-    {111, L"The Standard Evaluator depends on \"%s\" but is positioned above it in the list in the Extraction Design "
-          L"panel."},
+#define TARN_STRING(name, id, text) {id, text},
+#define TARN_STRING_TEXT(id, text) {id, text},
+#include "internal/StdEvalStrings.def"
+#undef TARN_STRING
+#undef TARN_STRING_TEXT
 };
 
 TARN_MODULE_STRINGS(gStrings, kStrings);

@@ -8,13 +8,11 @@
 namespace Tarn {
 
 namespace A2iAText {
-constexpr unsigned int kArgumentNull = 200;
-constexpr unsigned int kRecognizeFailed = 201;
-constexpr unsigned int kFeatureNotSupported = 202;
-constexpr unsigned int kCouldNotLoad = 306;
-constexpr unsigned int kNoCharacterCollection = 309;
-constexpr unsigned int kDocumentTypeNotSupported = 311;
-constexpr unsigned int kNotProcessed = 312;
+#define TARN_STRING(name, id, text) inline constexpr unsigned int name = id;
+#define TARN_STRING_TEXT(id, text)
+#include "A2iAStrings.def"
+#undef TARN_STRING
+#undef TARN_STRING_TEXT
 }  // namespace A2iAText
 
 std::wstring A2iAString(unsigned int id);

@@ -9,10 +9,7 @@ namespace Tarn {
 
 namespace MixedText {
 #define TARN_STRING(name, id, text) inline constexpr unsigned int name = id;
-#define TARN_STRING_TEXT(id, text)
 #include "MixedStrings.def"
-#undef TARN_STRING
-#undef TARN_STRING_TEXT
 }  // namespace MixedText
 
 std::wstring MixedString(unsigned int id);

@@ -19,8 +19,6 @@ constexpr ResString kStrings[] = {
 #define TARN_STRING(name, id, text) {id, text},
 #define TARN_STRING_TEXT(id, text) {id, text},
 #include "internal/InvEvalStrings.def"
-#undef TARN_STRING
-#undef TARN_STRING_TEXT
 };
 
 TARN_MODULE_STRINGS(gStrings, kStrings);

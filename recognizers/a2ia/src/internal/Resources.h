@@ -9,10 +9,7 @@ namespace Tarn {
 
 namespace A2iAText {
 #define TARN_STRING(name, id, text) inline constexpr unsigned int name = id;
-#define TARN_STRING_TEXT(id, text)
 #include "A2iAStrings.def"
-#undef TARN_STRING
-#undef TARN_STRING_TEXT
 }  // namespace A2iAText
 
 std::wstring A2iAString(unsigned int id);

@@ -59,31 +59,9 @@ class ProfileObject final : public com_edge::PageRecogProfileMembers<com_edge::R
       return made;
     });
   }
-  HRESULT get_Language(CvnA2iADRLanguage* value) override {
-    return Value(value, [](W& p) { return static_cast<CvnA2iADRLanguage>(p.GetLanguage()); });
-  }
-  HRESULT put_Language(CvnA2iADRLanguage value) override {
-    return With([&](W& p) {
-      p.SetLanguage(static_cast<A2iADRLanguage>(value));
-      return S_OK;
-    });
-  }
-  HRESULT get_Vocabulary(BSTR* value) override { return Text(value, [](W& p) { return p.GetVocabulary(); }); }
-  HRESULT put_Vocabulary(BSTR value) override {
-    return With([&](W& p) {
-      p.SetVocabulary(FromBstr(value));
-      return S_OK;
-    });
-  }
-  HRESULT get_Threshold(double* value) override {
-    return Value(value, [](W& p) { return p.GetThreshold(); });
-  }
-  HRESULT put_Threshold(double value) override {
-    return With([&](W& p) {
-      p.SetThreshold(value);
-      return S_OK;
-    });
-  }
+  TARN_PROFILE_VALUE_PROPERTY(Language, CvnA2iADRLanguage, A2iADRLanguage, GetLanguage, SetLanguage)
+  TARN_PROFILE_STRING_PROPERTY(Vocabulary, GetVocabulary, SetVocabulary)
+  TARN_PROFILE_VALUE_PROPERTY(Threshold, double, double, GetThreshold, SetThreshold)
 
  private:
   static const tarn::com::DispMember kMembers[];

@@ -35,59 +35,17 @@ struct ProfileTraits {
   static std::wstring WordSeparators(Wrapped& p) { return p.GetWordSeparators(); }
 };
 
-using W = PageRecogProfileMixed;
-
 class ProfileObject final : public com_edge::PageRecogProfileMembers<com_edge::RecogProfileComObject<ProfileTraits>> {
  public:
   using PageRecogProfileMembers::PageRecogProfileMembers;
   TARN_COM_DISPATCH(kTable, ICvnPageRecogProfileMixed)
 
   // ---- ICvnPageRecogProfileMixed
-  HRESULT get_MachinePrintProfileID(LONG* value) override {
-    return Value(value, [](W& p) { return LONG(p.GetMachinePrintProfileID()); });
-  }
-  HRESULT put_MachinePrintProfileID(LONG value) override {
-    return With([&](W& p) {
-      p.SetMachinePrintProfileID(value);
-      return S_OK;
-    });
-  }
-  HRESULT get_HandPrintProfileID(LONG* value) override {
-    return Value(value, [](W& p) { return LONG(p.GetHandPrintProfileID()); });
-  }
-  HRESULT put_HandPrintProfileID(LONG value) override {
-    return With([&](W& p) {
-      p.SetHandPrintProfileID(value);
-      return S_OK;
-    });
-  }
-  HRESULT get_UseSingleProfileOnly(VARIANT_BOOL* value) override {
-    return Value(value, [](W& p) { return ToVariantBool(p.GetUseSingleProfileOnly()); });
-  }
-  HRESULT put_UseSingleProfileOnly(VARIANT_BOOL value) override {
-    return With([&](W& p) {
-      p.SetUseSingleProfileOnly(FromVariantBool(value));
-      return S_OK;
-    });
-  }
-  HRESULT get_MinHandPrint(LONG* value) override {
-    return Value(value, [](W& p) { return LONG(p.GetMinHandPrint()); });
-  }
-  HRESULT put_MinHandPrint(LONG value) override {
-    return With([&](W& p) {
-      p.SetMinHandPrint(value);
-      return S_OK;
-    });
-  }
-  HRESULT get_RemoveLines(VARIANT_BOOL* value) override {
-    return Value(value, [](W& p) { return ToVariantBool(p.GetRemoveLines()); });
-  }
-  HRESULT put_RemoveLines(VARIANT_BOOL value) override {
-    return With([&](W& p) {
-      p.SetRemoveLines(FromVariantBool(value));
-      return S_OK;
-    });
-  }
+  TARN_PROFILE_VALUE_PROPERTY(MachinePrintProfileID, LONG, int, GetMachinePrintProfileID, SetMachinePrintProfileID)
+  TARN_PROFILE_VALUE_PROPERTY(HandPrintProfileID, LONG, int, GetHandPrintProfileID, SetHandPrintProfileID)
+  TARN_PROFILE_BOOL_PROPERTY(UseSingleProfileOnly, GetUseSingleProfileOnly, SetUseSingleProfileOnly)
+  TARN_PROFILE_VALUE_PROPERTY(MinHandPrint, LONG, int, GetMinHandPrint, SetMinHandPrint)
+  TARN_PROFILE_BOOL_PROPERTY(RemoveLines, GetRemoveLines, SetRemoveLines)
 
  private:
   static const tarn::com::DispMember kMembers[];

@@ -58,45 +58,10 @@ struct ZoneTraits : RecoStarPolicy {
   static void Register() { RegisterZoneRecogProfileRecoStar(); }
 };
 
-#define STRING_PROPERTY(Name, Get, Set)                                                          \
-  HRESULT get_##Name(BSTR* value) override {                                                    \
-    if (value == nullptr) return E_POINTER;                                                     \
-    return With([&](W& p) { return OutString(value, p.Get()); });                               \
-  }                                                                                             \
-  HRESULT put_##Name(BSTR value) override {                                                     \
-    return With([&](W& p) {                                                                     \
-      p.Set(FromBstr(value));                                                                   \
-      return S_OK;                                                                              \
-    });                                                                                         \
-  }
-#define BOOL_PROPERTY(Name, Get, Set)                                                            \
-  HRESULT get_##Name(VARIANT_BOOL* value) override {                                            \
-    if (value == nullptr) return E_POINTER;                                                     \
-    return With([&](W& p) {                                                                     \
-      *value = ToVariantBool(p.Get());                                                          \
-      return S_OK;                                                                              \
-    });                                                                                         \
-  }                                                                                             \
-  HRESULT put_##Name(VARIANT_BOOL value) override {                                             \
-    return With([&](W& p) {                                                                     \
-      p.Set(FromVariantBool(value));                                                            \
-      return S_OK;                                                                              \
-    });                                                                                         \
-  }
-#define VALUE_PROPERTY(Name, ComType, AdapterType, Get, Set)                                     \
-  HRESULT get_##Name(ComType* value) override {                                                 \
-    if (value == nullptr) return E_POINTER;                                                     \
-    return With([&](W& p) {                                                                     \
-      *value = static_cast<ComType>(p.Get());                                                   \
-      return S_OK;                                                                              \
-    });                                                                                         \
-  }                                                                                             \
-  HRESULT put_##Name(ComType value) override {                                                  \
-    return With([&](W& p) {                                                                     \
-      p.Set(static_cast<AdapterType>(value));                                                   \
-      return S_OK;                                                                              \
-    });                                                                                         \
-  }
+#define STRING_PROPERTY(Name, Get, Set) TARN_PROFILE_STRING_PROPERTY(Name, Get, Set)
+#define BOOL_PROPERTY(Name, Get, Set) TARN_PROFILE_BOOL_PROPERTY(Name, Get, Set)
+#define VALUE_PROPERTY(Name, ComType, WrappedType, Get, Set) \
+  TARN_PROFILE_VALUE_PROPERTY(Name, ComType, WrappedType, Get, Set)
 
 // The RecoStar settings, over the shared profile members.
 template <typename Traits>
@@ -176,11 +141,12 @@ class ProfileObject : public com_edge::RecogProfileComObject<Traits> {
   STRING_PROPERTY(Pattern, GetPattern, SetPattern)
 
  protected:
-  using Base::profile_;
-  using Base::Text;
-  using Base::With;
-  using Base::Replace;
   using Base::Current;
+  using Base::profile_;
+  using Base::Replace;
+  using Base::Text;
+  using Base::Value;
+  using Base::With;
 
   template <typename Get>
   HRESULT Count(LONG* count, Get&& get) {

@@ -11,10 +11,7 @@ namespace Tarn::detail {
 
 namespace InvEvalText {
 #define TARN_STRING(name, id, text) inline constexpr unsigned int name = id;
-#define TARN_STRING_TEXT(id, text)
 #include "InvEvalStrings.def"
-#undef TARN_STRING
-#undef TARN_STRING_TEXT
 // The predefined sub-field names, in list order.
 extern const unsigned int kPredefinedIds[34];
 }  // namespace InvEvalText

@@ -10,10 +10,7 @@ namespace Tarn::detail {
 
 namespace StdEvalText {
 #define TARN_STRING(name, id, text) inline constexpr unsigned int name = id;
-#define TARN_STRING_TEXT(id, text)
 #include "StdEvalStrings.def"
-#undef TARN_STRING
-#undef TARN_STRING_TEXT
 }  // namespace StdEvalText
 
 ModuleStrings& StdEvalStrings();

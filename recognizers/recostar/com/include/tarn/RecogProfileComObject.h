@@ -49,6 +49,38 @@
 #include "tarn/platform/ComObject.h"
 #include "tarn/platform/DispatchRows.h"
 
+// The get and put of a text, flag or other value setting of a profile
+// object's class: `Get` and `Set` are the wrapped profile's members, a
+// value crosses as `ComType` and is set as `WrappedType`.
+#define TARN_PROFILE_STRING_PROPERTY(Name, Get, Set)                                                 \
+  HRESULT get_##Name(BSTR* value) override { return this->Text(value, [](W& p) { return p.Get(); }); } \
+  HRESULT put_##Name(BSTR value) override {                                                          \
+    return this->With([&](W& p) {                                                                    \
+      p.Set(::tarn::com::FromBstr(value));                                                           \
+      return S_OK;                                                                                   \
+    });                                                                                              \
+  }
+#define TARN_PROFILE_BOOL_PROPERTY(Name, Get, Set)                                                 \
+  HRESULT get_##Name(VARIANT_BOOL* value) override {                                              \
+    return this->Value(value, [](W& p) { return ::Tarn::com_edge::ToVariantBool(p.Get()); });     \
+  }                                                                                               \
+  HRESULT put_##Name(VARIANT_BOOL value) override {                                               \
+    return this->With([&](W& p) {                                                                 \
+      p.Set(::Tarn::com_edge::FromVariantBool(value));                                            \
+      return S_OK;                                                                                \
+    });                                                                                           \
+  }
+#define TARN_PROFILE_VALUE_PROPERTY(Name, ComType, WrappedType, Get, Set)                          \
+  HRESULT get_##Name(ComType* value) override {                                                   \
+    return this->Value(value, [](W& p) { return static_cast<ComType>(p.Get()); });                \
+  }                                                                                               \
+  HRESULT put_##Name(ComType value) override {                                                    \
+    return this->With([&](W& p) {                                                                 \
+      p.Set(static_cast<WrappedType>(value));                                                     \
+      return S_OK;                                                                                \
+    });                                                                                           \
+  }
+
 namespace Tarn::com_edge {
 
 // Two new BSTRs into two checked out pointers, both or neither: on a failed
@@ -118,22 +150,8 @@ class RecogProfileComObject : public tarn::com::ComObject,
       return S_OK;
     });
   }
-  HRESULT get_Name(BSTR* value) override { return Text(value, [](W& p) { return p.GetName(); }); }
-  HRESULT put_Name(BSTR value) override {
-    return With([&](W& p) {
-      p.SetName(tarn::com::FromBstr(value));
-      return S_OK;
-    });
-  }
-  HRESULT get_Id(LONG* value) override {
-    return Value(value, [](W& p) { return static_cast<LONG>(p.GetId()); });
-  }
-  HRESULT put_Id(LONG value) override {
-    return With([&](W& p) {
-      p.SetId(value);
-      return S_OK;
-    });
-  }
+  TARN_PROFILE_STRING_PROPERTY(Name, GetName, SetName)
+  TARN_PROFILE_VALUE_PROPERTY(Id, LONG, int32_t, GetId, SetId)
 
   HRESULT InterfaceSupportsErrorInfo(REFIID iid) override { return IsEqualIID(iid, Traits::kIid) ? S_OK : S_FALSE; }
 
@@ -230,15 +248,7 @@ class PageRecogProfileMembers : public Base {
     return CoCreateInstance(Traits::kRecognizerClsid, nullptr, CLSCTX_ALL, Traits::kRecognizerIid,
                             reinterpret_cast<void**>(recognizer));
   }
-  HRESULT get_DetectOrientation(VARIANT_BOOL* value) override {
-    return this->Value(value, [](W& p) { return ToVariantBool(p.GetDetectOrientation()); });
-  }
-  HRESULT put_DetectOrientation(VARIANT_BOOL value) override {
-    return this->With([&](W& p) {
-      p.SetDetectOrientation(FromVariantBool(value));
-      return S_OK;
-    });
-  }
+  TARN_PROFILE_BOOL_PROPERTY(DetectOrientation, GetDetectOrientation, SetDetectOrientation)
   HRESULT GetWordSeparators(BSTR* value) override {
     return this->Text(value, [](W& p) { return Traits::WordSeparators(p); });
   }

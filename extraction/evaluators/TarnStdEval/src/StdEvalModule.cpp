@@ -37,15 +37,11 @@ ModuleStrings& StdEvalStrings() { return gStrings; }
 
 }  // namespace detail
 
-namespace {
-using detail::Counted;
-}  // namespace
-
 // Standard evaluator ------------------------------------------------------------
 
 TARN_METHOD_TEXT_MEMBERS(StandardEvaluator, StdEvalFactory, detail::gStdTexts);
 
-StdEvalFactory* StdEvalFactory::Create() { return Counted(new (std::nothrow) StdEvalFactory()); }
+StdEvalFactory* StdEvalFactory::Create() { return detail::Counted(new (std::nothrow) StdEvalFactory()); }
 StdEvalFactory::~StdEvalFactory() = default;
 ExtractionMethod* StdEvalFactory::CreateExtractionMethod() const { return StandardEvaluator::Create(); }
 
@@ -57,7 +53,7 @@ void UnregisterStdEval() { detail::UnregisterFactory<StdEvalFactory>(); }
 
 TARN_METHOD_TEXT_MEMBERS(RelationEvaluator, RelationEvalFactory, detail::gRelationTexts);
 
-RelationEvalFactory* RelationEvalFactory::Create() { return Counted(new (std::nothrow) RelationEvalFactory()); }
+RelationEvalFactory* RelationEvalFactory::Create() { return detail::Counted(new (std::nothrow) RelationEvalFactory()); }
 RelationEvalFactory::~RelationEvalFactory() = default;
 ExtractionMethod* RelationEvalFactory::CreateExtractionMethod() const { return RelationEvaluator::Create(); }
 

@@ -14,6 +14,7 @@
 #include "tarn/platform/ComObject.h"
 #include "tarn/platform/Registry.h"
 #include "tarn/testing/ComServerFixture.h"
+#include "tarn/testing/ForeignRecognizer.h"
 
 namespace {
 
@@ -206,18 +207,7 @@ TEST_F(CursiveCom, ForeignSetLeavesTheObjectWrappingNothing) {
   Ref<ICvnPageRecognizerInt> internal;
   ASSERT_EQ(recognizer->QueryInterface(IID_ICvnPageRecognizerInt, internal.out()), S_OK);
   // A recognizer of another class: a stand-in of the base class.
-  struct Foreign : Tarn::PageRecognizer {
-    const std::wstring& GetClassname() override { return name; }
-    const std::wstring& GetDisplayname() override { return name; }
-    const std::wstring& GetDescription() override { return name; }
-    void GetVersion(std::wstring&, std::wstring&) override {}
-    int32_t Init() override { return 0; }
-    int32_t Deinit() override { return 0; }
-    int32_t Recognize(Tarn::XDocument*, Tarn::PageRecogProfile*, int32_t) override { return 0; }
-    bool IsParallelizable() override { return false; }
-    std::wstring name = L"other";
-  };
-  auto* foreign = new Foreign();
+  auto* foreign = new Tarn::testing::ForeignPageRecognizer(L"other");
   foreign->AddRefCount();
   EXPECT_EQ(internal->SetPageRecognizer(foreign), E_FAIL);
   foreign->Release();

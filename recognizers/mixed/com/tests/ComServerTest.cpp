@@ -26,6 +26,7 @@
 #include "tarn/platform/Text.h"
 #include "tarn/testing/Pages.h"
 #include "tarn/testing/ComServerFixture.h"
+#include "tarn/testing/ForeignRecognizer.h"
 
 namespace {
 
@@ -174,18 +175,7 @@ TEST_F(ComServer, RecognizerFailuresAndForeignArguments) {
 
   // A foreign recognizer set through the internal interface: E_FAIL, and
   // the object wraps nothing afterwards.
-  struct Foreign : Tarn::PageRecognizer {
-    const std::wstring& GetClassname() override { return name; }
-    const std::wstring& GetDisplayname() override { return name; }
-    const std::wstring& GetDescription() override { return name; }
-    void GetVersion(std::wstring&, std::wstring&) override {}
-    int32_t Init() override { return 0; }
-    int32_t Deinit() override { return 0; }
-    int32_t Recognize(Tarn::XDocument*, Tarn::PageRecogProfile*, int32_t) override { return 0; }
-    bool IsParallelizable() override { return false; }
-    std::wstring name = L"FOREIGN";
-  };
-  Foreign* foreign = new Foreign();
+  auto* foreign = new Tarn::testing::ForeignPageRecognizer(L"FOREIGN");
   foreign->AddRefCount();
   Ref<ICvnPageRecognizerInt> internal;
   ASSERT_EQ(recognizer->QueryInterface(IID_ICvnPageRecognizerInt, internal.out()), S_OK);

@@ -14,7 +14,6 @@
 namespace Tarn::recostar_com {
 namespace {
 
-using com_edge::TwoStrings;
 using tarn::com::DispCall;
 using tarn::com::FromBstr;
 

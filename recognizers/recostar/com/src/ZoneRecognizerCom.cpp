@@ -54,16 +54,7 @@ class ZoneRecognizerObject : public tarn::com::ComObject,
     return With([&](ZoneRecognizer& r) {
       std::wstring e, b;
       r.GetVersion(e, b);
-      BSTR first = tarn::com::AllocBstr(e);
-      BSTR second = tarn::com::AllocBstr(b);
-      if (first == nullptr || second == nullptr) {
-        SysFreeString(first);
-        SysFreeString(second);
-        return E_OUTOFMEMORY;
-      }
-      *engine = first;
-      *build = second;
-      return S_OK;
+      return TwoStrings(engine, e, build, b);
     });
   }
   HRESULT Recognize2(IPnxImage*, ICvnZoneRecogProfile*, LONG, SAFEARRAY*, SAFEARRAY*, SAFEARRAY*, SAFEARRAY*,

@@ -69,16 +69,7 @@ class PageRecognizerComObject : public tarn::com::ComObject,
     return With([&](PageRecognizer& r) {
       std::wstring e, b;
       r.GetVersion(e, b);
-      BSTR first = tarn::com::AllocBstr(e);
-      BSTR second = tarn::com::AllocBstr(b);
-      if (first == nullptr || second == nullptr) {
-        SysFreeString(first);
-        SysFreeString(second);
-        return E_OUTOFMEMORY;
-      }
-      *engine = first;
-      *build = second;
-      return S_OK;
+      return TwoStrings(engine, e, build, b);
     });
   }
   HRESULT get_IsParallelizable(VARIANT_BOOL* value) override {

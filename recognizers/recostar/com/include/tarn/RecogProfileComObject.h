@@ -83,23 +83,6 @@
 
 namespace Tarn::com_edge {
 
-// Two new BSTRs into two checked out pointers, both or neither: on a failed
-// allocation neither is kept and both outs are null.
-inline HRESULT TwoStrings(BSTR* first, const std::wstring& a, BSTR* second, const std::wstring& b) {
-  BSTR x = tarn::com::AllocBstr(a);
-  BSTR y = tarn::com::AllocBstr(b);
-  if (x == nullptr || y == nullptr) {
-    SysFreeString(x);
-    SysFreeString(y);
-    *first = nullptr;
-    *second = nullptr;
-    return E_OUTOFMEMORY;
-  }
-  *first = x;
-  *second = y;
-  return S_OK;
-}
-
 template <typename TraitsType>
 class RecogProfileComObject : public tarn::com::ComObject,
                               public TraitsType::Interface,

@@ -141,7 +141,6 @@ class ProfileObject : public com_edge::RecogProfileComObject<Traits> {
 
  protected:
   using Base::Current;
-  using Base::profile_;
   using Base::Replace;
   using Base::Text;
   using Base::Value;

@@ -18,13 +18,13 @@ struct ZoneRecognizerTraits {
   using Kind = ZoneRecognizer;
   using Wrapped = ZoneRecognizerRecoStar;
   static constexpr const IID& kIid = IID_ICvnZoneRecognizerRecoStar;
-  static constexpr const IID& kKindIid = IID_ICvnZoneRecognizer;
   static constexpr const IID& kInternalIid = IID_ICvnZoneRecognizerInt;
   static constexpr const wchar_t* kSource = L"CvnRecoStar.CvnZoneRecognizerRecoStar.1";
   static constexpr const wchar_t* kForeignText = L"The recognizer is not a RecoStar zone recognizer.";
   static ZoneRecognizer* Create() { return ZoneRecognizerRecoStar::Create(); }
   static tarn::com::ComModule& Module() { return recostar_com::Module(); }
   static HRESULT NothingWrapped() { return NoWrappedObject(kIid, kSource); }
+  static bool IsShared(REFIID iid) { return IsEqualIID(iid, IID_ICvnZoneRecognizer); }
 };
 constexpr const wchar_t* kSource = ZoneRecognizerTraits::kSource;
 
@@ -49,7 +49,7 @@ class ZoneRecognizerObject final : public com_edge::RecognizerComObject<ZoneReco
                            BSTR* text, double* confidence, IUnknown* characters) {
     if (text == nullptr || confidence == nullptr) return E_POINTER;
     if (image == nullptr || profile == nullptr) return E_POINTER;
-    if (recognizer_ == nullptr) return ZoneRecognizerTraits::NothingWrapped();
+    if (wrapped_ == nullptr) return ZoneRecognizerTraits::NothingWrapped();
     // The internal interfaces, released on every way out.
     struct Held {
       IUnknown* p = nullptr;
@@ -79,7 +79,7 @@ class ZoneRecognizerObject final : public com_edge::RecognizerComObject<ZoneReco
       // A page profile's wrapped object is no zone profile: the recognizer
       // refuses a null one with its own error.
       auto* zoneProfile = dynamic_cast<ZoneRecogProfile*>(wrappedProfile);
-      const int32_t answered = recognizer_->Recognize(wrappedImage, zoneProfile, left, top, width, height, read,
+      const int32_t answered = wrapped_->Recognize(wrappedImage, zoneProfile, left, top, width, height, read,
                                                       *confidence, wrappedChars, false, nullptr);
       if (answered < 0) return answered;
       return OutString(text, read);

@@ -33,8 +33,8 @@ template <typename Traits>
 struct PageRecognizerKind : Traits {
   using Internal = ICvnPageRecognizerInt;
   using Kind = PageRecognizer;
-  static constexpr const IID& kKindIid = IID_ICvnPageRecognizer;
   static constexpr const IID& kInternalIid = IID_ICvnPageRecognizerInt;
+  static bool IsShared(REFIID iid) { return IsEqualIID(iid, IID_ICvnPageRecognizer); }
 };
 
 template <typename Traits>
@@ -62,7 +62,7 @@ class PageRecognizerComObject : public RecognizerComObject<PageRecognizerKind<Tr
   // any object at all.
   HRESULT RecognizeObjects(IUnknown* document, IUnknown* profile, LONG page) {
     if (document == nullptr || profile == nullptr) return E_POINTER;
-    if (this->recognizer_ == nullptr) return Traits::NothingWrapped();
+    if (this->wrapped_ == nullptr) return Traits::NothingWrapped();
     struct Held {
       IUnknown* p = nullptr;
       ~Held() {
@@ -82,7 +82,7 @@ class PageRecognizerComObject : public RecognizerComObject<PageRecognizerKind<Tr
     result = static_cast<ICvnPageRecogProfileInt*>(profileInt.p)->GetPageRecogProfile(&wrappedProfile);
     if (FAILED(result)) return result;
     return Guarded(Traits::kIid, Traits::kSource, [&]() -> HRESULT {
-      const int32_t answered = this->recognizer_->Recognize(wrappedDocument, wrappedProfile, page);
+      const int32_t answered = this->wrapped_->Recognize(wrappedDocument, wrappedProfile, page);
       if (answered < 0)
         return tarn::com::ReportError(answered, Traits::FailureText(answered), Traits::kIid, Traits::kSource);
       return S_OK;

@@ -4,7 +4,8 @@
 // derives from), IDispatch by its table, ISupportErrorInfo and the internal
 // interface that hands the wrapped profile to a recognizer.
 //
-// RecogProfileComObject holds what every profile offers (ICvnRecogProfile:
+// RecogProfileComObject, a WrappingComObject (WrappingComObject.h) of the
+// profile, holds what every profile offers (ICvnRecogProfile:
 // names, type, control, XML, name and id; the internal get, set and factory
 // registration); PageRecogProfileMembers adds the page profile's members
 // over it (recognizer, orientation, word separators, the internal page
@@ -46,6 +47,7 @@
 #include "tarn/CvnRecogInterfaces.h"
 #include "tarn/RecogProfile.h"
 #include "tarn/RecognizerComEdge.h"
+#include "tarn/WrappingComObject.h"
 #include "tarn/platform/ComObject.h"
 #include "tarn/platform/DispatchRows.h"
 
@@ -83,64 +85,70 @@
 
 namespace Tarn::com_edge {
 
-template <typename TraitsType>
-class RecogProfileComObject : public tarn::com::ComObject,
-                              public TraitsType::Interface,
-                              public ISupportErrorInfo,
-                              public TraitsType::Internal {
- public:
-  using Traits = TraitsType;
-  using W = typename Traits::Wrapped;
-
-  explicit RecogProfileComObject(IUnknown* outer) : ComObject(outer, Traits::Module()) {}
-  HRESULT Construct() {
-    return Guarded(Traits::kIid, Traits::kSource, [&] {
-      profile_ = W::Create(-1);
-      return S_OK;
-    });
+// The profile kind of an object's traits (WrappingComObject.h): a new
+// profile is made with index -1; the default interface derives from
+// ICvnRecogProfile and the page or zone profile interface.
+template <typename Traits>
+struct RecogProfileKind : Traits {
+  static typename Traits::Wrapped* Create() { return Traits::Wrapped::Create(-1); }
+  static bool IsShared(REFIID iid) {
+    return IsEqualIID(iid, IID_ICvnRecogProfile) || IsEqualIID(iid, Traits::kKindIid);
   }
-  TARN_COM_UNKNOWN
+};
+
+template <typename ServerTraits>
+class RecogProfileComObject
+    : public WrappingComObject<RecogProfileKind<ServerTraits>, typename ServerTraits::Wrapped> {
+  using Base = WrappingComObject<RecogProfileKind<ServerTraits>, typename ServerTraits::Wrapped>;
+
+ public:
+  using Traits = ServerTraits;
+  using W = typename Traits::Wrapped;
+  using Base::Base;
 
   // ---- ICvnRecogProfile
-  HRESULT get_Classname(BSTR* value) override { return Text(value, [](W& p) { return p.GetClassname(); }); }
-  HRESULT get_Displayname(BSTR* value) override { return Text(value, [](W& p) { return p.GetDisplayname(); }); }
-  HRESULT get_Description(BSTR* value) override { return Text(value, [](W& p) { return p.GetDescription(); }); }
+  HRESULT get_Classname(BSTR* value) override { return this->Text(value, [](W& p) { return p.GetClassname(); }); }
+  HRESULT get_Displayname(BSTR* value) override {
+    return this->Text(value, [](W& p) { return p.GetDisplayname(); });
+  }
+  HRESULT get_Description(BSTR* value) override {
+    return this->Text(value, [](W& p) { return p.GetDescription(); });
+  }
   HRESULT get_Type(CvnRecogType* value) override {
-    return Value(value, [](W& p) { return static_cast<CvnRecogType>(p.GetType()); });
+    return this->Value(value, [](W& p) { return static_cast<CvnRecogType>(p.GetType()); });
   }
   HRESULT get_Subtype(CvnRecogSubtype* value) override {
-    return Value(value, [](W& p) { return static_cast<CvnRecogSubtype>(p.GetSubtype()); });
+    return this->Value(value, [](W& p) { return static_cast<CvnRecogSubtype>(p.GetSubtype()); });
   }
   HRESULT GetControlInfo(BSTR* dll_name, BSTR* class_name) override {
     if (dll_name == nullptr || class_name == nullptr) return E_POINTER;
-    if (Traits::kEveryMemberNeedsProfile && profile_ == nullptr) return Traits::NothingWrapped();
+    if (Traits::kEveryMemberNeedsProfile && this->wrapped_ == nullptr) return Traits::NothingWrapped();
     return Guarded(Traits::kIid, Traits::kSource,
                    [&] { return TwoStrings(dll_name, Traits::kControlDll, class_name, Traits::kControlClass); });
   }
   HRESULT get_DataXML(BSTR* value) override {
     if (value == nullptr) return E_POINTER;
-    return With([&](W& p) {
+    return this->With([&](W& p) {
       std::wstring xml;
-      if (!p.SaveXML(xml) && Traits::kXmlFailuresAnswered) return Fail(L"The profile could not be written as XML.");
+      if (!p.SaveXML(xml) && Traits::kXmlFailuresAnswered)
+        return this->Fail(L"The profile could not be written as XML.");
       return OutString(value, xml);
     });
   }
   HRESULT put_DataXML(BSTR value) override {
-    return With([&](W& p) {
+    return this->With([&](W& p) {
       std::wstring xml = tarn::com::FromBstr(value);
       if (!p.LoadXML(xml) && Traits::kXmlFailuresAnswered)
-        return Fail(L"The profile could not be read from the XML text.");
+        return this->Fail(L"The profile could not be read from the XML text.");
       return S_OK;
     });
   }
   TARN_PROFILE_STRING_PROPERTY(Name, GetName, SetName)
   TARN_PROFILE_VALUE_PROPERTY(Id, LONG, int32_t, GetId, SetId)
 
-  HRESULT InterfaceSupportsErrorInfo(REFIID iid) override { return IsEqualIID(iid, Traits::kIid) ? S_OK : S_FALSE; }
-
   // ---- The internal interface
-  HRESULT GetRecogProfile(RecogProfile** profile) override { return Current(profile); }
-  HRESULT SetRecogProfile(RecogProfile* profile) override { return Replace(profile); }
+  HRESULT GetRecogProfile(RecogProfile** profile) override { return this->Current(profile); }
+  HRESULT SetRecogProfile(RecogProfile* profile) override { return this->Replace(profile); }
   HRESULT RegisterFactory() override {
     return Guarded(Traits::kIid, Traits::kSource, [&] {
       Traits::Register();
@@ -150,67 +158,7 @@ class RecogProfileComObject : public tarn::com::ComObject,
   }
 
  protected:
-  ~RecogProfileComObject() override {
-    if (profile_ != nullptr) profile_->Release();
-  }
-  void* FindInterface(REFIID iid) override {
-    if (IsEqualIID(iid, Traits::kIid) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, IID_ICvnRecogProfile) ||
-        IsEqualIID(iid, Traits::kKindIid))
-      return static_cast<typename Traits::Interface*>(this);
-    if (IsEqualIID(iid, IID_ISupportErrorInfo)) return static_cast<ISupportErrorInfo*>(this);
-    if (IsEqualIID(iid, Traits::kInternalIid)) return static_cast<typename Traits::Internal*>(this);
-    return nullptr;
-  }
-  HRESULT Fail(const wchar_t* text) { return tarn::com::ReportError(E_FAIL, text, Traits::kIid, Traits::kSource); }
-  // The body over the wrapped profile, guarded; NothingWrapped() without one.
-  template <typename Body>
-  HRESULT With(Body&& body) {
-    if (profile_ == nullptr) return Traits::NothingWrapped();
-    return Guarded(Traits::kIid, Traits::kSource, [&] { return body(*profile_); });
-  }
-  template <typename Get>
-  HRESULT Text(BSTR* value, Get&& get) {
-    if (value == nullptr) return E_POINTER;
-    return With([&](W& p) { return OutString(value, get(p)); });
-  }
-  template <typename T, typename Get>
-  HRESULT Value(T* value, Get&& get) {
-    if (value == nullptr) return E_POINTER;
-    return With([&](W& p) {
-      *value = get(p);
-      return S_OK;
-    });
-  }
-  // The internal gets: the wrapped profile (null when there is none), no
-  // reference added.
-  template <typename Base>
-  HRESULT Current(Base** profile) {
-    if (profile == nullptr) return E_POINTER;
-    *profile = profile_;
-    return S_OK;
-  }
-  // The internal sets: the old profile goes; null is accepted; a profile of
-  // another class leaves the object wrapping nothing.
-  template <typename Base>
-  HRESULT Replace(Base* profile) {
-    return Guarded(Traits::kIid, Traits::kSource, [&] {
-      if (profile_ != nullptr) profile_->Release();
-      profile_ = nullptr;
-      if (profile == nullptr) return S_OK;
-      W* accepted = dynamic_cast<W*>(profile);
-      if (accepted == nullptr) {
-        if constexpr (Traits::kForeignText == nullptr)
-          return E_FAIL;
-        else
-          return Fail(Traits::kForeignText);
-      }
-      accepted->AddRefCount();
-      profile_ = accepted;
-      return S_OK;
-    });
-  }
-
-  W* profile_ = nullptr;
+  ~RecogProfileComObject() override = default;
 };
 
 // The members of the page profile interface (and of the internal page
@@ -226,7 +174,7 @@ class PageRecogProfileMembers : public Base {
     if (recognizer == nullptr) return E_POINTER;
     if constexpr (Traits::kEveryMemberNeedsProfile) {
       *recognizer = nullptr;
-      if (this->profile_ == nullptr) return Traits::NothingWrapped();
+      if (this->wrapped_ == nullptr) return Traits::NothingWrapped();
     }
     return CoCreateInstance(Traits::kRecognizerClsid, nullptr, CLSCTX_ALL, Traits::kRecognizerIid,
                             reinterpret_cast<void**>(recognizer));

@@ -220,3 +220,23 @@ TEST_F(CursiveCom, ForeignSetLeavesTheObjectWrappingNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A profile object that wraps nothing refuses every member, its control
+// and its recognizer too, with E_UNEXPECTED and its text.
+TEST_F(CursiveCom, ProfileWrappingNothingRefusesItsControlAndRecognizer) {
+  Ref<ICvnPageRecogProfileInt> internal;
+  ASSERT_EQ(profile->QueryInterface(IID_ICvnPageRecogProfileInt, internal.out()), S_OK);
+  ASSERT_EQ(internal->SetPageRecogProfile(nullptr), S_OK);
+  Bstr dll, control;
+  EXPECT_EQ(profile->GetControlInfo(&dll.b, &control.b), E_UNEXPECTED);
+  EXPECT_EQ(ErrorText(), L"The object wraps no recognition object.");
+  ICvnPageRecognizer* recognizer = reinterpret_cast<ICvnPageRecognizer*>(1);
+  EXPECT_EQ(profile->CreateRecognizer(&recognizer), E_UNEXPECTED);
+  EXPECT_EQ(recognizer, nullptr);
+  Bstr separators;
+  EXPECT_EQ(profile->GetWordSeparators(&separators.b), E_UNEXPECTED);
+}
+
+}  // namespace

@@ -269,3 +269,28 @@ TEST_F(ComServer, ProfileMembersAndTheirRules) {
 }
 
 }  // namespace
+
+namespace {
+
+// A profile object that wraps nothing (its internal set given null)
+// refuses what reads the profile with a plain E_UNEXPECTED, and still
+// answers its control and makes its recognizer.
+TEST_F(ComServer, ProfileWrappingNothingStillAnswersItsControlAndRecognizer) {
+  Ref<ICvnPageRecogProfileMixed> profile;
+  ASSERT_EQ(Create(u"CvnMixed.CvnPageRecogProfileMixed", IID_ICvnPageRecogProfileMixed, profile), S_OK);
+  Ref<ICvnPageRecogProfileInt> internal;
+  ASSERT_EQ(profile->QueryInterface(IID_ICvnPageRecogProfileInt, internal.out()), S_OK);
+  ASSERT_EQ(internal->SetPageRecogProfile(nullptr), S_OK);
+  SetErrorInfo(0, nullptr);
+  Bstr xml, dll, control;
+  EXPECT_EQ(profile->get_DataXML(&xml.b), E_UNEXPECTED);
+  IErrorInfo* info = reinterpret_cast<IErrorInfo*>(1);
+  EXPECT_NE(GetErrorInfo(0, &info), S_OK);
+  EXPECT_EQ(profile->GetControlInfo(&dll.b, &control.b), S_OK);
+  EXPECT_EQ(dll.text(), L"Zelkor.PR.Mixed");
+  Ref<ICvnPageRecognizer> recognizer;
+  EXPECT_EQ(profile->CreateRecognizer(&recognizer.p), S_OK);
+  EXPECT_NE(recognizer.p, nullptr);
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tarn/platform/LibraryModule.h"
 #include "tarn/platform/Registry.h"
 
 namespace tarn::com {
@@ -181,6 +182,16 @@ HRESULT UnregisterServer(const ServerTable& table) noexcept {
     if (FAILED(result)) return result;
     return platform::UnregisterScript(AppIdScript(table, texts));
   });
+}
+
+BOOL ServerDllMain(const ServerTable& table, DWORD reason) noexcept {
+  try {
+    if (reason == DLL_PROCESS_ATTACH && table.attach != nullptr) table.attach();
+    if (reason == DLL_PROCESS_DETACH && table.detach != nullptr) table.detach();
+  } catch (...) {
+    return FALSE;
+  }
+  return TRUE;
 }
 
 }  // namespace tarn::com

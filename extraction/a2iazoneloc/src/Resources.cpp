@@ -16,13 +16,9 @@ constexpr ResString kStrings[] = {
     {105, L"Not supported A2iA DocumentType: %s. All changes will be discarded."},
 };
 
-TARN_MODULE_STRINGS(g_strings, kStrings);
-constinit MethodTexts g_texts(g_strings, L"A2iAZone", A2iAZoneLocText::kDisplayName, A2iAZoneLocText::kDescription,
-                              MethodTexts::kFilledByFirstMethod);
-
 }  // namespace
 
-ModuleStrings& A2iAZoneLocStrings() { return g_strings; }
-MethodTexts& A2iAZoneLocTexts() { return g_texts; }
+TARN_MODULE_METHOD_TEXTS(A2iAZoneLocStrings, A2iAZoneLocTexts, kStrings, L"A2iAZone", A2iAZoneLocText::kDisplayName,
+                         A2iAZoneLocText::kDescription, kFilledByFirstMethod);
 
 }  // namespace Tarn

@@ -26,13 +26,9 @@ constexpr ResString kStrings[] = {
     {116, L"Registration with manual anchors failed."},
 };
 
-TARN_MODULE_STRINGS(g_strings, kStrings);
-constinit MethodTexts g_texts(g_strings, L"AdvZone", AdvZoneLocText::kDisplayName, AdvZoneLocText::kDescription,
-                              MethodTexts::kFilledByFirstMethod);
-
 }  // namespace
 
-ModuleStrings& AdvZoneLocStrings() { return g_strings; }
-MethodTexts& AdvZoneLocTexts() { return g_texts; }
+TARN_MODULE_METHOD_TEXTS(AdvZoneLocStrings, AdvZoneLocTexts, kStrings, L"AdvZone", AdvZoneLocText::kDisplayName,
+                         AdvZoneLocText::kDescription, kFilledByFirstMethod);
 
 }  // namespace Tarn

@@ -54,16 +54,10 @@ namespace {
 using detail::Counted;
 }  // namespace
 
-const std::wstring& InvoiceHeaderLocator::GetMethodName() { return detail::gTexts.Name(); }
-const std::wstring& InvoiceHeaderLocator::GetName() { return GetMethodName(); }
-const std::wstring& InvoiceHeaderLocator::GetDisplayName() { return detail::gTexts.DisplayName(); }
-const std::wstring& InvoiceHeaderLocator::GetDescription() { return detail::gTexts.Description(); }
+TARN_METHOD_TEXT_MEMBERS(InvoiceHeaderLocator, InvHeaderLocFactory, detail::gTexts);
 
 InvHeaderLocFactory* InvHeaderLocFactory::Create() { return Counted(new (std::nothrow) InvHeaderLocFactory()); }
 InvHeaderLocFactory::~InvHeaderLocFactory() = default;
-const std::wstring& InvHeaderLocFactory::GetName() const { return InvoiceHeaderLocator::GetMethodName(); }
-const std::wstring& InvHeaderLocFactory::GetDisplayName() const { return detail::gTexts.DisplayName(); }
-const std::wstring& InvHeaderLocFactory::GetDescription() const { return detail::gTexts.Description(); }
 ExtractionMethod* InvHeaderLocFactory::CreateExtractionMethod() const { return InvoiceHeaderLocator::Create(); }
 
 void RegisterInvHeaderLoc() { detail::RegisterFactory<InvHeaderLocFactory>(); }

@@ -129,3 +129,33 @@ class TARN_EXPORT MethodTexts {
 // Declares the library's string table object `name` over the constant
 // array `table`.
 #define TARN_MODULE_STRINGS(name, table) constinit ::Tarn::ModuleStrings name(table, std::size(table))
+
+// Defines the text members of an extraction method `Method` and of its
+// factory `Factory` from the MethodTexts `texts`: the method's static
+// GetMethodName and its GetName, GetDisplayName and GetDescription, and the
+// factory's GetName (the method name), GetDisplayName and GetDescription.
+// Written once in the library's module file, inside its namespace.
+#define TARN_METHOD_TEXT_MEMBERS(Method, Factory, texts)                                  \
+  const std::wstring& Method::GetMethodName() { return (texts).Name(); }                  \
+  const std::wstring& Method::GetName() { return GetMethodName(); }                       \
+  const std::wstring& Method::GetDisplayName() { return (texts).DisplayName(); }          \
+  const std::wstring& Method::GetDescription() { return (texts).Description(); }          \
+  const std::wstring& Factory::GetName() const { return Method::GetMethodName(); }        \
+  const std::wstring& Factory::GetDisplayName() const { return (texts).DisplayName(); }   \
+  const std::wstring& Factory::GetDescription() const { return (texts).Description(); }   \
+  static_assert(true, "")
+
+// Defines the functions `strings` and `texts` of a library with one
+// extraction method: its string table over the constant array `table` and
+// the method's texts (the fixed `name`, the display name and description of
+// the given ids, read as `reading` says). Written once at namespace scope
+// of the library's resources file; the objects are file-local.
+#define TARN_MODULE_METHOD_TEXTS(strings, texts, table, name, displayNameId, descriptionId, reading)        \
+  namespace {                                                                                               \
+  TARN_MODULE_STRINGS(g_moduleStrings, table);                                                              \
+  constinit ::Tarn::MethodTexts g_methodTexts(g_moduleStrings, name, displayNameId, descriptionId,          \
+                                              ::Tarn::MethodTexts::reading);                                \
+  }                                                                                                         \
+  ::Tarn::ModuleStrings& strings() { return g_moduleStrings; }                                             \
+  ::Tarn::MethodTexts& texts() { return g_methodTexts; }                                                    \
+  static_assert(true, "")

@@ -8,15 +8,12 @@
 #include "pageprep/ImageRecord.h"
 #include "pageprep/OperationsText.h"
 #include "pageprep/Pipeline.h"
+#include "pageprep/PrepareSheet.h"
 #include "pageprep/SharedSettingKeys.h"
 #include "pageprep/TextRules.h"
 #include "pageprep/Timing.h"
 
 namespace {
-
-constexpr int32_t kColourInput = 1;
-constexpr int32_t kGrayInput = 2;
-constexpr int32_t kBitonalInput = 3;
 
 constexpr int32_t kBarcodesMissing = 0x1;
 constexpr int32_t kImageTooSmall = 0x2;
@@ -47,23 +44,6 @@ class CallScope {
   bool front_stored = false;
   bool back_stored = false;
 };
-
-int32_t input_format(int32_t bits_per_pixel) {
-  if (bits_per_pixel == 1) return kBitonalInput;
-  if (bits_per_pixel == 8) return kGrayInput;
-  return kColourInput;
-}
-
-// Stores a working record as "Image" of an image bag, with the format
-// attributes chosen by the front image's depth.
-int32_t store_side_image(int32_t image_bag, image_record* working, bool* stored, int32_t front_bits) {
-  const int32_t result = put_image_attribute(image_bag, kImageKey, working);
-  if (result < 0) return result;
-  *stored = true;
-  if (front_bits == 1) put_attribute_int(image_bag, kInvertedBitonalKey, kAttributeValue, 1);
-  put_attribute_int(image_bag, kInputFormatKey, kAttributeValue, input_format(front_bits));
-  return kPpOk;
-}
 
 int32_t copy_out(int32_t image_bag, image_record* out) {
   image_record stored;
@@ -177,18 +157,11 @@ int32_t process_sheet(const char* operations, char* message_buffer, int32_t mess
   }
   if (clone_image(*front_in, &call.front) != kPpOk) return kPpNoMemory;
   if (two_sided && clone_image(*back_in, &call.back) != kPpOk) return kPpNoMemory;
-  const int32_t front_bits = front_in->bits_per_pixel;
 
-  write_job_attributes(text, two_sided);
-  int32_t result = store_side_image(kFrontImageBag, &call.front, &call.front_stored, front_bits);
+  const sheet_side back{&call.back, &call.back_stored};
+  int32_t result = prepare_sheet(text, {&call.front, &call.front_stored}, two_sided ? &back : nullptr,
+                                 message_buffer, message_size);
   if (result < 0) return result;
-  if (two_sided) {
-    result = store_side_image(kBackImageBag, &call.back, &call.back_stored, front_bits);
-    if (result < 0) return result;
-  }
-  result = write_flag_attributes(text, two_sided, front_bits);
-  if (result < 0) return result;
-  load_settings_items(text, message_buffer, message_size);
 
   result = run_pipeline(two_sided);
   if (result < 0) return result;

@@ -8,13 +8,9 @@ namespace Tarn {
 namespace {
 
 constexpr ResString kStrings[] = {
-    {200, L"At least one of the required arguments is NULL."},
-    {201, L"Recognize failed: %s"},
-    {202, L"Feature not supported"},
-    {306, L"Could not load A2iA DLL \"%s\""},
-    {309, L"Could not create instance of PnxXDocChars for output."},
-    {311, L"The document type is not supported."},
-    {312, L"Document could not be processed with A2IA OCR Engine. A2iA reported: "},
+#define TARN_STRING(name, id, text) {id, text},
+#define TARN_STRING_TEXT(id, text) {id, text},
+#include "internal/A2iAStrings.def"
 };
 
 TARN_MODULE_STRINGS(g_strings, kStrings);

@@ -14,6 +14,7 @@
 #include "tarn/platform/ComObject.h"
 #include "tarn/platform/Registry.h"
 #include "tarn/testing/ComServerFixture.h"
+#include "tarn/testing/ForeignRecognizer.h"
 
 namespace {
 
@@ -206,18 +207,7 @@ TEST_F(CursiveCom, ForeignSetLeavesTheObjectWrappingNothing) {
   Ref<ICvnPageRecognizerInt> internal;
   ASSERT_EQ(recognizer->QueryInterface(IID_ICvnPageRecognizerInt, internal.out()), S_OK);
   // A recognizer of another class: a stand-in of the base class.
-  struct Foreign : Tarn::PageRecognizer {
-    const std::wstring& GetClassname() override { return name; }
-    const std::wstring& GetDisplayname() override { return name; }
-    const std::wstring& GetDescription() override { return name; }
-    void GetVersion(std::wstring&, std::wstring&) override {}
-    int32_t Init() override { return 0; }
-    int32_t Deinit() override { return 0; }
-    int32_t Recognize(Tarn::XDocument*, Tarn::PageRecogProfile*, int32_t) override { return 0; }
-    bool IsParallelizable() override { return false; }
-    std::wstring name = L"other";
-  };
-  auto* foreign = new Foreign();
+  auto* foreign = new Tarn::testing::ForeignPageRecognizer(L"other");
   foreign->AddRefCount();
   EXPECT_EQ(internal->SetPageRecognizer(foreign), E_FAIL);
   foreign->Release();
@@ -227,6 +217,26 @@ TEST_F(CursiveCom, ForeignSetLeavesTheObjectWrappingNothing) {
   Bstr text;
   EXPECT_EQ(recognizer->get_Classname(&text.b), E_UNEXPECTED);
   EXPECT_EQ(ErrorText(), L"The object wraps no recognition object.");
+}
+
+}  // namespace
+
+namespace {
+
+// A profile object that wraps nothing refuses every member, its control
+// and its recognizer too, with E_UNEXPECTED and its text.
+TEST_F(CursiveCom, ProfileWrappingNothingRefusesItsControlAndRecognizer) {
+  Ref<ICvnPageRecogProfileInt> internal;
+  ASSERT_EQ(profile->QueryInterface(IID_ICvnPageRecogProfileInt, internal.out()), S_OK);
+  ASSERT_EQ(internal->SetPageRecogProfile(nullptr), S_OK);
+  Bstr dll, control;
+  EXPECT_EQ(profile->GetControlInfo(&dll.b, &control.b), E_UNEXPECTED);
+  EXPECT_EQ(ErrorText(), L"The object wraps no recognition object.");
+  ICvnPageRecognizer* recognizer = reinterpret_cast<ICvnPageRecognizer*>(1);
+  EXPECT_EQ(profile->CreateRecognizer(&recognizer), E_UNEXPECTED);
+  EXPECT_EQ(recognizer, nullptr);
+  Bstr separators;
+  EXPECT_EQ(profile->GetWordSeparators(&separators.b), E_UNEXPECTED);
 }
 
 }  // namespace

@@ -7,19 +7,9 @@ namespace Tarn {
 namespace {
 
 constexpr ResString kStrings[] = {
-    {105, L"Mixed Print"},
-    {106, L"Page Recognizer Mixed Print"},
-    {107, L"Mixed Print"},
-    {108, L"Page Recognizer Mixed Print"},
-    {112, L"Mixed Print"},
-    {200, L"At least one of the required arguments is NULL."},
-    {201, L"Recognize failed: %s"},
-    {202, L"Feature not supported"},
-    {301, L"Could not initialize engine. (%s)"},
-    {303, L"Could not perform recognition. (%s)"},
-    {306, L"Could not load Mixed DLL \"%s\""},
-    {309, L"Hand_Print_Sense failed: %s"},
-    {310, L"Hand_Print_Sense failed with an unknown error."},
+#define TARN_STRING(name, id, text) {id, text},
+#define TARN_STRING_TEXT(id, text) {id, text},
+#include "MixedStrings.def"
 };
 
 TARN_MODULE_STRINGS(g_strings, kStrings);

@@ -8,19 +8,8 @@
 namespace Tarn {
 
 namespace MixedText {
-constexpr unsigned int kProfileDisplayName = 105;
-constexpr unsigned int kProfileDescription = 106;
-constexpr unsigned int kRecognizerDisplayName = 107;
-constexpr unsigned int kRecognizerDescription = 108;
-constexpr unsigned int kProfileName = 112;
-constexpr unsigned int kArgumentNull = 200;
-constexpr unsigned int kRecognizeFailed = 201;
-constexpr unsigned int kFeatureNotSupported = 202;
-constexpr unsigned int kCouldNotInitialize = 301;
-constexpr unsigned int kCouldNotRecognize = 303;
-constexpr unsigned int kCouldNotLoad = 306;
-constexpr unsigned int kDetectorFailed = 309;
-constexpr unsigned int kDetectorUnknownError = 310;
+#define TARN_STRING(name, id, text) inline constexpr unsigned int name = id;
+#include "MixedStrings.def"
 }  // namespace MixedText
 
 std::wstring MixedString(unsigned int id);

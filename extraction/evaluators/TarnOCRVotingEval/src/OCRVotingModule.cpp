@@ -35,19 +35,12 @@ ModuleStrings& OCRVotingStrings() { return gStrings; }
 
 }  // namespace detail
 
-const std::wstring& OCRVotingEvaluator::GetMethodName() { return detail::gTexts.Name(); }
-
-const std::wstring& OCRVotingEvaluator::GetName() { return GetMethodName(); }
-const std::wstring& OCRVotingEvaluator::GetDisplayName() { return detail::gTexts.DisplayName(); }
-const std::wstring& OCRVotingEvaluator::GetDescription() { return detail::gTexts.Description(); }
+TARN_METHOD_TEXT_MEMBERS(OCRVotingEvaluator, OCRVotingEvaluatorFactory, detail::gTexts);
 
 OCRVotingEvaluatorFactory* OCRVotingEvaluatorFactory::Create() {
   return detail::Counted(new (std::nothrow) OCRVotingEvaluatorFactory());
 }
 OCRVotingEvaluatorFactory::~OCRVotingEvaluatorFactory() = default;
-const std::wstring& OCRVotingEvaluatorFactory::GetName() const { return OCRVotingEvaluator::GetMethodName(); }
-const std::wstring& OCRVotingEvaluatorFactory::GetDisplayName() const { return detail::gTexts.DisplayName(); }
-const std::wstring& OCRVotingEvaluatorFactory::GetDescription() const { return detail::gTexts.Description(); }
 ExtractionMethod* OCRVotingEvaluatorFactory::CreateExtractionMethod() const { return OCRVotingEvaluator::Create(); }
 
 void RegisterOCRVotingEval() { detail::RegisterFactory<OCRVotingEvaluatorFactory>(); }

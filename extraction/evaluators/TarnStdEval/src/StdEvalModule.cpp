@@ -18,18 +18,9 @@ namespace detail {
 namespace {
 
 constexpr ResString kStrings[] = {
-    {101, L"Standard Evaluator"},
-    {102, L"Evaluates the results of other locators."},
-    {103, L"Locator \"%s\" was already added!"},
-    {104, L"Relation Evaluator"},
-    {105, L"Evaluates results of other locators taking into consideration their geometrical relation."},
-    {106, L"You need to define two locators so the relation between them can be evaluated."},
-    {107, L"A table locator without table model cannot be used here."},
-    {108, L"Evaluator uses Locators with different table models."},
-    {109, L"You can select locators with table results only if they use the same table model."},
-    {110, L"Locator subfield \"%s\" does not exist anymore."},
-    {111, L"The Standard Evaluator depends on \"%s\" but is positioned above it in the list in the Extraction Design "
-          L"panel."},
+#define TARN_STRING(name, id, text) {id, text},
+#define TARN_STRING_TEXT(id, text) {id, text},
+#include "internal/StdEvalStrings.def"
 };
 
 TARN_MODULE_STRINGS(gStrings, kStrings);
@@ -46,23 +37,12 @@ ModuleStrings& StdEvalStrings() { return gStrings; }
 
 }  // namespace detail
 
-namespace {
-using detail::Counted;
-}  // namespace
-
 // Standard evaluator ------------------------------------------------------------
 
-const std::wstring& StandardEvaluator::GetMethodName() { return detail::gStdTexts.Name(); }
+TARN_METHOD_TEXT_MEMBERS(StandardEvaluator, StdEvalFactory, detail::gStdTexts);
 
-const std::wstring& StandardEvaluator::GetName() { return GetMethodName(); }
-const std::wstring& StandardEvaluator::GetDisplayName() { return detail::gStdTexts.DisplayName(); }
-const std::wstring& StandardEvaluator::GetDescription() { return detail::gStdTexts.Description(); }
-
-StdEvalFactory* StdEvalFactory::Create() { return Counted(new (std::nothrow) StdEvalFactory()); }
+StdEvalFactory* StdEvalFactory::Create() { return detail::Counted(new (std::nothrow) StdEvalFactory()); }
 StdEvalFactory::~StdEvalFactory() = default;
-const std::wstring& StdEvalFactory::GetName() const { return StandardEvaluator::GetMethodName(); }
-const std::wstring& StdEvalFactory::GetDisplayName() const { return detail::gStdTexts.DisplayName(); }
-const std::wstring& StdEvalFactory::GetDescription() const { return detail::gStdTexts.Description(); }
 ExtractionMethod* StdEvalFactory::CreateExtractionMethod() const { return StandardEvaluator::Create(); }
 
 void RegisterStdEval() { detail::RegisterFactory<StdEvalFactory>(); }
@@ -71,17 +51,10 @@ void UnregisterStdEval() { detail::UnregisterFactory<StdEvalFactory>(); }
 
 // Relation evaluator ------------------------------------------------------------
 
-const std::wstring& RelationEvaluator::GetMethodName() { return detail::gRelationTexts.Name(); }
+TARN_METHOD_TEXT_MEMBERS(RelationEvaluator, RelationEvalFactory, detail::gRelationTexts);
 
-const std::wstring& RelationEvaluator::GetName() { return GetMethodName(); }
-const std::wstring& RelationEvaluator::GetDisplayName() { return detail::gRelationTexts.DisplayName(); }
-const std::wstring& RelationEvaluator::GetDescription() { return detail::gRelationTexts.Description(); }
-
-RelationEvalFactory* RelationEvalFactory::Create() { return Counted(new (std::nothrow) RelationEvalFactory()); }
+RelationEvalFactory* RelationEvalFactory::Create() { return detail::Counted(new (std::nothrow) RelationEvalFactory()); }
 RelationEvalFactory::~RelationEvalFactory() = default;
-const std::wstring& RelationEvalFactory::GetName() const { return RelationEvaluator::GetMethodName(); }
-const std::wstring& RelationEvalFactory::GetDisplayName() const { return detail::gRelationTexts.DisplayName(); }
-const std::wstring& RelationEvalFactory::GetDescription() const { return detail::gRelationTexts.Description(); }
 ExtractionMethod* RelationEvalFactory::CreateExtractionMethod() const { return RelationEvaluator::Create(); }
 
 void RegisterRelationEval() { detail::RegisterFactory<RelationEvalFactory>(); }

@@ -14,9 +14,9 @@
 // command line.
 //
 // The library's entry point releases the store's blocks when it returns, so
-// this tool prepares the sheet as the entry point does (job and flag
-// attributes, side images, settings items), runs the same pipeline, and reads
-// the records before it releases the store.
+// this tool prepares the sheet with the entry point's own prepare_sheet,
+// runs the same pipeline, and reads the records before it releases the
+// store.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -24,8 +24,8 @@
 #include "pageprep/PageImages.h"
 #include "pageprep/AttributeStore.h"
 #include "pageprep/ImageRecord.h"
-#include "pageprep/OperationsText.h"
 #include "pageprep/Pipeline.h"
+#include "pageprep/PrepareSheet.h"
 #include "pageprep/PunchHoles.h"
 
 namespace {
@@ -58,21 +58,23 @@ bool read_one(const std::string& path, pageprep_tool::PageList* pages) {
   return true;
 }
 
-// Stores a side's image as the entry point does.
-int32_t store_side(int32_t image_bag, const image_record& page, int32_t front_bits) {
-  image_record copy;
-  init_image_record(&copy);
-  if (clone_image(page, &copy) != 0) return -1;
-  const int32_t r = put_image_attribute(image_bag, kImageKey, &copy);
-  if (r < 0) {
-    free_image_record(&copy);
-    return r;
+// A side's working copy of a page the list keeps: the store takes it over
+// once it is stored, else it is freed here.
+class WorkingSide {
+ public:
+  WorkingSide() { init_image_record(&image_); }
+  ~WorkingSide() {
+    if (!stored_) free_image_record(&image_);
   }
-  if (front_bits == 1) put_attribute_int(image_bag, kInvertedBitonalKey, kAttributeValue, 1);
-  put_attribute_int(image_bag, "input_image_color_format", kAttributeValue,
-                    front_bits == 1 ? 3 : (front_bits == 8 ? 2 : 1));
-  return 0;
-}
+  WorkingSide(const WorkingSide&) = delete;
+  WorkingSide& operator=(const WorkingSide&) = delete;
+  bool copy(const image_record& page) { return clone_image(page, &image_) == kPpOk; }
+  sheet_side side() { return {&image_, &stored_}; }
+
+ private:
+  image_record image_;
+  bool stored_ = false;
+};
 
 bool write_side(int32_t image_bag, const std::string& path) {
   image_record stored, out;
@@ -100,15 +102,13 @@ int main(int argc, char** argv) {
   if (!is_valid_image(front[0]) || (two_sided && !is_valid_image(back[0]))) return 1;
   char messages[kMessageBufferSize] = "";
   clear_attribute_store();
-  const int32_t front_bits = front[0].bits_per_pixel;
-  write_job_attributes(ops, two_sided);
-  int32_t result = store_side(kFrontImageBag, front[0], front_bits);
-  if (result >= 0 && two_sided) result = store_side(kBackImageBag, back[0], front_bits);
-  if (result >= 0) result = write_flag_attributes(ops, two_sided, front_bits);
-  if (result >= 0) {
-    load_settings_items(ops, messages, kMessageBufferSize);
-    result = run_pipeline(two_sided);
+  WorkingSide front_side, back_side;
+  int32_t result = -1;
+  if (front_side.copy(front[0]) && (!two_sided || back_side.copy(back[0]))) {
+    const sheet_side back_record = back_side.side();
+    result = prepare_sheet(ops, front_side.side(), two_sided ? &back_record : nullptr, messages, kMessageBufferSize);
   }
+  if (result >= 0) result = run_pipeline(two_sided);
   if (messages[0] != '\0') std::fprintf(stderr, "%s\n", messages);
   bool ok = result >= 0;
   if (!ok) std::fprintf(stderr, "hole_records: the page failed with %d\n", result);

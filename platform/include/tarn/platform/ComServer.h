@@ -20,20 +20,22 @@
 //   1. Its classes: each a ComObject (ComObject.h) with a creator
 //      `HRESULT Create...(IUnknown* outer, REFIID iid, void** object)`, each
 //      member's body run through ComEdge.h's GuardedCall, dispatch by a
-//      DispTable (ComObject.h). A recognizer server's page recognizer is the
-//      shared PageRecognizerComObject with the server's traits.
-//   2. Its module: `tarn::com::ComModule& Module()` returning a
-//      function-local `static constinit tarn::com::ComModule`, which every
-//      object of the server locks while it lives.
-//   3. Its tables, in its ServerModule.cpp: a `ServerClass` row per class, a
-//      `ServerInterface` row per dual interface of its type library, and one
+//      DispTable (ComObject.h, rows from DispatchRows.h). A recognizer
+//      server's page recognizer is the shared PageRecognizerComObject with
+//      the server's traits, its profiles the shared RecogProfileComObject.
+//   2. Its module: `TARN_COM_SERVER_MODULE(Module);` in the server's
+//      namespace, a lock count that every object of the server holds while
+//      it lives.
+//   3. Its tables, in its ServerModule.cpp: a `ServerClass` row per class
+//      (TARN_COM_SERVER_CLASS), a `ServerInterface` row per dual interface
+//      of its type library, its attach and detach steps, and one
 //      `ServerTable` that holds them with the application id and the type
 //      library's id, name, version and locale folder.
 //   4. `TARN_COM_SERVER_ENTRIES(kServer, Module())` at namespace scope (outside
-//      any namespace) in that file: it defines DllGetClassObject,
-//      DllCanUnloadNow, DllRegisterServer and DllUnregisterServer.
-//   5. Its DllMain for what it sets up and releases at attach and detach.
-//   6. Its tests on tarn/testing/ComServerFixture.h, with the registry files
+//      any namespace) in that file: it defines DllMain (the table's steps),
+//      DllGetClassObject, DllCanUnloadNow, DllRegisterServer and
+//      DllUnregisterServer.
+//   5. Its tests on tarn/testing/ComServerFixture.h, with the registry files
 //      it writes (first registration, a second one, removal) committed in its
 //      tests' registry folder, made with tarnregsvr before any change to the
 //      server, so that the fixture holds every later change to them.
@@ -87,6 +89,11 @@ struct ServerTable {
   const wchar_t* lib_locale;   // the locale folder, "0" or "409"
   std::span<const ServerInterface> interfaces;
   EarlierClassKeys earlier_class_keys;
+  // DllMain's steps when the library is loaded and unloaded; null: none.
+  // Neither may rely on an order among the library's other objects
+  // (LibraryModule.h); what one throws makes DllMain answer FALSE.
+  void (*attach)() = nullptr;
+  void (*detach)() = nullptr;
 };
 
 // The most classes one server holds: the factories live in a fixed array.
@@ -108,14 +115,38 @@ class TARN_EXPORT ServerFactories {
 // is an address inside the server library, whose path InprocServer32 gets.
 TARN_EXPORT HRESULT RegisterServer(const ServerTable& table, const void* module_address) noexcept;
 TARN_EXPORT HRESULT UnregisterServer(const ServerTable& table) noexcept;
+// DllMain of a server: the table's attach step for DLL_PROCESS_ATTACH, its
+// detach step for DLL_PROCESS_DETACH; FALSE when the step throws.
+TARN_EXPORT BOOL ServerDllMain(const ServerTable& table, DWORD reason) noexcept;
 
 }  // namespace tarn::com
 
-// The four exported entry points of the server whose table is `table` and
+// The lock count of a server, `ComModule& name()`: a function-local
+// constant-initialised object, usable from the first construction of an
+// object to the last release, whatever order the library's objects are set
+// up in.
+#define TARN_COM_SERVER_MODULE(name)             \
+  ::tarn::com::ComModule& name() {               \
+    static constinit ::tarn::com::ComModule lock; \
+    return lock;                                 \
+  }                                              \
+  static_assert(true, "")
+
+// A ServerClass row of the class `coclass` (its id CLSID_<coclass>) of the
+// server `app`: the version-independent ProgID is "<app>.<coclass>"; the
+// versioned `progid` and the `create` function as given, then the optional
+// CLSID key name.
+#define TARN_COM_SERVER_CLASS(app, coclass, progid, create, ...)                              \
+  ::tarn::com::ServerClass {                                                                   \
+    &CLSID_##coclass, L## #coclass, progid, L## #app "." #coclass, create __VA_OPT__(, ) __VA_ARGS__ \
+  }
+
+// The five exported entry points of the server whose table is `table` and
 // whose lock count is `module`; written once at global scope of the server.
 #define TARN_COM_SERVER_ENTRIES(table, module)                                              \
   static_assert((table).classes.size() <= ::tarn::com::kMaxServerClasses,                   \
                 "more classes than the server's factories hold");                          \
+  BOOL DllMain(HINSTANCE, DWORD reason, LPVOID) { return ::tarn::com::ServerDllMain((table), reason); } \
   HRESULT DllCanUnloadNow() { return (module).CanUnloadNow(); }                             \
   HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {                    \
     static ::tarn::com::ServerFactories factories((table), (module));                       \

@@ -8,13 +8,8 @@
 namespace Tarn {
 
 namespace A2iAText {
-constexpr unsigned int kArgumentNull = 200;
-constexpr unsigned int kRecognizeFailed = 201;
-constexpr unsigned int kFeatureNotSupported = 202;
-constexpr unsigned int kCouldNotLoad = 306;
-constexpr unsigned int kNoCharacterCollection = 309;
-constexpr unsigned int kDocumentTypeNotSupported = 311;
-constexpr unsigned int kNotProcessed = 312;
+#define TARN_STRING(name, id, text) inline constexpr unsigned int name = id;
+#include "A2iAStrings.def"
 }  // namespace A2iAText
 
 std::wstring A2iAString(unsigned int id);

@@ -26,6 +26,7 @@
 #include "tarn/platform/Text.h"
 #include "tarn/testing/Pages.h"
 #include "tarn/testing/ComServerFixture.h"
+#include "tarn/testing/ForeignRecognizer.h"
 
 namespace {
 
@@ -174,18 +175,7 @@ TEST_F(ComServer, RecognizerFailuresAndForeignArguments) {
 
   // A foreign recognizer set through the internal interface: E_FAIL, and
   // the object wraps nothing afterwards.
-  struct Foreign : Tarn::PageRecognizer {
-    const std::wstring& GetClassname() override { return name; }
-    const std::wstring& GetDisplayname() override { return name; }
-    const std::wstring& GetDescription() override { return name; }
-    void GetVersion(std::wstring&, std::wstring&) override {}
-    int32_t Init() override { return 0; }
-    int32_t Deinit() override { return 0; }
-    int32_t Recognize(Tarn::XDocument*, Tarn::PageRecogProfile*, int32_t) override { return 0; }
-    bool IsParallelizable() override { return false; }
-    std::wstring name = L"FOREIGN";
-  };
-  Foreign* foreign = new Foreign();
+  auto* foreign = new Tarn::testing::ForeignPageRecognizer(L"FOREIGN");
   foreign->AddRefCount();
   Ref<ICvnPageRecognizerInt> internal;
   ASSERT_EQ(recognizer->QueryInterface(IID_ICvnPageRecognizerInt, internal.out()), S_OK);
@@ -276,6 +266,31 @@ TEST_F(ComServer, ProfileMembersAndTheirRules) {
   EXPECT_EQ(internal->RegisterFactory(), S_OK);
   EXPECT_EQ(internal->SetPageRecogProfile(nullptr), S_OK);
   EXPECT_EQ(profile->get_MinHandPrint(&number), E_UNEXPECTED);
+}
+
+}  // namespace
+
+namespace {
+
+// A profile object that wraps nothing (its internal set given null)
+// refuses what reads the profile with a plain E_UNEXPECTED, and still
+// answers its control and makes its recognizer.
+TEST_F(ComServer, ProfileWrappingNothingStillAnswersItsControlAndRecognizer) {
+  Ref<ICvnPageRecogProfileMixed> profile;
+  ASSERT_EQ(Create(u"CvnMixed.CvnPageRecogProfileMixed", IID_ICvnPageRecogProfileMixed, profile), S_OK);
+  Ref<ICvnPageRecogProfileInt> internal;
+  ASSERT_EQ(profile->QueryInterface(IID_ICvnPageRecogProfileInt, internal.out()), S_OK);
+  ASSERT_EQ(internal->SetPageRecogProfile(nullptr), S_OK);
+  SetErrorInfo(0, nullptr);
+  Bstr xml, dll, control;
+  EXPECT_EQ(profile->get_DataXML(&xml.b), E_UNEXPECTED);
+  IErrorInfo* info = reinterpret_cast<IErrorInfo*>(1);
+  EXPECT_NE(GetErrorInfo(0, &info), S_OK);
+  EXPECT_EQ(profile->GetControlInfo(&dll.b, &control.b), S_OK);
+  EXPECT_EQ(dll.text(), L"Zelkor.PR.Mixed");
+  Ref<ICvnPageRecognizer> recognizer;
+  EXPECT_EQ(profile->CreateRecognizer(&recognizer.p), S_OK);
+  EXPECT_NE(recognizer.p, nullptr);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ using com_edge::FromVariantBool;
 using com_edge::Guarded;
 using com_edge::OutString;
 using com_edge::ToVariantBool;
+using com_edge::TwoStrings;
 
 // The answer of a member of an object that holds no wrapped object (after a
 // refused or null set).

@@ -1,11 +1,13 @@
 // CvnPageRecogProfileRecoStar and CvnZoneRecogProfileRecoStar: the RecoStar
-// recognition profiles as COM objects. Both offer the same settings
-// (one template, ProfileObject); the page profile adds orientation
-// detection, the zone profile the pattern and character set tests.
+// recognition profiles as COM objects: the shared profile members
+// (tarn/RecogProfileComObject.h) and, for both, the same RecoStar settings
+// (one template, ProfileObject); the page profile adds the shared page
+// members, the zone profile the pattern and character set tests.
 #include <string>
 
 #include "ComSupport.h"
 #include "tarn/PageRecogProfileRecoStar.h"
+#include "tarn/RecogProfileComObject.h"
 #include "tarn/RecogProfileFactoriesRecoStar.h"
 #include "tarn/ZoneRecogProfileRecoStar.h"
 
@@ -14,161 +16,59 @@ namespace {
 
 using tarn::com::DispCall;
 using tarn::com::FromBstr;
-using tarn::com::ParamKind;
 
-struct PageTraits {
+// What the two profiles share of the policy (tarn/RecogProfileComObject.h).
+struct RecoStarPolicy {
+  static constexpr const wchar_t* kForeignText = L"The profile is not a RecoStar profile of this kind.";
+  static constexpr bool kXmlFailuresAnswered = true;
+  static constexpr bool kEveryMemberNeedsProfile = false;
+  static constexpr bool kRegistrationKeepsLibrary = true;
+  static tarn::com::ComModule& Module() { return recostar_com::Module(); }
+};
+
+struct PageTraits : RecoStarPolicy {
   using Interface = ICvnPageRecogProfileRecoStar;
   using Internal = ICvnPageRecogProfileInt;
   using Wrapped = PageRecogProfileRecoStar;
-  using Kind = PageRecogProfile;
   static constexpr const IID& kIid = IID_ICvnPageRecogProfileRecoStar;
   static constexpr const IID& kInternalIid = IID_ICvnPageRecogProfileInt;
+  static constexpr const IID& kKindIid = IID_ICvnPageRecogProfile;
   static constexpr const wchar_t* kSource = L"CvnRecoStar.CvnPageRecogProfileRecoSt.1";
-  static constexpr const wchar_t* kDll = L"Zelkor.PR.RecoStar";
-  static constexpr const wchar_t* kControl = L"ctlPrProfileRecoStar";
-  static bool IsBase(REFIID iid) {
-    return IsEqualIID(iid, IID_ICvnRecogProfile) || IsEqualIID(iid, IID_ICvnPageRecogProfile);
-  }
+  static constexpr const wchar_t* kControlDll = L"Zelkor.PR.RecoStar";
+  static constexpr const wchar_t* kControlClass = L"ctlPrProfileRecoStar";
+  static constexpr const CLSID& kRecognizerClsid = CLSID_CvnPageRecognizerRecoStar;
+  static constexpr const IID& kRecognizerIid = IID_ICvnPageRecognizerRecoStar;
+  static HRESULT NothingWrapped() { return NoWrappedObject(kIid, kSource); }
   static void Register() { RegisterPageRecogProfileRecoStar(); }
+  static std::wstring WordSeparators(Wrapped& p) { return p.GetWordSeparators(); }
 };
 
-struct ZoneTraits {
+struct ZoneTraits : RecoStarPolicy {
   using Interface = ICvnZoneRecogProfileRecoStar;
   using Internal = ICvnZoneRecogProfileInt;
   using Wrapped = ZoneRecogProfileRecoStar;
-  using Kind = ZoneRecogProfile;
   static constexpr const IID& kIid = IID_ICvnZoneRecogProfileRecoStar;
   static constexpr const IID& kInternalIid = IID_ICvnZoneRecogProfileInt;
+  static constexpr const IID& kKindIid = IID_ICvnZoneRecogProfile;
   static constexpr const wchar_t* kSource = L"CvnRecoStar.CvnZoneRecogProfileRecoSt.1";
-  static constexpr const wchar_t* kDll = L"Zelkor.ZR.RecoStar";
-  static constexpr const wchar_t* kControl = L"ctlZrProfileRecoStar";
-  static bool IsBase(REFIID iid) {
-    return IsEqualIID(iid, IID_ICvnRecogProfile) || IsEqualIID(iid, IID_ICvnZoneRecogProfile);
-  }
+  static constexpr const wchar_t* kControlDll = L"Zelkor.ZR.RecoStar";
+  static constexpr const wchar_t* kControlClass = L"ctlZrProfileRecoStar";
+  static HRESULT NothingWrapped() { return NoWrappedObject(kIid, kSource); }
   static void Register() { RegisterZoneRecogProfileRecoStar(); }
 };
 
-#define STRING_PROPERTY(Name, Get, Set)                                                          \
-  HRESULT get_##Name(BSTR* value) override {                                                    \
-    if (value == nullptr) return E_POINTER;                                                     \
-    return With([&](W& p) { return OutString(value, p.Get()); });                               \
-  }                                                                                             \
-  HRESULT put_##Name(BSTR value) override {                                                     \
-    return With([&](W& p) {                                                                     \
-      p.Set(FromBstr(value));                                                                   \
-      return S_OK;                                                                              \
-    });                                                                                         \
-  }
-#define BOOL_PROPERTY(Name, Get, Set)                                                            \
-  HRESULT get_##Name(VARIANT_BOOL* value) override {                                            \
-    if (value == nullptr) return E_POINTER;                                                     \
-    return With([&](W& p) {                                                                     \
-      *value = ToVariantBool(p.Get());                                                          \
-      return S_OK;                                                                              \
-    });                                                                                         \
-  }                                                                                             \
-  HRESULT put_##Name(VARIANT_BOOL value) override {                                             \
-    return With([&](W& p) {                                                                     \
-      p.Set(FromVariantBool(value));                                                            \
-      return S_OK;                                                                              \
-    });                                                                                         \
-  }
-#define VALUE_PROPERTY(Name, ComType, AdapterType, Get, Set)                                     \
-  HRESULT get_##Name(ComType* value) override {                                                 \
-    if (value == nullptr) return E_POINTER;                                                     \
-    return With([&](W& p) {                                                                     \
-      *value = static_cast<ComType>(p.Get());                                                   \
-      return S_OK;                                                                              \
-    });                                                                                         \
-  }                                                                                             \
-  HRESULT put_##Name(ComType value) override {                                                  \
-    return With([&](W& p) {                                                                     \
-      p.Set(static_cast<AdapterType>(value));                                                   \
-      return S_OK;                                                                              \
-    });                                                                                         \
-  }
+#define STRING_PROPERTY(Name, Get, Set) TARN_PROFILE_STRING_PROPERTY(Name, Get, Set)
+#define BOOL_PROPERTY(Name, Get, Set) TARN_PROFILE_BOOL_PROPERTY(Name, Get, Set)
+#define VALUE_PROPERTY(Name, ComType, WrappedType, Get, Set) \
+  TARN_PROFILE_VALUE_PROPERTY(Name, ComType, WrappedType, Get, Set)
 
+// The RecoStar settings, over the shared profile members.
 template <typename Traits>
-class ProfileObject : public tarn::com::ComObject,
-                      public Traits::Interface,
-                      public ISupportErrorInfo,
-                      public Traits::Internal {
+class ProfileObject : public com_edge::RecogProfileComObject<Traits> {
  public:
+  using Base = com_edge::RecogProfileComObject<Traits>;
   using W = typename Traits::Wrapped;
-  explicit ProfileObject(IUnknown* outer) : ComObject(outer, Module()) {}
-  HRESULT Construct() {
-    return Guarded(Traits::kIid, Traits::kSource, [&] {
-      profile_ = W::Create(-1);
-      return S_OK;
-    });
-  }
-  TARN_COM_UNKNOWN
-
-  // ---- ICvnRecogProfile
-  HRESULT get_Classname(BSTR* value) override { return Text(value, [](W& p) { return p.GetClassname(); }); }
-  HRESULT get_Displayname(BSTR* value) override { return Text(value, [](W& p) { return p.GetDisplayname(); }); }
-  HRESULT get_Description(BSTR* value) override { return Text(value, [](W& p) { return p.GetDescription(); }); }
-  HRESULT get_Type(CvnRecogType* value) override {
-    if (value == nullptr) return E_POINTER;
-    return With([&](W& p) {
-      *value = static_cast<CvnRecogType>(p.GetType());
-      return S_OK;
-    });
-  }
-  HRESULT get_Subtype(CvnRecogSubtype* value) override {
-    if (value == nullptr) return E_POINTER;
-    return With([&](W& p) {
-      *value = static_cast<CvnRecogSubtype>(p.GetSubtype());
-      return S_OK;
-    });
-  }
-  HRESULT GetControlInfo(BSTR* dll_name, BSTR* class_name) override {
-    if (dll_name == nullptr || class_name == nullptr) return E_POINTER;
-    return Guarded(Traits::kIid, Traits::kSource, [&] {
-      if (FAILED(OutString(dll_name, Traits::kDll))) return E_OUTOFMEMORY;
-      if (FAILED(OutString(class_name, Traits::kControl))) {
-        SysFreeString(*dll_name);
-        *dll_name = nullptr;
-        return E_OUTOFMEMORY;
-      }
-      return S_OK;
-    });
-  }
-  HRESULT get_DataXML(BSTR* value) override {
-    if (value == nullptr) return E_POINTER;
-    return With([&](W& p) {
-      std::wstring xml;
-      if (!p.SaveXML(xml)) return Fail(L"The profile could not be written as XML.");
-      return OutString(value, xml);
-    });
-  }
-  HRESULT put_DataXML(BSTR value) override {
-    return With([&](W& p) {
-      std::wstring xml = FromBstr(value);
-      if (!p.LoadXML(xml)) return Fail(L"The profile could not be read from the XML text.");
-      return S_OK;
-    });
-  }
-  HRESULT get_Name(BSTR* value) override { return Text(value, [](W& p) { return p.GetName(); }); }
-  HRESULT put_Name(BSTR value) override {
-    return With([&](W& p) {
-      p.SetName(FromBstr(value));
-      return S_OK;
-    });
-  }
-  HRESULT get_Id(LONG* value) override {
-    if (value == nullptr) return E_POINTER;
-    return With([&](W& p) {
-      *value = p.GetId();
-      return S_OK;
-    });
-  }
-  HRESULT put_Id(LONG value) override {
-    return With([&](W& p) {
-      p.SetId(value);
-      return S_OK;
-    });
-  }
+  using Base::Base;
 
   // ---- The RecoStar settings
   HRESULT GetLanguageCount(LONG* count) override { return Count(count, [](W& p) { return p.GetLanguageCount(); }); }
@@ -239,47 +139,13 @@ class ProfileObject : public tarn::com::ComObject,
   }
   STRING_PROPERTY(Pattern, GetPattern, SetPattern)
 
-  HRESULT InterfaceSupportsErrorInfo(REFIID iid) override { return IsEqualIID(iid, Traits::kIid) ? S_OK : S_FALSE; }
-
-  // ---- The internal interface
-  HRESULT GetRecogProfile(RecogProfile** profile) override {
-    if (profile == nullptr) return E_POINTER;
-    *profile = profile_;
-    return S_OK;
-  }
-  HRESULT SetRecogProfile(RecogProfile* profile) override { return Replace(profile); }
-  HRESULT RegisterFactory() override {
-    return Guarded(Traits::kIid, Traits::kSource, [&] {
-      Traits::Register();
-      // Kept for the life of the process: the registered factory's code
-      // must stay loaded.
-      Module().Lock();
-      return S_OK;
-    });
-  }
-
  protected:
-  ~ProfileObject() override {
-    if (profile_ != nullptr) profile_->Release();
-  }
-  void* FindInterface(REFIID iid) override {
-    if (IsEqualIID(iid, Traits::kIid) || IsEqualIID(iid, IID_IDispatch) || Traits::IsBase(iid))
-      return static_cast<typename Traits::Interface*>(this);
-    if (IsEqualIID(iid, IID_ISupportErrorInfo)) return static_cast<ISupportErrorInfo*>(this);
-    if (IsEqualIID(iid, Traits::kInternalIid)) return static_cast<typename Traits::Internal*>(this);
-    return nullptr;
-  }
-  HRESULT Fail(const wchar_t* text) { return tarn::com::ReportError(E_FAIL, text, Traits::kIid, Traits::kSource); }
-  template <typename Body>
-  HRESULT With(Body&& body) {
-    if (profile_ == nullptr) return NoWrappedObject(Traits::kIid, Traits::kSource);
-    return Guarded(Traits::kIid, Traits::kSource, [&] { return body(*profile_); });
-  }
-  template <typename Get>
-  HRESULT Text(BSTR* value, Get&& get) {
-    if (value == nullptr) return E_POINTER;
-    return With([&](W& p) { return OutString(value, get(p)); });
-  }
+  using Base::Current;
+  using Base::Replace;
+  using Base::Text;
+  using Base::Value;
+  using Base::With;
+
   template <typename Get>
   HRESULT Count(LONG* count, Get&& get) {
     if (count == nullptr) return E_POINTER;
@@ -308,35 +174,6 @@ class ProfileObject : public tarn::com::ComObject,
       return made;
     });
   }
-  static HRESULT TwoStrings(BSTR* first, const std::wstring& a, BSTR* second, const std::wstring& b) {
-    BSTR x = tarn::com::AllocBstr(a);
-    BSTR y = tarn::com::AllocBstr(b);
-    if (x == nullptr || y == nullptr) {
-      SysFreeString(x);
-      SysFreeString(y);
-      return E_OUTOFMEMORY;
-    }
-    *first = x;
-    *second = y;
-    return S_OK;
-  }
-  // The sets of the internal interface: the old profile goes; null is
-  // accepted; a profile of another class leaves the object without one.
-  template <typename Base>
-  HRESULT Replace(Base* profile) {
-    return Guarded(Traits::kIid, Traits::kSource, [&] {
-      if (profile_ != nullptr) profile_->Release();
-      profile_ = nullptr;
-      if (profile == nullptr) return S_OK;
-      W* accepted = dynamic_cast<W*>(profile);
-      if (accepted == nullptr) return Fail(L"The profile is not a RecoStar profile of this kind.");
-      accepted->AddRefCount();
-      profile_ = accepted;
-      return S_OK;
-    });
-  }
-
-  W* profile_ = nullptr;
 };
 
 #undef STRING_PROPERTY
@@ -344,35 +181,10 @@ class ProfileObject : public tarn::com::ComObject,
 #undef VALUE_PROPERTY
 
 // ---- The two classes ------------------------------------------------------------------
-class PageProfileObject final : public ProfileObject<PageTraits> {
+class PageProfileObject final : public com_edge::PageRecogProfileMembers<ProfileObject<PageTraits>> {
  public:
-  using ProfileObject::ProfileObject;
+  using PageRecogProfileMembers::PageRecogProfileMembers;
   TARN_COM_DISPATCH(kTable, ICvnPageRecogProfileRecoStar)
-  HRESULT CreateRecognizer(ICvnPageRecognizer** recognizer) override {
-    if (recognizer == nullptr) return E_POINTER;
-    return CoCreateInstance(CLSID_CvnPageRecognizerRecoStar, nullptr, CLSCTX_ALL, IID_ICvnPageRecognizerRecoStar,
-                            reinterpret_cast<void**>(recognizer));
-  }
-  HRESULT get_DetectOrientation(VARIANT_BOOL* value) override {
-    if (value == nullptr) return E_POINTER;
-    return With([&](W& p) {
-      *value = ToVariantBool(p.GetDetectOrientation());
-      return S_OK;
-    });
-  }
-  HRESULT put_DetectOrientation(VARIANT_BOOL value) override {
-    return With([&](W& p) {
-      p.SetDetectOrientation(FromVariantBool(value));
-      return S_OK;
-    });
-  }
-  HRESULT GetWordSeparators(BSTR* value) override { return get_WordSeparators(value); }
-  HRESULT GetPageRecogProfile(PageRecogProfile** profile) override {
-    if (profile == nullptr) return E_POINTER;
-    *profile = profile_;
-    return S_OK;
-  }
-  HRESULT SetPageRecogProfile(PageRecogProfile* profile) override { return Replace(profile); }
 
   static const tarn::com::DispMember kMembers[];
   static const tarn::com::DispTable kTable;
@@ -395,11 +207,7 @@ class ZoneProfileObject final : public ProfileObject<ZoneTraits> {
     return Tested(error_message, result,
                   [&](W& p, std::wstring& message) { return p.TestCharacterSet(FromBstr(value), message); });
   }
-  HRESULT GetZoneRecogProfile(ZoneRecogProfile** profile) override {
-    if (profile == nullptr) return E_POINTER;
-    *profile = profile_;
-    return S_OK;
-  }
+  HRESULT GetZoneRecogProfile(ZoneRecogProfile** profile) override { return Current(profile); }
   HRESULT SetZoneRecogProfile(ZoneRecogProfile* profile) override { return Replace(profile); }
 
   static const tarn::com::DispMember kMembers[];
@@ -407,22 +215,14 @@ class ZoneProfileObject final : public ProfileObject<ZoneTraits> {
 };
 
 // ---- Dispatch tables ---------------------------------------------------------------------
-#define RET(vt) {vt, ParamKind::RetVal}
-#define IN(vt) {vt, ParamKind::In}
-#define OUT(vt) {vt, ParamKind::Out}
-#define GET(I, id, Name, vt, T)                                                                       \
-  {id, L## #Name, DISPATCH_PROPERTYGET,                                                              \
-   [](void* s, const DispCall& c) { return static_cast<I*>(s)->get_##Name(c.Out<T>(0)); }, 1, {RET(vt)}}
-#define PUT(I, id, Name, vt, Read)                                                                    \
-  {id, L## #Name, DISPATCH_PROPERTYPUT,                                                              \
-   [](void* s, const DispCall& c) { return static_cast<I*>(s)->put_##Name(Read); }, 1, {IN(vt)}}
-#define PROP_S(I, id, Name) GET(I, id, Name, VT_BSTR, BSTR), PUT(I, id, Name, VT_BSTR, c.Bstr(0))
-#define PROP_B(I, id, Name) GET(I, id, Name, VT_BOOL, VARIANT_BOOL), PUT(I, id, Name, VT_BOOL, c.Bool(0))
-#define PROP_L(I, id, Name) GET(I, id, Name, VT_I4, LONG), PUT(I, id, Name, VT_I4, c.Long(0))
-#define PROP_E(I, id, Name, E) GET(I, id, Name, VT_I4, E), PUT(I, id, Name, VT_I4, static_cast<E>(c.Long(0)))
-#define COUNT(I, id, Name)                                                                            \
-  {id, L## #Name, DISPATCH_METHOD,                                                                   \
-   [](void* s, const DispCall& c) { return static_cast<I*>(s)->Name(c.Out<LONG>(0)); }, 1, {OUT(VT_I4)}}
+#define RET(vt) TARN_DISP_RET(vt)
+#define IN(vt) TARN_DISP_IN(vt)
+#define OUT(vt) TARN_DISP_OUT(vt)
+#define PROP_S(I, id, Name) TARN_DISP_PROP_S(I, id, Name)
+#define PROP_B(I, id, Name) TARN_DISP_PROP_B(I, id, Name)
+#define PROP_L(I, id, Name) TARN_DISP_PROP_L(I, id, Name)
+#define PROP_E(I, id, Name, E) TARN_DISP_PROP_E(I, id, Name, E)
+#define COUNT(I, id, Name) TARN_DISP_RESULT(I, id, Name, LONG, OUT(VT_I4))
 #define INDEXED(I, id, Name)                                                                          \
   {id, L## #Name, DISPATCH_METHOD,                                                                   \
    [](void* s, const DispCall& c) { return static_cast<I*>(s)->Name(c.Long(0), c.Out<BSTR>(1)); }, 2, \
@@ -433,15 +233,6 @@ class ZoneProfileObject final : public ProfileObject<ZoneTraits> {
      return static_cast<I*>(s)->Name(c.Bstr(0), c.Out<BSTR>(1), c.Out<VARIANT_BOOL>(2));              \
    },                                                                                                 \
    3, {IN(VT_BSTR), OUT(VT_BSTR), RET(VT_BOOL)}}
-
-#define PROFILE_ROWS(I)                                                                               \
-  GET(I, 1, Classname, VT_BSTR, BSTR), GET(I, 2, Displayname, VT_BSTR, BSTR),                         \
-      GET(I, 3, Description, VT_BSTR, BSTR), GET(I, 4, Type, VT_I4, CvnRecogType),                    \
-      GET(I, 5, Subtype, VT_I4, CvnRecogSubtype),                                                     \
-      {7, L"GetControlInfo", DISPATCH_METHOD,                                                         \
-       [](void* s, const DispCall& c) { return static_cast<I*>(s)->GetControlInfo(c.Out<BSTR>(0), c.Out<BSTR>(1)); }, \
-       2, {OUT(VT_BSTR), OUT(VT_BSTR)}},                                                              \
-      PROP_S(I, 8, DataXML), PROP_S(I, 9, Name), PROP_L(I, 10, Id)
 
 #define RECOSTAR_ROWS(I)                                                                              \
   COUNT(I, 100, GetLanguageCount),                                                                    \
@@ -471,29 +262,15 @@ class ZoneProfileObject final : public ProfileObject<ZoneTraits> {
       TESTED(I, 128, IsCombinable), PROP_S(I, 129, Pattern)
 
 const tarn::com::DispMember PageProfileObject::kMembers[] = {
-    PROFILE_ROWS(ICvnPageRecogProfileRecoStar),
-    {20, L"CreateRecognizer", DISPATCH_METHOD,
-     [](void* s, const DispCall& c) {
-       return static_cast<ICvnPageRecogProfileRecoStar*>(s)->CreateRecognizer(c.Out<ICvnPageRecognizer*>(0));
-     },
-     1, {RET(VT_DISPATCH)}},
-    PROP_B(ICvnPageRecogProfileRecoStar, 21, DetectOrientation),
-    {22, L"GetWordSeparators", DISPATCH_METHOD,
-     [](void* s, const DispCall& c) {
-       return static_cast<ICvnPageRecogProfileRecoStar*>(s)->GetWordSeparators(c.Out<BSTR>(0));
-     },
-     1, {RET(VT_BSTR)}},
+    TARN_RECOG_PROFILE_DISP_ROWS(ICvnPageRecogProfileRecoStar),
+    TARN_PAGE_PROFILE_DISP_ROWS(ICvnPageRecogProfileRecoStar),
     RECOSTAR_ROWS(ICvnPageRecogProfileRecoStar),
 };
 const tarn::com::DispTable PageProfileObject::kTable = tarn::com::MakeDispTable(PageProfileObject::kMembers);
 
 const tarn::com::DispMember ZoneProfileObject::kMembers[] = {
-    PROFILE_ROWS(ICvnZoneRecogProfileRecoStar),
-    {20, L"CreateRecognizer", DISPATCH_METHOD,
-     [](void* s, const DispCall& c) {
-       return static_cast<ICvnZoneRecogProfileRecoStar*>(s)->CreateRecognizer(c.Out<ICvnZoneRecognizer*>(0));
-     },
-     1, {RET(VT_DISPATCH)}},
+    TARN_RECOG_PROFILE_DISP_ROWS(ICvnZoneRecogProfileRecoStar),
+    TARN_DISP_RESULT(ICvnZoneRecogProfileRecoStar, 20, CreateRecognizer, ICvnZoneRecognizer*, RET(VT_DISPATCH)),
     RECOSTAR_ROWS(ICvnZoneRecogProfileRecoStar),
     TESTED(ICvnZoneRecogProfileRecoStar, 130, TestRegex),
     TESTED(ICvnZoneRecogProfileRecoStar, 131, TestCharacterSet),

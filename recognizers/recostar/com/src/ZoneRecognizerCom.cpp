@@ -4,6 +4,7 @@
 #include "ComSupport.h"
 #include "ZoneRecognizerRecoStar.h"
 #include "tarn/RecogProfile.h"
+#include "tarn/RecognizerComObject.h"
 
 namespace Tarn::recostar_com {
 namespace {
@@ -11,61 +12,27 @@ namespace {
 using tarn::com::DispCall;
 using tarn::com::ParamKind;
 
-constexpr const wchar_t* kSource = L"CvnRecoStar.CvnZoneRecognizerRecoStar.1";
+struct ZoneRecognizerTraits {
+  using Interface = ICvnZoneRecognizerRecoStar;
+  using Internal = ICvnZoneRecognizerInt;
+  using Kind = ZoneRecognizer;
+  using Wrapped = ZoneRecognizerRecoStar;
+  static constexpr const IID& kIid = IID_ICvnZoneRecognizerRecoStar;
+  static constexpr const IID& kInternalIid = IID_ICvnZoneRecognizerInt;
+  static constexpr const wchar_t* kSource = L"CvnRecoStar.CvnZoneRecognizerRecoStar.1";
+  static constexpr const wchar_t* kForeignText = L"The recognizer is not a RecoStar zone recognizer.";
+  static ZoneRecognizer* Create() { return ZoneRecognizerRecoStar::Create(); }
+  static tarn::com::ComModule& Module() { return recostar_com::Module(); }
+  static HRESULT NothingWrapped() { return NoWrappedObject(kIid, kSource); }
+  static bool IsShared(REFIID iid) { return IsEqualIID(iid, IID_ICvnZoneRecognizer); }
+};
+constexpr const wchar_t* kSource = ZoneRecognizerTraits::kSource;
 
-class ZoneRecognizerObject : public tarn::com::ComObject,
-                             public ICvnZoneRecognizerRecoStar,
-                             public ISupportErrorInfo,
-                             public ICvnZoneRecognizerInt {
+class ZoneRecognizerObject final : public com_edge::RecognizerComObject<ZoneRecognizerTraits> {
  public:
-  explicit ZoneRecognizerObject(IUnknown* outer) : ComObject(outer, Module()) {}
-  HRESULT Construct() {
-    return Guarded(IID_ICvnZoneRecognizerRecoStar, kSource, [&] {
-      recognizer_ = ZoneRecognizerRecoStar::Create();
-      return S_OK;
-    });
-  }
-  TARN_COM_UNKNOWN
+  using RecognizerComObject::RecognizerComObject;
   TARN_COM_DISPATCH(kTable, ICvnZoneRecognizerRecoStar)
 
-  HRESULT get_Classname(BSTR* value) override {
-    return Strings(value, [](ZoneRecognizer& r) { return r.GetClassname(); });
-  }
-  HRESULT get_Displayname(BSTR* value) override {
-    return Strings(value, [](ZoneRecognizer& r) { return r.GetDisplayname(); });
-  }
-  HRESULT get_Description(BSTR* value) override {
-    return Strings(value, [](ZoneRecognizer& r) { return r.GetDescription(); });
-  }
-  HRESULT Init() override {
-    return With([](ZoneRecognizer& r) {
-      const int32_t result = r.Init();
-      return result < 0 ? static_cast<HRESULT>(result) : S_OK;
-    });
-  }
-  HRESULT Deinit() override {
-    return With([](ZoneRecognizer& r) {
-      const int32_t result = r.Deinit();
-      return result < 0 ? static_cast<HRESULT>(result) : S_OK;
-    });
-  }
-  HRESULT GetVersion(BSTR* engine, BSTR* build) override {
-    if (engine == nullptr || build == nullptr) return E_POINTER;
-    return With([&](ZoneRecognizer& r) {
-      std::wstring e, b;
-      r.GetVersion(e, b);
-      BSTR first = tarn::com::AllocBstr(e);
-      BSTR second = tarn::com::AllocBstr(b);
-      if (first == nullptr || second == nullptr) {
-        SysFreeString(first);
-        SysFreeString(second);
-        return E_OUTOFMEMORY;
-      }
-      *engine = first;
-      *build = second;
-      return S_OK;
-    });
-  }
   HRESULT Recognize2(IPnxImage*, ICvnZoneRecogProfile*, LONG, SAFEARRAY*, SAFEARRAY*, SAFEARRAY*, SAFEARRAY*,
                      SAFEARRAY**, SAFEARRAY**) override {
     return E_NOTIMPL;
@@ -82,7 +49,7 @@ class ZoneRecognizerObject : public tarn::com::ComObject,
                            BSTR* text, double* confidence, IUnknown* characters) {
     if (text == nullptr || confidence == nullptr) return E_POINTER;
     if (image == nullptr || profile == nullptr) return E_POINTER;
-    if (recognizer_ == nullptr) return NoWrappedObject(IID_ICvnZoneRecognizerRecoStar, kSource);
+    if (wrapped_ == nullptr) return ZoneRecognizerTraits::NothingWrapped();
     // The internal interfaces, released on every way out.
     struct Held {
       IUnknown* p = nullptr;
@@ -112,62 +79,21 @@ class ZoneRecognizerObject : public tarn::com::ComObject,
       // A page profile's wrapped object is no zone profile: the recognizer
       // refuses a null one with its own error.
       auto* zoneProfile = dynamic_cast<ZoneRecogProfile*>(wrappedProfile);
-      const int32_t answered = recognizer_->Recognize(wrappedImage, zoneProfile, left, top, width, height, read,
+      const int32_t answered = wrapped_->Recognize(wrappedImage, zoneProfile, left, top, width, height, read,
                                                       *confidence, wrappedChars, false, nullptr);
       if (answered < 0) return answered;
       return OutString(text, read);
     });
   }
 
-  HRESULT InterfaceSupportsErrorInfo(REFIID iid) override {
-    return IsEqualIID(iid, IID_ICvnZoneRecognizerRecoStar) ? S_OK : S_FALSE;
-  }
-
-  HRESULT GetZoneRecognizer(ZoneRecognizer** recognizer) override {
-    if (recognizer == nullptr) return E_POINTER;
-    *recognizer = recognizer_;
-    return S_OK;
-  }
-  HRESULT SetZoneRecognizer(ZoneRecognizer* recognizer) override {
-    return Guarded(IID_ICvnZoneRecognizerRecoStar, kSource, [&] {
-      if (recognizer_ != nullptr) recognizer_->Release();
-      recognizer_ = nullptr;
-      if (recognizer == nullptr) return S_OK;
-      if (dynamic_cast<ZoneRecognizerRecoStar*>(recognizer) == nullptr)
-        return tarn::com::ReportError(E_FAIL, L"The recognizer is not a RecoStar zone recognizer.",
-                                      IID_ICvnZoneRecognizerRecoStar, kSource);
-      recognizer->AddRefCount();
-      recognizer_ = recognizer;
-      return S_OK;
-    });
-  }
+  HRESULT GetZoneRecognizer(ZoneRecognizer** recognizer) override { return Current(recognizer); }
+  HRESULT SetZoneRecognizer(ZoneRecognizer* recognizer) override { return Replace(recognizer); }
 
  private:
-  ~ZoneRecognizerObject() override {
-    if (recognizer_ != nullptr) recognizer_->Release();
-  }
-  void* FindInterface(REFIID iid) override {
-    if (IsEqualIID(iid, IID_ICvnZoneRecognizerRecoStar) || IsEqualIID(iid, IID_IDispatch) ||
-        IsEqualIID(iid, IID_ICvnZoneRecognizer))
-      return static_cast<ICvnZoneRecognizerRecoStar*>(this);
-    if (IsEqualIID(iid, IID_ISupportErrorInfo)) return static_cast<ISupportErrorInfo*>(this);
-    if (IsEqualIID(iid, IID_ICvnZoneRecognizerInt)) return static_cast<ICvnZoneRecognizerInt*>(this);
-    return nullptr;
-  }
-  template <typename Body>
-  HRESULT With(Body&& body) {
-    if (recognizer_ == nullptr) return NoWrappedObject(IID_ICvnZoneRecognizerRecoStar, kSource);
-    return Guarded(IID_ICvnZoneRecognizerRecoStar, kSource, [&] { return body(*recognizer_); });
-  }
-  template <typename Get>
-  HRESULT Strings(BSTR* value, Get&& get) {
-    if (value == nullptr) return E_POINTER;
-    return With([&](ZoneRecognizer& r) { return OutString(value, get(r)); });
-  }
+  ~ZoneRecognizerObject() override = default;
 
   static const tarn::com::DispMember kMembers[];
   static const tarn::com::DispTable kTable;
-  ZoneRecognizer* recognizer_ = nullptr;
 };
 
 using I = ICvnZoneRecognizerRecoStar;

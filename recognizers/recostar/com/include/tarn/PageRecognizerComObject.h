@@ -4,7 +4,8 @@
 // the internal interface, and takes the document and the profile out of
 // their COM objects through their internal interfaces to recognise.
 //
-// A server instantiates it with traits:
+// It is a RecognizerComObject (RecognizerComObject.h) of the page kind. A
+// server instantiates it with traits:
 //   using Interface = ...;              the class's default interface
 //   static constexpr const IID& kIid;   its id
 //   static constexpr const wchar_t* kSource;  the ProgID for error information
@@ -22,68 +23,32 @@
 #include "tarn/CvnRecogInterfaces.h"
 #include "tarn/Recognizer.h"
 #include "tarn/RecognizerComEdge.h"
+#include "tarn/RecognizerComObject.h"
 #include "tarn/platform/ComObject.h"
 
 namespace Tarn::com_edge {
 
+// The page kind of a recognizer object's traits (RecognizerComObject.h).
 template <typename Traits>
-class PageRecognizerComObject : public tarn::com::ComObject,
-                                public Traits::Interface,
-                                public ISupportErrorInfo,
-                                public ICvnPageRecognizerInt {
+struct PageRecognizerKind : Traits {
+  using Internal = ICvnPageRecognizerInt;
+  using Kind = PageRecognizer;
+  static constexpr const IID& kInternalIid = IID_ICvnPageRecognizerInt;
+  static bool IsShared(REFIID iid) { return IsEqualIID(iid, IID_ICvnPageRecognizer); }
+};
+
+template <typename Traits>
+class PageRecognizerComObject : public RecognizerComObject<PageRecognizerKind<Traits>> {
+  using Base = RecognizerComObject<PageRecognizerKind<Traits>>;
+
  public:
   using I = typename Traits::Interface;
-  explicit PageRecognizerComObject(IUnknown* outer) : ComObject(outer, Traits::Module()) {}
-  HRESULT Construct() {
-    return Guarded(Traits::kIid, Traits::kSource, [&] {
-      recognizer_ = Traits::Create();
-      return S_OK;
-    });
-  }
-  TARN_COM_UNKNOWN
+  using Base::Base;
   TARN_COM_DISPATCH(kTable, I)
 
-  HRESULT get_Classname(BSTR* value) override {
-    return Text(value, [](PageRecognizer& r) { return r.GetClassname(); });
-  }
-  HRESULT get_Displayname(BSTR* value) override {
-    return Text(value, [](PageRecognizer& r) { return r.GetDisplayname(); });
-  }
-  HRESULT get_Description(BSTR* value) override {
-    return Text(value, [](PageRecognizer& r) { return r.GetDescription(); });
-  }
-  HRESULT Init() override {
-    return With([](PageRecognizer& r) {
-      const int32_t result = r.Init();
-      return result < 0 ? static_cast<HRESULT>(result) : S_OK;
-    });
-  }
-  HRESULT Deinit() override {
-    return With([](PageRecognizer& r) {
-      const int32_t result = r.Deinit();
-      return result < 0 ? static_cast<HRESULT>(result) : S_OK;
-    });
-  }
-  HRESULT GetVersion(BSTR* engine, BSTR* build) override {
-    if (engine == nullptr || build == nullptr) return E_POINTER;
-    return With([&](PageRecognizer& r) {
-      std::wstring e, b;
-      r.GetVersion(e, b);
-      BSTR first = tarn::com::AllocBstr(e);
-      BSTR second = tarn::com::AllocBstr(b);
-      if (first == nullptr || second == nullptr) {
-        SysFreeString(first);
-        SysFreeString(second);
-        return E_OUTOFMEMORY;
-      }
-      *engine = first;
-      *build = second;
-      return S_OK;
-    });
-  }
   HRESULT get_IsParallelizable(VARIANT_BOOL* value) override {
     if (value == nullptr) return E_POINTER;
-    return With([&](PageRecognizer& r) {
+    return this->With([&](PageRecognizer& r) {
       *value = ToVariantBool(r.IsParallelizable());
       return S_OK;
     });
@@ -97,7 +62,7 @@ class PageRecognizerComObject : public tarn::com::ComObject,
   // any object at all.
   HRESULT RecognizeObjects(IUnknown* document, IUnknown* profile, LONG page) {
     if (document == nullptr || profile == nullptr) return E_POINTER;
-    if (recognizer_ == nullptr) return Traits::NothingWrapped();
+    if (this->wrapped_ == nullptr) return Traits::NothingWrapped();
     struct Held {
       IUnknown* p = nullptr;
       ~Held() {
@@ -117,58 +82,18 @@ class PageRecognizerComObject : public tarn::com::ComObject,
     result = static_cast<ICvnPageRecogProfileInt*>(profileInt.p)->GetPageRecogProfile(&wrappedProfile);
     if (FAILED(result)) return result;
     return Guarded(Traits::kIid, Traits::kSource, [&]() -> HRESULT {
-      const int32_t answered = recognizer_->Recognize(wrappedDocument, wrappedProfile, page);
+      const int32_t answered = this->wrapped_->Recognize(wrappedDocument, wrappedProfile, page);
       if (answered < 0)
         return tarn::com::ReportError(answered, Traits::FailureText(answered), Traits::kIid, Traits::kSource);
       return S_OK;
     });
   }
 
-  HRESULT InterfaceSupportsErrorInfo(REFIID iid) override { return IsEqualIID(iid, Traits::kIid) ? S_OK : S_FALSE; }
-
-  HRESULT GetPageRecognizer(PageRecognizer** recognizer) override {
-    if (recognizer == nullptr) return E_POINTER;
-    *recognizer = recognizer_;
-    return S_OK;
-  }
-  HRESULT SetPageRecognizer(PageRecognizer* recognizer) override {
-    return Guarded(Traits::kIid, Traits::kSource, [&] {
-      if (recognizer_ != nullptr) recognizer_->Release();
-      recognizer_ = nullptr;
-      if (recognizer == nullptr) return S_OK;
-      if (dynamic_cast<typename Traits::Wrapped*>(recognizer) == nullptr) {
-        if constexpr (Traits::kForeignText == nullptr)
-          return E_FAIL;
-        else
-          return tarn::com::ReportError(E_FAIL, Traits::kForeignText, Traits::kIid, Traits::kSource);
-      }
-      recognizer->AddRefCount();
-      recognizer_ = recognizer;
-      return S_OK;
-    });
-  }
+  HRESULT GetPageRecognizer(PageRecognizer** recognizer) override { return this->Current(recognizer); }
+  HRESULT SetPageRecognizer(PageRecognizer* recognizer) override { return this->Replace(recognizer); }
 
  private:
-  ~PageRecognizerComObject() override {
-    if (recognizer_ != nullptr) recognizer_->Release();
-  }
-  void* FindInterface(REFIID iid) override {
-    if (IsEqualIID(iid, Traits::kIid) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, IID_ICvnPageRecognizer))
-      return static_cast<I*>(this);
-    if (IsEqualIID(iid, IID_ISupportErrorInfo)) return static_cast<ISupportErrorInfo*>(this);
-    if (IsEqualIID(iid, IID_ICvnPageRecognizerInt)) return static_cast<ICvnPageRecognizerInt*>(this);
-    return nullptr;
-  }
-  template <typename Body>
-  HRESULT With(Body&& body) {
-    if (recognizer_ == nullptr) return Traits::NothingWrapped();
-    return Guarded(Traits::kIid, Traits::kSource, [&] { return body(*recognizer_); });
-  }
-  template <typename Get>
-  HRESULT Text(BSTR* value, Get&& get) {
-    if (value == nullptr) return E_POINTER;
-    return With([&](PageRecognizer& r) { return OutString(value, get(r)); });
-  }
+  ~PageRecognizerComObject() override = default;
 
   using DispCall = tarn::com::DispCall;
   using ParamKind = tarn::com::ParamKind;
@@ -202,7 +127,6 @@ class PageRecognizerComObject : public tarn::com::ComObject,
        1, {{VT_BOOL, ParamKind::RetVal}}},
   };
   static constexpr tarn::com::DispTable kTable = tarn::com::MakeDispTable(kMembers);
-  PageRecognizer* recognizer_ = nullptr;
 };
 
 }  // namespace Tarn::com_edge

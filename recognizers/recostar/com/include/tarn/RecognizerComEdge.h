@@ -1,7 +1,8 @@
 // The edge of every COM member of the recognizer servers, bound to the
 // system's exceptions: a BaseException becomes 0x80001000 + its id with its
 // description as error information; std::bad_alloc E_OUTOFMEMORY, anything
-// else E_FAIL with a description (tarn/platform/ComEdge.h).
+// else E_FAIL with a description (tarn/platform/ComEdge.h). Beside it, the
+// answer of two texts at once (names, versions, control info).
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,23 @@ struct SystemErrors {
 template <typename Body>
 HRESULT Guarded(REFIID iid, const wchar_t* source, Body&& body) noexcept {
   return tarn::com::GuardedCall<SystemErrors>(iid, source, body);
+}
+
+// Two new BSTRs into two checked out pointers, both or neither: on a failed
+// allocation neither is kept and both outs are null.
+inline HRESULT TwoStrings(BSTR* first, const std::wstring& a, BSTR* second, const std::wstring& b) {
+  BSTR x = tarn::com::AllocBstr(a);
+  BSTR y = tarn::com::AllocBstr(b);
+  if (x == nullptr || y == nullptr) {
+    SysFreeString(x);
+    SysFreeString(y);
+    *first = nullptr;
+    *second = nullptr;
+    return E_OUTOFMEMORY;
+  }
+  *first = x;
+  *second = y;
+  return S_OK;
 }
 
 using tarn::com::FromVariantBool;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <vector>
 
@@ -114,65 +115,83 @@ inline int32_t cube_index(int32_t plane, int32_t row, int32_t column) {
   return (plane * kSide + row) * kSide + column;
 }
 
+inline int32_t cube_index_of_cell(int32_t cell) {
+  return cube_index((cell >> 10) + kPad, ((cell >> 5) & 31) + kPad, (cell & 31) + kPad);
+}
+
+// The populated cells in the order the peaks are taken: most samples first,
+// the lower cell first among equals (the order of a scan in cell order that
+// keeps the first maximum). Each key is count x 2^15 + (32767 - cell), so
+// one descending sort gives that order.
+std::vector<uint64_t> cells_by_count(const int32_t* histogram) {
+  std::vector<uint64_t> order;
+  for (int32_t cell = 0; cell < kColorCells; ++cell)
+    if (histogram[cell] > 0) order.push_back(uint64_t(histogram[cell]) << 15 | uint64_t(kColorCells - 1 - cell));
+  std::sort(order.begin(), order.end(), std::greater<uint64_t>());
+  return order;
+}
+
+inline int32_t cell_of_key(uint64_t key) { return kColorCells - 1 - int32_t(key & (kColorCells - 1)); }
+
+// Gives `label` to the free cells of the cube around the peak and to their
+// free downhill neighbours, by the rule's order.
+void claim_around_peak(const std::vector<int32_t>& counts, std::vector<int32_t>& labels, int32_t peak,
+                       int32_t label, int32_t radius, int32_t free_mark, peak_rule rule) {
+  const int32_t pp = peak / (kSide * kSide);
+  const int32_t pr = (peak / kSide) % kSide;
+  const int32_t pc = peak % kSide;
+  for (int32_t dp = -radius; dp <= radius; ++dp)
+    for (int32_t dr = -radius; dr <= radius; ++dr)
+      for (int32_t dc = -radius; dc <= radius; ++dc) {
+        const int32_t at = cube_index(pp + dp, pr + dr, pc + dc);
+        if (rule == peak_rule::kDetection) {
+          if (labels[at] == free_mark) labels[at] = label;
+          if (labels[at] != label) continue;
+        } else {
+          if (labels[at] != free_mark) continue;
+          labels[at] = label;
+        }
+        const int32_t here = counts[at];
+        for (int32_t ep = -1; ep <= 1; ++ep)
+          for (int32_t er = -1; er <= 1; ++er)
+            for (int32_t ec = -1; ec <= 1; ++ec) {
+              const int32_t nb = at + (ep * kSide + er) * kSide + ec;
+              if (labels[nb] == free_mark && counts[nb] < here) labels[nb] = label;
+            }
+      }
+}
+
 }  // namespace
 
 int32_t cluster_color_peaks(const int32_t* histogram, int32_t* cell_labels, int32_t first_label, int32_t limit,
                             int32_t radius, int32_t* label_count, peak_rule rule) {
   std::vector<int32_t> counts, labels;
+  std::vector<uint64_t> order;
+  const int32_t free_mark = rule == peak_rule::kDetection ? limit : -1;
   try {
     counts.assign(kCube, 0);
-    labels.assign(kCube, 0);
+    labels.assign(kCube, free_mark);
+    order = cells_by_count(histogram);
   } catch (const std::bad_alloc&) {
     return -1;
   }
-  const int32_t free_mark = rule == peak_rule::kDetection ? limit : -1;
-  std::fill(labels.begin(), labels.end(), free_mark);
-  for (int32_t cell = 0; cell < kColorCells; ++cell)
-    counts[cube_index((cell >> 10) + kPad, ((cell >> 5) & 31) + kPad, (cell & 31) + kPad)] = histogram[cell];
-
+  for (int32_t cell = 0; cell < kColorCells; ++cell) counts[cube_index_of_cell(cell)] = histogram[cell];
+  // The next peak is the first cell of the order still free: cells are only
+  // ever taken, so the search goes on from where the last one stopped.
+  size_t next = 0;
   int32_t n = limit;
   for (int32_t label = first_label; label < limit; ++label) {
-    int32_t peak = -1;
-    int32_t best = 0;
-    for (int32_t p = kPad; p < kPad + 32; ++p)
-      for (int32_t r = kPad; r < kPad + 32; ++r) {
-        const int32_t base = cube_index(p, r, kPad);
-        for (int32_t c = 0; c < 32; ++c)
-          if (labels[base + c] == free_mark && counts[base + c] > best) {
-            best = counts[base + c];
-            peak = base + c;
-          }
-      }
-    if (peak < 0) {
+    while (next < order.size() && labels[cube_index_of_cell(cell_of_key(order[next]))] != free_mark) ++next;
+    if (next == order.size()) {
       n = label;
       break;
     }
+    const int32_t peak = cube_index_of_cell(cell_of_key(order[next]));
     labels[peak] = label;
-    const int32_t pp = peak / (kSide * kSide);
-    const int32_t pr = (peak / kSide) % kSide;
-    const int32_t pc = peak % kSide;
-    for (int32_t dp = -radius; dp <= radius; ++dp)
-      for (int32_t dr = -radius; dr <= radius; ++dr)
-        for (int32_t dc = -radius; dc <= radius; ++dc) {
-          const int32_t at = cube_index(pp + dp, pr + dr, pc + dc);
-          if (rule == peak_rule::kDetection) {
-            if (labels[at] == free_mark) labels[at] = label;
-            if (labels[at] != label) continue;
-          } else {
-            if (labels[at] != free_mark) continue;
-            labels[at] = label;
-          }
-          const int32_t here = counts[at];
-          for (int32_t ep = -1; ep <= 1; ++ep)
-            for (int32_t er = -1; er <= 1; ++er)
-              for (int32_t ec = -1; ec <= 1; ++ec) {
-                const int32_t nb = at + (ep * kSide + er) * kSide + ec;
-                if (labels[nb] == free_mark && counts[nb] < here) labels[nb] = label;
-              }
-        }
+    claim_around_peak(counts, labels, peak, label, radius, free_mark, rule);
   }
   for (int32_t cell = 0; cell < kColorCells; ++cell) {
-    const int32_t v = labels[cube_index((cell >> 10) + kPad, ((cell >> 5) & 31) + kPad, (cell & 31) + kPad)];
+    const int32_t v = labels[cube_index_of_cell(cell)];
     cell_labels[cell] = (v >= limit || v < 0) ? limit : v;
   }
   *label_count = n;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 #include <span>
 #include <vector>
@@ -391,32 +392,45 @@ void find_background(cluster_set& c, const color_detect_settings& s, const color
   }
 }
 
-// Every pixel's label, the per-cluster row and column profiles, and the
-// rejection of colour next to dark or grey print.
+// Every pixel's label, the per-cluster row and column profiles, the span of
+// colour pixels of each row, and the rejection of colour next to dark or
+// grey print. The label map is written whole by the fill: it starts
+// uninitialised.
 struct label_planes {
-  std::vector<int32_t> label_map, row_profile, column_profile;
+  std::unique_ptr<int32_t[]> label_map;
+  std::vector<int32_t> row_profile, column_profile, colour_from, colour_to;
 };
 
-void label_page(half_page& p, const cluster_set& c, const analysis_levels& levels, label_planes* planes) {
-  const size_t pixels = size_t(p.w) * p.h;
-  planes->label_map.assign(pixels, 0);
+// The clusters whose pixels centre rejection squares: dark, or grey and
+// even enough. None when there is no rejection.
+std::vector<uint8_t> dark_or_grey_clusters(const cluster_set& c, const analysis_levels& levels) {
+  std::vector<uint8_t> dark_or_grey(size_t(c.limit) + 1, 0);
+  if (levels.radius <= 0) return dark_or_grey;
+  const int32_t dark = levels.dark_gray, light = levels.light_gray;
+  for (int32_t l = kFirstClusterLabel; l < c.n; ++l) {
+    const color_cluster_stats& k = c.clusters[l];
+    if (k.count == 0) continue;
+    dark_or_grey[l] = (k.luminance < dark && color_channel_max(k) < (dark + light) / 2) ||
+                      (k.luminance < light && k.spread < (light - k.luminance) / 4);
+  }
+  return dark_or_grey;
+}
+
+void label_page(half_page& p, const cluster_set& c, const analysis_levels& levels, const std::vector<uint8_t>& colour,
+                label_planes* planes) {
+  planes->label_map = std::make_unique_for_overwrite<int32_t[]>(size_t(p.w) * p.h);
   planes->row_profile.assign(size_t(c.limit + 1) * p.h, 0);
   planes->column_profile.assign(size_t(c.limit + 1) * p.w, 0);
-  std::vector<uint8_t> dark_or_grey(size_t(c.limit) + 1, 0);
-  if (levels.radius > 0) {
-    const int32_t dark = levels.dark_gray, light = levels.light_gray;
-    for (int32_t l = kFirstClusterLabel; l < c.n; ++l) {
-      const color_cluster_stats& k = c.clusters[l];
-      if (k.count == 0) continue;
-      dark_or_grey[l] = (k.luminance < dark && color_channel_max(k) < (dark + light) / 2) ||
-                        (k.luminance < light && k.spread < (light - k.luminance) / 4);
-    }
-  }
-  fill_colour_label_map(p.work, p.left.data(), p.right.data(), c.cell_labels.data(), c.limit, dark_or_grey.data(),
-                        levels.radius, p.mask.data(),
-                        {planes->label_map.data(), planes->row_profile.data(), planes->column_profile.data()});
+  planes->colour_from.resize(size_t(p.h));
+  planes->colour_to.resize(size_t(p.h));
+  const std::vector<uint8_t> dark_or_grey = dark_or_grey_clusters(c, levels);
+  fill_colour_label_map(p.work, p.left.data(), p.right.data(),
+                        {c.cell_labels.data(), c.limit, dark_or_grey.data(), colour.data()}, levels.radius,
+                        p.mask.data(),
+                        {planes->label_map.get(), planes->row_profile.data(), planes->column_profile.data(),
+                         planes->colour_from.data(), planes->colour_to.data()});
   reject_around_dark_pixels(p.w, p.h, levels.radius, dark_or_grey.data(), c.limit, p.mask.data(),
-                            planes->label_map.data());
+                            planes->label_map.get());
 }
 
 // A profile entry whose streak is removed: below every count, so the row
@@ -497,9 +511,9 @@ neutral_references find_references(const half_page& p, const cluster_set& c, con
 
 // 1 for each colour cluster; on coloured paper only those off the plane of
 // background, black and white stay colour.
-std::vector<int32_t> mark_colour_clusters(cluster_set& c, const neutral_references& ref, color_tolerances t,
+std::vector<uint8_t> mark_colour_clusters(cluster_set& c, const neutral_references& ref, color_tolerances t,
                                           const color_detect_results& found) {
-  std::vector<int32_t> colour(size_t(c.limit) + 1, 0);
+  std::vector<uint8_t> colour(size_t(c.limit) + 1, 0);
   if (!found.background_found) t.channel_diff = t.channel_diff * kNoBackgroundChannelPercent / kPercent;
   for (int32_t l = kFirstClusterLabel; l < c.n; ++l) {
     int32_t confidence = 0;
@@ -516,7 +530,7 @@ std::vector<int32_t> mark_colour_clusters(cluster_set& c, const neutral_referenc
   return colour;
 }
 
-bool has_large_colour_area(const cluster_set& c, const std::vector<int32_t>& colour, const color_detect_settings& s) {
+bool has_large_colour_area(const cluster_set& c, const std::vector<uint8_t>& colour, const color_detect_settings& s) {
   for (int32_t l = kFirstClusterLabel; l < c.n; ++l)
     if (colour[l] && int64_t{c.clusters[l].count} * kPercent / c.sampled > s.large_color_share) return true;
   return false;
@@ -524,9 +538,8 @@ bool has_large_colour_area(const cluster_set& c, const std::vector<int32_t>& col
 
 // Sums the colour excess per block, keeps the blocks above the threshold
 // that form groups and scores their weight against the area limit.
-int32_t score_colour_blocks(const half_page& p, const cluster_set& c, const std::vector<int32_t>& colour,
-                            const std::vector<int32_t>& label_map, const color_detect_settings& s,
-                            color_detect_results* out) {
+int32_t score_colour_blocks(const half_page& p, const cluster_set& c, const std::vector<uint8_t>& colour,
+                            const label_planes& planes, const color_detect_settings& s, color_detect_results* out) {
   const int32_t gx = p.gx, gy = p.gy, w = p.w;
   const int32_t gw = p.w / gx, gh = p.h / gy;
   const int32_t cells = gw * gh;
@@ -534,10 +547,13 @@ int32_t score_colour_blocks(const half_page& p, const cluster_set& c, const std:
   std::vector<uint8_t> grid(size_t(cells), kSettledBlock);
   const int32_t area_cap = std::min(cells, s.area_limit * kPercent);
   const int32_t block_threshold = (((gx + gy) / 2) * s.score_multiplier / kPercent + 1) * kBlockExcessUnit;
+  // Only the span of each row that holds colour pixels: rejection and
+  // streak removal only ever take pixels out of a colour cluster.
   for (int32_t y = 0; y < gh * gy; ++y) {
-    const int32_t* line = &label_map[size_t(y) * w];
+    const int32_t* line = &planes.label_map[size_t(y) * w];
     double* block_row = &weights[size_t(y / gy) * gw];
-    for (int32_t x = p.left[y]; x < std::min(p.right[y], gw * gx); ++x) {
+    const int32_t to = std::min({p.right[y], gw * gx, planes.colour_to[y]});
+    for (int32_t x = std::max(p.left[y], planes.colour_from[y]); x < to; ++x) {
       const int32_t l = line[x];
       if (colour[l]) block_row[x / gx] += c.clusters[l].excess;
     }
@@ -580,17 +596,19 @@ int32_t analyze(image_record image, page_quad quad, color_detect_settings s, col
 
   const color_tolerances base{s.channel_diff_tolerance, s.dark_threshold, s.brightness_tolerance};
   find_background(clusters, s, base, out);
-  label_planes planes;
-  label_page(page, clusters, levels, &planes);
-  remove_row_streaks(page, clusters, s, levels.radius, &planes);
-  remove_column_streaks(page, clusters, s, levels.radius, &planes);
+  // Which clusters are colour follows from the clusters alone, so a large
+  // colour area settles the score before any pixel is labelled.
   const neutral_references references = find_references(page, clusters, s, base);
-  const std::vector<int32_t> colour = mark_colour_clusters(clusters, references, base, *out);
+  const std::vector<uint8_t> colour = mark_colour_clusters(clusters, references, base, *out);
   if (has_large_colour_area(clusters, colour, s)) {
     out->score = kLargeColourScore;
     return 0;
   }
-  return score_colour_blocks(page, clusters, colour, planes.label_map, s, out);
+  label_planes planes;
+  label_page(page, clusters, levels, colour, &planes);
+  remove_row_streaks(page, clusters, s, levels.radius, &planes);
+  remove_column_streaks(page, clusters, s, levels.radius, &planes);
+  return score_colour_blocks(page, clusters, colour, planes, s, out);
 }
 
 }  // namespace

@@ -7,37 +7,66 @@
 
 #include "pageprep/ColourClusters.h"
 
+#include "ColourSimd.h"
+
+namespace {
+
+// Pixels the portable loop takes after the vector form stops: a step of the
+// vector form, so that a cluster change costs it at most one failed step.
+constexpr int32_t kPortableStretch = 8;
+
+// One pixel: its label, its counts and whether it is a centre. The row's
+// counts go in by runs of one cluster: paper is one long run, and adding
+// pixel by pixel to one counter would wait on each addition.
+inline void label_pixel(colour_label_row& r, int32_t x) {
+  const int32_t own = r.cell_labels[color_cell(r.pixels + 3 * x)];
+  const bool edge = r.marks[x] != 0;
+  r.labels[x] = edge ? r.limit : own;
+  if (own != r.run_label) {
+    r.row_profile[size_t(r.run_label) * r.height] += r.run;
+    r.run_label = own;
+    r.run = 0;
+  }
+  ++r.run;
+  ++r.column_profile[size_t(own) * r.width + x];
+  r.marks[x] = x >= r.centre_from && x < r.centre_to && r.dark_or_grey[own];
+  if (!edge && r.colour[own]) {
+    r.colour_from = std::min(r.colour_from, x);
+    r.colour_to = x + 1;
+  }
+}
+
+void fill_row(colour_label_row& r, int32_t from, int32_t to) {
+  for (int32_t x = from; x < to;) {
+    x = colour_label_run_vector(&r, x, to);
+    for (const int32_t stop = std::min(x + kPortableStretch, to); x < stop; ++x) label_pixel(r, x);
+  }
+  r.row_profile[size_t(r.run_label) * r.height] += r.run;
+}
+
+}  // namespace
+
 void fill_colour_label_map(const image_record& work, const int32_t* left, const int32_t* right,
-                           const int32_t* cell_labels, int32_t limit, const uint8_t* dark_or_grey, int32_t radius,
-                           uint8_t* mask, colour_label_map map) {
+                           const colour_label_classes& classes, int32_t radius, uint8_t* mask, colour_label_map map) {
   const int32_t w = work.width, h = work.height;
   for (int32_t y = 0; y < h; ++y) {
-    const uint8_t* row = work.rows[y];
+    const int32_t from = std::clamp(left[y], 0, w), to = std::clamp(right[y], 0, w);
     int32_t* line = map.labels + size_t(y) * w;
     uint8_t* marks = mask + size_t(y) * w;
+    // Outside the extent the map holds 0, and no pixel is a centre.
+    std::fill(line, line + from, 0);
+    std::fill(line + std::max(to, from), line + w, 0);
     // Centres lie radius pixels inside the page and inside the row's extent.
     const bool centre_row = radius > 0 && y >= radius && y < h - radius;
-    const int32_t centre_from = left[y] + radius, centre_to = right[y] - radius;
-    // The row's counts go in by runs of one cluster: paper is one long run,
-    // and adding pixel by pixel to one counter would wait on each addition.
-    int32_t run_label = 0, run = 0;
-    for (int32_t x = left[y]; x < right[y]; ++x) {
-      const int32_t own = cell_labels[color_cell(row + 3 * x)];
-      line[x] = marks[x] ? limit : own;
-      if (own != run_label) {
-        map.row_profile[size_t(run_label) * h + y] += run;
-        run_label = own;
-        run = 0;
-      }
-      ++run;
-      ++map.column_profile[size_t(own) * w + x];
-      marks[x] = centre_row && x >= centre_from && x < centre_to && dark_or_grey[own];
-    }
-    map.row_profile[size_t(run_label) * h + y] += run;
+    colour_label_row r{work.rows[y], classes.cell_labels, classes.dark_or_grey, classes.colour, line, marks,
+                       map.column_profile, map.row_profile + y, w, h, classes.limit,
+                       centre_row ? from + radius : 0, centre_row ? to - radius : 0, 0, 0, w, 0};
+    fill_row(r, from, to);
+    map.colour_from[y] = r.colour_from;
+    map.colour_to[y] = r.colour_to;
     if (radius > 0) {
-      // Outside the extent no pixel is a centre.
-      std::fill(marks, marks + std::clamp(left[y], 0, w), uint8_t{0});
-      std::fill(marks + std::clamp(right[y], 0, w), marks + w, uint8_t{0});
+      std::fill(marks, marks + from, uint8_t{0});
+      std::fill(marks + to, marks + w, uint8_t{0});
     }
   }
 }

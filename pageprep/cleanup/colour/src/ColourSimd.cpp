@@ -42,6 +42,61 @@ __attribute__((target("avx2"))) int32_t table_row_avx2(uint8_t* p, int32_t width
   return x;
 }
 
+// The colour cells of eight packed pixels (24 bytes, read as two 16-byte
+// loads, so 28 bytes must be there): (c2 >> 3) x 1024 + (c1 >> 3) x 32 + (c0 >> 3).
+__attribute__((target("avx2"))) inline __m256i colour_cells_avx2(const uint8_t* p) {
+  const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,  //
+                                          0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12));
+  const __m256i v = _mm256_shuffle_epi8(_mm256_set_m128i(hi, lo), spread);
+  const __m256i c0 = _mm256_srli_epi32(_mm256_and_si256(v, _mm256_set1_epi32(0xF8)), 3);
+  const __m256i c1 = _mm256_srli_epi32(_mm256_and_si256(v, _mm256_set1_epi32(0xF800)), 6);
+  const __m256i c2 = _mm256_srli_epi32(_mm256_and_si256(v, _mm256_set1_epi32(0xF80000)), 9);
+  return _mm256_or_si256(_mm256_or_si256(c0, c1), c2);
+}
+
+// Eight 0 / -1 lanes as eight 0 / 1 bytes.
+__attribute__((target("avx2"))) inline uint64_t lane_bytes_avx2(__m256i lanes) {
+  const __m256i low_byte = _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,  //
+                                            0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m256i bytes = _mm256_shuffle_epi8(_mm256_and_si256(lanes, _mm256_set1_epi32(1)), low_byte);
+  return uint64_t(uint32_t(_mm256_extract_epi32(bytes, 0))) | uint64_t(uint32_t(_mm256_extract_epi32(bytes, 4))) << 32;
+}
+
+// Eight pixels a step of the run's cluster: labels (limit on edge pixels),
+// one more in each column's count, the centre marks and the colour span.
+__attribute__((target("avx2"))) int32_t label_run_avx2(colour_label_row* r, int32_t x, int32_t end) {
+  const int32_t label = r->run_label;
+  const __m256i own = _mm256_set1_epi32(label), limit = _mm256_set1_epi32(r->limit);
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i centre_after = _mm256_set1_epi32(r->centre_from - 1), centre_before = _mm256_set1_epi32(r->centre_to);
+  const bool centre = r->dark_or_grey[label] != 0, colour = r->colour[label] != 0;
+  int32_t* column = r->column_profile + size_t(label) * r->width;
+  for (; x + 8 <= end && x + 10 <= r->width; x += 8) {
+    const __m256i cells = _mm256_i32gather_epi32(r->cell_labels, colour_cells_avx2(r->pixels + 3 * x), 4);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(cells, own)) != -1) break;
+    const __m256i edge_marks = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r->marks + x)));
+    const __m256i kept = _mm256_cmpeq_epi32(edge_marks, _mm256_setzero_si256());
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(r->labels + x), _mm256_blendv_epi8(limit, own, kept));
+    __m256i* counts = reinterpret_cast<__m256i*>(column + x);
+    _mm256_storeu_si256(counts, _mm256_sub_epi32(_mm256_loadu_si256(counts), _mm256_set1_epi32(-1)));
+    uint64_t centres = 0;
+    if (centre) {
+      const __m256i at = _mm256_add_epi32(_mm256_set1_epi32(x), lane);
+      centres = lane_bytes_avx2(_mm256_and_si256(_mm256_cmpgt_epi32(at, centre_after), _mm256_cmpgt_epi32(centre_before, at)));
+    }
+    __builtin_memcpy(r->marks + x, &centres, 8);
+    const int32_t kept_bits = _mm256_movemask_ps(_mm256_castsi256_ps(kept));
+    if (colour && kept_bits != 0) {
+      if (r->colour_from > x + __builtin_ctz(kept_bits)) r->colour_from = x + __builtin_ctz(kept_bits);
+      r->colour_to = x + 32 - __builtin_clz(uint32_t(kept_bits));
+    }
+    r->run += 8;
+  }
+  return x;
+}
+
 bool has_sse41() {
   static const bool yes = __builtin_cpu_supports("sse4.1");
   return yes;
@@ -113,6 +168,10 @@ int32_t colour_table_row_vector(uint8_t* pixels, int32_t width, const uint8_t* t
   return has_avx2() ? table_row_avx2(pixels, width, table) : 0;
 }
 
+int32_t colour_label_run_vector(colour_label_row* row, int32_t x, int32_t end) {
+  return has_avx2() ? label_run_avx2(row, x, end) : x;
+}
+
 // SSE2 (every x86-64 has it). Sixteen bytes hold five pixels and one byte
 // of the sixth, which is masked out. The lower-right load reads up to byte
 // 3x + 18, so a run needs x + 7 <= width as well as x + 5 <= end.
@@ -138,5 +197,6 @@ int32_t colour_edge_free_run(const uint8_t* row, const uint8_t* next, int32_t x,
 int32_t colour_table_row_vector(uint8_t*, int32_t, const uint8_t*) { return 0; }
 int32_t colour_darkest_of_four_vector(const uint8_t*, const uint8_t*, uint8_t*, int32_t x, int32_t) { return x; }
 int32_t colour_edge_free_run(const uint8_t*, const uint8_t*, int32_t x, int32_t, int32_t, int32_t) { return x; }
+int32_t colour_label_run_vector(colour_label_row*, int32_t x, int32_t) { return x; }
 
 #endif

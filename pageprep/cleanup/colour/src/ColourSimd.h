@@ -26,3 +26,25 @@ int32_t colour_edge_free_run(const uint8_t* row, const uint8_t* next, int32_t x,
 // where it stopped (x itself when there is no vector form).
 int32_t colour_darkest_of_four_vector(const uint8_t* top, const uint8_t* bottom, uint8_t* out, int32_t x,
                                       int32_t end);
+
+// One row of the label map being filled (see ColourLabelMap.h): the tables,
+// the row's planes and the state carried along the row.
+struct colour_label_row {
+  const uint8_t* pixels;        // the row's packed 3-byte pixels
+  const int32_t* cell_labels;   // the cluster of each colour cell
+  const uint8_t* dark_or_grey;  // per label: pixels centre rejection squares
+  const uint8_t* colour;        // per label: a colour cluster
+  int32_t* labels;              // the row of the label map
+  uint8_t* marks;               // the row of the mask: edge marks in, centre marks out
+  int32_t* column_profile;      // label l's count of column x at l x width + x
+  int32_t* row_profile;         // label l's count of this row at l x height
+  int32_t width, height, limit;
+  int32_t centre_from, centre_to;  // where centres may lie (an empty span on rows without)
+  int32_t run_label, run;          // the cluster being counted along the row, and its pixels so far
+  int32_t colour_from, colour_to;  // the span of colour-labelled pixels so far
+};
+
+// Fills the row from pixel x on, eight pixels a step while all eight fall in
+// the run's cluster; stops before end, at the first step that does not, and
+// returns where it stopped (x itself when there is no vector form).
+int32_t colour_label_run_vector(colour_label_row* row, int32_t x, int32_t end);

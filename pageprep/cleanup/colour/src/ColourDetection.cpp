@@ -335,26 +335,6 @@ int32_t alloc_half_page(const image_record& image, half_page* p) {
   return (p->gx <= 0 || p->gy <= 0 || p->w / p->gx <= 0 || p->h / p->gy <= 0) ? 1 : 0;
 }
 
-// The row spans inside the margin of the halved quad, the reduction and
-// the edge mask.
-void reduce_inside_quad(const image_record& image, page_quad quad, const color_detect_settings& s,
-                        const analysis_levels& levels, half_page* p) {
-  p->left.assign(size_t(p->h), 0);
-  p->right.assign(size_t(p->h), 0);
-  p->mask.assign(size_t(p->w) * p->h, 0);
-  halve_quad_corners(&quad);
-  const int32_t margin = s.step_inside * p->work.x_dpi / kSettingDpi;
-  shrink_quad(margin, &quad);
-  quad_row_extents(&quad, p->w, p->h, p->left.data(), p->right.data());
-  clamp_row_extents_to_margin(p->w, p->h, margin, p->left.data(), p->right.data());
-  for (int32_t y = 0; y < p->h; ++y) {
-    p->left[y] = std::max(p->left[y], 0);
-    p->right[y] = std::min(p->right[y], p->w);
-  }
-  reduce_half_darkest(image, p->left.data(), p->right.data(), &p->work);
-  mark_edge_bright_pixels(p->work, p->left.data(), p->right.data(), levels.edge_strength, p->mask.data());
-}
-
 // The page's colour clusters. Label `limit` is past every cluster: the
 // cells of no cluster and the pixels rejected later carry it.
 struct cluster_set {
@@ -366,14 +346,33 @@ struct cluster_set {
   std::vector<int32_t> histogram, cell_labels;
 };
 
-int32_t cluster_page_colours(const half_page& p, const color_detect_settings& s, cluster_set* c) {
-  c->limit = std::max(s.cluster_limit, 2);
+// The row spans inside the margin of the halved quad, then the reduction,
+// the edge mask and the histogram of the sampled pixels in one pass.
+void reduce_inside_quad(const image_record& image, page_quad quad, const color_detect_settings& s,
+                        const analysis_levels& levels, half_page* p, cluster_set* c) {
+  p->left.assign(size_t(p->h), 0);
+  p->right.assign(size_t(p->h), 0);
+  p->mask.assign(size_t(p->w) * p->h, 0);
   c->histogram.assign(kColorCells, 0);
+  halve_quad_corners(&quad);
+  const int32_t margin = s.step_inside * p->work.x_dpi / kSettingDpi;
+  shrink_quad(margin, &quad);
+  quad_row_extents(&quad, p->w, p->h, p->left.data(), p->right.data());
+  clamp_row_extents_to_margin(p->w, p->h, margin, p->left.data(), p->right.data());
+  for (int32_t y = 0; y < p->h; ++y) {
+    p->left[y] = std::max(p->left[y], 0);
+    p->right[y] = std::min(p->right[y], p->w);
+  }
+  c->sampled = reduce_mark_and_count(image, p->left.data(), p->right.data(), levels.edge_strength, &p->work,
+                                     p->mask.data(), c->histogram.data());
+}
+
+int32_t cluster_page_colours(const color_detect_settings& s, cluster_set* c) {
+  c->limit = std::max(s.cluster_limit, 2);
   c->cell_labels.assign(kColorCells, c->limit);
   c->clusters.assign(size_t(c->limit) + 1, color_cluster_stats{});
-  return build_color_clusters(p.work, s.cluster_distance, c->limit, kFirstClusterLabel, p.left.data(),
-                              p.right.data(), p.mask.data(), &c->sampled, &c->largest, c->clusters.data(),
-                              c->histogram.data(), c->cell_labels.data(), &c->n);
+  return cluster_color_histogram(c->histogram.data(), s.cluster_distance, c->limit, kFirstClusterLabel, &c->largest,
+                                 c->clusters.data(), c->cell_labels.data(), &c->n);
 }
 
 // A background is the largest cluster when it holds more than the share.
@@ -588,9 +587,9 @@ int32_t analyze(image_record image, page_quad quad, color_detect_settings s, col
   int32_t r = alloc_half_page(image, &page);
   // Below 20 dpi a block holds no pixel: nothing to score.
   if (r != 0) return r < 0 ? r : 0;
-  reduce_inside_quad(image, quad, s, levels, &page);
   cluster_set clusters;
-  if ((r = cluster_page_colours(page, s, &clusters)) < 0) return r;
+  reduce_inside_quad(image, quad, s, levels, &page, &clusters);
+  if ((r = cluster_page_colours(s, &clusters)) < 0) return r;
   // Nothing sampled: no share can be taken.
   if (clusters.sampled == 0) return 0;
 

@@ -172,31 +172,93 @@ int32_t colour_label_run_vector(colour_label_row* row, int32_t x, int32_t end) {
   return has_avx2() ? label_run_avx2(row, x, end) : x;
 }
 
-// SSE2 (every x86-64 has it). Sixteen bytes hold five pixels and one byte
-// of the sixth, which is masked out. The lower-right load reads up to byte
-// 3x + 18, so a run needs x + 7 <= width as well as x + 5 <= end.
-int32_t colour_edge_free_run(const uint8_t* row, const uint8_t* next, int32_t x, int32_t end, int32_t width,
-                             int32_t edge_strength) {
-  if (edge_strength <= 0) return x;
-  const __m128i below = _mm_set1_epi8(static_cast<char>(edge_strength > 256 ? 255 : edge_strength - 1));
-  const __m128i lanes = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0);
+namespace {
+
+// The pixels of a step whose bytes are set in `bytes` (three a pixel).
+uint32_t pixels_of_bytes(uint32_t bytes) {
+  uint32_t pixels = 0;
+  while (bytes != 0) {
+    const int32_t i = __builtin_ctz(bytes) / 3;
+    pixels |= 1u << i;
+    bytes &= ~(7u << (3 * i));
+  }
+  return pixels;
+}
+
+__attribute__((target("avx2"))) inline __m256i load_avx2(const uint8_t* q) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+}
+
+__attribute__((target("avx2"))) inline __m256i gap_avx2(__m256i a, __m256i b) {
+  return _mm256_or_si256(_mm256_subs_epu8(a, b), _mm256_subs_epu8(b, a));
+}
+
+// The bytes of a step where a channel differs from the left, lower-left,
+// lower or lower-right neighbour's by more than `below`.
+__attribute__((target("avx2"))) uint32_t edge_bytes_avx2(const uint8_t* p, const uint8_t* n, __m256i below) {
+  const __m256i c = load_avx2(p);
+  const __m256i g = _mm256_max_epu8(_mm256_max_epu8(gap_avx2(c, load_avx2(p - 3)), gap_avx2(c, load_avx2(n - 3))),
+                                    _mm256_max_epu8(gap_avx2(c, load_avx2(n)), gap_avx2(c, load_avx2(n + 3))));
+  const __m256i over = _mm256_cmpeq_epi8(_mm256_subs_epu8(g, below), _mm256_setzero_si256());
+  return ~uint32_t(_mm256_movemask_epi8(over));
+}
+
+// Ten pixels a step (30 of 32 bytes); the lower-right load reads up to byte
+// 3x + 34, so a step needs x + 12 <= width as well as x + 10 <= end.
+__attribute__((target("avx2"))) int32_t edge_scan_avx2(const uint8_t* row, const uint8_t* next, int32_t x,
+                                                        int32_t end, int32_t width, uint8_t below,
+                                                        uint32_t* hits) {
+  const __m256i limit = _mm256_set1_epi8(static_cast<char>(below));
+  for (; x + 10 <= end && x + 12 <= width; x += 10) {
+    const uint32_t bytes = edge_bytes_avx2(row + 3 * x, next + 3 * x, limit) & ((1u << 30) - 1);
+    if (bytes != 0) {
+      *hits = pixels_of_bytes(bytes);
+      return x;
+    }
+  }
+  return x;
+}
+
+// SSE2 (every x86-64 has it): five pixels a step (15 of 16 bytes); the
+// lower-right load reads up to byte 3x + 18, so x + 7 <= width.
+int32_t edge_scan_sse2(const uint8_t* row, const uint8_t* next, int32_t x, int32_t end, int32_t width,
+                       uint8_t below, uint32_t* hits) {
+  const __m128i limit = _mm_set1_epi8(static_cast<char>(below));
   auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
   auto gap = [](__m128i a, __m128i b) { return _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a)); };
   for (; x + 5 <= end && x + 7 <= width; x += 5) {
     const __m128i p = load(row + 3 * x);
     const __m128i g = _mm_max_epu8(_mm_max_epu8(gap(p, load(row + 3 * x - 3)), gap(p, load(next + 3 * x - 3))),
                                    _mm_max_epu8(gap(p, load(next + 3 * x)), gap(p, load(next + 3 * x + 3))));
-    const __m128i over = _mm_and_si128(_mm_subs_epu8(g, below), lanes);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())) != 0xFFFF) break;
+    const __m128i over = _mm_cmpeq_epi8(_mm_subs_epu8(g, limit), _mm_setzero_si128());
+    const uint32_t bytes = ~uint32_t(_mm_movemask_epi8(over)) & 0x7FFF;
+    if (bytes != 0) {
+      *hits = pixels_of_bytes(bytes);
+      return x;
+    }
   }
   return x;
+}
+
+}  // namespace
+
+int32_t colour_edge_scan(const uint8_t* row, const uint8_t* next, int32_t x, int32_t end, int32_t width,
+                         int32_t edge_strength, uint32_t* hits) {
+  *hits = 0;
+  if (edge_strength <= 0) return x;
+  const uint8_t below = static_cast<uint8_t>(edge_strength > 256 ? 255 : edge_strength - 1);
+  return has_avx2() ? edge_scan_avx2(row, next, x, end, width, below, hits)
+                    : edge_scan_sse2(row, next, x, end, width, below, hits);
 }
 
 #else
 
 int32_t colour_table_row_vector(uint8_t*, int32_t, const uint8_t*) { return 0; }
 int32_t colour_darkest_of_four_vector(const uint8_t*, const uint8_t*, uint8_t*, int32_t x, int32_t) { return x; }
-int32_t colour_edge_free_run(const uint8_t*, const uint8_t*, int32_t x, int32_t, int32_t, int32_t) { return x; }
+int32_t colour_edge_scan(const uint8_t*, const uint8_t*, int32_t x, int32_t, int32_t, int32_t, uint32_t* hits) {
+  *hits = 0;
+  return x;
+}
 int32_t colour_label_run_vector(colour_label_row*, int32_t x, int32_t) { return x; }
 
 #endif

@@ -10,14 +10,16 @@
 // Returns the number of pixels done.
 int32_t colour_table_row_vector(uint8_t* pixels, int32_t width, const uint8_t* table);
 
-// Edge marking on packed 3-byte rows: from pixel x on, skips runs of five
-// pixels none of which differs by edge_strength or more in a channel from
-// its left, lower-left, lower and lower-right neighbours (row and next are
-// the pixel's row and the one below, both width pixels). Stops before end,
-// at a run that may hold an edge, and returns where it stopped (x itself
-// when there is no vector form).
-int32_t colour_edge_free_run(const uint8_t* row, const uint8_t* next, int32_t x, int32_t end, int32_t width,
-                             int32_t edge_strength);
+// Edge marking on packed 3-byte rows: from pixel x on, skips the pixels
+// none of whose channels differs by edge_strength or more from its left,
+// lower-left, lower and lower-right neighbours (row and next are the pixel's
+// row and the one below, both width pixels), a vector step at a time. Stops
+// at the first step that may hold an edge, returns where that step starts
+// and sets `hits` bit i for each of its pixels x + i that may (the others of
+// the step hold none). Sets `hits` to 0 when it stopped before end without
+// such a step (at once when there is no vector form).
+int32_t colour_edge_scan(const uint8_t* row, const uint8_t* next, int32_t x, int32_t end, int32_t width,
+                         int32_t edge_strength, uint32_t* hits);
 
 // The half-size reduction's darkest of four on packed 3-byte rows: for each
 // output pixel x from `x` on, the pixel of top[2x], top[2x + 1],

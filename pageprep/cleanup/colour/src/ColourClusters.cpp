@@ -115,19 +115,45 @@ void clear_border_marks(int32_t w, int32_t h, int32_t y, uint8_t* mask) {
   row[w - 1] = 0;
 }
 
-// The unmasked pixels of row y, from <= x < to, into the histogram.
-int64_t count_row_cells(const image_record& image, int32_t y, int32_t from, int32_t to, const uint8_t* mask,
-                        int32_t* histogram) {
-  const uint8_t* row = image.rows[y];
-  const uint8_t* marks = mask + int64_t{y} * image.width;
-  int64_t n = 0;
-  for (int32_t x = from; x < to; ++x) {
-    if (marks[x] != 0) continue;
-    ++histogram[color_cell(row + 3 * x)];
-    ++n;
+// The histogram counted in interleaved copies (see ColourSimd.h): flat
+// print and paper give runs of one cell, and one counter added to pixel
+// after pixel would wait on each addition. A masked pixel goes to the spare
+// counter instead of taking a branch, which the edges around print would
+// mispredict.
+class cell_counter {
+ public:
+  cell_counter() : counts_(size_t(kCellCopies) * kCellCopyStride, 0) {}
+
+  // The unmasked pixels of row y, from <= x < to; answers how many.
+  int64_t count_row(const image_record& image, int32_t y, int32_t from, int32_t to, const uint8_t* mask) {
+    const uint8_t* row = image.rows[y];
+    const uint8_t* marks = mask + int64_t{y} * image.width;
+    int32_t* counts = counts_.data();
+    int64_t n = 0;
+    int32_t x = from;
+    // The vector steps start on a pixel of the first copy.
+    for (; x < to && x % kCellCopies != 0; ++x) count_pixel(row, marks, x, &n);
+    x = colour_count_cells_vector(row, marks, x, to, image.width, counts, &n);
+    for (; x < to; ++x) count_pixel(row, marks, x, &n);
+    return n;
   }
-  return n;
-}
+
+  void add_to(int32_t* histogram) const {
+    for (int32_t k = 0; k < kCellCopies; ++k)
+      for (int32_t cell = 0; cell < kColorCells; ++cell)
+        histogram[cell] += counts_[size_t(k) * kCellCopyStride + cell];
+  }
+
+ private:
+  void count_pixel(const uint8_t* row, const uint8_t* marks, int32_t x, int64_t* n) {
+    const bool kept = marks[x] == 0;
+    const size_t cell = kept ? size_t(color_cell(row + 3 * x)) : size_t(kSpareCell);
+    ++counts_[size_t(x % kCellCopies) * kCellCopyStride + cell];
+    *n += kept;
+  }
+
+  std::vector<int32_t> counts_;
+};
 
 }  // namespace
 
@@ -154,6 +180,7 @@ int64_t reduce_mark_and_count(image_record source, const int32_t* left, const in
   auto from = [&](int32_t y) { return std::max(left[y], 0); };
   auto to = [&](int32_t y) { return std::min(right[y], w); };
   int64_t sampled = 0;
+  cell_counter counter;
   reduce_half_darkest_row(source, 0, from(0), to(0), half);
   // Row y is reduced before the edges of row y - 1 look at it, and has all
   // its marks once its own edges are marked.
@@ -163,8 +190,9 @@ int64_t reduce_mark_and_count(image_record source, const int32_t* left, const in
       mark_edge_row(*half, y, left[y], right[y], edge_strength, mask);
     }
     clear_border_marks(w, h, y, mask);
-    sampled += count_row_cells(*half, y, from(y), to(y), mask, histogram);
+    sampled += counter.count_row(*half, y, from(y), to(y), mask);
   }
+  counter.add_to(histogram);
   return sampled;
 }
 
@@ -266,8 +294,10 @@ int32_t build_color_clusters(image_record image, int32_t cluster_distance, int32
                              int32_t* largest, color_cluster_stats* clusters, int32_t* histogram,
                              int32_t* cell_labels, int32_t* label_count) {
   int64_t n_sampled = 0;
+  cell_counter counter;
   for (int32_t y = 0; y < image.height; ++y)
-    n_sampled += count_row_cells(image, y, std::max(left[y], 0), std::min(right[y], image.width), mask, histogram);
+    n_sampled += counter.count_row(image, y, std::max(left[y], 0), std::min(right[y], image.width), mask);
+  counter.add_to(histogram);
   *sampled = n_sampled;
   return cluster_color_histogram(histogram, cluster_distance, limit, first_label, largest, clusters, cell_labels,
                                  label_count);

@@ -97,6 +97,27 @@ __attribute__((target("avx2"))) int32_t label_run_avx2(colour_label_row* r, int3
   return x;
 }
 
+// Eight cells a step, worked out side by side and counted one by one.
+__attribute__((target("avx2"))) int32_t count_cells_avx2(const uint8_t* pixels, const uint8_t* marks, int32_t x,
+                                                          int32_t end, int32_t width, int32_t* counts,
+                                                          int64_t* kept) {
+  const __m256i copy = _mm256_setr_epi32(0, kCellCopyStride, 2 * kCellCopyStride, 3 * kCellCopyStride, 0,
+                                         kCellCopyStride, 2 * kCellCopyStride, 3 * kCellCopyStride);
+  const __m256i spare = _mm256_set1_epi32(kSpareCell);
+  int64_t n = 0;
+  alignas(32) int32_t at[8];
+  for (; x + 8 <= end && x + 10 <= width; x += 8) {
+    const __m256i edge_marks = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(marks + x)));
+    const __m256i kept_lanes = _mm256_cmpeq_epi32(edge_marks, _mm256_setzero_si256());
+    const __m256i cells = _mm256_blendv_epi8(spare, colour_cells_avx2(pixels + 3 * x), kept_lanes);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(cells, copy));
+    for (const int32_t i : at) ++counts[i];
+    n += __builtin_popcount(uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(kept_lanes))));
+  }
+  *kept += n;
+  return x;
+}
+
 bool has_sse41() {
   static const bool yes = __builtin_cpu_supports("sse4.1");
   return yes;
@@ -170,6 +191,11 @@ int32_t colour_table_row_vector(uint8_t* pixels, int32_t width, const uint8_t* t
 
 int32_t colour_label_run_vector(colour_label_row* row, int32_t x, int32_t end) {
   return has_avx2() ? label_run_avx2(row, x, end) : x;
+}
+
+int32_t colour_count_cells_vector(const uint8_t* pixels, const uint8_t* marks, int32_t x, int32_t end,
+                                  int32_t width, int32_t* counts, int64_t* kept) {
+  return has_avx2() && x % kCellCopies == 0 ? count_cells_avx2(pixels, marks, x, end, width, counts, kept) : x;
 }
 
 namespace {
@@ -260,5 +286,8 @@ int32_t colour_edge_scan(const uint8_t*, const uint8_t*, int32_t x, int32_t, int
   return x;
 }
 int32_t colour_label_run_vector(colour_label_row*, int32_t x, int32_t) { return x; }
+int32_t colour_count_cells_vector(const uint8_t*, const uint8_t*, int32_t x, int32_t, int32_t, int32_t*, int64_t*) {
+  return x;
+}
 
 #endif

@@ -50,3 +50,16 @@ struct colour_label_row {
 // the run's cluster; stops before end, at the first step that does not, and
 // returns where it stopped (x itself when there is no vector form).
 int32_t colour_label_run_vector(colour_label_row* row, int32_t x, int32_t end);
+
+// The colour histogram in interleaved copies: pixel x counts in copy
+// x mod kCellCopies, copies kCellCopyStride counters apart, and a masked
+// pixel in the spare counter kSpareCell of its copy.
+inline constexpr int32_t kCellCopies = 4;
+inline constexpr int32_t kSpareCell = 32768;
+inline constexpr int32_t kCellCopyStride = kSpareCell + 16;
+
+// Counts the pixels of a row from x on, eight a step (x a multiple of the
+// copies); stops before end and returns where it stopped (x itself when
+// there is no vector form). Adds the unmasked pixels counted to *kept.
+int32_t colour_count_cells_vector(const uint8_t* pixels, const uint8_t* marks, int32_t x, int32_t end,
+                                  int32_t width, int32_t* counts, int64_t* kept);

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "pageprep/ColourClusters.h"
+
 // Looks up packed 3-byte pixels of one row in a 128^3 table of 3-byte entries
 // (with one spare byte past the end), in place, from the start of the row.
 // Returns the number of pixels done.
@@ -55,7 +57,7 @@ int32_t colour_label_run_vector(colour_label_row* row, int32_t x, int32_t end);
 // x mod kCellCopies, copies kCellCopyStride counters apart, and a masked
 // pixel in the spare counter kSpareCell of its copy.
 inline constexpr int32_t kCellCopies = 4;
-inline constexpr int32_t kSpareCell = 32768;
+inline constexpr int32_t kSpareCell = kColorCells;
 inline constexpr int32_t kCellCopyStride = kSpareCell + 16;
 
 // Counts the pixels of a row from x on, eight a step (x a multiple of the

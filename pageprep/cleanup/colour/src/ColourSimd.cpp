@@ -123,6 +123,78 @@ bool has_sse41() {
   return yes;
 }
 
+// The shuffles of the darkest-of-four step (see the SSE4.1 form below),
+// alike in both 128-bit halves.
+struct darkest_shuffles_avx2 {
+  __m256i lo0, hi0, lo1, hi1, lo2, hi2, even_lo, even_hi, odd_lo, odd_hi, pack;
+};
+
+struct darkest_row_avx2 {
+  __m256i even, odd, brightness_even, brightness_odd;
+};
+
+__attribute__((target("avx2"))) inline __m256i twice_avx2(__m128i v) { return _mm256_broadcastsi128_si256(v); }
+
+// 24 bytes from p into the low half and 24 from p + 24 into the high half.
+__attribute__((target("avx2"))) inline darkest_row_avx2 darkest_row_of_avx2(const uint8_t* p,
+                                                                            const darkest_shuffles_avx2& k) {
+  auto load = [](const uint8_t* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); };
+  const __m256i a = _mm256_set_m128i(load(p + 24), load(p)), b = _mm256_set_m128i(load(p + 32), load(p + 8));
+  const __m256i c0 = _mm256_or_si256(_mm256_shuffle_epi8(a, k.lo0), _mm256_shuffle_epi8(b, k.hi0));
+  const __m256i c1 = _mm256_or_si256(_mm256_shuffle_epi8(a, k.lo1), _mm256_shuffle_epi8(b, k.hi1));
+  const __m256i c2 = _mm256_or_si256(_mm256_shuffle_epi8(a, k.lo2), _mm256_shuffle_epi8(b, k.hi2));
+  const __m256i v =
+      _mm256_add_epi16(_mm256_add_epi16(c0, _mm256_sub_epi16(_mm256_slli_epi16(c1, 3), c1)), _mm256_slli_epi16(c2, 1));
+  return {_mm256_or_si256(_mm256_shuffle_epi8(a, k.even_lo), _mm256_shuffle_epi8(b, k.even_hi)),
+          _mm256_or_si256(_mm256_shuffle_epi8(a, k.odd_lo), _mm256_shuffle_epi8(b, k.odd_hi)),
+          _mm256_and_si256(v, _mm256_set1_epi32(0xFFFF)), _mm256_srli_epi32(v, 16)};
+}
+
+// Lanes where a later candidate wins: not brighter than the best so far.
+__attribute__((target("avx2"))) inline __m256i later_wins_avx2(__m256i later, __m256i best) {
+  return _mm256_cmpeq_epi32(_mm256_cmpgt_epi32(later, best), _mm256_setzero_si256());
+}
+
+// Twelve bytes of each half to out and out + 12.
+__attribute__((target("avx2"))) inline void store_halves_avx2(uint8_t* out, __m256i packed) {
+  const __m128i first = _mm256_castsi256_si128(packed), second = _mm256_extracti128_si256(packed, 1);
+  const int32_t first_last = _mm_extract_epi32(first, 2), second_last = _mm_extract_epi32(second, 2);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), first);
+  __builtin_memcpy(out + 8, &first_last, 4);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 12), second);
+  __builtin_memcpy(out + 20, &second_last, 4);
+}
+
+// Eight output pixels a step from sixteen pixels of each row: each 128-bit
+// half does what the SSE4.1 step below does for four, on its own 24 bytes,
+// so the reads stop at byte 6x + 47, the last one the step needs.
+__attribute__((target("avx2"))) int32_t darkest_of_four_avx2(const uint8_t* top, const uint8_t* bottom,
+                                                              uint8_t* out, int32_t x, int32_t end) {
+  const darkest_shuffles_avx2 k{
+      twice_avx2(_mm_setr_epi8(0, -1, 3, -1, 6, -1, 9, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
+      twice_avx2(_mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 4, -1, 7, -1, 10, -1, 13, -1)),
+      twice_avx2(_mm_setr_epi8(1, -1, 4, -1, 7, -1, 10, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
+      twice_avx2(_mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 5, -1, 8, -1, 11, -1, 14, -1)),
+      twice_avx2(_mm_setr_epi8(2, -1, 5, -1, 8, -1, 11, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
+      twice_avx2(_mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 6, -1, 9, -1, 12, -1, 15, -1)),
+      twice_avx2(_mm_setr_epi8(0, 1, 2, -1, 6, 7, 8, -1, 12, 13, 14, -1, -1, -1, -1, -1)),
+      twice_avx2(_mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 10, 11, 12, -1)),
+      twice_avx2(_mm_setr_epi8(3, 4, 5, -1, 9, 10, 11, -1, 15, -1, -1, -1, -1, -1, -1, -1)),
+      twice_avx2(_mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, 8, 9, -1, 13, 14, 15, -1)),
+      twice_avx2(_mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1))};
+  for (; x + 8 <= end; x += 8) {
+    const darkest_row_avx2 t = darkest_row_of_avx2(top + 6 * x, k), u = darkest_row_of_avx2(bottom + 6 * x, k);
+    __m256i value = t.brightness_even, chosen = t.even;
+    chosen = _mm256_blendv_epi8(chosen, t.odd, later_wins_avx2(t.brightness_odd, value));
+    value = _mm256_min_epi32(value, t.brightness_odd);
+    chosen = _mm256_blendv_epi8(chosen, u.even, later_wins_avx2(u.brightness_even, value));
+    value = _mm256_min_epi32(value, u.brightness_even);
+    chosen = _mm256_blendv_epi8(chosen, u.odd, later_wins_avx2(u.brightness_odd, value));
+    store_halves_avx2(out + 3 * x, _mm256_shuffle_epi8(chosen, k.pack));
+  }
+  return x;
+}
+
 // Four output pixels a step from eight pixels of each row (24 bytes, read as
 // two overlapping 16-byte loads). The channels go to 16-bit lanes for the
 // brightness, the candidates to 32-bit lanes (three bytes and a zero), and
@@ -182,6 +254,7 @@ __attribute__((target("sse4.1"))) int32_t darkest_of_four_sse41(const uint8_t* t
 
 int32_t colour_darkest_of_four_vector(const uint8_t* top, const uint8_t* bottom, uint8_t* out, int32_t x,
                                       int32_t end) {
+  if (has_avx2()) x = darkest_of_four_avx2(top, bottom, out, x, end);
   return has_sse41() ? darkest_of_four_sse41(top, bottom, out, x, end) : x;
 }
 

@@ -98,6 +98,27 @@ bool any_byte(const uint8_t* p, size_t n) {
   return false;
 }
 
+// The covered pixels of a row whose label is not dark or grey become
+// `limit`. Eight pixels with none covered are passed over at once; the
+// others are chosen without a branch, which the edges of print would
+// mispredict.
+void reject_covered(const uint8_t* covered, size_t w, const uint8_t* dark_or_grey, int32_t limit, int32_t* line) {
+  size_t x = 0;
+  for (; x + 8 <= w; x += 8) {
+    uint64_t any;
+    std::memcpy(&any, covered + x, 8);
+    if (any == 0) continue;
+    for (size_t i = x; i < x + 8; ++i) {
+      const int32_t l = line[i];
+      line[i] = (covered[i] != 0 && dark_or_grey[l] == 0) ? limit : l;
+    }
+  }
+  for (; x < w; ++x) {
+    const int32_t l = line[x];
+    line[x] = (covered[x] != 0 && dark_or_grey[l] == 0) ? limit : l;
+  }
+}
+
 }  // namespace
 
 void reject_around_dark_pixels(int32_t width, int32_t height, int32_t radius, const uint8_t* dark_or_grey,
@@ -124,8 +145,6 @@ void reject_around_dark_pixels(int32_t width, int32_t height, int32_t radius, co
       or_bytes(covered.data() + k, column.data(), w - k);
       or_bytes(covered.data(), column.data() + k, w - k);
     }
-    int32_t* line = labels + size_t(y) * w;
-    for (size_t x = 0; x < w; ++x)
-      if (covered[x] && !dark_or_grey[line[x]]) line[x] = limit;
+    reject_covered(covered.data(), w, dark_or_grey, limit, labels + size_t(y) * w);
   }
 }

@@ -97,6 +97,15 @@ void mark_edge_row(const image_record& image, int32_t y, int32_t from, int32_t t
     uint32_t hits = 0;
     x = colour_edge_scan(image.rows[y], image.rows[y + 1], x, end, w, edge_strength, &hits);
     if (hits == 0) break;
+    // Eight pixels from the first that may hold an edge at once, or else
+    // each pixel named.
+    const int32_t at = x + __builtin_ctz(hits);
+    uint8_t* marks = mask + int64_t{y} * w;
+    if (at + 8 <= end &&
+        colour_edge_marks_vector(image.rows[y], image.rows[y + 1], marks, marks + w, at, w, edge_strength)) {
+      x = at + 8;
+      continue;
+    }
     for (uint32_t h = hits; h != 0; h &= h - 1) mark_edge_pixel(image, y, x + __builtin_ctz(h), edge_strength, mask);
     x += 32 - __builtin_clz(hits);
   }

@@ -12,21 +12,27 @@ bool has_avx2() {
   return yes;
 }
 
+// Eight packed pixels from p, one to a 32-bit lane (three bytes and a zero);
+// reads 28 bytes.
+__attribute__((target("avx2"))) inline __m256i spread_pixels_avx2(const uint8_t* p) {
+  const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,  //
+                                          0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12));
+  return _mm256_shuffle_epi8(_mm256_set_m128i(hi, lo), spread);
+}
+
 // Eight pixels per step: each pixel spread to a 32-bit lane, its table
 // offset computed, the entries gathered as words and packed back to three
 // bytes each. Reads 28 bytes per step, so it stops ten pixels before the end.
 __attribute__((target("avx2"))) int32_t table_row_avx2(uint8_t* p, int32_t width, const uint8_t* table) {
-  const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,  //
-                                          0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
   const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
                                         0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
   const __m256i m0 = _mm256_set1_epi32(0xFE), m1 = _mm256_set1_epi32(0xFE00), m2 = _mm256_set1_epi32(0xFE0000);
   const int* base = reinterpret_cast<const int*>(table);
   int32_t x = 0;
   for (; x + 10 <= width; x += 8, p += 24) {
-    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12));
-    const __m256i v = _mm256_shuffle_epi8(_mm256_set_m128i(hi, lo), spread);
+    const __m256i v = spread_pixels_avx2(p);
     // ((c0 >> 1) << 14) | ((c1 >> 1) << 7) | (c2 >> 1), times three.
     const __m256i index = _mm256_or_si256(
         _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(v, m0), 13), _mm256_srli_epi32(_mm256_and_si256(v, m1), 2)),
@@ -42,14 +48,10 @@ __attribute__((target("avx2"))) int32_t table_row_avx2(uint8_t* p, int32_t width
   return x;
 }
 
-// The colour cells of eight packed pixels (24 bytes, read as two 16-byte
-// loads, so 28 bytes must be there): (c2 >> 3) x 1024 + (c1 >> 3) x 32 + (c0 >> 3).
+// The colour cells of eight packed pixels (28 bytes read):
+// (c2 >> 3) x 1024 + (c1 >> 3) x 32 + (c0 >> 3).
 __attribute__((target("avx2"))) inline __m256i colour_cells_avx2(const uint8_t* p) {
-  const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,  //
-                                          0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-  const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12));
-  const __m256i v = _mm256_shuffle_epi8(_mm256_set_m128i(hi, lo), spread);
+  const __m256i v = spread_pixels_avx2(p);
   const __m256i c0 = _mm256_srli_epi32(_mm256_and_si256(v, _mm256_set1_epi32(0xF8)), 3);
   const __m256i c1 = _mm256_srli_epi32(_mm256_and_si256(v, _mm256_set1_epi32(0xF800)), 6);
   const __m256i c2 = _mm256_srli_epi32(_mm256_and_si256(v, _mm256_set1_epi32(0xF80000)), 9);
@@ -302,6 +304,43 @@ __attribute__((target("avx2"))) uint32_t edge_bytes_avx2(const uint8_t* p, const
   return ~uint32_t(_mm256_movemask_epi8(over));
 }
 
+// c0 + 7 c1 + 2 c2 of each lane.
+__attribute__((target("avx2"))) inline __m256i brightness_avx2(__m256i pixels) {
+  const __m256i weights = _mm256_set1_epi32(0x00020701);
+  return _mm256_madd_epi16(_mm256_maddubs_epi16(pixels, weights), _mm256_set1_epi16(1));
+}
+
+// The bits of the lanes set in a 0 / -1 mask.
+__attribute__((target("avx2"))) inline uint32_t lane_bits_avx2(__m256i lanes) {
+  return uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(lanes)));
+}
+
+// Sets mask[i] for each bit i of `bits`.
+inline void set_marks(uint8_t* mask, uint32_t bits) {
+  for (; bits != 0; bits &= bits - 1) mask[__builtin_ctz(bits)] = 1;
+}
+
+// The edge marks of pixels x .. x + 7 at once: against each neighbour that
+// differs by more than `below` in a channel, the brighter pixel of the pair
+// is marked (the neighbour on equal brightness).
+__attribute__((target("avx2"))) void edge_marks_avx2(const uint8_t* row, const uint8_t* next, uint8_t* marks,
+                                                     uint8_t* marks_next, int32_t x, uint8_t below) {
+  const __m256i limit = _mm256_set1_epi8(static_cast<char>(below)), zero = _mm256_setzero_si256();
+  const __m256i p = spread_pixels_avx2(row + 3 * x), bp = brightness_avx2(p);
+  const uint8_t* neighbours[4] = {row + 3 * x - 3, next + 3 * x - 3, next + 3 * x, next + 3 * x + 3};
+  uint32_t own = 0, theirs[4];
+  for (int32_t k = 0; k < 4; ++k) {
+    const __m256i n = spread_pixels_avx2(neighbours[k]);
+    const __m256i over = _mm256_cmpeq_epi32(_mm256_subs_epu8(gap_avx2(p, n), limit), zero);  // -1: no edge
+    const __m256i brighter = _mm256_cmpgt_epi32(bp, brightness_avx2(n));
+    own |= lane_bits_avx2(_mm256_andnot_si256(over, brighter));
+    theirs[k] = lane_bits_avx2(_mm256_andnot_si256(_mm256_or_si256(over, brighter), _mm256_set1_epi32(-1)));
+  }
+  // Bit j stands for pixel x - 1 + j.
+  set_marks(marks + x - 1, own << 1 | theirs[0]);
+  set_marks(marks_next + x - 1, theirs[1] | theirs[2] << 1 | theirs[3] << 2);
+}
+
 // Ten pixels a step (30 of 32 bytes); the lower-right load reads up to byte
 // 3x + 34, so a step needs x + 12 <= width as well as x + 10 <= end.
 __attribute__((target("avx2"))) int32_t edge_scan_avx2(const uint8_t* row, const uint8_t* next, int32_t x,
@@ -341,6 +380,14 @@ int32_t edge_scan_sse2(const uint8_t* row, const uint8_t* next, int32_t x, int32
 
 }  // namespace
 
+// The step reads up to byte 3x + 30 of the row below, so x + 11 <= width.
+bool colour_edge_marks_vector(const uint8_t* row, const uint8_t* next, uint8_t* marks, uint8_t* marks_next,
+                              int32_t x, int32_t width, int32_t edge_strength) {
+  if (!has_avx2() || edge_strength <= 0 || x < 1 || x + 11 > width) return false;
+  edge_marks_avx2(row, next, marks, marks_next, x, static_cast<uint8_t>(edge_strength > 256 ? 255 : edge_strength - 1));
+  return true;
+}
+
 int32_t colour_edge_scan(const uint8_t* row, const uint8_t* next, int32_t x, int32_t end, int32_t width,
                          int32_t edge_strength, uint32_t* hits) {
   *hits = 0;
@@ -354,6 +401,9 @@ int32_t colour_edge_scan(const uint8_t* row, const uint8_t* next, int32_t x, int
 
 int32_t colour_table_row_vector(uint8_t*, int32_t, const uint8_t*) { return 0; }
 int32_t colour_darkest_of_four_vector(const uint8_t*, const uint8_t*, uint8_t*, int32_t x, int32_t) { return x; }
+bool colour_edge_marks_vector(const uint8_t*, const uint8_t*, uint8_t*, uint8_t*, int32_t, int32_t, int32_t) {
+  return false;
+}
 int32_t colour_edge_scan(const uint8_t*, const uint8_t*, int32_t x, int32_t, int32_t, int32_t, uint32_t* hits) {
   *hits = 0;
   return x;

@@ -23,6 +23,13 @@ int32_t colour_table_row_vector(uint8_t* pixels, int32_t width, const uint8_t* t
 int32_t colour_edge_scan(const uint8_t* row, const uint8_t* next, int32_t x, int32_t end, int32_t width,
                          int32_t edge_strength, uint32_t* hits);
 
+// The edge marks of pixels x .. x + 7 of `row` (marks and marks_next are the
+// mask rows of row and next), those of mark_edge_bright_pixels, at once.
+// False, with nothing done, when there is no vector form or the step would
+// read past the rows.
+bool colour_edge_marks_vector(const uint8_t* row, const uint8_t* next, uint8_t* marks, uint8_t* marks_next,
+                              int32_t x, int32_t width, int32_t edge_strength);
+
 // The half-size reduction's darkest of four on packed 3-byte rows: for each
 // output pixel x from `x` on, the pixel of top[2x], top[2x + 1],
 // bottom[2x], bottom[2x + 1] with the least c0 + 7 c1 + 2 c2 (the last of

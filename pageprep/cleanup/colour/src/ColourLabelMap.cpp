@@ -11,37 +11,31 @@
 
 namespace {
 
-// Pixels the portable loop takes after the vector form stops: a step of the
-// vector form, so that a cluster change costs it at most one failed step.
-constexpr int32_t kPortableStretch = 8;
-
-// One pixel: its label, its counts and whether it is a centre. The row's
-// counts go in by runs of one cluster: paper is one long run, and adding
-// pixel by pixel to one counter would wait on each addition.
+// One pixel: its label, its counts and whether it is a centre.
 inline void label_pixel(colour_label_row& r, int32_t x) {
   const int32_t own = r.cell_labels[color_cell(r.pixels + 3 * x)];
   const bool edge = r.marks[x] != 0;
   r.labels[x] = edge ? r.limit : own;
-  if (own != r.run_label) {
-    r.row_profile[size_t(r.run_label) * r.height] += r.run;
-    r.run_label = own;
-    r.run = 0;
-  }
-  ++r.run;
-  ++r.column_profile[size_t(own) * r.width + x];
-  r.marks[x] = x >= r.centre_from && x < r.centre_to && r.dark_or_grey[own];
-  if (!edge && r.colour[own]) {
+  count_pixel_label(r, own, x);
+  r.marks[x] = x >= r.centre_from && x < r.centre_to && (r.kinds[own] & kCentreKind) != 0;
+  if (!edge && (r.kinds[own] & kColourKind) != 0) {
     r.colour_from = std::min(r.colour_from, x);
     r.colour_to = x + 1;
   }
 }
 
 void fill_row(colour_label_row& r, int32_t from, int32_t to) {
-  for (int32_t x = from; x < to;) {
-    x = colour_label_run_vector(&r, x, to);
-    for (const int32_t stop = std::min(x + kPortableStretch, to); x < stop; ++x) label_pixel(r, x);
-  }
+  int32_t x = colour_label_row_vector(&r, from, to);
+  for (; x < to; ++x) label_pixel(r, x);
   r.row_profile[size_t(r.run_label) * r.height] += r.run;
+}
+
+// The kinds of each label, from the two tables.
+std::vector<int32_t> label_kinds(const colour_label_classes& classes) {
+  std::vector<int32_t> kinds(size_t(classes.limit) + 1);
+  for (int32_t l = 0; l <= classes.limit; ++l)
+    kinds[size_t(l)] = (classes.dark_or_grey[l] ? kCentreKind : 0) | (classes.colour[l] ? kColourKind : 0);
+  return kinds;
 }
 
 }  // namespace
@@ -49,6 +43,7 @@ void fill_row(colour_label_row& r, int32_t from, int32_t to) {
 void fill_colour_label_map(const image_record& work, const int32_t* left, const int32_t* right,
                            const colour_label_classes& classes, int32_t radius, uint8_t* mask, colour_label_map map) {
   const int32_t w = work.width, h = work.height;
+  const std::vector<int32_t> kinds = label_kinds(classes);
   for (int32_t y = 0; y < h; ++y) {
     const int32_t from = std::clamp(left[y], 0, w), to = std::clamp(right[y], 0, w);
     int32_t* line = map.labels + size_t(y) * w;
@@ -58,9 +53,9 @@ void fill_colour_label_map(const image_record& work, const int32_t* left, const 
     std::fill(line + std::max(to, from), line + w, 0);
     // Centres lie radius pixels inside the page and inside the row's extent.
     const bool centre_row = radius > 0 && y >= radius && y < h - radius;
-    colour_label_row r{work.rows[y], classes.cell_labels, classes.dark_or_grey, classes.colour, line, marks,
-                       map.column_profile, map.row_profile + y, w, h, classes.limit,
-                       centre_row ? from + radius : 0, centre_row ? to - radius : 0, 0, 0, w, 0};
+    colour_label_row r{work.rows[y], classes.cell_labels, kinds.data(), line, marks, map.column_profile,
+                       map.row_profile + y, w, h, classes.limit, centre_row ? from + radius : 0,
+                       centre_row ? to - radius : 0, 0, 0, w, 0};
     fill_row(r, from, to);
     map.colour_from[y] = r.colour_from;
     map.colour_to[y] = r.colour_to;

@@ -2,6 +2,8 @@
 // at run time, so the library still runs on processors without them.
 #include "ColourSimd.h"
 
+#include <algorithm>
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 
@@ -58,6 +60,11 @@ __attribute__((target("avx2"))) inline __m256i colour_cells_avx2(const uint8_t* 
   return _mm256_or_si256(_mm256_or_si256(c0, c1), c2);
 }
 
+// The bits of the lanes set in a 0 / -1 mask.
+__attribute__((target("avx2"))) inline uint32_t lane_bits_avx2(__m256i lanes) {
+  return uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(lanes)));
+}
+
 // Eight 0 / -1 lanes as eight 0 / 1 bytes.
 __attribute__((target("avx2"))) inline uint64_t lane_bytes_avx2(__m256i lanes) {
   const __m256i low_byte = _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,  //
@@ -66,35 +73,48 @@ __attribute__((target("avx2"))) inline uint64_t lane_bytes_avx2(__m256i lanes) {
   return uint64_t(uint32_t(_mm256_extract_epi32(bytes, 0))) | uint64_t(uint32_t(_mm256_extract_epi32(bytes, 4))) << 32;
 }
 
-// Eight pixels a step of the run's cluster: labels (limit on edge pixels),
-// one more in each column's count, the centre marks and the colour span.
-__attribute__((target("avx2"))) int32_t label_run_avx2(colour_label_row* r, int32_t x, int32_t end) {
-  const int32_t label = r->run_label;
-  const __m256i own = _mm256_set1_epi32(label), limit = _mm256_set1_epi32(r->limit);
-  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+// The counts of a step whose pixels are not all in the run's cluster, one
+// pixel after the other.
+__attribute__((target("avx2"))) inline void count_mixed_step_avx2(colour_label_row* r, __m256i own, int32_t x) {
+  alignas(32) int32_t lanes[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), own);
+  for (int32_t i = 0; i < 8; ++i) count_pixel_label(*r, lanes[i], x + i);
+}
+
+// The lanes whose `kinds` have the bit.
+__attribute__((target("avx2"))) inline __m256i has_kind_avx2(__m256i kinds, int32_t bit) {
+  const __m256i b = _mm256_set1_epi32(bit);
+  return _mm256_cmpeq_epi32(_mm256_and_si256(kinds, b), b);
+}
+
+// Eight pixels a step: labels (limit on edge pixels), the counts (one
+// vector addition to the columns when all eight are in the run's cluster,
+// as paper mostly is), the centre marks and the colour span.
+__attribute__((target("avx2"))) int32_t label_row_avx2(colour_label_row* r, int32_t x, int32_t end) {
+  const __m256i limit = _mm256_set1_epi32(r->limit), lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i centre_after = _mm256_set1_epi32(r->centre_from - 1), centre_before = _mm256_set1_epi32(r->centre_to);
-  const bool centre = r->dark_or_grey[label] != 0, colour = r->colour[label] != 0;
-  int32_t* column = r->column_profile + size_t(label) * r->width;
   for (; x + 8 <= end && x + 10 <= r->width; x += 8) {
-    const __m256i cells = _mm256_i32gather_epi32(r->cell_labels, colour_cells_avx2(r->pixels + 3 * x), 4);
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(cells, own)) != -1) break;
+    const __m256i own = _mm256_i32gather_epi32(r->cell_labels, colour_cells_avx2(r->pixels + 3 * x), 4);
     const __m256i edge_marks = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r->marks + x)));
     const __m256i kept = _mm256_cmpeq_epi32(edge_marks, _mm256_setzero_si256());
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(r->labels + x), _mm256_blendv_epi8(limit, own, kept));
-    __m256i* counts = reinterpret_cast<__m256i*>(column + x);
-    _mm256_storeu_si256(counts, _mm256_sub_epi32(_mm256_loadu_si256(counts), _mm256_set1_epi32(-1)));
-    uint64_t centres = 0;
-    if (centre) {
-      const __m256i at = _mm256_add_epi32(_mm256_set1_epi32(x), lane);
-      centres = lane_bytes_avx2(_mm256_and_si256(_mm256_cmpgt_epi32(at, centre_after), _mm256_cmpgt_epi32(centre_before, at)));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(own, _mm256_set1_epi32(r->run_label))) == -1) {
+      __m256i* counts = reinterpret_cast<__m256i*>(r->column_profile + size_t(r->run_label) * r->width + x);
+      _mm256_storeu_si256(counts, _mm256_sub_epi32(_mm256_loadu_si256(counts), _mm256_set1_epi32(-1)));
+      r->run += 8;
+    } else {
+      count_mixed_step_avx2(r, own, x);
     }
+    const __m256i kinds = _mm256_i32gather_epi32(r->kinds, own, 4);
+    const __m256i at = _mm256_add_epi32(_mm256_set1_epi32(x), lane);
+    const __m256i inside = _mm256_and_si256(_mm256_cmpgt_epi32(at, centre_after), _mm256_cmpgt_epi32(centre_before, at));
+    const uint64_t centres = lane_bytes_avx2(_mm256_and_si256(inside, has_kind_avx2(kinds, kCentreKind)));
     __builtin_memcpy(r->marks + x, &centres, 8);
-    const int32_t kept_bits = _mm256_movemask_ps(_mm256_castsi256_ps(kept));
-    if (colour && kept_bits != 0) {
-      if (r->colour_from > x + __builtin_ctz(kept_bits)) r->colour_from = x + __builtin_ctz(kept_bits);
-      r->colour_to = x + 32 - __builtin_clz(uint32_t(kept_bits));
+    const uint32_t colour = lane_bits_avx2(_mm256_and_si256(kept, has_kind_avx2(kinds, kColourKind)));
+    if (colour != 0) {
+      r->colour_from = std::min(r->colour_from, x + __builtin_ctz(colour));
+      r->colour_to = x + 32 - __builtin_clz(colour);
     }
-    r->run += 8;
   }
   return x;
 }
@@ -264,8 +284,8 @@ int32_t colour_table_row_vector(uint8_t* pixels, int32_t width, const uint8_t* t
   return has_avx2() ? table_row_avx2(pixels, width, table) : 0;
 }
 
-int32_t colour_label_run_vector(colour_label_row* row, int32_t x, int32_t end) {
-  return has_avx2() ? label_run_avx2(row, x, end) : x;
+int32_t colour_label_row_vector(colour_label_row* row, int32_t x, int32_t end) {
+  return has_avx2() ? label_row_avx2(row, x, end) : x;
 }
 
 int32_t colour_count_cells_vector(const uint8_t* pixels, const uint8_t* marks, int32_t x, int32_t end,
@@ -308,11 +328,6 @@ __attribute__((target("avx2"))) uint32_t edge_bytes_avx2(const uint8_t* p, const
 __attribute__((target("avx2"))) inline __m256i brightness_avx2(__m256i pixels) {
   const __m256i weights = _mm256_set1_epi32(0x00020701);
   return _mm256_madd_epi16(_mm256_maddubs_epi16(pixels, weights), _mm256_set1_epi16(1));
-}
-
-// The bits of the lanes set in a 0 / -1 mask.
-__attribute__((target("avx2"))) inline uint32_t lane_bits_avx2(__m256i lanes) {
-  return uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(lanes)));
 }
 
 // Sets mask[i] for each bit i of `bits`.
@@ -408,7 +423,7 @@ int32_t colour_edge_scan(const uint8_t*, const uint8_t*, int32_t x, int32_t, int
   *hits = 0;
   return x;
 }
-int32_t colour_label_run_vector(colour_label_row*, int32_t x, int32_t) { return x; }
+int32_t colour_label_row_vector(colour_label_row*, int32_t x, int32_t) { return x; }
 int32_t colour_count_cells_vector(const uint8_t*, const uint8_t*, int32_t x, int32_t, int32_t, int32_t*, int64_t*) {
   return x;
 }

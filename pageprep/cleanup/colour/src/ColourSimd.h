@@ -3,6 +3,7 @@
 // callers do the rest, so results never depend on the vector path.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "pageprep/ColourClusters.h"
@@ -38,13 +39,16 @@ bool colour_edge_marks_vector(const uint8_t* row, const uint8_t* next, uint8_t* 
 int32_t colour_darkest_of_four_vector(const uint8_t* top, const uint8_t* bottom, uint8_t* out, int32_t x,
                                       int32_t end);
 
+// What a label's pixels are, as bits of colour_label_row::kinds.
+inline constexpr int32_t kCentreKind = 1;  // they centre rejection squares
+inline constexpr int32_t kColourKind = 2;  // a colour cluster
+
 // One row of the label map being filled (see ColourLabelMap.h): the tables,
 // the row's planes and the state carried along the row.
 struct colour_label_row {
   const uint8_t* pixels;        // the row's packed 3-byte pixels
   const int32_t* cell_labels;   // the cluster of each colour cell
-  const uint8_t* dark_or_grey;  // per label: pixels centre rejection squares
-  const uint8_t* colour;        // per label: a colour cluster
+  const int32_t* kinds;         // per label: kCentreKind, kColourKind
   int32_t* labels;              // the row of the label map
   uint8_t* marks;               // the row of the mask: edge marks in, centre marks out
   int32_t* column_profile;      // label l's count of column x at l x width + x
@@ -55,10 +59,22 @@ struct colour_label_row {
   int32_t colour_from, colour_to;  // the span of colour-labelled pixels so far
 };
 
-// Fills the row from pixel x on, eight pixels a step while all eight fall in
-// the run's cluster; stops before end, at the first step that does not, and
+// Pixel x's own cluster into the column count and the row's run. The row's
+// counts go in by runs of one cluster: paper is one long run, and adding
+// pixel by pixel to one counter would wait on each addition.
+inline void count_pixel_label(colour_label_row& r, int32_t label, int32_t x) {
+  ++r.column_profile[std::size_t(label) * r.width + x];
+  if (label != r.run_label) {
+    r.row_profile[std::size_t(r.run_label) * r.height] += r.run;
+    r.run_label = label;
+    r.run = 0;
+  }
+  ++r.run;
+}
+
+// Fills the row from pixel x on, eight pixels a step; stops before end and
 // returns where it stopped (x itself when there is no vector form).
-int32_t colour_label_run_vector(colour_label_row* row, int32_t x, int32_t end);
+int32_t colour_label_row_vector(colour_label_row* row, int32_t x, int32_t end);
 
 // The colour histogram in interleaved copies: pixel x counts in copy
 // x mod kCellCopies, copies kCellCopyStride counters apart, and a masked

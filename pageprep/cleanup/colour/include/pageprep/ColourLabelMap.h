@@ -9,10 +9,10 @@
 // pixel labelled with a colour cluster (the score reads only that span),
 // and, when the rejection radius is above zero, marks in the mask the
 // pixels of dark or grey clusters that are far enough inside their row (the
-// centres of the rejection squares). Paper is long runs of one cluster: a
-// vector form, chosen at run time, takes eight pixels a step while they all
-// fall in the cluster of the run being counted, and the portable loop takes
-// the pixels where the cluster changes, so the result does not depend on it.
+// centres of the rejection squares). A vector form, chosen at run time,
+// takes eight pixels a step (paper is long runs of one cluster, whose eight
+// column counts take one vector addition) and the portable loop the rest
+// of the row; the result does not depend on which ran.
 //
 // reject_around_dark_pixels: every pixel within `radius` (a square) of such
 // a centre whose label is not a dark or grey cluster becomes `limit`. The

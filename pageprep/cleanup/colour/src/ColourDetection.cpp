@@ -459,11 +459,16 @@ void remove_row_streaks(const half_page& p, const cluster_set& c, const color_de
   }
 }
 
-// The same down the columns; a column's pixels are chosen by their colour
-// cell, rejected ones included.
-void remove_column_streaks(const half_page& p, const cluster_set& c, const color_detect_settings& s,
-                           int32_t radius, label_planes* planes) {
-  const int32_t w = p.w, h = p.h;
+// A column of one cluster whose streak is removed.
+struct column_streak {
+  int32_t at, label;
+};
+
+// The strongest columns of each cluster, up to the streak count, that are
+// above the threshold. Choosing them reads only the column profile.
+std::vector<column_streak> find_column_streaks(const cluster_set& c, const color_detect_settings& s, int32_t w,
+                                               label_planes* planes) {
+  std::vector<column_streak> streaks;
   for (int32_t l = kFirstClusterLabel; l < c.n; ++l) {
     int32_t* profile = &planes->column_profile[size_t(l) * w];
     for (int32_t k = 0; k < s.vertical_streaks; ++k) {
@@ -472,11 +477,27 @@ void remove_column_streaks(const half_page& p, const cluster_set& c, const color
         if (profile[x] > best) best = profile[x], at = x;
       if (at < 0 || best <= s.vertical_streak_threshold) break;
       profile[at] = removed_streak_mark(c.limit, l);
-      for (int32_t y = 0; y < h; ++y) {
-        if (c.cell_labels[color_cell(p.work.rows[y] + 3 * at)] != l) continue;
-        int32_t* line = &planes->label_map[size_t(y) * w];
-        for (int32_t x = std::max(at - radius, 0); x <= std::min(at + radius, w - 1); ++x) line[x] = c.limit;
-      }
+      streaks.push_back({at, l});
+    }
+  }
+  return streaks;
+}
+
+// The same down the columns; a column's pixels are chosen by their colour
+// cell, rejected ones included, and they and the radius beside them become
+// rejected. The choice reads the pixels only, so every streak is removed in
+// one pass down the rows instead of one pass down the page per streak.
+void remove_column_streaks(const half_page& p, const cluster_set& c, const color_detect_settings& s,
+                           int32_t radius, label_planes* planes) {
+  const int32_t w = p.w, h = p.h;
+  const std::vector<column_streak> streaks = find_column_streaks(c, s, w, planes);
+  if (streaks.empty()) return;
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* row = p.work.rows[y];
+    int32_t* line = &planes->label_map[size_t(y) * w];
+    for (const column_streak& streak : streaks) {
+      if (c.cell_labels[color_cell(row + 3 * streak.at)] != streak.label) continue;
+      std::fill(line + std::max(streak.at - radius, 0), line + std::min(streak.at + radius, w - 1) + 1, c.limit);
     }
   }
 }

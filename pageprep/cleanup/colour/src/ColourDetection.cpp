@@ -490,13 +490,18 @@ std::vector<column_streak> find_column_streaks(const cluster_set& c, const color
 void remove_column_streaks(const half_page& p, const cluster_set& c, const color_detect_settings& s,
                            int32_t radius, label_planes* planes) {
   const int32_t w = p.w, h = p.h;
-  const std::vector<column_streak> streaks = find_column_streaks(c, s, w, planes);
+  std::vector<column_streak> streaks = find_column_streaks(c, s, w, planes);
   if (streaks.empty()) return;
+  // Along each row in column order, each column's cluster looked up once.
+  std::sort(streaks.begin(), streaks.end(),
+            [](const column_streak& a, const column_streak& b) { return a.at != b.at ? a.at < b.at : a.label < b.label; });
   for (int32_t y = 0; y < h; ++y) {
     const uint8_t* row = p.work.rows[y];
     int32_t* line = &planes->label_map[size_t(y) * w];
+    int32_t looked_at = -1, own = 0;
     for (const column_streak& streak : streaks) {
-      if (c.cell_labels[color_cell(row + 3 * streak.at)] != streak.label) continue;
+      if (streak.at != looked_at) own = c.cell_labels[color_cell(row + 3 * streak.at)], looked_at = streak.at;
+      if (own != streak.label) continue;
       std::fill(line + std::max(streak.at - radius, 0), line + std::min(streak.at + radius, w - 1) + 1, c.limit);
     }
   }
@@ -572,11 +577,14 @@ int32_t score_colour_blocks(const half_page& p, const cluster_set& c, const std:
   for (int32_t y = 0; y < gh * gy; ++y) {
     const int32_t* line = &planes.label_map[size_t(y) * w];
     double* block_row = &weights[size_t(y / gy) * gw];
+    const int32_t from = std::max(p.left[y], planes.colour_from[y]);
     const int32_t to = std::min({p.right[y], gw * gx, planes.colour_to[y]});
-    for (int32_t x = std::max(p.left[y], planes.colour_from[y]); x < to; ++x) {
-      const int32_t l = line[x];
-      if (colour[l]) block_row[x / gx] += c.clusters[l].excess;
-    }
+    // Block by block, so that no pixel needs a division.
+    for (int32_t block = from / gx, x = from; x < to; ++block)
+      for (const int32_t block_end = std::min((block + 1) * gx, to); x < block_end; ++x) {
+        const int32_t l = line[x];
+        if (colour[l]) block_row[block] += c.clusters[l].excess;
+      }
   }
   for (int32_t i = 0; i < cells; ++i) {
     if (weights[i] > block_threshold) {

@@ -191,17 +191,22 @@ int64_t reduce_mark_and_count(image_record source, const int32_t* left, const in
   int64_t sampled = 0;
   cell_counter counter;
   reduce_half_darkest_row(source, 0, from(0), to(0), half);
-  // Row y is reduced before the edges of row y - 1 look at it, and has all
-  // its marks once its own edges are marked.
+  std::fill(mask, mask + w, uint8_t{0});
+  // Row y is reduced, and its mask row cleared, before the edges of row
+  // y - 1 look at it and mark it; it has all its marks once its own edges
+  // are marked.
   for (int32_t y = 0; y < h; ++y) {
     if (y + 1 < h) {
       reduce_half_darkest_row(source, y + 1, from(y + 1), to(y + 1), half);
+      std::fill(mask + int64_t{y + 1} * w, mask + int64_t{y + 2} * w, uint8_t{0});
       mark_edge_row(*half, y, left[y], right[y], edge_strength, mask);
     }
     clear_border_marks(w, h, y, mask);
     sampled += counter.count_row(*half, y, from(y), to(y), mask);
   }
   counter.add_to(histogram);
+  // Rows the source has no pair of rows for carry no marks.
+  std::fill(mask + int64_t{h} * w, mask + int64_t{half->height} * w, uint8_t{0});
   return sampled;
 }
 

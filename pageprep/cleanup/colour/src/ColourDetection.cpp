@@ -315,7 +315,7 @@ struct half_page {
   int32_t w = 0, h = 0;
   int32_t gx = 0, gy = 0;  // score block size
   std::vector<int32_t> left, right;
-  std::vector<uint8_t> mask;
+  std::unique_ptr<uint8_t[]> mask;  // written whole by the reduction pass
   half_page() { init_image_record(&work); }
   ~half_page() { free_image_record(&work); }
   half_page(const half_page&) = delete;
@@ -352,7 +352,7 @@ void reduce_inside_quad(const image_record& image, page_quad quad, const color_d
                         const analysis_levels& levels, half_page* p, cluster_set* c) {
   p->left.assign(size_t(p->h), 0);
   p->right.assign(size_t(p->h), 0);
-  p->mask.assign(size_t(p->w) * p->h, 0);
+  p->mask = std::make_unique_for_overwrite<uint8_t[]>(size_t(p->w) * p->h);
   c->histogram.assign(kColorCells, 0);
   halve_quad_corners(&quad);
   const int32_t margin = s.step_inside * p->work.x_dpi / kSettingDpi;
@@ -364,7 +364,7 @@ void reduce_inside_quad(const image_record& image, page_quad quad, const color_d
     p->right[y] = std::min(p->right[y], p->w);
   }
   c->sampled = reduce_mark_and_count(image, p->left.data(), p->right.data(), levels.edge_strength, &p->work,
-                                     p->mask.data(), c->histogram.data());
+                                     p->mask.get(), c->histogram.data());
 }
 
 int32_t cluster_page_colours(const color_detect_settings& s, cluster_set* c) {
@@ -425,10 +425,10 @@ void label_page(half_page& p, const cluster_set& c, const analysis_levels& level
   const std::vector<uint8_t> dark_or_grey = dark_or_grey_clusters(c, levels);
   fill_colour_label_map(p.work, p.left.data(), p.right.data(),
                         {c.cell_labels.data(), c.limit, dark_or_grey.data(), colour.data()}, levels.radius,
-                        p.mask.data(),
+                        p.mask.get(),
                         {planes->label_map.get(), planes->row_profile.data(), planes->column_profile.data(),
                          planes->colour_from.data(), planes->colour_to.data()});
-  reject_around_dark_pixels(p.w, p.h, levels.radius, dark_or_grey.data(), c.limit, p.mask.data(),
+  reject_around_dark_pixels(p.w, p.h, levels.radius, dark_or_grey.data(), c.limit, p.mask.get(),
                             planes->label_map.get());
 }
 

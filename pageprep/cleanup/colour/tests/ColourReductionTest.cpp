@@ -63,7 +63,8 @@ TEST(ColourReduction, OnePassMatchesThePassesInTurn) {
       }
     std::vector<int32_t> left(static_cast<size_t>(height)), right(static_cast<size_t>(height));
     for (int32_t y = 0; y < height; ++y) left[size_t(y)] = y % 3, right[size_t(y)] = width - y % 2;
-    std::vector<uint8_t> mask(size_t(width) * height, 0), want_mask = mask;
+    // The one pass writes the whole mask: it starts out holding anything.
+    std::vector<uint8_t> mask(size_t(width) * height, 0xAB), want_mask(mask.size(), 0);
     std::vector<int32_t> histogram(kColorCells, 0), want_histogram = histogram;
     const int64_t sampled = reduce_mark_and_count(page, left.data(), right.data(), 48, &half, mask.data(),
                                                   histogram.data());

@@ -58,7 +58,8 @@ void mark_edge_bright_pixels(image_record image, const int32_t* left, const int3
 
 // The three above in one pass, with the histogram of the unmasked pixels
 // of the extents added to `histogram`; the result is that of calling
-// reduce_half_darkest, mark_edge_bright_pixels and counting in turn.
+// reduce_half_darkest, mark_edge_bright_pixels on a cleared mask and
+// counting in turn. The mask is written whole, so it need not be cleared.
 // Answers the number of pixels counted.
 int64_t reduce_mark_and_count(image_record source, const int32_t* left, const int32_t* right, int32_t edge_strength,
                               image_record* half, uint8_t* mask, int32_t* histogram);

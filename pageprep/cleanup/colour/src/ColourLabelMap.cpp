@@ -68,15 +68,17 @@ void fill_colour_label_map(const image_record& work, const int32_t* left, const 
 
 namespace {
 
-// out[i] |= in[i] for n bytes, eight at a time.
+// out[i] |= in[i] for n bytes, sixteen at a time (a vector of the compiler's
+// own, so it needs no processor check).
 void or_bytes(uint8_t* out, const uint8_t* in, size_t n) {
+  typedef uint8_t bytes16 __attribute__((vector_size(16)));
   size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t a, b;
-    std::memcpy(&a, out + i, 8);
-    std::memcpy(&b, in + i, 8);
+  for (; i + 16 <= n; i += 16) {
+    bytes16 a, b;
+    std::memcpy(&a, out + i, 16);
+    std::memcpy(&b, in + i, 16);
     a |= b;
-    std::memcpy(out + i, &a, 8);
+    std::memcpy(out + i, &a, 16);
   }
   for (; i < n; ++i) out[i] |= in[i];
 }
@@ -93,25 +95,19 @@ bool any_byte(const uint8_t* p, size_t n) {
   return false;
 }
 
-// The covered pixels of a row whose label is not dark or grey become
-// `limit`. Eight pixels with none covered are passed over at once; the
-// others are chosen without a branch, which the edges of print would
-// mispredict.
-void reject_covered(const uint8_t* covered, size_t w, const uint8_t* dark_or_grey, int32_t limit, int32_t* line) {
-  size_t x = 0;
+// The covered pixels of a row whose label is not dark or grey (`kept`, one
+// word a label) become `limit`: the vector form first, then eight pixels
+// with none covered passed over at once and the others chosen without a
+// branch, which the edges of print would mispredict.
+void reject_covered(const uint8_t* covered, int32_t w, const int32_t* kept, int32_t limit, int32_t* line) {
+  int32_t x = colour_reject_covered_vector(covered, kept, limit, line, w);
   for (; x + 8 <= w; x += 8) {
     uint64_t any;
     std::memcpy(&any, covered + x, 8);
     if (any == 0) continue;
-    for (size_t i = x; i < x + 8; ++i) {
-      const int32_t l = line[i];
-      line[i] = (covered[i] != 0 && dark_or_grey[l] == 0) ? limit : l;
-    }
+    for (int32_t i = x; i < x + 8; ++i) line[i] = (covered[i] != 0 && kept[line[i]] == 0) ? limit : line[i];
   }
-  for (; x < w; ++x) {
-    const int32_t l = line[x];
-    line[x] = (covered[x] != 0 && dark_or_grey[l] == 0) ? limit : l;
-  }
+  for (; x < w; ++x) line[x] = (covered[x] != 0 && kept[line[x]] == 0) ? limit : line[x];
 }
 
 }  // namespace
@@ -124,6 +120,8 @@ void reject_around_dark_pixels(int32_t width, int32_t height, int32_t radius, co
   std::vector<uint8_t> has_centre(static_cast<size_t>(height));
   for (int32_t y = 0; y < height; ++y) has_centre[size_t(y)] = any_byte(mask + size_t(y) * w, w);
   std::vector<uint8_t> column(w), covered(w);
+  std::vector<int32_t> kept(size_t(limit) + 1);
+  for (int32_t l = 0; l <= limit; ++l) kept[size_t(l)] = dark_or_grey[l];
   for (int32_t y = 0; y < height; ++y) {
     // Down the columns: a centre within radius rows of this one.
     std::fill(column.begin(), column.end(), uint8_t{0});
@@ -140,6 +138,6 @@ void reject_around_dark_pixels(int32_t width, int32_t height, int32_t radius, co
       or_bytes(covered.data() + k, column.data(), w - k);
       or_bytes(covered.data(), column.data() + k, w - k);
     }
-    reject_covered(covered.data(), w, dark_or_grey, limit, labels + size_t(y) * w);
+    reject_covered(covered.data(), width, kept.data(), limit, labels + size_t(y) * w);
   }
 }

@@ -155,6 +155,23 @@ __attribute__((target("avx2"))) int32_t count_cells_avx2(const uint8_t* pixels, 
   return x;
 }
 
+// Eight labels a step; steps with nothing covered are passed over.
+__attribute__((target("avx2"))) int32_t reject_covered_avx2(const uint8_t* covered, const int32_t* kept,
+                                                             int32_t limit, int32_t* line, int32_t width) {
+  const __m256i rejected = _mm256_set1_epi32(limit), zero = _mm256_setzero_si256();
+  int32_t x = 0;
+  for (; x + 8 <= width; x += 8) {
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(covered + x));
+    if (_mm_cvtsi128_si64(bytes) == 0) continue;
+    __m256i* at = reinterpret_cast<__m256i*>(line + x);
+    const __m256i labels = _mm256_loadu_si256(at);
+    const __m256i uncovered = _mm256_cmpeq_epi32(_mm256_cvtepu8_epi32(bytes), zero);
+    const __m256i not_kept = _mm256_cmpeq_epi32(_mm256_i32gather_epi32(kept, labels, 4), zero);
+    _mm256_storeu_si256(at, _mm256_blendv_epi8(labels, rejected, _mm256_andnot_si256(uncovered, not_kept)));
+  }
+  return x;
+}
+
 bool has_sse41() {
   static const bool yes = __builtin_cpu_supports("sse4.1");
   return yes;
@@ -299,6 +316,11 @@ int32_t colour_table_row_vector(uint8_t* pixels, int32_t width, const uint8_t* t
   return has_avx2() ? table_row_avx2(pixels, width, table) : 0;
 }
 
+int32_t colour_reject_covered_vector(const uint8_t* covered, const int32_t* kept, int32_t limit, int32_t* line,
+                                     int32_t width) {
+  return has_avx2() ? reject_covered_avx2(covered, kept, limit, line, width) : 0;
+}
+
 int32_t colour_label_row_vector(colour_label_row* row, int32_t x, int32_t end) {
   return has_avx2() ? label_row_avx2(row, x, end) : x;
 }
@@ -439,6 +461,7 @@ int32_t colour_edge_scan(const uint8_t*, const uint8_t*, int32_t x, int32_t, int
   return x;
 }
 int32_t colour_label_row_vector(colour_label_row*, int32_t x, int32_t) { return x; }
+int32_t colour_reject_covered_vector(const uint8_t*, const int32_t*, int32_t, int32_t*, int32_t) { return 0; }
 int32_t colour_count_cells_vector(const uint8_t*, const uint8_t*, int32_t x, int32_t, int32_t, int32_t*, int64_t*) {
   return x;
 }

@@ -88,3 +88,9 @@ inline constexpr int32_t kCellCopyStride = kSpareCell + 16;
 // there is no vector form). Adds the unmasked pixels counted to *kept.
 int32_t colour_count_cells_vector(const uint8_t* pixels, const uint8_t* marks, int32_t x, int32_t end,
                                   int32_t width, int32_t* counts, int64_t* kept);
+
+// The rejection along one row of the label map: from pixel 0 on, each
+// covered pixel whose label l has kept[l] == 0 becomes `limit`. Eight
+// pixels a step; returns where it stopped (0 when there is no vector form).
+int32_t colour_reject_covered_vector(const uint8_t* covered, const int32_t* kept, int32_t limit, int32_t* line,
+                                     int32_t width);

@@ -22,8 +22,8 @@
 // square: labels only ever turn into `limit`, which no square looks at.
 //
 // Costs: the fill is one pass over the pixels; the rejection reads each
-// row of marks 2 x radius + 1 times and each row of labels once, in byte
-// loops the compiler widens.
+// row of marks 2 x radius + 1 times, sixteen bytes a step, and each row of
+// labels near a centre once, eight labels a step in its vector form.
 #pragma once
 
 #include <cstdint>

@@ -16,7 +16,7 @@ inline void label_pixel(colour_label_row& r, int32_t x) {
   const int32_t own = r.cell_labels[color_cell(r.pixels + 3 * x)];
   const bool edge = r.marks[x] != 0;
   r.labels[x] = edge ? r.limit : own;
-  count_pixel_label(r, own, x);
+  count_pixel_label(r.counts, own, x);
   r.marks[x] = x >= r.centre_from && x < r.centre_to && (r.kinds[own] & kCentreKind) != 0;
   if (!edge && (r.kinds[own] & kColourKind) != 0) {
     r.colour_from = std::min(r.colour_from, x);
@@ -27,7 +27,7 @@ inline void label_pixel(colour_label_row& r, int32_t x) {
 void fill_row(colour_label_row& r, int32_t from, int32_t to) {
   int32_t x = colour_label_row_vector(&r, from, to);
   for (; x < to; ++x) label_pixel(r, x);
-  r.row_profile[size_t(r.run_label) * r.height] += r.run;
+  r.counts.row_profile[size_t(r.counts.run_label) * r.counts.height] += r.counts.run;
 }
 
 // The kinds of each label, from the two tables.
@@ -53,9 +53,9 @@ void fill_colour_label_map(const image_record& work, const int32_t* left, const 
     std::fill(line + std::max(to, from), line + w, 0);
     // Centres lie radius pixels inside the page and inside the row's extent.
     const bool centre_row = radius > 0 && y >= radius && y < h - radius;
-    colour_label_row r{work.rows[y], classes.cell_labels, kinds.data(), line, marks, map.column_profile,
-                       map.row_profile + y, w, h, classes.limit, centre_row ? from + radius : 0,
-                       centre_row ? to - radius : 0, 0, 0, w, 0};
+    colour_label_row r{work.rows[y], classes.cell_labels, kinds.data(), line, marks, classes.limit,
+                       centre_row ? from + radius : 0, centre_row ? to - radius : 0, w, 0,
+                       {map.column_profile, map.row_profile + y, w, h, 0, 0}};
     fill_row(r, from, to);
     map.colour_from[y] = r.colour_from;
     map.colour_to[y] = r.colour_to;

@@ -75,10 +75,11 @@ __attribute__((target("avx2"))) inline uint64_t lane_bytes_avx2(__m256i lanes) {
 
 // The counts of a step whose pixels are not all in the run's cluster, one
 // pixel after the other.
-__attribute__((target("avx2"))) inline void count_mixed_step_avx2(colour_label_row* r, __m256i own, int32_t x) {
+__attribute__((target("avx2"))) inline void count_mixed_step_avx2(colour_label_counts& counts, __m256i own,
+                                                                  int32_t x) {
   alignas(32) int32_t lanes[8];
   _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), own);
-  for (int32_t i = 0; i < 8; ++i) count_pixel_label(*r, lanes[i], x + i);
+  for (int32_t i = 0; i < 8; ++i) count_pixel_label(counts, lanes[i], x + i);
 }
 
 // The lanes whose `kinds` have the bit.
@@ -89,22 +90,23 @@ __attribute__((target("avx2"))) inline __m256i has_kind_avx2(__m256i kinds, int3
 
 // The centre marks and the colour span of a step, from the kinds of its
 // labels.
-__attribute__((target("avx2"))) inline void mark_step_avx2(colour_label_row* r, int32_t x, __m256i kinds,
-                                                           __m256i kept, __m256i inside) {
+__attribute__((target("avx2"))) inline void mark_step_avx2(uint8_t* marks, int32_t x, __m256i kinds, __m256i kept,
+                                                           __m256i inside, int32_t* colour_from,
+                                                           int32_t* colour_to) {
   const uint64_t centres = lane_bytes_avx2(_mm256_and_si256(inside, has_kind_avx2(kinds, kCentreKind)));
-  __builtin_memcpy(r->marks + x, &centres, 8);
+  __builtin_memcpy(marks + x, &centres, 8);
   const uint32_t colour = lane_bits_avx2(_mm256_and_si256(kept, has_kind_avx2(kinds, kColourKind)));
   if (colour != 0) {
-    r->colour_from = std::min(r->colour_from, x + __builtin_ctz(colour));
-    r->colour_to = x + 32 - __builtin_clz(colour);
+    *colour_from = std::min(*colour_from, x + __builtin_ctz(colour));
+    *colour_to = x + 32 - __builtin_clz(colour);
   }
 }
 
 // Eight pixels a step: labels (limit on edge pixels), the counts (one
 // vector addition to the columns when all eight are in the run's cluster,
 // as paper mostly is), the centre marks and the colour span. The row's
-// tables and its run are held in locals: stores through the planes could
-// otherwise be the row record's fields.
+// counts and span are held in locals: stores through the planes could
+// otherwise be the row record's fields, to be read again after each.
 __attribute__((target("avx2"))) int32_t label_row_avx2(colour_label_row* r, int32_t x, int32_t end) {
   const __m256i limit = _mm256_set1_epi32(r->limit), lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i centre_after = _mm256_set1_epi32(r->centre_from - 1), centre_before = _mm256_set1_epi32(r->centre_to);
@@ -112,25 +114,29 @@ __attribute__((target("avx2"))) int32_t label_row_avx2(colour_label_row* r, int3
   const int32_t* const cells = r->cell_labels;
   const int32_t* const kind_of = r->kinds;
   int32_t* const labels = r->labels;
-  const int32_t width = r->width;
-  for (; x + 8 <= end && x + 10 <= width; x += 8) {
+  uint8_t* const marks = r->marks;
+  colour_label_counts counts = r->counts;
+  int32_t colour_from = r->colour_from, colour_to = r->colour_to;
+  for (; x + 8 <= end && x + 10 <= counts.width; x += 8) {
     const __m256i own = _mm256_i32gather_epi32(cells, colour_cells_avx2(pixels + 3 * x), 4);
-    const __m256i edge_marks = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r->marks + x)));
+    const __m256i edge_marks = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(marks + x)));
     const __m256i kept = _mm256_cmpeq_epi32(edge_marks, _mm256_setzero_si256());
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(labels + x), _mm256_blendv_epi8(limit, own, kept));
     const __m256i at = _mm256_add_epi32(_mm256_set1_epi32(x), lane);
     const __m256i inside = _mm256_and_si256(_mm256_cmpgt_epi32(at, centre_after), _mm256_cmpgt_epi32(centre_before, at));
-    const int32_t run_label = r->run_label;
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(own, _mm256_set1_epi32(run_label))) == -1) {
-      __m256i* counts = reinterpret_cast<__m256i*>(r->column_profile + size_t(run_label) * width + x);
-      _mm256_storeu_si256(counts, _mm256_sub_epi32(_mm256_loadu_si256(counts), _mm256_set1_epi32(-1)));
-      r->run += 8;
-      mark_step_avx2(r, x, _mm256_set1_epi32(kind_of[run_label]), kept, inside);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(own, _mm256_set1_epi32(counts.run_label))) == -1) {
+      __m256i* column = reinterpret_cast<__m256i*>(counts.column_profile + size_t(counts.run_label) * counts.width + x);
+      _mm256_storeu_si256(column, _mm256_sub_epi32(_mm256_loadu_si256(column), _mm256_set1_epi32(-1)));
+      counts.run += 8;
+      mark_step_avx2(marks, x, _mm256_set1_epi32(kind_of[counts.run_label]), kept, inside, &colour_from, &colour_to);
     } else {
-      count_mixed_step_avx2(r, own, x);
-      mark_step_avx2(r, x, _mm256_i32gather_epi32(kind_of, own, 4), kept, inside);
+      count_mixed_step_avx2(counts, own, x);
+      mark_step_avx2(marks, x, _mm256_i32gather_epi32(kind_of, own, 4), kept, inside, &colour_from, &colour_to);
     }
   }
+  r->counts = counts;
+  r->colour_from = colour_from;
+  r->colour_to = colour_to;
   return x;
 }
 

@@ -43,6 +43,16 @@ int32_t colour_darkest_of_four_vector(const uint8_t* top, const uint8_t* bottom,
 inline constexpr int32_t kCentreKind = 1;  // they centre rejection squares
 inline constexpr int32_t kColourKind = 2;  // a colour cluster
 
+// The counts of one row of the label map and the run of one cluster
+// being counted along it. The row's counts go in by runs: paper is one long
+// run, and adding pixel by pixel to one counter would wait on each addition.
+struct colour_label_counts {
+  int32_t* column_profile;  // label l's count of column x at l x width + x
+  int32_t* row_profile;     // label l's count of this row at l x height
+  int32_t width, height;
+  int32_t run_label, run;   // the cluster being counted, and its pixels so far
+};
+
 // One row of the label map being filled (see ColourLabelMap.h): the tables,
 // the row's planes and the state carried along the row.
 struct colour_label_row {
@@ -51,25 +61,21 @@ struct colour_label_row {
   const int32_t* kinds;         // per label: kCentreKind, kColourKind
   int32_t* labels;              // the row of the label map
   uint8_t* marks;               // the row of the mask: edge marks in, centre marks out
-  int32_t* column_profile;      // label l's count of column x at l x width + x
-  int32_t* row_profile;         // label l's count of this row at l x height
-  int32_t width, height, limit;
+  int32_t limit;
   int32_t centre_from, centre_to;  // where centres may lie (an empty span on rows without)
-  int32_t run_label, run;          // the cluster being counted along the row, and its pixels so far
   int32_t colour_from, colour_to;  // the span of colour-labelled pixels so far
+  colour_label_counts counts;
 };
 
-// Pixel x's own cluster into the column count and the row's run. The row's
-// counts go in by runs of one cluster: paper is one long run, and adding
-// pixel by pixel to one counter would wait on each addition.
-inline void count_pixel_label(colour_label_row& r, int32_t label, int32_t x) {
-  ++r.column_profile[std::size_t(label) * r.width + x];
-  if (label != r.run_label) {
-    r.row_profile[std::size_t(r.run_label) * r.height] += r.run;
-    r.run_label = label;
-    r.run = 0;
+// Pixel x's own cluster into the column count and the row's run.
+inline void count_pixel_label(colour_label_counts& c, int32_t label, int32_t x) {
+  ++c.column_profile[std::size_t(label) * c.width + x];
+  if (label != c.run_label) {
+    c.row_profile[std::size_t(c.run_label) * c.height] += c.run;
+    c.run_label = label;
+    c.run = 0;
   }
-  ++r.run;
+  ++c.run;
 }
 
 // Fills the row from pixel x on, eight pixels a step; stops before end and

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 #include <span>
 #include <vector>
@@ -314,7 +315,7 @@ struct half_page {
   int32_t w = 0, h = 0;
   int32_t gx = 0, gy = 0;  // score block size
   std::vector<int32_t> left, right;
-  std::vector<uint8_t> mask;
+  std::unique_ptr<uint8_t[]> mask;  // written whole by the reduction pass
   half_page() { init_image_record(&work); }
   ~half_page() { free_image_record(&work); }
   half_page(const half_page&) = delete;
@@ -334,26 +335,6 @@ int32_t alloc_half_page(const image_record& image, half_page* p) {
   return (p->gx <= 0 || p->gy <= 0 || p->w / p->gx <= 0 || p->h / p->gy <= 0) ? 1 : 0;
 }
 
-// The row spans inside the margin of the halved quad, the reduction and
-// the edge mask.
-void reduce_inside_quad(const image_record& image, page_quad quad, const color_detect_settings& s,
-                        const analysis_levels& levels, half_page* p) {
-  p->left.assign(size_t(p->h), 0);
-  p->right.assign(size_t(p->h), 0);
-  p->mask.assign(size_t(p->w) * p->h, 0);
-  halve_quad_corners(&quad);
-  const int32_t margin = s.step_inside * p->work.x_dpi / kSettingDpi;
-  shrink_quad(margin, &quad);
-  quad_row_extents(&quad, p->w, p->h, p->left.data(), p->right.data());
-  clamp_row_extents_to_margin(p->w, p->h, margin, p->left.data(), p->right.data());
-  for (int32_t y = 0; y < p->h; ++y) {
-    p->left[y] = std::max(p->left[y], 0);
-    p->right[y] = std::min(p->right[y], p->w);
-  }
-  reduce_half_darkest(image, p->left.data(), p->right.data(), &p->work);
-  mark_edge_bright_pixels(p->work, p->left.data(), p->right.data(), levels.edge_strength, p->mask.data());
-}
-
 // The page's colour clusters. Label `limit` is past every cluster: the
 // cells of no cluster and the pixels rejected later carry it.
 struct cluster_set {
@@ -365,14 +346,33 @@ struct cluster_set {
   std::vector<int32_t> histogram, cell_labels;
 };
 
-int32_t cluster_page_colours(const half_page& p, const color_detect_settings& s, cluster_set* c) {
-  c->limit = std::max(s.cluster_limit, 2);
+// The row spans inside the margin of the halved quad, then the reduction,
+// the edge mask and the histogram of the sampled pixels in one pass.
+void reduce_inside_quad(const image_record& image, page_quad quad, const color_detect_settings& s,
+                        const analysis_levels& levels, half_page* p, cluster_set* c) {
+  p->left.assign(size_t(p->h), 0);
+  p->right.assign(size_t(p->h), 0);
+  p->mask = std::make_unique_for_overwrite<uint8_t[]>(size_t(p->w) * p->h);
   c->histogram.assign(kColorCells, 0);
+  halve_quad_corners(&quad);
+  const int32_t margin = s.step_inside * p->work.x_dpi / kSettingDpi;
+  shrink_quad(margin, &quad);
+  quad_row_extents(&quad, p->w, p->h, p->left.data(), p->right.data());
+  clamp_row_extents_to_margin(p->w, p->h, margin, p->left.data(), p->right.data());
+  for (int32_t y = 0; y < p->h; ++y) {
+    p->left[y] = std::max(p->left[y], 0);
+    p->right[y] = std::min(p->right[y], p->w);
+  }
+  c->sampled = reduce_mark_and_count(image, p->left.data(), p->right.data(), levels.edge_strength, &p->work,
+                                     p->mask.get(), c->histogram.data());
+}
+
+int32_t cluster_page_colours(const color_detect_settings& s, cluster_set* c) {
+  c->limit = std::max(s.cluster_limit, 2);
   c->cell_labels.assign(kColorCells, c->limit);
   c->clusters.assign(size_t(c->limit) + 1, color_cluster_stats{});
-  return build_color_clusters(p.work, s.cluster_distance, c->limit, kFirstClusterLabel, p.left.data(),
-                              p.right.data(), p.mask.data(), &c->sampled, &c->largest, c->clusters.data(),
-                              c->histogram.data(), c->cell_labels.data(), &c->n);
+  return cluster_color_histogram(c->histogram.data(), s.cluster_distance, c->limit, kFirstClusterLabel, &c->largest,
+                                 c->clusters.data(), c->cell_labels.data(), &c->n);
 }
 
 // A background is the largest cluster when it holds more than the share.
@@ -391,32 +391,45 @@ void find_background(cluster_set& c, const color_detect_settings& s, const color
   }
 }
 
-// Every pixel's label, the per-cluster row and column profiles, and the
-// rejection of colour next to dark or grey print.
+// Every pixel's label, the per-cluster row and column profiles, the span of
+// colour pixels of each row, and the rejection of colour next to dark or
+// grey print. The label map is written whole by the fill: it starts
+// uninitialised.
 struct label_planes {
-  std::vector<int32_t> label_map, row_profile, column_profile;
+  std::unique_ptr<int32_t[]> label_map;
+  std::vector<int32_t> row_profile, column_profile, colour_from, colour_to;
 };
 
-void label_page(half_page& p, const cluster_set& c, const analysis_levels& levels, label_planes* planes) {
-  const size_t pixels = size_t(p.w) * p.h;
-  planes->label_map.assign(pixels, 0);
+// The clusters whose pixels centre rejection squares: dark, or grey and
+// even enough. None when there is no rejection.
+std::vector<uint8_t> dark_or_grey_clusters(const cluster_set& c, const analysis_levels& levels) {
+  std::vector<uint8_t> dark_or_grey(size_t(c.limit) + 1, 0);
+  if (levels.radius <= 0) return dark_or_grey;
+  const int32_t dark = levels.dark_gray, light = levels.light_gray;
+  for (int32_t l = kFirstClusterLabel; l < c.n; ++l) {
+    const color_cluster_stats& k = c.clusters[l];
+    if (k.count == 0) continue;
+    dark_or_grey[l] = (k.luminance < dark && color_channel_max(k) < (dark + light) / 2) ||
+                      (k.luminance < light && k.spread < (light - k.luminance) / 4);
+  }
+  return dark_or_grey;
+}
+
+void label_page(half_page& p, const cluster_set& c, const analysis_levels& levels, const std::vector<uint8_t>& colour,
+                label_planes* planes) {
+  planes->label_map = std::make_unique_for_overwrite<int32_t[]>(size_t(p.w) * p.h);
   planes->row_profile.assign(size_t(c.limit + 1) * p.h, 0);
   planes->column_profile.assign(size_t(c.limit + 1) * p.w, 0);
-  std::vector<uint8_t> dark_or_grey(size_t(c.limit) + 1, 0);
-  if (levels.radius > 0) {
-    const int32_t dark = levels.dark_gray, light = levels.light_gray;
-    for (int32_t l = kFirstClusterLabel; l < c.n; ++l) {
-      const color_cluster_stats& k = c.clusters[l];
-      if (k.count == 0) continue;
-      dark_or_grey[l] = (k.luminance < dark && color_channel_max(k) < (dark + light) / 2) ||
-                        (k.luminance < light && k.spread < (light - k.luminance) / 4);
-    }
-  }
-  fill_colour_label_map(p.work, p.left.data(), p.right.data(), c.cell_labels.data(), c.limit, dark_or_grey.data(),
-                        levels.radius, p.mask.data(),
-                        {planes->label_map.data(), planes->row_profile.data(), planes->column_profile.data()});
-  reject_around_dark_pixels(p.w, p.h, levels.radius, dark_or_grey.data(), c.limit, p.mask.data(),
-                            planes->label_map.data());
+  planes->colour_from.resize(size_t(p.h));
+  planes->colour_to.resize(size_t(p.h));
+  const std::vector<uint8_t> dark_or_grey = dark_or_grey_clusters(c, levels);
+  fill_colour_label_map(p.work, p.left.data(), p.right.data(),
+                        {c.cell_labels.data(), c.limit, dark_or_grey.data(), colour.data()}, levels.radius,
+                        p.mask.get(),
+                        {planes->label_map.get(), planes->row_profile.data(), planes->column_profile.data(),
+                         planes->colour_from.data(), planes->colour_to.data()});
+  reject_around_dark_pixels(p.w, p.h, levels.radius, dark_or_grey.data(), c.limit, p.mask.get(),
+                            planes->label_map.get());
 }
 
 // A profile entry whose streak is removed: below every count, so the row
@@ -446,11 +459,16 @@ void remove_row_streaks(const half_page& p, const cluster_set& c, const color_de
   }
 }
 
-// The same down the columns; a column's pixels are chosen by their colour
-// cell, rejected ones included.
-void remove_column_streaks(const half_page& p, const cluster_set& c, const color_detect_settings& s,
-                           int32_t radius, label_planes* planes) {
-  const int32_t w = p.w, h = p.h;
+// A column of one cluster whose streak is removed.
+struct column_streak {
+  int32_t at, label;
+};
+
+// The strongest columns of each cluster, up to the streak count, that are
+// above the threshold. Choosing them reads only the column profile.
+std::vector<column_streak> find_column_streaks(const cluster_set& c, const color_detect_settings& s, int32_t w,
+                                               label_planes* planes) {
+  std::vector<column_streak> streaks;
   for (int32_t l = kFirstClusterLabel; l < c.n; ++l) {
     int32_t* profile = &planes->column_profile[size_t(l) * w];
     for (int32_t k = 0; k < s.vertical_streaks; ++k) {
@@ -459,11 +477,32 @@ void remove_column_streaks(const half_page& p, const cluster_set& c, const color
         if (profile[x] > best) best = profile[x], at = x;
       if (at < 0 || best <= s.vertical_streak_threshold) break;
       profile[at] = removed_streak_mark(c.limit, l);
-      for (int32_t y = 0; y < h; ++y) {
-        if (c.cell_labels[color_cell(p.work.rows[y] + 3 * at)] != l) continue;
-        int32_t* line = &planes->label_map[size_t(y) * w];
-        for (int32_t x = std::max(at - radius, 0); x <= std::min(at + radius, w - 1); ++x) line[x] = c.limit;
-      }
+      streaks.push_back({at, l});
+    }
+  }
+  return streaks;
+}
+
+// The same down the columns; a column's pixels are chosen by their colour
+// cell, rejected ones included, and they and the radius beside them become
+// rejected. The choice reads the pixels only, so every streak is removed in
+// one pass down the rows instead of one pass down the page per streak.
+void remove_column_streaks(const half_page& p, const cluster_set& c, const color_detect_settings& s,
+                           int32_t radius, label_planes* planes) {
+  const int32_t w = p.w, h = p.h;
+  std::vector<column_streak> streaks = find_column_streaks(c, s, w, planes);
+  if (streaks.empty()) return;
+  // Along each row in column order, each column's cluster looked up once.
+  std::sort(streaks.begin(), streaks.end(),
+            [](const column_streak& a, const column_streak& b) { return a.at != b.at ? a.at < b.at : a.label < b.label; });
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* row = p.work.rows[y];
+    int32_t* line = &planes->label_map[size_t(y) * w];
+    int32_t looked_at = -1, own = 0;
+    for (const column_streak& streak : streaks) {
+      if (streak.at != looked_at) own = c.cell_labels[color_cell(row + 3 * streak.at)], looked_at = streak.at;
+      if (own != streak.label) continue;
+      std::fill(line + std::max(streak.at - radius, 0), line + std::min(streak.at + radius, w - 1) + 1, c.limit);
     }
   }
 }
@@ -497,9 +536,9 @@ neutral_references find_references(const half_page& p, const cluster_set& c, con
 
 // 1 for each colour cluster; on coloured paper only those off the plane of
 // background, black and white stay colour.
-std::vector<int32_t> mark_colour_clusters(cluster_set& c, const neutral_references& ref, color_tolerances t,
+std::vector<uint8_t> mark_colour_clusters(cluster_set& c, const neutral_references& ref, color_tolerances t,
                                           const color_detect_results& found) {
-  std::vector<int32_t> colour(size_t(c.limit) + 1, 0);
+  std::vector<uint8_t> colour(size_t(c.limit) + 1, 0);
   if (!found.background_found) t.channel_diff = t.channel_diff * kNoBackgroundChannelPercent / kPercent;
   for (int32_t l = kFirstClusterLabel; l < c.n; ++l) {
     int32_t confidence = 0;
@@ -516,7 +555,7 @@ std::vector<int32_t> mark_colour_clusters(cluster_set& c, const neutral_referenc
   return colour;
 }
 
-bool has_large_colour_area(const cluster_set& c, const std::vector<int32_t>& colour, const color_detect_settings& s) {
+bool has_large_colour_area(const cluster_set& c, const std::vector<uint8_t>& colour, const color_detect_settings& s) {
   for (int32_t l = kFirstClusterLabel; l < c.n; ++l)
     if (colour[l] && int64_t{c.clusters[l].count} * kPercent / c.sampled > s.large_color_share) return true;
   return false;
@@ -524,9 +563,8 @@ bool has_large_colour_area(const cluster_set& c, const std::vector<int32_t>& col
 
 // Sums the colour excess per block, keeps the blocks above the threshold
 // that form groups and scores their weight against the area limit.
-int32_t score_colour_blocks(const half_page& p, const cluster_set& c, const std::vector<int32_t>& colour,
-                            const std::vector<int32_t>& label_map, const color_detect_settings& s,
-                            color_detect_results* out) {
+int32_t score_colour_blocks(const half_page& p, const cluster_set& c, const std::vector<uint8_t>& colour,
+                            const label_planes& planes, const color_detect_settings& s, color_detect_results* out) {
   const int32_t gx = p.gx, gy = p.gy, w = p.w;
   const int32_t gw = p.w / gx, gh = p.h / gy;
   const int32_t cells = gw * gh;
@@ -534,13 +572,19 @@ int32_t score_colour_blocks(const half_page& p, const cluster_set& c, const std:
   std::vector<uint8_t> grid(size_t(cells), kSettledBlock);
   const int32_t area_cap = std::min(cells, s.area_limit * kPercent);
   const int32_t block_threshold = (((gx + gy) / 2) * s.score_multiplier / kPercent + 1) * kBlockExcessUnit;
+  // Only the span of each row that holds colour pixels: rejection and
+  // streak removal only ever take pixels out of a colour cluster.
   for (int32_t y = 0; y < gh * gy; ++y) {
-    const int32_t* line = &label_map[size_t(y) * w];
+    const int32_t* line = &planes.label_map[size_t(y) * w];
     double* block_row = &weights[size_t(y / gy) * gw];
-    for (int32_t x = p.left[y]; x < std::min(p.right[y], gw * gx); ++x) {
-      const int32_t l = line[x];
-      if (colour[l]) block_row[x / gx] += c.clusters[l].excess;
-    }
+    const int32_t from = std::max(p.left[y], planes.colour_from[y]);
+    const int32_t to = std::min({p.right[y], gw * gx, planes.colour_to[y]});
+    // Block by block, so that no pixel needs a division.
+    for (int32_t block = from / gx, x = from; x < to; ++block)
+      for (const int32_t block_end = std::min((block + 1) * gx, to); x < block_end; ++x) {
+        const int32_t l = line[x];
+        if (colour[l]) block_row[block] += c.clusters[l].excess;
+      }
   }
   for (int32_t i = 0; i < cells; ++i) {
     if (weights[i] > block_threshold) {
@@ -572,25 +616,27 @@ int32_t analyze(image_record image, page_quad quad, color_detect_settings s, col
   int32_t r = alloc_half_page(image, &page);
   // Below 20 dpi a block holds no pixel: nothing to score.
   if (r != 0) return r < 0 ? r : 0;
-  reduce_inside_quad(image, quad, s, levels, &page);
   cluster_set clusters;
-  if ((r = cluster_page_colours(page, s, &clusters)) < 0) return r;
+  reduce_inside_quad(image, quad, s, levels, &page, &clusters);
+  if ((r = cluster_page_colours(s, &clusters)) < 0) return r;
   // Nothing sampled: no share can be taken.
   if (clusters.sampled == 0) return 0;
 
   const color_tolerances base{s.channel_diff_tolerance, s.dark_threshold, s.brightness_tolerance};
   find_background(clusters, s, base, out);
-  label_planes planes;
-  label_page(page, clusters, levels, &planes);
-  remove_row_streaks(page, clusters, s, levels.radius, &planes);
-  remove_column_streaks(page, clusters, s, levels.radius, &planes);
+  // Which clusters are colour follows from the clusters alone, so a large
+  // colour area settles the score before any pixel is labelled.
   const neutral_references references = find_references(page, clusters, s, base);
-  const std::vector<int32_t> colour = mark_colour_clusters(clusters, references, base, *out);
+  const std::vector<uint8_t> colour = mark_colour_clusters(clusters, references, base, *out);
   if (has_large_colour_area(clusters, colour, s)) {
     out->score = kLargeColourScore;
     return 0;
   }
-  return score_colour_blocks(page, clusters, colour, planes.label_map, s, out);
+  label_planes planes;
+  label_page(page, clusters, levels, colour, &planes);
+  remove_row_streaks(page, clusters, s, levels.radius, &planes);
+  remove_column_streaks(page, clusters, s, levels.radius, &planes);
+  return score_colour_blocks(page, clusters, colour, planes, s, out);
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 // A page's colours fall into a coarse histogram of 32 steps a channel
 // (32768 cells, cell = (c2 >> 3) x 1024 + (c1 >> 3) x 32 + (c0 >> 3)).
 // cluster_color_peaks turns the histogram into clusters by peak seeking: the
-// most populated free cell starts a cluster that claims every free cell of a
+// most populated free cell (taken from one sort of the populated cells)
+// starts a cluster that claims every free cell of a
 // cube of half-width r around it plus the free cells just outside that lie
 // downhill of a claimed cell; the next free peak starts the next cluster.
 // The cubes are padded by 17 cells on every side (66^3 entries, two cubes
@@ -13,6 +14,10 @@
 // The analysis samples a half-size copy of the page that keeps the darkest
 // pixel of every 2 x 2 block (dark detail survives) and leaves out the
 // bright side of strong edges, where scanner colour fringes sit.
+// reduce_mark_and_count does the reduction, the edge marks and the
+// histogram in one pass down the rows, each row while it is still in the
+// cache; a vector scan skips the stretches of a row without an edge, so
+// the per-pixel edge test runs only where an edge may be.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +56,14 @@ void reduce_half_darkest(image_record source, const int32_t* left, const int32_t
 void mark_edge_bright_pixels(image_record image, const int32_t* left, const int32_t* right,
                              int32_t edge_strength, uint8_t* mask);
 
+// The three above in one pass, with the histogram of the unmasked pixels
+// of the extents added to `histogram`; the result is that of calling
+// reduce_half_darkest, mark_edge_bright_pixels on a cleared mask and
+// counting in turn. The mask is written whole, so it need not be cleared.
+// Answers the number of pixels counted.
+int64_t reduce_mark_and_count(image_record source, const int32_t* left, const int32_t* right, int32_t edge_strength,
+                              image_record* half, uint8_t* mask, int32_t* histogram);
+
 // How the peak pass treats cells around a peak. kDetection: every cell of
 // the cube that is free gets the label and, once labelled, spreads it to its
 // free downhill neighbours. kBleach: only cells still free when reached get
@@ -71,3 +84,7 @@ int32_t build_color_clusters(image_record image, int32_t cluster_distance, int32
                              const int32_t* left, const int32_t* right, const uint8_t* mask,
                              int64_t* sampled, int32_t* largest, color_cluster_stats* clusters,
                              int32_t* histogram, int32_t* cell_labels, int32_t* label_count);
+// The clustering and the cluster table of a histogram counted already.
+int32_t cluster_color_histogram(const int32_t* histogram, int32_t cluster_distance, int32_t limit,
+                                int32_t first_label, int32_t* largest, color_cluster_stats* clusters,
+                                int32_t* cell_labels, int32_t* label_count);

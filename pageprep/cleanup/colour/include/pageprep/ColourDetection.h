@@ -8,8 +8,13 @@
 // colours, finds the background and black and white reference colours,
 // drops colour that only sits next to dark print (scanner fringes) or along
 // scanner streaks, and turns what remains into a score from blocks of about
-// a tenth of an inch that form groups. Cost: a few passes over a quarter of
-// the page's pixels, a 32768-cell histogram and two 66^3 cubes per call.
+// a tenth of an inch that form groups. Cost: one pass over the page (the
+// reduction, its edge mask and histogram together), one labelling pass and
+// the rejection, streak and score passes over the quarter-size label map
+// (the score only over each row's span of colour pixels), a 32768-cell
+// histogram and two 66^3 cubes per call; the hot loops have vector forms
+// chosen at run time. Which clusters are colour is known before any pixel
+// is labelled, so a page with a large colour area ends there.
 //
 // A page with nothing sampled (the margin empties it, or every pixel is an
 // edge) and a page below 20 dpi (blocks of no pixels) report no colour with

@@ -159,3 +159,18 @@ class TARN_EXPORT MethodTexts {
   ::Tarn::ModuleStrings& strings() { return g_moduleStrings; }                                             \
   ::Tarn::MethodTexts& texts() { return g_methodTexts; }                                                    \
   static_assert(true, "")
+
+// Declares, in a library's own texts header, the two functions that
+// TARN_MODULE_METHOD_TEXTS defines (`<Prefix>Strings`, `<Prefix>Texts`) and
+// the short forms its code reads them by: `<Prefix>String(id)`,
+// `<Prefix>MethodName()`, `<Prefix>DisplayName()`, `<Prefix>Description()`,
+// and `fill()`, which fills the display name and description once.
+#define TARN_MODULE_METHOD_TEXT_ACCESSORS(Prefix, fill)                                                     \
+  ::Tarn::ModuleStrings& Prefix##Strings();                                                                 \
+  ::Tarn::MethodTexts& Prefix##Texts();                                                                     \
+  inline std::wstring Prefix##String(unsigned int id) { return Prefix##Strings().Get(id); }                 \
+  inline const std::wstring& Prefix##MethodName() { return Prefix##Texts().Name(); }                        \
+  inline const std::wstring& Prefix##DisplayName() { return Prefix##Texts().DisplayName(); }                \
+  inline const std::wstring& Prefix##Description() { return Prefix##Texts().Description(); }                \
+  inline void fill() { Prefix##Texts().Fill(); }                                                            \
+  static_assert(true, "")

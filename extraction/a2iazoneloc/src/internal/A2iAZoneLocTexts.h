@@ -24,13 +24,9 @@ inline constexpr unsigned int kCorruptTable = 103;
 inline constexpr unsigned int kUnsupportedType = 105;
 }  // namespace A2iAZoneLocText
 
-ModuleStrings& A2iAZoneLocStrings();
-MethodTexts& A2iAZoneLocTexts();
-
-inline std::wstring A2iAZoneLocString(unsigned int id) { return A2iAZoneLocStrings().Get(id); }
-inline const std::wstring& A2iAZoneLocMethodName() { return A2iAZoneLocTexts().Name(); }
-inline const std::wstring& A2iAZoneLocDisplayName() { return A2iAZoneLocTexts().DisplayName(); }
-inline const std::wstring& A2iAZoneLocDescription() { return A2iAZoneLocTexts().Description(); }
-inline void FillA2iAZoneLocTexts() { A2iAZoneLocTexts().Fill(); }
+// The module's string table, and its module-wide texts: the method name is
+// fixed; the display name and the description stay empty until
+// FillA2iAZoneLocTexts (called by every locator constructor) fills them once.
+TARN_MODULE_METHOD_TEXT_ACCESSORS(A2iAZoneLoc, FillA2iAZoneLocTexts);
 
 }  // namespace Tarn

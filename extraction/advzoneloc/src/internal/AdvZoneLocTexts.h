@@ -45,13 +45,6 @@ inline constexpr unsigned int kManualAnchorsFailed = 116;
 // FillModuleTexts (called by every locator constructor) fills them once.
 // AdvZoneLocString answers a message of the table (empty for an id it does
 // not hold).
-ModuleStrings& AdvZoneLocStrings();
-MethodTexts& AdvZoneLocTexts();
-
-inline std::wstring AdvZoneLocString(unsigned int id) { return AdvZoneLocStrings().Get(id); }
-inline const std::wstring& AdvZoneLocMethodName() { return AdvZoneLocTexts().Name(); }
-inline const std::wstring& AdvZoneLocDisplayName() { return AdvZoneLocTexts().DisplayName(); }
-inline const std::wstring& AdvZoneLocDescription() { return AdvZoneLocTexts().Description(); }
-inline void FillModuleTexts() { AdvZoneLocTexts().Fill(); }
+TARN_MODULE_METHOD_TEXT_ACCESSORS(AdvZoneLoc, FillModuleTexts);
 
 }  // namespace Tarn

@@ -417,7 +417,7 @@ TEST(ColumnTracer, TopAndBottomEdgesAndStreakColumns) {
   const gray::tracer_context t = gray::make_tracer_context(image.record(), model, s, streaks.data(), nullptr);
   const int32_t y_first = 1, y_last = 397;
   for (const int32_t x : {30, 40}) {
-    gray::trace_column_edges(t, rect_fit{}, page_quad{}, y_first, y_last, 4, 396, x, top.data(), bottom.data());
+    gray::trace_column_edges(t, rect_fit{}, page_quad{}, {y_first, y_last, 4, 396}, x, top.data(), bottom.data());
   }
   // The 3-row window reaches the page a row early; the edges settle on the
   // page's first and last row.

@@ -37,6 +37,18 @@ void dark_background_page(TestImage* image, int32_t page_from_x, int32_t page_le
   }
 }
 
+// The model of that background: levels 35 .. 45, spread up to 6.
+bkg_channel_stats dark_background_model() {
+  bkg_channel_stats model{};
+  set_bkg_stats_constant(&model, 40);
+  for (bkg_channel& c : model.channel) {
+    c.median_min = c.low_min = c.high_min = 35;
+    c.median_max = c.low_max = c.high_max = 45;
+    c.spread_max = 6;
+  }
+  return model;
+}
+
 TEST(BackgroundTest, WindowStatisticsDropTheDarkestAndBrightestColumn) {
   uint8_t rows[3][7];
   for (auto& row : rows) std::memset(row, 100, 7);
@@ -246,12 +258,7 @@ class RowTracer : public ::testing::Test {
  protected:
   void SetUp() override {
     s = pixel_defaults();
-    set_bkg_stats_constant(&model, 40);
-    for (bkg_channel& c : model.channel) {
-      c.median_min = c.low_min = c.high_min = 35;
-      c.median_max = c.low_max = c.high_max = 45;
-      c.spread_max = 6;
-    }
+    model = dark_background_model();
     map.assign(400 * 20, 0);
     map_rows.resize(20);
     for (int y = 0; y < 20; ++y) map_rows[y] = map.data() + y * 400;
@@ -402,13 +409,7 @@ TEST_F(RowTracer, StartRegionLeftOfTheImageStopsTheLeftScan) {
 TEST(ColumnTracer, TopAndBottomEdgesAndStreakColumns) {
   page_detect_settings s = pixel_defaults();
   s.single_bkg_check = 1;
-  bkg_channel_stats model{};
-  set_bkg_stats_constant(&model, 40);
-  for (bkg_channel& c : model.channel) {
-    c.median_min = c.low_min = c.high_min = 35;
-    c.median_max = c.low_max = c.high_max = 45;
-    c.spread_max = 6;
-  }
+  const bkg_channel_stats model = dark_background_model();
   TestImage image(8, 1, 60, 400, 0, 0, 200, 200);
   for (int32_t y = 0; y < 400; ++y) {
     for (int32_t x = 0; x < 60; ++x) image.record().rows[y][x] = (y >= 61 && y < 333) ? 230 : 40;
@@ -469,13 +470,7 @@ TEST(KnownBackground, TwoBoundsARowHoldWhatAPictureHolds) {
 TEST(KnownBackground, TracersFindTheSameEdgesWithEitherForm) {
   constexpr int32_t kWidth = 400, kHeight = 300;
   page_detect_settings s = pixel_defaults();
-  bkg_channel_stats model{};
-  set_bkg_stats_constant(&model, 40);
-  for (bkg_channel& c : model.channel) {
-    c.median_min = c.low_min = c.high_min = 35;
-    c.median_max = c.low_max = c.high_max = 45;
-    c.spread_max = 6;
-  }
+  const bkg_channel_stats model = dark_background_model();
   TestImage image(8, 1, kWidth, kHeight, 0, 0, 100, 100);
   for (int32_t y = 0; y < kHeight; ++y) {
     const int32_t left = 57 + (y * 5) % 11, right = 329 - (y * 3) % 7;

@@ -144,13 +144,14 @@ bool white_background(const page_detect_settings& s, const bkg_channel_stats& st
 
 tracer_context make_tracer_context(const image_record& image, const bkg_channel_stats& stats,
                                    const page_detect_settings& s, const int32_t* streak_columns,
-                                   uint8_t** known_map) {
+                                   uint8_t** known_map, known_background* known_sides) {
   tracer_context t{};
   t.image = &image;
   t.stats = &stats;
   t.settings = &s;
   t.streak_columns = streak_columns;
   t.known_map = known_map;
+  t.known_sides = known_sides;
   t.bright_limit = s.bright_window;
   const bool white = white_background(s, stats);
   if (image.bits_per_pixel == 8) {
@@ -589,8 +590,7 @@ int32_t start_gray_search(const image_record& working, const page_detect_setting
   if (!g->map.reset(W, H)) return -1;
   if (side_search::prepare_side_search(W, H, &g->arrays, edges) != 0) return -1;
   const int32_t* streaks = edges->column_count >= W ? edges->streak_columns : nullptr;
-  g->t = make_tracer_context(working, stats, s, streaks, nullptr);
-  g->t.known_sides = &g->map;
+  g->t = make_tracer_context(working, stats, s, streaks, nullptr, &g->map);
   return 0;
 }
 

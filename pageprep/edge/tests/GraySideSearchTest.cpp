@@ -485,8 +485,7 @@ TEST(KnownBackground, TracersFindTheSameEdgesWithEitherForm) {
   };
   auto trace = [&](uint8_t** picture, gray::known_background* sides, bool confirmed) {
     s.single_bkg_check = confirmed ? 0 : 1;
-    gray::tracer_context t = gray::make_tracer_context(image.record(), model, s, nullptr, picture);
-    t.known_sides = sides;
+    const gray::tracer_context t = gray::make_tracer_context(image.record(), model, s, nullptr, picture, sides);
     Edges e{std::vector<int32_t>(kHeight, -1), std::vector<int32_t>(kHeight, -1), std::vector<int32_t>(kWidth, -1),
             std::vector<int32_t>(kWidth, -1)};
     for (int32_t y = 1; y < kHeight - 1; ++y) gray::trace_row_edges(t, {}, {}, y, e.left.data(), e.right.data());

@@ -115,11 +115,9 @@ struct tracer_context {
 
 // Background colour and error limit chosen from the threshold group.
 bool white_background(const page_detect_settings& s, const bkg_channel_stats& stats);
-// known_sides is left null: a caller that keeps the map as two bounds a
-// row sets it afterwards.
 tracer_context make_tracer_context(const image_record& image, const bkg_channel_stats& stats,
                                    const page_detect_settings& s, const int32_t* streak_columns,
-                                   uint8_t** known_map);
+                                   uint8_t** known_map, known_background* known_sides = nullptr);
 
 // The rows a column tracer keeps to: the first and last row it may test,
 // and the rows the top and the bottom walk start from.

@@ -406,7 +406,7 @@ class FileJob {
 
   // Whether a result is its input unchanged and is therefore not written.
   bool left_out_unchanged(const PageFingerprint& in, const image_record& out) const {
-    return !options_.write_unchanged && PageFingerprint::of(out) == in;
+    return !options_.write_unchanged && in.matches(out);
   }
 
   void run_pages(PageSource* source, int32_t pages, const image_record* back) {

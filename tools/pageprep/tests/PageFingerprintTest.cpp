@@ -55,9 +55,11 @@ struct Format {
   int32_t bits, width, height;
 };
 
-// Widths whose rows end on a whole 32-bit word and widths that leave a
-// shorter last word, for each depth.
-constexpr Format kFormats[] = {{8, 16, 5}, {8, 13, 5}, {1, 21, 4}, {1, 64, 3}, {24, 5, 4}, {24, 4, 3}};
+// Rows (the hash reads 7-byte words, eight at a time) shorter than eight
+// words, of exactly eight or sixteen, of eight and a part, of whole words
+// and with a shorter last word, for each depth.
+constexpr Format kFormats[] = {{8, 14, 5},  {8, 13, 5},  {8, 56, 3}, {8, 57, 3}, {8, 112, 2},
+                               {1, 21, 4},  {1, 500, 3}, {24, 5, 4}, {24, 21, 3}, {24, 40, 2}};
 
 TEST(PageFingerprint, SamePixelsInOtherBlocksAndStridesAreEqual) {
   for (const Format& f : kFormats) {
@@ -65,6 +67,7 @@ TEST(PageFingerprint, SamePixelsInOtherBlocksAndStridesAreEqual) {
     EXPECT_TRUE(a.fingerprint() == a.fingerprint()) << f.bits << " " << f.width;
     EXPECT_TRUE(a.fingerprint() == b.fingerprint()) << f.bits << " " << f.width;
     EXPECT_TRUE(a.fingerprint() == wide.fingerprint()) << f.bits << " " << f.width;
+    EXPECT_TRUE(a.fingerprint().matches(wide.record)) << f.bits << " " << f.width;
   }
 }
 
@@ -111,7 +114,9 @@ TEST(PageFingerprint, AnotherFormatDiffers) {
     image_record other = page.record;
     change.apply(other);
     EXPECT_FALSE(PageFingerprint::of(other) == original) << change.name;
+    EXPECT_FALSE(original.matches(other)) << change.name;
   }
+  EXPECT_TRUE(original.matches(page.record));
 }
 
 TEST(PageFingerprint, NoPixelsEqualsNothing) {
@@ -122,6 +127,8 @@ TEST(PageFingerprint, NoPixelsEqualsNothing) {
   empty.samples_per_pixel = 1;
   EXPECT_FALSE(PageFingerprint::of(empty) == PageFingerprint::of(empty));
   EXPECT_FALSE(PageFingerprint{} == PageFingerprint{});
+  Page page(8, 16, 4);
+  EXPECT_FALSE(PageFingerprint{}.matches(page.record));
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 // Input pages of the pageprep tool; see PageSource.h.
 #include "PageSource.h"
 
-#include <cstring>
-
 namespace pageprep_tool {
 
 bool PageSource::open(const std::string& path, std::string* error) {
@@ -32,19 +30,6 @@ int32_t planned_pages(const std::string& input) {
   TiffPageReader reader;
   std::string ignored;
   return reader.open(input, &ignored) ? reader.page_count() : 1;
-}
-
-bool same_page(const image_record& a, const image_record& b) {
-  if (a.width != b.width || a.height != b.height || a.bits_per_pixel != b.bits_per_pixel || a.x_dpi != b.x_dpi ||
-      a.y_dpi != b.y_dpi) {
-    return false;
-  }
-  const size_t bytes = a.bits_per_pixel == 1 ? (static_cast<size_t>(a.width) + 7) / 8
-                                             : static_cast<size_t>(a.width) * static_cast<size_t>(a.bits_per_pixel / 8);
-  for (int32_t y = 0; y < a.height; ++y) {
-    if (std::memcmp(a.rows[y], b.rows[y], bytes) != 0) return false;
-  }
-  return true;
 }
 
 }  // namespace pageprep_tool

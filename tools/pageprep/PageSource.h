@@ -39,7 +39,4 @@ class PageSource {
 // The pages an input is expected to have (1 for a file that cannot be read).
 int32_t planned_pages(const std::string& input);
 
-// Same size, depth, resolution and pixels.
-bool same_page(const image_record& a, const image_record& b);
-
 }  // namespace pageprep_tool

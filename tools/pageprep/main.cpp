@@ -7,7 +7,10 @@
 // is checked before any page: a word that is no flag of the library stops
 // the run, a settings item that cannot be used is warned of (and stops it
 // under --strict). Every page of every input (TIFF pages one at a time, read
-// and written as they come) goes through page_prep_kit; results are named
+// and written as they come) is handed over to the library (the entry
+// point that takes its input, PagePrepKitTaking.h), so that no second copy
+// of it is held during the call; a result whose fingerprint is its input's
+// is not written unless asked (PageFingerprint.h). Results are named
 // by the rule of OutputNames.h, never over an existing file unless
 // --overwrite. Inputs run on -j worker processes, their lines in input
 // order. Progress, warnings and errors go to stderr, one line per page; the
@@ -32,13 +35,16 @@
 #include "OrderedWorkers.h"
 #include "OutputNames.h"
 #include "pageprep/PageImages.h"
+#include "PageFingerprint.h"
 #include "PageReport.h"
 #include "PageSource.h"
 #include "ResultCodes.h"
 #include "ResultFile.h"
 #include "TiffStream.h"
 #include "pageprep/AttributeStore.h"
+#include "pageprep/ImageRecord.h"
 #include "pageprep/PagePrepKit.h"
+#include "pageprep/PagePrepKitTaking.h"
 #include "pageprep/SettingsTable.h"
 #include "tarn/tools/CommandLine.h"
 #include "tarn/tools/FileProblems.h"
@@ -280,6 +286,7 @@ class FileJob {
     }
     InputPage back;
     if (!plan_.back.empty() && !read_back(&back)) return;
+    if (back.record.rows != nullptr) back_fingerprint_ = fingerprint(back.record);
     const int32_t pages = source.page_count();
     several_ = pages > 1;
     if (!plan_.page_stems.empty()) {
@@ -320,12 +327,21 @@ class FileJob {
     return pages > 1 ? label_ + " page " + std::to_string(page) + "/" + std::to_string(pages) : label_;
   }
 
-  // Calls the library on one page; false (line emitted) when it failed.
-  bool process(const image_record& page, const image_record* back, Result* front_out, Result* back_out,
+  // Calls the library on one page, handing the page over (it is empty
+  // afterwards) and the back side as a copy, since every page of the input
+  // pairs with it; false (line emitted) when it failed.
+  bool process(image_record* page, const image_record* back, Result* front_out, Result* back_out,
                const std::string& label) {
     char messages[kMessageBufferSize] = "";
-    const int32_t result = page_prep_kit(options_.operations.c_str(), messages, kMessageBufferSize, &page,
-                                         &front_out->record, nullptr, back, &back_out->record, nullptr);
+    InputPage back_copy;
+    int32_t result = kPpNoMemory;
+    if (back == nullptr || clone_image(*back, &back_copy.record) == kPpOk) {
+      result = page_prep_kit_taking_inputs(options_.operations.c_str(), messages, kMessageBufferSize, page,
+                                           &front_out->record, back != nullptr ? &back_copy.record : nullptr,
+                                           &back_out->record);
+    }
+    // Handed over, or freed here when there was no memory for the copy.
+    free_record(page);
     emit_messages(messages, emit_);
     if (result != 0) {
       emit_(kLog, label + ": failed with " + std::to_string(result) + ": " + result_meaning(result));
@@ -372,31 +388,43 @@ class FileJob {
         ++failed_;
         continue;
       }
+      const PageFingerprint input = fingerprint(page.record);
       Result front_out, back_out;
-      if (!process(page.record, back, &front_out, &back_out, label)) {
+      if (!process(&page.record, back, &front_out, &back_out, label)) {
         ++failed_;
         continue;
       }
-      take(p, label, page.record, front_out.record, back_out.record);
+      take(p, label, input, front_out.record, back_out.record);
     }
+  }
+
+  // The input's fingerprint, when results identical to their input are
+  // left out (else none is needed).
+  PageFingerprint fingerprint(const image_record& page) const {
+    return options_.write_unchanged ? PageFingerprint{} : PageFingerprint::of(page);
+  }
+
+  // Whether a result is its input unchanged and is therefore not written.
+  bool left_out_unchanged(const PageFingerprint& in, const image_record& out) const {
+    return !options_.write_unchanged && in.matches(out);
   }
 
   void run_pages(PageSource* source, int32_t pages, const image_record* back) {
     each_page(source, pages, back,
-              [&](int32_t, const std::string& label, const image_record& in, const image_record& out,
+              [&](int32_t, const std::string& label, const PageFingerprint& in, const image_record& out,
                   const image_record& back_out) {
                 std::string written;
                 const bool kept = keep_page(in, out, &written);
                 if (!kept) ++failed_;
                 report(label, written, back != nullptr, kept);
-                if (back != nullptr && back_still_a_page()) write_back(*back, back_out);
+                if (back != nullptr && back_still_a_page()) write_back(back_out);
               });
   }
 
   // Adds a result to the one result file, holding back unchanged leading
   // pages until a changed one shows that the file is written at all.
-  bool keep_page(const image_record& in, const image_record& out, std::string* written) {
-    const bool unchanged = !options_.write_unchanged && same_page(in, out);
+  bool keep_page(const PageFingerprint& in, const image_record& out, std::string* written) {
+    const bool unchanged = left_out_unchanged(in, out);
     if (unchanged && !any_written_) {
       ++held_unchanged_;
       return true;
@@ -446,10 +474,10 @@ class FileJob {
   // Every page to a file of its own, under the stems claimed for it.
   void run_pages_apart(PageSource* source, int32_t pages, const image_record* back) {
     each_page(source, pages, back,
-              [&](int32_t p, const std::string& label, const image_record& in, const image_record& out,
+              [&](int32_t p, const std::string& label, const PageFingerprint& in, const image_record& out,
                   const image_record& back_out) {
                 std::string written;
-                if (options_.write_unchanged || !same_page(in, out)) {
+                if (!left_out_unchanged(in, out)) {
                   const size_t claimed = plan_.page_stems.size();
                   // A TIFF may turn out to hold more pages than its count said.
                   const std::string stem = static_cast<size_t>(p) <= claimed
@@ -464,12 +492,12 @@ class FileJob {
                   written = file.finish();
                 }
                 report(label, written, back != nullptr);
-                if (back != nullptr && back_still_a_page()) write_back(*back, back_out);
+                if (back != nullptr && back_still_a_page()) write_back(back_out);
               });
   }
 
-  void write_back(const image_record& in, const image_record& out) {
-    if (!options_.write_unchanged && same_page(in, out)) return;
+  void write_back(const image_record& out) {
+    if (left_out_unchanged(back_fingerprint_, out)) return;
     ResultFile file(options_.output_folder, plan_.back_stem, plan_.back, options_.overwrite, say());
     if (!file.add(out, false)) {
       ++failed_;
@@ -490,6 +518,7 @@ class FileJob {
   int32_t held_unchanged_ = 0;
   int32_t failed_ = 0;
   int32_t page_number_ = 0;
+  PageFingerprint back_fingerprint_;
 };
 
 int default_jobs() {

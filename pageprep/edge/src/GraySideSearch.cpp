@@ -38,6 +38,7 @@ bool streak(const tracer_context& t, int32_t x) {
 // background (no edge there).
 int32_t test(const tracer_context& t, int32_t x, int32_t y, bool with_map = true) {
   if (x < 3 || x > t.image->width - 4 || y < 1 || y > t.image->height - 2) return 1;
+  if (with_map && t.known_sides != nullptr && t.known_sides->known(x, y)) return 1;
   return is_background_pixel(*t.image, y, x, t.bright_limit, t.error_limit, *t.stats, with_map ? t.known_map : nullptr);
 }
 
@@ -57,11 +58,20 @@ int32_t scan_backward(const tracer_context& t, int32_t y, int32_t x0, int32_t x1
   return x;
 }
 
-void mark(const tracer_context& t, int32_t y, int32_t from, int32_t count) {
-  if (t.known_map == nullptr || count <= 0) return;
-  from = std::clamp(from, 0, t.image->width);
-  count = std::min(count, t.image->width - from);
-  if (count > 0) std::memset(t.known_map[y] + from, 255, static_cast<size_t>(count));
+// Marks row y as known background from the left side up to before `end`,
+// or from `start` to the right side.
+void mark_left(const tracer_context& t, int32_t y, int32_t end) {
+  end = std::min(end, t.image->width);
+  if (end <= 0) return;
+  if (t.known_map != nullptr) std::memset(t.known_map[y], 255, static_cast<size_t>(end));
+  if (t.known_sides != nullptr) t.known_sides->mark_left(y, end);
+}
+
+void mark_right(const tracer_context& t, int32_t y, int32_t start) {
+  start = std::max(start, 0);
+  if (start >= t.image->width) return;
+  if (t.known_map != nullptr) std::memset(t.known_map[y] + start, 255, static_cast<size_t>(t.image->width - start));
+  if (t.known_sides != nullptr) t.known_sides->mark_right(y, start);
 }
 
 bool region_usable(double lo, double hi, double limit) {
@@ -93,6 +103,28 @@ int32_t settle_on_page(const tracer_context& t, bool along_row, int32_t line, in
 
 }  // namespace
 
+bool known_background::reset(int32_t width, int32_t height) {
+  width_ = width;
+  const size_t rows = static_cast<size_t>(std::max(height, 0));
+  try {
+    left_end_.assign(rows, 0);
+    right_start_.assign(rows, width);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+void known_background::mark_left(int32_t y, int32_t end) {
+  int32_t& bound = left_end_[static_cast<size_t>(y)];
+  bound = std::max(bound, std::min(end, width_));
+}
+
+void known_background::mark_right(int32_t y, int32_t start) {
+  int32_t& bound = right_start_[static_cast<size_t>(y)];
+  bound = std::min(bound, std::max(start, 0));
+}
+
 bool off_background_pixel(const image_record& image, int32_t x, int32_t y, const bkg_channel_stats& stats) {
   const int32_t channels = std::clamp(image.bits_per_pixel / 8, 1, 3);
   const int32_t bpp = image.bits_per_pixel == 8 ? 1 : std::max(1, image.samples_per_pixel);
@@ -112,13 +144,14 @@ bool white_background(const page_detect_settings& s, const bkg_channel_stats& st
 
 tracer_context make_tracer_context(const image_record& image, const bkg_channel_stats& stats,
                                    const page_detect_settings& s, const int32_t* streak_columns,
-                                   uint8_t** known_map) {
+                                   uint8_t** known_map, known_background* known_sides) {
   tracer_context t{};
   t.image = &image;
   t.stats = &stats;
   t.settings = &s;
   t.streak_columns = streak_columns;
   t.known_map = known_map;
+  t.known_sides = known_sides;
   t.bright_limit = s.bright_window;
   const bool white = white_background(s, stats);
   if (image.bits_per_pixel == 8) {
@@ -181,10 +214,10 @@ void trace_row_windows(const tracer_context& t, const rect_fit& prev, const page
       x = xp + 4;
     }
     if (left_edge[y] > 0) {
-      mark(t, y, 0, left_edge[y] - 1);
+      mark_left(t, y, left_edge[y] - 1);
       XR = std::max(XR, std::min(W - 1, left_edge[y]));
     } else if (x >= limit) {
-      mark(t, y, 0, std::max(XL - 1, 0));
+      mark_left(t, y, XL - 1);
       XR = std::max(XR, std::min(W - 1, x));
     }
   }
@@ -218,17 +251,11 @@ void trace_row_windows(const tracer_context& t, const rect_fit& prev, const page
     x = xp - 4;
   }
   if (right_edge[y] > 0 && right_edge[y] < W - 1) {
-    mark(t, y, right_edge[y] + 1, W - right_edge[y] - 1);
+    mark_right(t, y, right_edge[y] + 1);
   } else if (x <= limit) {
-    mark(t, y, XR + 1, std::max(W - XR - 1, 0));
+    mark_right(t, y, XR + 1);
   }
 }
-
-// The rows a column tracer keeps to: the first and last row it may test,
-// and the rows the top and the bottom walk start from.
-struct column_rows {
-  int32_t first, last, top_start, bottom_start;
-};
 
 void trace_column_windows(const tracer_context& t, const rect_fit& prev, const page_quad& region,
                           const column_rows& rows, int32_t x, int32_t* top_edge, int32_t* bottom_edge) {
@@ -312,11 +339,10 @@ void trace_row_edges(const tracer_context& t, const rect_fit& prev, const page_q
   }
 }
 
-void trace_column_edges(const tracer_context& t, const rect_fit& prev, const page_quad& region, int32_t y_first,
-                        int32_t y_last, int32_t y_top_start, int32_t y_bottom_start, int32_t x, int32_t* top_edge,
-                        int32_t* bottom_edge) {
+void trace_column_edges(const tracer_context& t, const rect_fit& prev, const page_quad& region,
+                        const column_rows& rows, int32_t x, int32_t* top_edge, int32_t* bottom_edge) {
   if (x < 0 || x >= t.image->width || top_edge[x] != -1) return;
-  trace_column_windows(t, prev, region, {y_first, y_last, y_top_start, y_bottom_start}, x, top_edge, bottom_edge);
+  trace_column_windows(t, prev, region, rows, x, top_edge, bottom_edge);
   if (top_edge[x] >= 0) top_edge[x] = settle_on_page(t, false, x, top_edge[x], 1);
   if (bottom_edge[x] >= 1 && bottom_edge[x] <= t.image->height - 1) {
     bottom_edge[x] = settle_on_page(t, false, x, bottom_edge[x], -1);
@@ -512,8 +538,7 @@ struct gray_search {
   int32_t y_first = 0, y_last = 0;
   int32_t mask_radius = 0;     // corner-mask radius in pixels, 0 none
   side_search::edge_arrays arrays;
-  std::vector<uint8_t> map_pixels;
-  std::vector<uint8_t*> map_rows;
+  known_background map;
   tracer_context t{};
   image_record* input = nullptr;  // the scan a stretch may write, may be null
   bool in_place = false, diagnostics = false, shares_input = true;
@@ -562,17 +587,10 @@ int32_t start_gray_search(const image_record& working, const page_detect_setting
   g->y_first = s.offsets.top + 1;
   g->y_last = H - s.offsets.bottom - 2;
   g->mask_radius = static_cast<int32_t>(int64_t{working.x_dpi} * s.corner_mask_rad / 200);
-  const size_t w = static_cast<size_t>(W), h = static_cast<size_t>(H);
-  try {
-    g->map_pixels.assign(w * h, 0);
-    g->map_rows.resize(h);
-  } catch (const std::bad_alloc&) {
-    return -1;
-  }
-  for (size_t y = 0; y < h; ++y) g->map_rows[y] = g->map_pixels.data() + y * w;
+  if (!g->map.reset(W, H)) return -1;
   if (side_search::prepare_side_search(W, H, &g->arrays, edges) != 0) return -1;
   const int32_t* streaks = edges->column_count >= W ? edges->streak_columns : nullptr;
-  g->t = make_tracer_context(working, stats, s, streaks, g->map_rows.data());
+  g->t = make_tracer_context(working, stats, s, streaks, nullptr, &g->map);
   return 0;
 }
 
@@ -621,8 +639,8 @@ void trace_pass_columns(gray_search& g, const pass_state& p, int32_t L, int32_t 
   int32_t* bottom = g.arrays.bottom.data();
   int32_t T = INT32_MAX, B = -1;
   for (int32_t x = L; x <= R && R > 0; x += step) {
-    trace_column_edges(g.t, p.current, p.region, g.y_first, g.y_last, round_up4(g.y_first), round_down4(g.y_last), x,
-                       top, bottom);
+    trace_column_edges(g.t, p.current, p.region, {g.y_first, g.y_last, round_up4(g.y_first), round_down4(g.y_last)},
+                       x, top, bottom);
     if (top[x] >= 0 && masked(g, x, top[x])) top[x] = -2;
     if (bottom[x] >= 1 && bottom[x] <= H - 1 && masked(g, x, bottom[x])) bottom[x] = -2;
     if (s.remove_mid_top_bottom_edges == 1) {

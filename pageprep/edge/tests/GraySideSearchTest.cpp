@@ -3,6 +3,7 @@
 // tracers on small synthetic scans.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -34,6 +35,18 @@ void dark_background_page(TestImage* image, int32_t page_from_x, int32_t page_le
   for (int32_t y = 0; y < r.height; ++y) {
     for (int32_t x = 0; x < r.width; ++x) r.rows[y][x] = x >= page_from_x ? page_level : 38 + (x * 7 + y * 3) % 5;
   }
+}
+
+// The model of that background: levels 35 .. 45, spread up to 6.
+bkg_channel_stats dark_background_model() {
+  bkg_channel_stats model{};
+  set_bkg_stats_constant(&model, 40);
+  for (bkg_channel& c : model.channel) {
+    c.median_min = c.low_min = c.high_min = 35;
+    c.median_max = c.low_max = c.high_max = 45;
+    c.spread_max = 6;
+  }
+  return model;
 }
 
 TEST(BackgroundTest, WindowStatisticsDropTheDarkestAndBrightestColumn) {
@@ -245,12 +258,7 @@ class RowTracer : public ::testing::Test {
  protected:
   void SetUp() override {
     s = pixel_defaults();
-    set_bkg_stats_constant(&model, 40);
-    for (bkg_channel& c : model.channel) {
-      c.median_min = c.low_min = c.high_min = 35;
-      c.median_max = c.low_max = c.high_max = 45;
-      c.spread_max = 6;
-    }
+    model = dark_background_model();
     map.assign(400 * 20, 0);
     map_rows.resize(20);
     for (int y = 0; y < 20; ++y) map_rows[y] = map.data() + y * 400;
@@ -401,13 +409,7 @@ TEST_F(RowTracer, StartRegionLeftOfTheImageStopsTheLeftScan) {
 TEST(ColumnTracer, TopAndBottomEdgesAndStreakColumns) {
   page_detect_settings s = pixel_defaults();
   s.single_bkg_check = 1;
-  bkg_channel_stats model{};
-  set_bkg_stats_constant(&model, 40);
-  for (bkg_channel& c : model.channel) {
-    c.median_min = c.low_min = c.high_min = 35;
-    c.median_max = c.low_max = c.high_max = 45;
-    c.spread_max = 6;
-  }
+  const bkg_channel_stats model = dark_background_model();
   TestImage image(8, 1, 60, 400, 0, 0, 200, 200);
   for (int32_t y = 0; y < 400; ++y) {
     for (int32_t x = 0; x < 60; ++x) image.record().rows[y][x] = (y >= 61 && y < 333) ? 230 : 40;
@@ -417,7 +419,7 @@ TEST(ColumnTracer, TopAndBottomEdgesAndStreakColumns) {
   const gray::tracer_context t = gray::make_tracer_context(image.record(), model, s, streaks.data(), nullptr);
   const int32_t y_first = 1, y_last = 397;
   for (const int32_t x : {30, 40}) {
-    gray::trace_column_edges(t, rect_fit{}, page_quad{}, y_first, y_last, 4, 396, x, top.data(), bottom.data());
+    gray::trace_column_edges(t, rect_fit{}, page_quad{}, {y_first, y_last, 4, 396}, x, top.data(), bottom.data());
   }
   // The 3-row window reaches the page a row early; the edges settle on the
   // page's first and last row.
@@ -425,6 +427,107 @@ TEST(ColumnTracer, TopAndBottomEdgesAndStreakColumns) {
   EXPECT_EQ(bottom[30], 332);
   EXPECT_EQ(top[40], -2);
   EXPECT_EQ(bottom[40], -1);
+}
+
+// The search's map as two bounds a row answers as a byte a pixel would for
+// every mark a row tracer makes (from a side inwards, clipped to the row),
+// overlapping marks included.
+TEST(KnownBackground, TwoBoundsARowHoldWhatAPictureHolds) {
+  constexpr int32_t kWidth = 40, kHeight = 3;
+  struct Mark {
+    bool from_left;
+    int32_t y, bound;
+  };
+  const Mark marks[] = {{true, 0, 5},   {true, 0, 3},    {true, 0, 12},  {false, 0, 30}, {false, 0, 35},
+                        {true, 1, -4},  {false, 1, 40},  {false, 1, 55}, {true, 2, 60},  {false, 2, -3},
+                        {false, 1, 39}, {true, 1, 0}};
+  gray::known_background map;
+  ASSERT_TRUE(map.reset(kWidth, kHeight));
+  std::vector<std::vector<bool>> picture(kHeight, std::vector<bool>(kWidth, false));
+  for (const Mark& m : marks) {
+    if (m.from_left) {
+      map.mark_left(m.y, m.bound);
+      for (int32_t x = 0; x < std::min(m.bound, kWidth); ++x) picture[m.y][x] = true;
+    } else {
+      map.mark_right(m.y, m.bound);
+      for (int32_t x = std::max(m.bound, 0); x < kWidth; ++x) picture[m.y][x] = true;
+    }
+    for (int32_t y = 0; y < kHeight; ++y) {
+      for (int32_t x = 0; x < kWidth; ++x) ASSERT_EQ(map.known(x, y), picture[y][x]) << x << "," << y;
+    }
+  }
+  ASSERT_TRUE(map.reset(kWidth, kHeight));
+  EXPECT_FALSE(map.known(0, 0));
+  EXPECT_FALSE(map.known(kWidth - 1, 2));
+}
+
+// The tracers on a scan whose page edges wander from row to row, beside a
+// thin bright line down the backing: with the map kept as two bounds a row
+// they mark the same background and find the same edges, rows and columns,
+// as with the map kept as a picture. In the confirmed mode the rows pass
+// over the line and mark it as background, which the column through the
+// line then reads instead of taking the line for the page's top.
+TEST(KnownBackground, TracersFindTheSameEdgesWithEitherForm) {
+  constexpr int32_t kWidth = 400, kHeight = 300;
+  page_detect_settings s = pixel_defaults();
+  const bkg_channel_stats model = dark_background_model();
+  TestImage image(8, 1, kWidth, kHeight, 0, 0, 100, 100);
+  for (int32_t y = 0; y < kHeight; ++y) {
+    const int32_t left = 57 + (y * 5) % 11, right = 329 - (y * 3) % 7;
+    for (int32_t x = 0; x < kWidth; ++x) {
+      const bool page = y >= 40 && y < 260 && x >= left && x <= right;
+      const bool line = x >= 20 && x < 30;
+      image.record().rows[y][x] = page || line ? 230 : 38 + (x * 7 + y * 3) % 5;
+    }
+  }
+  struct Edges {
+    std::vector<int32_t> left, right, top, bottom;
+  };
+  auto trace = [&](uint8_t** picture, gray::known_background* sides, bool confirmed) {
+    s.single_bkg_check = confirmed ? 0 : 1;
+    const gray::tracer_context t = gray::make_tracer_context(image.record(), model, s, nullptr, picture, sides);
+    Edges e{std::vector<int32_t>(kHeight, -1), std::vector<int32_t>(kHeight, -1), std::vector<int32_t>(kWidth, -1),
+            std::vector<int32_t>(kWidth, -1)};
+    for (int32_t y = 1; y < kHeight - 1; ++y) gray::trace_row_edges(t, {}, {}, y, e.left.data(), e.right.data());
+    for (int32_t x = 4; x < kWidth - 4; x += 5) {
+      gray::trace_column_edges(t, {}, {}, {1, kHeight - 3, 4, kHeight - 4}, x, e.top.data(), e.bottom.data());
+    }
+    return e;
+  };
+  for (const bool confirmed : {true, false}) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(kWidth) * kHeight, 0);
+    std::vector<uint8_t*> picture(kHeight);
+    for (int32_t y = 0; y < kHeight; ++y) picture[y] = bytes.data() + static_cast<size_t>(y) * kWidth;
+    gray::known_background sides;
+    ASSERT_TRUE(sides.reset(kWidth, kHeight));
+    const Edges by_picture = trace(picture.data(), nullptr, confirmed);
+    const Edges by_sides = trace(nullptr, &sides, confirmed);
+    EXPECT_EQ(by_sides.left, by_picture.left) << confirmed;
+    EXPECT_EQ(by_sides.right, by_picture.right) << confirmed;
+    EXPECT_EQ(by_sides.top, by_picture.top) << confirmed;
+    EXPECT_EQ(by_sides.bottom, by_picture.bottom) << confirmed;
+    int32_t marked = 0;
+    for (int32_t y = 0; y < kHeight; ++y) {
+      for (int32_t x = 0; x < kWidth; ++x) {
+        ASSERT_EQ(sides.known(x, y), picture[y][x] == 255) << x << "," << y << " " << confirmed;
+        marked += picture[y][x] == 255;
+      }
+    }
+    EXPECT_GT(marked, kWidth * kHeight / 10) << confirmed;  // the map was used at all
+    // The page's sides were found on its rows past the line: its left side
+    // wanders over 57 .. 67, and a row's window also sees the rows above
+    // and below.
+    for (int32_t y = 42; y < 258 && confirmed; ++y) {
+      EXPECT_GE(by_picture.left[y], 54) << y << " " << confirmed;
+      EXPECT_LE(by_picture.left[y], 67) << y << " " << confirmed;
+    }
+    EXPECT_EQ(by_picture.top[204], 40) << confirmed;
+    EXPECT_EQ(by_picture.bottom[204], 259) << confirmed;
+    // The line: the rows' left edge in the single mode; in the confirmed
+    // mode marked background, so its column finds no top there.
+    EXPECT_EQ(by_picture.left[150], confirmed ? 59 : 20) << confirmed;
+    EXPECT_EQ(by_picture.top[24], confirmed ? -2 : 1) << confirmed;
+  }
 }
 
 TEST(ColourBackground, ThresholdChoiceOfTheErrorLimit) {

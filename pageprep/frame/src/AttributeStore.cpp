@@ -443,6 +443,17 @@ int32_t get_image_attribute(int32_t bag, const char* key, image_record* record) 
   return kAttributeFound;
 }
 
+int32_t take_image_attribute(int32_t bag, const char* key, image_record* record) {
+  const int32_t result = get_image_attribute(bag, key, record);
+  if (result != kAttributeFound || record == nullptr) return result;
+  StoredImage* entry = find_image(bag, key);
+  record->pixels = entry->pixels;
+  record->rows = entry->rows;
+  entry->pixels = nullptr;
+  entry->rows = nullptr;
+  return kAttributeFound;
+}
+
 namespace {
 
 // The front or back bag of a pair, for the current side (which = 1) or the

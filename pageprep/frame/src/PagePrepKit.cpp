@@ -1,5 +1,7 @@
-// The four exported functions of the library; see PagePrepKit.h.
+// The four exported functions of the library; see PagePrepKit.h. And the
+// entry point that takes its inputs over; see PagePrepKitTaking.h.
 #include "pageprep/PagePrepKit.h"
+#include "pageprep/PagePrepKitTaking.h"
 
 #include <new>
 
@@ -45,13 +47,17 @@ class CallScope {
   bool back_stored = false;
 };
 
-int32_t copy_out(int32_t image_bag, image_record* out) {
+// The side's result, taken out of the store: the store's block becomes the
+// caller's, with no copy of the page made at the end of the call.
+int32_t take_out(int32_t image_bag, image_record* out) {
+  if (out == nullptr) return kPpWrongFormat;
   image_record stored;
   init_image_record(&stored);
-  const int32_t result = get_image_attribute(image_bag, kImageKey, &stored);
+  const int32_t result = take_image_attribute(image_bag, kImageKey, &stored);
   if (result < 0) return result;
-  if (result != kAttributeFound || out == nullptr) return kPpWrongFormat;
-  return clone_image(stored, out);
+  if (result != kAttributeFound) return kPpWrongFormat;
+  *out = stored;
+  return kPpOk;
 }
 
 bool two_sided_call(const image_record* back_in) { return back_in != nullptr && back_in->rows != nullptr; }
@@ -107,8 +113,19 @@ int32_t result_of_exception() {
   }
 }
 
-int32_t process_sheet(const char* operations, char* message_buffer, int32_t message_size,
-                      const image_record* front_in, image_record* front_out, const image_record* back_in,
+// Whether the inputs of a call can be read; checked before any row is.
+bool valid_inputs(const image_record* front_in, const image_record* back_in) {
+  return front_in != nullptr && is_valid_image(*front_in) && (!two_sided_call(back_in) || is_valid_image(*back_in));
+}
+
+// Hands a record's blocks over to a working record and empties it.
+void hand_over(image_record* from, image_record* to) {
+  *to = *from;
+  init_image_record(from);
+}
+
+int32_t process_sheet(const char* operations, char* message_buffer, int32_t message_size, CallScope& call,
+                      const image_record& front_header, bool two_sided, image_record* front_out,
                       image_record* back_out);
 
 }  // namespace
@@ -136,27 +153,54 @@ int32_t page_prep_kit(const char* operations, char* message_buffer, int32_t mess
                       const image_record* front_in, image_record* front_out, void*,
                       const image_record* back_in, image_record* back_out, void*) {
   try {
-    return process_sheet(operations, message_buffer, message_size, front_in, front_out, back_in, back_out);
+    clear_attribute_store();
+    CallScope call;
+    // Records from outside are checked before any row is read.
+    if (!valid_inputs(front_in, back_in)) return kPpWrongFormat;
+    const bool two_sided = two_sided_call(back_in);
+    if (clone_image(*front_in, &call.front) != kPpOk) return kPpNoMemory;
+    if (two_sided && clone_image(*back_in, &call.back) != kPpOk) return kPpNoMemory;
+    return process_sheet(operations, message_buffer, message_size, call, *front_in, two_sided, front_out, back_out);
   } catch (...) {
+    return result_of_exception();
+  }
+}
+
+int32_t page_prep_kit_taking_inputs(const char* operations, char* message_buffer, int32_t message_size,
+                                    image_record* front_in, image_record* front_out, image_record* back_in,
+                                    image_record* back_out) {
+  try {
+    clear_attribute_store();
+    // The working records own the inputs' blocks from here on, so every
+    // way out frees them (or leaves them to the store, which frees them).
+    CallScope call;
+    const bool valid = valid_inputs(front_in, back_in);
+    const bool two_sided = two_sided_call(back_in);
+    image_record front_header{};
+    if (front_in != nullptr) {
+      front_header = *front_in;
+      hand_over(front_in, &call.front);
+    }
+    if (back_in != nullptr) hand_over(back_in, &call.back);
+    if (!valid) return kPpWrongFormat;
+    return process_sheet(operations, message_buffer, message_size, call, front_header, two_sided, front_out,
+                         back_out);
+  } catch (...) {
+    // Inputs not yet handed over are freed here, as the call promises.
+    free_image_record(front_in);
+    free_image_record(back_in);
     return result_of_exception();
   }
 }
 
 namespace {
 
-int32_t process_sheet(const char* operations, char* message_buffer, int32_t message_size,
-                      const image_record* front_in, image_record* front_out, const image_record* back_in,
+// One sheet whose working records the call scope holds (front_header: the
+// front input's format).
+int32_t process_sheet(const char* operations, char* message_buffer, int32_t message_size, CallScope& call,
+                      const image_record& front_header, bool two_sided, image_record* front_out,
                       image_record* back_out) {
-  clear_attribute_store();
-  CallScope call;
   const char* text = operations != nullptr ? operations : "";
-  const bool two_sided = two_sided_call(back_in);
-  // Records from outside are checked before any row is read.
-  if (front_in == nullptr || !is_valid_image(*front_in) || (two_sided && !is_valid_image(*back_in))) {
-    return kPpWrongFormat;
-  }
-  if (clone_image(*front_in, &call.front) != kPpOk) return kPpNoMemory;
-  if (two_sided && clone_image(*back_in, &call.back) != kPpOk) return kPpNoMemory;
 
   const sheet_side back{&call.back, &call.back_stored};
   int32_t result = prepare_sheet(text, {&call.front, &call.front_stored}, two_sided ? &back : nullptr,
@@ -172,8 +216,8 @@ int32_t process_sheet(const char* operations, char* message_buffer, int32_t mess
   image_record back_result;
   init_image_record(&front_result);
   init_image_record(&back_result);
-  int32_t copied = copy_out(kFrontImageBag, &front_result);
-  if (copied == kPpOk && two_sided) copied = copy_out(kBackImageBag, &back_result);
+  int32_t copied = take_out(kFrontImageBag, &front_result);
+  if (copied == kPpOk && two_sided) copied = take_out(kBackImageBag, &back_result);
   if (copied != kPpOk || front_out == nullptr || (two_sided && back_out == nullptr)) {
     free_image_record(&front_result);
     free_image_record(&back_result);
@@ -182,7 +226,7 @@ int32_t process_sheet(const char* operations, char* message_buffer, int32_t mess
   *front_out = front_result;
   if (two_sided) *back_out = back_result;
 
-  if (has_flag(text, kHealthFlag)) append_health_text(two_sided, front_in->x_dpi, message_buffer, message_size);
+  if (has_flag(text, kHealthFlag)) append_health_text(two_sided, front_header.x_dpi, message_buffer, message_size);
   return 0;
 }
 

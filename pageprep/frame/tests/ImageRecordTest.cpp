@@ -294,4 +294,62 @@ TEST_F(ImageRecordTest, EmptyRecordStoresNothing) {
   EXPECT_EQ(get_image_attribute(3, kImageKey, &back), 2);
 }
 
+// A take hands the stored blocks over (for a record the store kept as it
+// was, the very block that was put) with the pixels a get would show, and
+// the store forgets the image, so that neither a later get nor the
+// store's own freeing reaches the blocks now the caller's.
+TEST_F(ImageRecordTest, TakeHandsTheStoredBlocksOverAndTheStoreForgetsThem) {
+  struct Case {
+    int32_t bits;
+    int32_t put_bag;
+    const char* put_key;
+    const char* take_key;
+    bool inverted;  // a bitonal "Image" without the flag reads inverted
+  };
+  const Case cases[] = {{8, 3, kImageKey, kImageKey, false},
+                        {24, 3, kImageKey, kImageKey, false},
+                        {1, 3, kImageKey, kImageKey, true},
+                        {1, 3, "Mask.Image", "Mask", false},
+                        {8, 1, "Shared", "Shared", false}};  // found in the parent bag
+  for (const Case& c : cases) {
+    clear_attribute_store();
+    image_record image = make_pattern_image(c.bits, 13, 5);
+    const std::vector<uint8_t> original = pixel_bytes(image);
+    const uint8_t* given_pixels = image.pixels;
+    ASSERT_EQ(put_image_attribute(c.put_bag, c.put_key, &image), 0);
+    image_record taken;
+    init_image_record(&taken);
+    ASSERT_EQ(take_image_attribute(3, c.take_key, &taken), kAttributeFound) << c.bits << " " << c.put_key;
+    EXPECT_EQ(taken.pixels, given_pixels) << c.bits << " " << c.put_key;
+    EXPECT_EQ(taken.rows[1], taken.pixels + taken.bytes_per_row);
+    EXPECT_EQ(taken.bits_per_pixel, c.bits);
+    std::vector<uint8_t> expected = original;
+    if (c.inverted) {
+      for (uint8_t& byte : expected) byte = static_cast<uint8_t>(~byte);
+    }
+    EXPECT_EQ(pixel_bytes(taken), expected) << c.bits << " " << c.put_key;
+    image_record again;
+    init_image_record(&again);
+    EXPECT_EQ(get_image_attribute(3, c.take_key, &again), kAttributeNotFound);
+    EXPECT_EQ(take_image_attribute(3, c.take_key, &again), kAttributeNotFound);
+    EXPECT_EQ(again.rows, nullptr);
+    // The store frees what it holds; the taken blocks are the caller's.
+    free_attribute_store();
+    EXPECT_EQ(pixel_bytes(taken), expected);
+    free_image_record(&taken);
+  }
+}
+
+// A take of a key that is not there, or from no bag, leaves the record as
+// it was.
+TEST_F(ImageRecordTest, TakeOfAMissingImageLeavesTheRecord) {
+  image_record record;
+  init_image_record(&record);
+  record.width = 77;
+  EXPECT_EQ(take_image_attribute(3, kImageKey, &record), kAttributeNotFound);
+  EXPECT_EQ(take_image_attribute(9, kImageKey, &record), kNoSuchBag);
+  EXPECT_EQ(record.width, 77);
+  EXPECT_EQ(record.rows, nullptr);
+}
+
 }  // namespace

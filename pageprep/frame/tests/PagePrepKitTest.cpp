@@ -1,11 +1,15 @@
 // The entry point: sheets with no flags come back unchanged, the format
-// attributes of the inputs, the failure paths, and the health summary.
+// attributes of the inputs, the failure paths, and the health summary. The
+// entry point that takes its inputs over: the same results, and its inputs
+// emptied (and freed) on every way out.
 #include "pageprep/PagePrepKit.h"
+#include "pageprep/PagePrepKitTaking.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "TestImages.h"
 #include "pageprep/AttributeStore.h"
@@ -271,6 +275,99 @@ TEST(PagePrepKit, StoredRecordThatCannotDescribeThePageEndsTheCallWithoutAPage) 
     free_image_record(&page);
     shutdown_page_prep_kit();
   }
+}
+
+// What one call gave: its result code, messages and output pages.
+struct CallResult {
+  int32_t result = 0;
+  std::string messages;
+  std::vector<std::vector<uint8_t>> pages;
+  std::vector<int32_t> formats;  // width, height, bits, row bytes, dpi of each page
+};
+
+void keep_output(image_record* out, CallResult* call) {
+  if (out->rows == nullptr) return;
+  call->pages.push_back(pixel_bytes(*out));
+  for (int32_t v : {out->width, out->height, out->bits_per_pixel, out->bytes_per_row, out->x_dpi, out->y_dpi}) {
+    call->formats.push_back(v);
+  }
+  release_page_prep_kit_image(out);
+}
+
+// A sheet of the given depth, its back a variant of the front.
+void make_sheet(int32_t bits, image_record* front, image_record* back) {
+  *front = make_pattern_image(bits, 37, 23, 300);
+  *back = make_pattern_image(bits, 37, 23, 300);
+  for (int32_t y = 0; y < back->height; ++y) back->rows[y][1] ^= 0x3C;
+}
+
+TEST(PagePrepKitTakingInputs, GivesWhatTheExportedEntryPointGivesAndEmptiesItsInputs) {
+  const char* const operations[] = {"", "_Do90DegreeRotation_1", "_Do90DegreeRotation_2 _DoBinarization_",
+                                    "_DoBinarization_ _DoBlankPageDetection_", "_Do90DegreeRotation_7"};
+  for (const int32_t bits : {1, 8, 24}) {
+    for (const char* text : operations) {
+      for (const bool two_sided : {false, true}) {
+        const std::string label = std::to_string(bits) + " bits, " + (two_sided ? "two sides, " : "one side, ") + text;
+        image_record front, back;
+        make_sheet(bits, &front, &back);
+        CallResult exported, taking;
+        {
+          image_record out{}, back_out{};
+          char messages[256] = "";
+          exported.result = page_prep_kit(text, messages, sizeof messages, &front, &out, nullptr,
+                                          two_sided ? &back : nullptr, &back_out, nullptr);
+          exported.messages = messages;
+          keep_output(&out, &exported);
+          keep_output(&back_out, &exported);
+        }
+        {
+          image_record out{}, back_out{};
+          char messages[256] = "";
+          taking.result = page_prep_kit_taking_inputs(text, messages, sizeof messages, &front, &out,
+                                                      two_sided ? &back : nullptr, &back_out);
+          taking.messages = messages;
+          keep_output(&out, &taking);
+          keep_output(&back_out, &taking);
+        }
+        EXPECT_EQ(taking.result, exported.result) << label;
+        EXPECT_EQ(taking.messages, exported.messages) << label;
+        EXPECT_EQ(taking.formats, exported.formats) << label;
+        EXPECT_EQ(taking.pages, exported.pages) << label;
+        // The inputs are the library's now; their format fields stay.
+        EXPECT_EQ(front.pixels, nullptr) << label;
+        EXPECT_EQ(front.rows, nullptr) << label;
+        EXPECT_EQ(front.width, 37) << label;
+        EXPECT_EQ(back.rows == nullptr, two_sided) << label;
+        free_image_record(&back);
+      }
+    }
+  }
+}
+
+// Inputs that cannot be read are refused as by page_prep_kit, and freed
+// all the same (the leak check of the sanitizer build would see them
+// otherwise): the caller is left with nothing to free.
+TEST(PagePrepKitTakingInputs, RefusedInputsAreFreedToo) {
+  for (auto spoil : {+[](image_record& r) { r.bits_per_pixel = 16; }, +[](image_record& r) { r.height = 0; },
+                     +[](image_record& r) { r.samples_per_pixel = 3; }}) {
+    for (const bool spoil_back : {false, true}) {
+      image_record front, back;
+      make_sheet(8, &front, &back);
+      spoil(spoil_back ? back : front);
+      image_record out{}, back_out{};
+      char messages[8] = "";
+      EXPECT_EQ(page_prep_kit_taking_inputs("", messages, sizeof messages, &front, &out, &back, &back_out), -9);
+      EXPECT_EQ(front.pixels, nullptr);
+      EXPECT_EQ(front.rows, nullptr);
+      EXPECT_EQ(back.pixels, nullptr);
+      EXPECT_EQ(back.rows, nullptr);
+      EXPECT_EQ(out.rows, nullptr);
+      EXPECT_EQ(back_out.rows, nullptr);
+    }
+  }
+  image_record out{};
+  char messages[8] = "";
+  EXPECT_EQ(page_prep_kit_taking_inputs("", messages, sizeof messages, nullptr, &out, nullptr, nullptr), -9);
 }
 
 }  // namespace

@@ -7,7 +7,10 @@ a dark scanner backing, and writes them as separate PNG files and as one
 multi-page TIFF. Then runs pageprep with deskew, crop, bitonal and
 orientation on one worker, on JOBS workers, and on the TIFF, and prints the
 wall time and the peak resident memory of the largest process of each run
-(the parent or one worker), beside the memory of one grey page.
+(the parent or one worker), beside the memory of one grey page. The
+program's own memory (its code, libraries and small tables: the peak of the
+same run on a page a quarter the size each way) is printed too, and each
+peak also as the pages' worth above it, which is what the pages cost.
 
 usage: batch_figures.py BUILD_DIR WORK_DIR [PAGES] [JOBS] [PDF]
 (run as /usr/bin/python3 tools/pageprep/bench/batch_figures.py; PAGES 40,
@@ -105,11 +108,16 @@ def main():
         scan.save(out, dpi=(DPI, DPI))
         scans.append(scan)
     page_mb = scans[0].size[0] * scans[0].size[1] / 1e6
+    small = os.path.join(work, "small.png")
+    scans[0].resize((scans[0].size[0] // 4, scans[0].size[1] // 4)).save(small, dpi=(DPI // 4, DPI // 4))
     tiff = os.path.join(work, "batch.tif")
     scans[0].save(tiff, save_all=True, append_images=scans[1:], compression="tiff_lzw", dpi=(DPI, DPI))
     del scans
     files = sorted(glob.glob(os.path.join(work, "scan*.png")))
     print("%d pages of %s, %.1f MB each (grey, %d dpi)" % (len(files), os.path.basename(pdf), page_mb, DPI))
+    shutil.rmtree(os.path.join(work, "outs"), ignore_errors=True)
+    _, own = run(tool, ["-q"] + OPERATIONS + ["-j", "1", "-o", os.path.join(work, "outs"), small])
+    print("the program itself: peak %.1f MB on a page of %.1f MB" % (own, page_mb / 16))
     for label, arguments in [
         ("files, -j 1", ["-j", "1", "-o", os.path.join(work, "out1")] + files),
         ("one TIFF, -j 1", ["-j", "1", "-o", os.path.join(work, "outt")] + [tiff]),
@@ -118,7 +126,8 @@ def main():
         for folder in ("out1", "outt", "outj"):
             shutil.rmtree(os.path.join(work, folder), ignore_errors=True)
         seconds, peak = run(tool, ["-q"] + OPERATIONS + arguments)
-        print("%-16s %7.2f s  peak %6.1f MB per process (%.1f pages)" % (label, seconds, peak, peak / page_mb))
+        print("%-16s %7.2f s  peak %6.1f MB per process (%.1f pages, %.1f above the program's own)"
+              % (label, seconds, peak, peak / page_mb, (peak - own) / page_mb))
 
 
 if __name__ == "__main__":

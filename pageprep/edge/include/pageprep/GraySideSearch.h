@@ -16,7 +16,11 @@
 // default, single_bkg_check 0) an edge needs the pixel 16 further inside to
 // be page as well, so a thin line on the background is no edge. The row
 // tracer marks what it found to be background in the known-background map,
-// which later tests read (from the window's edge, before the move).
+// which later tests read (from the window's edge, before the move). What a
+// row tracer marks always runs from an image side inwards (from the left
+// side to before the left edge, from after the right edge to the right
+// side), so the search keeps the map as two bounds a row
+// (known_background) rather than a byte a pixel.
 //
 // find_page_sides runs coarse-to-fine passes over rows and columns, collects
 // the edge points and fits the four sides with one slope (the rectangle fit
@@ -53,12 +57,14 @@
 // columns, and a pass that gets through its line fits stretches the page
 // once (one pass over W x H pixels, TetragonStretch.h). The passes halve the
 // step from the first to the base step, plus at most one further pass.
-// Memory: the known-background map (W x H bytes), four edge arrays and four
-// side lists of one entry per row or column, and the private copy of the
-// page when the scan is not stretched in place.
+// Memory: the known-background map (two bounds a row, 8 x H bytes), four
+// edge arrays and four side lists of one entry per row or column, and the
+// private copy of the page when the scan is not stretched in place.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "pageprep/BackgroundStats.h"
 #include "pageprep/BitonalSideSearch.h"
@@ -68,14 +74,40 @@
 
 namespace gray {
 
+// The known-background map of a search as two bounds a row: a pixel is
+// known background when it lies left of the row's left bound or at or
+// right of its right bound. The row tracers' marks run from an image side
+// inwards, so these bounds hold exactly what a byte a pixel would, in 8
+// bytes a row instead of the page's width.
+class known_background {
+ public:
+  // An empty map for a width x height image; false without memory.
+  bool reset(int32_t width, int32_t height);
+  // Marks [0, end) of row y, and [start, width) of row y (both clipped to
+  // the row).
+  void mark_left(int32_t y, int32_t end);
+  void mark_right(int32_t y, int32_t start);
+  bool known(int32_t x, int32_t y) const {
+    const size_t row = static_cast<size_t>(y);
+    return x < left_end_[row] || x >= right_start_[row];
+  }
+
+ private:
+  int32_t width_ = 0;
+  std::vector<int32_t> left_end_, right_start_;
+};
+
 // The per-call state the tracers share: the model, the chosen limits and
-// the known-background map (row pointers, width x height bytes).
+// the known-background map, held as a picture (row pointers, width x height
+// bytes, 255 where known: for a caller that wants to look at the map), as
+// two bounds a row (the search's own), both or neither.
 struct tracer_context {
   const image_record* image;
   const bkg_channel_stats* stats;
   const page_detect_settings* settings;  // offsets and bands in pixels
   const int32_t* streak_columns;         // may be null
   uint8_t** known_map;                   // may be null
+  known_background* known_sides;         // may be null
   uint8_t bright_limit;
   int32_t error_limit;
   bool confirmed;
@@ -85,13 +117,18 @@ struct tracer_context {
 bool white_background(const page_detect_settings& s, const bkg_channel_stats& stats);
 tracer_context make_tracer_context(const image_record& image, const bkg_channel_stats& stats,
                                    const page_detect_settings& s, const int32_t* streak_columns,
-                                   uint8_t** known_map);
+                                   uint8_t** known_map, known_background* known_sides = nullptr);
+
+// The rows a column tracer keeps to: the first and last row it may test,
+// and the rows the top and the bottom walk start from.
+struct column_rows {
+  int32_t first, last, top_start, bottom_start;
+};
 
 void trace_row_edges(const tracer_context& t, const rect_fit& prev_fit, const page_quad& region, int32_t y,
                      int32_t* left_edge, int32_t* right_edge);
-void trace_column_edges(const tracer_context& t, const rect_fit& prev_fit, const page_quad& region, int32_t y_first,
-                        int32_t y_last, int32_t y_top_start, int32_t y_bottom_start, int32_t x, int32_t* top_edge,
-                        int32_t* bottom_edge);
+void trace_column_edges(const tracer_context& t, const rect_fit& prev_fit, const page_quad& region,
+                        const column_rows& rows, int32_t x, int32_t* top_edge, int32_t* bottom_edge);
 
 // The sampling steps of the passes: the base step (the background's step,
 // or the finer of both when the content angle is wanted without preserved

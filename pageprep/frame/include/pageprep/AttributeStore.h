@@ -82,6 +82,10 @@ int32_t put_attribute_buffer(int32_t bag, const char* key, const char* field, co
 // "Inverted.Bitonal.Image" set is inverted once, on that first read.
 int32_t put_image_attribute(int32_t bag, const char* key, image_record* record);
 int32_t get_image_attribute(int32_t bag, const char* key, image_record* record);
+// A get that hands the stored image over: the record receives the store's
+// blocks (the caller frees them with free_image_record) and the store no
+// longer holds that image (a later get misses it). No pixels are copied.
+int32_t take_image_attribute(int32_t bag, const char* key, image_record* record);
 
 // The current side's (which = 1) or the other side's (any other which)
 // image bag (3 or 4) or side bag (1 or 2), chosen by "front_current_bag.Bool".

@@ -6,6 +6,11 @@
 // turns. On each, earlier models turned the text sideways or upside down in
 // one of the turns: the Arabic model, which should stay silent on Latin
 // text, cast a few unanimous votes and won the model choice.
+//
+// The same holds for a rendered Arabic page of the held-out evaluation
+// (training/evaluate.py --keep, A4 at 200 dpi in a held-out face): turned
+// three quarters, earlier models had the Korean model cast ten unanimous
+// votes on its joined letters for a wrong quarter and win the choice.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -54,13 +59,18 @@ TEST_P(OrientationRealPages, ComeOutUprightInEveryQuarterTurn) {
   }
 }
 
+// The file name as a test name.
+std::string page_name(const ::testing::TestParamInfo<const char*>& info) {
+  std::string name = info.param;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Pages, OrientationRealPages, ::testing::Values("gnucobol_p4_300.tif", "nettle_p5_300.tif",
                                                                    "fontconfig_user_p11_300.tif"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                           std::string name = info.param;
-                           for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
-                         });
+                         page_name);
+
+INSTANTIATE_TEST_SUITE_P(RenderedPages, OrientationRealPages, ::testing::Values("arabic_200_73.tif"), page_name);
 
 }  // namespace

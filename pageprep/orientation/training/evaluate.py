@@ -1,13 +1,15 @@
 """Page accuracy of the built-in models on held-out material.
 
     /usr/bin/python3 pageprep/orientation/training/evaluate.py build/bin/orientation_tool [PAGES] [--models DIR]
+        [--report] [--keep DIR NAME]
 
 Per script PAGES pages (default 200) in held-out fonts and texts, at 200 and
 300 dpi alternately, each in one of the four quarter turns (a quarter each),
 decided by the stage's own code with its default settings (orientation_tool
 detect); a page is right when the reported turns make it upright. Latin is
 also run white on black. Prints one line per set; with --report the lines
-are appended to report.md.
+are appended to report.md; --keep DIR NAME keeps the page NAME (say
+arabic_200_73, the file name without .pbm) upright as a G4 TIFF in DIR.
 """
 import concurrent.futures
 import random
@@ -16,13 +18,20 @@ import tempfile
 from pathlib import Path
 
 import numpy as np
+from PIL import Image
 
 import material
 
 HERE = Path(__file__).resolve().parent
 
 
-def run_set(tool, script, pages, seed, invert=False, models=None, page_inches=(8.27, 11.69), extra=()):
+def keep_page(ink, dpi, path):
+    """The page (True = ink) as a 1-bit G4 TIFF at its resolution."""
+    Image.fromarray(np.where(ink, 0, 255).astype(np.uint8)).convert("1").save(
+        path, compression="group4", dpi=(dpi, dpi))
+
+
+def run_set(tool, script, pages, seed, invert=False, models=None, page_inches=(8.27, 11.69), extra=(), keep=None):
     rng = random.Random(seed)
     fonts = material.fonts(script, True)
     right = 0
@@ -39,6 +48,8 @@ def run_set(tool, script, pages, seed, invert=False, models=None, page_inches=(8
                 # Turned so that k quarter turns of the rotation module make it upright.
                 turned = np.rot90(ink, k=-k) if k else ink
                 path = Path(tmp) / ("%s_%d_%d.pbm" % (script, dpi, p))
+                if keep and keep[1] == path.stem + ("_inverted" if invert else ""):
+                    keep_page(ink, dpi, Path(keep[0]) / (keep[1] + ".tif"))
                 material.write_pbm(path, np.ascontiguousarray(turned))
                 files.append(str(path))
                 truth.append(k)
@@ -59,6 +70,9 @@ def main():
     parser.add_argument("pages", type=int, nargs="?", default=200, help="pages per script (default 200)")
     parser.add_argument("--models", metavar="DIR", help="the seven .blob files of DIR replace the built-in models")
     parser.add_argument("--report", action="store_true", help="add the figures to report.md")
+    parser.add_argument("--keep", nargs=2, metavar=("DIR", "NAME"),
+                        help="keep the page NAME (e.g. arabic_200_73; white on black: latin_200_5_inverted) "
+                        "upright as a G4 TIFF in DIR")
     args = parser.parse_args()
     tool, pages, models = args.tool, args.pages, args.models
     lines = []
@@ -68,7 +82,8 @@ def main():
     with concurrent.futures.ProcessPoolExecutor(4) as pool:
         results = list(pool.map(run_set, [tool] * len(sets), [s for s, _ in sets], [pages] * len(sets),
                                 [500 + i for i in range(len(sets))], [inv for _, inv in sets],
-                                [models] * len(sets)))
+                                [models] * len(sets), [(8.27, 11.69)] * len(sets), [()] * len(sets),
+                                [args.keep] * len(sets)))
     for (script, invert), (right, total, wrong) in zip(sets, results):
         lines.append("- %s%s: %d of %d pages upright (%.1f %%)" % (
             script, " white on black" if invert else "", right, total, 100.0 * right / total))

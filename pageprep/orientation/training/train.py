@@ -67,6 +67,12 @@ PATCHES_PER_PAGE = 700
 # Share of foreign patches in a script model's training, per own patch:
 # Latin text, which every model meets most, and each other script.
 FOREIGN_LATIN_SHARE, FOREIGN_OTHER_SHARE = 1.0, 1.0
+# Foreign patches a model sees more than once, (model, script): times. Arabic
+# words are joined letters that pass as complex components, which the Korean
+# model judges, and the road gives fewer Arabic patches than Korean ones (a
+# share of 1.0 takes them all, about 0.6 of the model's own): once each, the
+# Korean model still cast unanimous votes on Arabic pages and won them.
+FOREIGN_REPEATS = {("korean", "arabic"): 2}
 WORKERS = 4
 
 
@@ -366,7 +372,8 @@ def training_set(si):
         o_keep = np.ones(len(FEATS[other][1]), bool) if script in COMPLEX_MODELS else FEATS[other][2] == 0
         fo = FEATS[other][0][o_keep]
         share = FOREIGN_LATIN_SHARE if other == "latin" else FOREIGN_OTHER_SHARE
-        foreign.append(fo[rng.permutation(len(fo))[:int(len(own_f) * share)]])
+        picked = fo[rng.permutation(len(fo))[:int(len(own_f) * share)]]
+        foreign.append(np.tile(picked, (FOREIGN_REPEATS.get((script, other), 1), 1)))
     foreign = np.concatenate(foreign)
     return np.concatenate([own_f, foreign]), np.concatenate([own_l, -np.ones(len(foreign), np.int64)])
 

@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <optional>
 #include <vector>
 
 #include "internal/BitonalDetail.h"
 #include "pageprep/LineFit.h"
 
-using pageprep::bitonal::OwnedImage;
 using pageprep::bitonal::trunc_to_int;
 using pageprep::bitonal::usable_mask;
 
@@ -21,75 +23,116 @@ struct HistogramSet {
   int32_t flat[256] = {};
 };
 
+// The counts of one set as they are gathered: four copies of each table,
+// taken in turn, so that runs of counts of the same level (paper) do not
+// wait on each other; added up into a HistogramSet at the end.
+constexpr int32_t kCopies = 4;
+struct HistogramCopies {
+  int64_t dark[kCopies][256] = {};
+  int64_t bright[kCopies][256] = {};
+  int32_t flat[kCopies][256] = {};
+  void add_into(HistogramSet* set) const {
+    for (int32_t v = 0; v < 256; ++v)
+      for (int32_t k = 0; k < kCopies; ++k) {
+        set->dark[v] += dark[k][v];
+        set->bright[v] += bright[k][v];
+        set->flat[v] += flat[k][v];
+      }
+  }
+};
+
 constexpr uint8_t kPlain = 0;
 constexpr uint8_t kEdgeBlack = 0x80;
 constexpr uint8_t kEdgeWhite = 0xFF;
 constexpr int32_t kReach = 3;  // neighbourhood half width around white edge pixels
 
-// One bit a pixel (MSB first) for the eight class bytes at c: set where
-// the byte is an edge pixel that the rule left white (0xFF).
-inline uint8_t white_edge_byte(const uint8_t* c) {
-  uint64_t t = 0;
-  std::memcpy(&t, c, sizeof t);
-  t &= t >> 4;
-  t &= t >> 2;
-  t &= t >> 1;
-  t &= 0x0101010101010101ull;  // bit 0 of each byte: all eight bits were set
-  // Gathers bit 0 of byte k into bit 63 - k (the positions are distinct,
-  // so nothing carries).
-  return static_cast<uint8_t>((t * 0x8040201008040201ull) >> 56);
-}
+// Sixteen bytes as one value of the compiler's portable vectors.
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
 
-// Marks every pixel within kReach (in x and y) of an edge pixel that the
-// rule left white, for the rows of the quadrilateral: per row the edge
-// pixels of the span as bits, widened by kReach to either side, ORed into
-// the seven mask rows around it.
-void mark_edge_neighbourhood(const image_record& cls, const page_quad& quad, int32_t y_first, int32_t y_end,
-                             image_record* mask) {
-  const int32_t width = cls.width;
-  std::vector<uint8_t> edges(static_cast<size_t>(mask->bytes_per_row) + 2, 0);
-  std::vector<uint8_t> spread(static_cast<size_t>(mask->bytes_per_row), 0);
-  uint8_t* e = edges.data() + 1;  // e[-1] and e[bytes] stay 0
-  for (int32_t y = y_first; y < y_end; ++y) {
-    int32_t xl = 0, xr = 0;
-    quad_row_span(y, quad, &xl, &xr);
-    if (xl > width || xr < 0) continue;
-    const int32_t lo = std::min(std::max(xl, 8), width - 8);
-    const int32_t hi = std::max(8, std::min(xr, width - 8));
-    if (lo >= hi) continue;
-    // Bytes lo / 8 .. (hi - 1) / 8 hold the span; hi <= width - 8 keeps
-    // every 8-byte read inside the row.
-    const uint8_t* c = cls.rows[y];
-    const int32_t first = lo >> 3, last = (hi - 1) >> 3;
-    bool any = false;
-    for (int32_t i = first; i <= last; ++i) any |= (e[i] = white_edge_byte(c + 8 * i)) != 0;
-    if (!any) continue;
-    e[first] &= static_cast<uint8_t>(0xFF >> (lo & 7));
-    e[last] &= static_cast<uint8_t>(0xFF << (7 - ((hi - 1) & 7)));
-    // Pixel x is marked when any of x - 3 .. x + 3 is an edge pixel; the
-    // marks stay within bytes first - 1 .. last + 1.
-    const int32_t from = first - 1, to = last + 1;
-    for (int32_t i = from; i <= to; ++i) {
-      const uint32_t window = (uint32_t{e[i - 1]} << 16) | (uint32_t{e[i]} << 8) | e[i + 1];
-      uint32_t m = window;
-      for (int32_t s = 1; s <= kReach; ++s) m |= (window << s) | (window >> s);
-      spread[i] = static_cast<uint8_t>(m >> 8);
-    }
-    const uint8_t* marks = spread.data();
-    for (int32_t r = y - kReach; r <= y + kReach; ++r) {
-      uint8_t* out = mask->rows[r];
-      int32_t i = from;
-      for (; i + 8 <= to + 1; i += 8) {  // eight mask bytes at a time
-        uint64_t a = 0, b = 0;
-        std::memcpy(&a, out + i, sizeof a);
-        std::memcpy(&b, marks + i, sizeof b);
-        a |= b;
-        std::memcpy(out + i, &a, sizeof a);
+// Which pixels of one sampled row lie within kReach (in x and y) of an
+// edge pixel that the rule left white. Of each of the rows y - kReach ..
+// y + kReach inside the rows of the quadrilateral, the edge pixels of its
+// own span count (the span held 8 pixels away from the image's sides);
+// they are gathered as one byte a pixel (1 for an edge) and a pixel is
+// near when one of the 2 kReach + 1 bytes around it is set. Only the
+// sampled rows are looked at, each over 7 rows at 16 pixels a time.
+class EdgeNeighbourhood {
+ public:
+  EdgeNeighbourhood(const image_record& cls, const page_quad& quad, int32_t y_first, int32_t y_end)
+      : cls_(cls), quad_(quad), y_first_(y_first), y_end_(y_end),
+        edges_(static_cast<size_t>(std::max(cls.width, 0)) + 2 * kReach + sizeof(uint64_t), 0) {}
+
+  void gather_row(int32_t y) {
+    std::fill(edges_.begin(), edges_.end(), 0);
+    const int32_t width = cls_.width;
+    if (width < 16) return;  // no span 8 pixels away from both sides
+    uint8_t* e = edges_.data() + kReach;
+    for (int32_t r = std::max(y - kReach, y_first_); r <= std::min(y + kReach, y_end_ - 1); ++r) {
+      int32_t xl = 0, xr = 0;
+      quad_row_span(r, quad_, &xl, &xr);
+      if (xl > width || xr < 0) continue;
+      const int32_t lo = std::min(std::max(xl, 8), width - 8);
+      const int32_t hi = std::max(8, std::min(xr, width - 8));
+      const uint8_t* c = cls_.rows[r];
+      int32_t x = lo;
+      for (; x + 16 <= hi; x += 16) {
+        Bytes16 v, marks;
+        std::memcpy(&v, c + x, sizeof v);
+        std::memcpy(&marks, e + x, sizeof marks);
+        marks |= (v == kEdgeWhite) & 1;
+        std::memcpy(e + x, &marks, sizeof marks);
       }
-      for (; i <= to; ++i) out[i] |= marks[i];
+      for (; x < hi; ++x) e[x] |= c[x] == kEdgeWhite;
     }
-    std::fill(e + first, e + last + 1, 0);
   }
+
+  // For a pixel of the gathered row (x within the image).
+  bool near(int32_t x) const {
+    uint64_t around = 0;  // bytes x - kReach .. x + kReach + 1
+    std::memcpy(&around, edges_.data() + x, sizeof around);
+    return (around & 0x00FFFFFFFFFFFFFFull) != 0;  // the lowest 7 (little-endian)
+  }
+
+ private:
+  const image_record& cls_;
+  const page_quad& quad_;
+  const int32_t y_first_, y_end_;
+  std::vector<uint8_t> edges_;  // kReach bytes before the row's first pixel and after its last
+};
+
+// The class and grey rows around a sampled row.
+struct SampledRows {
+  const uint8_t *c_up, *c_mid, *c_down, *g_up, *g_mid, *g_down;
+};
+
+// Counts the sample at x into the set: a plain sample's grey (flat), or
+// the grey of the plain neighbours of an edge sample that the rule left
+// white (bright side) or made black near such a one (dark side). `turn`
+// picks the copy of the flat table.
+__attribute__((always_inline)) inline void count_sample(const SampledRows& r, const EdgeNeighbourhood& edges, int32_t x, uint32_t& turn,
+                         HistogramCopies& set) {
+  const uint8_t v = r.c_mid[x];
+  if (v == kPlain) {
+    ++set.flat[turn++ % kCopies][r.g_mid[x]];
+    return;
+  }
+  int64_t(*side)[256] = nullptr;
+  if (v == kEdgeWhite) side = set.bright;
+  else if (v == kEdgeBlack && edges.near(x)) side = set.dark;
+  if (side == nullptr) return;
+  // The eight neighbours that are plain, each copy taking two; counted
+  // without a branch, as edge and plain pixels mix irregularly.
+  auto count = [side](int32_t copy, const uint8_t* c, const uint8_t* g, int32_t at) {
+    side[copy][g[at]] += c[at] == kPlain;
+  };
+  count(0, r.c_up, r.g_up, x - 1);
+  count(1, r.c_up, r.g_up, x);
+  count(2, r.c_up, r.g_up, x + 1);
+  count(3, r.c_mid, r.g_mid, x - 1);
+  count(0, r.c_mid, r.g_mid, x + 1);
+  count(1, r.c_down, r.g_down, x - 1);
+  count(2, r.c_down, r.g_down, x);
+  count(3, r.c_down, r.g_down, x + 1);
 }
 
 }  // namespace
@@ -130,10 +173,6 @@ int32_t brightness_cut(const bitonal_settings& settings, const int64_t dark_in[2
 int32_t estimate_auto_brightness(bitonal_settings settings, page_quad quad, image_record grey, image_record cls,
                                  const image_record* pictures, const image_record* scanner_background,
                                  int32_t* brightness, int32_t* picture_brightness) {
-  OwnedImage near_edges;
-  const int32_t r =
-      alloc_image(near_edges.get(), 1, 1, grey.width, grey.height, grey.x_dpi, grey.y_dpi, grey.reserved, 1);
-  if (r < 0) return r;
   pictures = usable_mask(pictures, grey.width, grey.height);
   scanner_background = usable_mask(scanner_background, grey.width, grey.height);
 
@@ -156,51 +195,45 @@ int32_t estimate_auto_brightness(bitonal_settings settings, page_quad quad, imag
   const int32_t y_first = trunc_to_int(std::fmax(3.0, std::fmin(quad.tl.y, quad.tr.y)));
   const int32_t y_end =
       trunc_to_int(std::fmin(static_cast<double>(grey.height - 3), std::fmax(quad.bl.y, quad.br.y)));
-  if (grey.width >= 16) mark_edge_neighbourhood(cls, quad, y_first, y_end, near_edges.get());
-
-  HistogramSet outside, inside;
+  std::optional<EdgeNeighbourhood> made;
+  std::unique_ptr<HistogramCopies[]> counts;
+  try {
+    made.emplace(cls, quad, y_first, y_end);
+    counts = std::make_unique<HistogramCopies[]>(2);
+  } catch (const std::bad_alloc&) {
+    return kPpNoMemory;
+  }
+  EdgeNeighbourhood& edges = *made;
+  HistogramCopies &outside_counts = counts[0], &inside_counts = counts[1];
   const int32_t width = grey.width;
+  uint32_t taken = 0;
   for (int64_t y = y_first; y < y_end; y += n) {
     int32_t xl = 0, xr = 0;
     quad_row_span(static_cast<int32_t>(y), quad, &xl, &xr);
     if (xl > width || xr < 0) continue;
     xl = std::clamp(xl, 0, width - 1);
     xr = std::clamp(xr, 0, width - 1);
-    const uint8_t* c0 = cls.rows[y];
-    const uint8_t* const c_up = cls.rows[y - 1];
-    const uint8_t* const c_down = cls.rows[y + 1];
-    const uint8_t* const g_up = grey.rows[y - 1];
-    const uint8_t* const g_mid = grey.rows[y];
-    const uint8_t* const g_down = grey.rows[y + 1];
-    const uint8_t* near_row = near_edges->rows[y];
+    edges.gather_row(static_cast<int32_t>(y));
+    const SampledRows rows{cls.rows[y - 1],  cls.rows[y],      cls.rows[y + 1],
+                           grey.rows[y - 1], grey.rows[y], grey.rows[y + 1]};
     const uint8_t* picture_row = pictures ? pictures->rows[y] : nullptr;
     const uint8_t* background_row = scanner_background ? scanner_background->rows[y] : nullptr;
-    for (int64_t x = int64_t{xl} + n; x < int64_t{xr} - n; x += n) {
+    const int64_t x_end = int64_t{xr} - n;
+    if (picture_row == nullptr && background_row == nullptr) {
+      for (int64_t x = int64_t{xl} + n; x < x_end; x += n)
+        count_sample(rows, edges, static_cast<int32_t>(x), taken, outside_counts);
+      continue;
+    }
+    for (int64_t x = int64_t{xl} + n; x < x_end; x += n) {
       const int32_t xi = static_cast<int32_t>(x);
       if (background_row && background_row[xi >> 3] != 0) continue;
-      HistogramSet& set = (picture_row && picture_row[xi >> 3] != 0xFF) ? inside : outside;
-      const uint8_t v = c0[xi];
-      if (v == kPlain) {
-        ++set.flat[g_mid[xi]];
-        continue;
-      }
-      int64_t* side = nullptr;
-      if (v == kEdgeWhite) side = set.bright;
-      else if (v == kEdgeBlack && pageprep::bitonal::bit_white(near_row, xi)) side = set.dark;
-      if (side == nullptr) continue;
-      // The eight neighbours that are plain; counted without a branch, as
-      // edge and plain pixels mix irregularly.
-      auto count = [side](const uint8_t* c, const uint8_t* g, int32_t at) { side[g[at]] += c[at] == kPlain; };
-      count(c_up, g_up, xi - 1);
-      count(c_up, g_up, xi);
-      count(c_up, g_up, xi + 1);
-      count(c0, g_mid, xi - 1);
-      count(c0, g_mid, xi + 1);
-      count(c_down, g_down, xi - 1);
-      count(c_down, g_down, xi);
-      count(c_down, g_down, xi + 1);
+      const bool in_picture = picture_row && picture_row[xi >> 3] != 0xFF;
+      count_sample(rows, edges, xi, taken, in_picture ? inside_counts : outside_counts);
     }
   }
+  HistogramSet outside, inside;
+  outside_counts.add_into(&outside);
+  inside_counts.add_into(&inside);
   *brightness = brightness_cut(settings, outside.dark, outside.bright, outside.flat);
   if (pictures != nullptr) *picture_brightness = brightness_cut(settings, inside.dark, inside.bright, inside.flat);
   return 0;

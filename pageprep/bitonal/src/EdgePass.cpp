@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 
 #include "internal/BitonalDetail.h"
@@ -104,7 +105,7 @@ void local_difference_histogram(image_record grey, page_quad quad, const image_r
   uint32_t turn = 0;
   int32_t row_y = -1;
   const uint8_t *row = nullptr, *below1 = nullptr, *below2 = nullptr, *below3 = nullptr;
-  auto difference = [](int32_t a, int32_t b) { return a > b ? a - b : b - a; };
+  auto difference = [](int32_t a, int32_t b) { return std::abs(a - b); };
   for_each_masked_sample(grey, quad, pictures, scanner_background, step, [&](int32_t x, int32_t y) {
     if (y != row_y) {
       row_y = y;
@@ -204,6 +205,13 @@ int32_t build_class_image(bitonal_settings settings, orientation_settings orient
   if (r < 0) return r;
   if ((r = alloc_image(rule_output, 1, 1, grey.width, grey.height, grey.x_dpi, grey.y_dpi, grey.reserved, 0)) < 0)
     return r;
+  // Without the clarity pass, which reads the activity bytes, the AVX2 form
+  // writes the classes as it goes, in place of the marking below.
+  if (!clarity) {
+    r = pageprep::bitonal::threshold_to_classes(*threshold_grey, rule_output, class_image, *edge_limit,
+                                                settings.edge_aggressiveness);
+    if (r <= 0) return r;
+  }
   if ((r = pageprep::bitonal::threshold_to_bitonal(*threshold_grey, rule_output, class_image, *edge_limit, 0,
                                                     settings.edge_aggressiveness)) < 0)
     return r;

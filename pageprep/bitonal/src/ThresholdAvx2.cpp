@@ -198,10 +198,23 @@ TARN_AVX2 void decide_row(const uint8_t* const* rows7, const uint8_t* active, in
   }
 }
 
+// The edge pass's classes of a row from its activity and decisions (both
+// 0 or 255): 0 where not active, else 0xFF where white and 0x80 where black.
+TARN_AVX2 void class_row(const uint8_t* active, const uint8_t* white, int32_t w, uint8_t* classes) {
+  const __m256i black = _mm256_set1_epi8(static_cast<char>(0x80));
+  int32_t x = 0;
+  for (; x + 32 <= w; x += 32)
+    store256(classes + x, _mm256_and_si256(load256(active + x), _mm256_or_si256(load256(white + x), black)));
+  for (; x < w; ++x) classes[x] = static_cast<uint8_t>(active[x] & (white[x] | 0x80));
+}
+
+// Rows 0-2 and the last three by the fixed threshold, the others by the
+// rule; each row's activity bytes into activity_rows, or its classes into
+// class_rows (either may be null).
 TARN_AVX2 void threshold_rows(const uint8_t* const* rows, int32_t w, int32_t h, uint8_t* const* out_rows,
-                              uint8_t* const* activity_rows, int32_t two_a, int32_t fixed, int32_t strength,
-                              uint16_t* ring, uint16_t* sums, uint8_t* active, uint8_t* col_mn, uint8_t* col_mx,
-                              uint8_t* white) {
+                              uint8_t* const* activity_rows, uint8_t* const* class_rows, int32_t two_a,
+                              int32_t fixed, int32_t strength, uint16_t* ring, uint16_t* sums, uint8_t* active,
+                              uint8_t* col_mn, uint8_t* col_mx, uint8_t* white) {
   const size_t stride = static_cast<size_t>(w) + kPad;
   auto slot = [&](int32_t r) { return ring + static_cast<size_t>(r % 5) * stride; };
   for (int32_t y : {0, 1, 2, h - 3, h - 2, h - 1}) {
@@ -216,34 +229,29 @@ TARN_AVX2 void threshold_rows(const uint8_t* const* rows, int32_t w, int32_t h, 
     if (activity_rows) std::memcpy(activity_rows[y], active, static_cast<size_t>(w));
     decide_row(rows + y - kBorder, active, w, fixed, strength, col_mn, col_mx, white);
     pack_row(white, w, out_rows[y]);
+    if (class_rows) class_row(active, white, w, class_rows[y]);
   }
 }
 
 bool has_pixels(const image_record& r) { return r.rows != nullptr && r.width > 0 && r.height > 0; }
 
-}  // namespace
-
-bool avx2_threshold_available() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
-
-int32_t threshold_to_bitonal_avx2(image_record source, image_record* destination, image_record* activity,
-                                  int32_t activity_threshold, int32_t fixed_threshold, int32_t strength) {
+// Whether the AVX2 form takes the records, with the width and height it
+// works on.
+bool takes_records(const image_record& source, const image_record* destination, int32_t strength, int32_t* w,
+                   int32_t* h) {
   const bool takes = destination != nullptr && has_pixels(source) && has_pixels(*destination) &&
                      source.bits_per_pixel == 8 && source.samples_per_pixel == 1 &&
                      destination->bits_per_pixel == 1 && strength >= 0 && strength <= 255;
-  const int32_t w = takes ? std::min(source.width, destination->width) : 0;
-  const int32_t h = takes ? std::min(source.height, destination->height) : 0;
-  uint8_t* const* activity_rows = nullptr;
-  bool activity_fits = true;
-  if (activity != nullptr && activity->rows != nullptr) {
-    activity_fits = activity->bits_per_pixel == 8 && activity->width >= w && activity->height >= h;
-    activity_rows = activity->rows;
-  }
-  if (!takes || !activity_fits || w < kMinWidth || h < 2 * kBorder + 1)
-    return dither_threshold_to_bitonal(source, destination, activity, activity_threshold, fixed_threshold,
-                                       strength);
+  *w = takes ? std::min(source.width, destination->width) : 0;
+  *h = takes ? std::min(source.height, destination->height) : 0;
+  return takes && *w >= kMinWidth && *h >= 2 * kBorder + 1;
+}
+
+// The AVX2 form over records it takes, with the activity bytes or the
+// classes (rows of at least w bytes, either null).
+int32_t run_avx2(const image_record& source, image_record* destination, int32_t w, int32_t h,
+                 uint8_t* const* activity_rows, uint8_t* const* class_rows, int32_t activity_threshold,
+                 int32_t fixed_threshold, int32_t strength) {
   // The library's filter sets the processor flags at every call; so does
   // this form, for the routines that consult them afterwards.
   detect_cpu_features();
@@ -260,8 +268,47 @@ int32_t threshold_to_bitonal_avx2(image_record source, image_record* destination
   const int32_t two_a = static_cast<int32_t>(std::clamp<int64_t>(2 * int64_t{activity_threshold}, -1, 32767));
   const int32_t fixed = std::clamp(fixed_threshold, -1, 255);
   uint8_t* active = bytes.data();
-  threshold_rows(source.rows, w, h, destination->rows, activity_rows, two_a, fixed, strength, ring.data(),
-                 sums.data(), active, active + stride, active + 2 * stride, active + 3 * stride);
+  threshold_rows(source.rows, w, h, destination->rows, activity_rows, class_rows, two_a, fixed, strength,
+                 ring.data(), sums.data(), active, active + stride, active + 2 * stride, active + 3 * stride);
+  return 0;
+}
+
+}  // namespace
+
+bool avx2_threshold_available() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+int32_t threshold_to_bitonal_avx2(image_record source, image_record* destination, image_record* activity,
+                                  int32_t activity_threshold, int32_t fixed_threshold, int32_t strength) {
+  int32_t w = 0, h = 0;
+  const bool takes = takes_records(source, destination, strength, &w, &h);
+  uint8_t* const* activity_rows = nullptr;
+  bool activity_fits = true;
+  if (activity != nullptr && activity->rows != nullptr) {
+    activity_fits = activity->bits_per_pixel == 8 && activity->width >= w && activity->height >= h;
+    activity_rows = activity->rows;
+  }
+  if (!takes || !activity_fits)
+    return dither_threshold_to_bitonal(source, destination, activity, activity_threshold, fixed_threshold,
+                                       strength);
+  return run_avx2(source, destination, w, h, activity_rows, nullptr, activity_threshold, fixed_threshold,
+                  strength);
+}
+
+int32_t threshold_to_classes(image_record source, image_record* destination, image_record* classes,
+                             int32_t activity_threshold, int32_t strength) {
+  int32_t w = 0, h = 0;
+  if (!avx2_threshold_available() || !takes_records(source, destination, strength, &w, &h) || classes == nullptr ||
+      !has_pixels(*classes) || classes->bits_per_pixel != 8 || classes->samples_per_pixel != 1 ||
+      classes->width != source.width || classes->height != source.height || w != source.width ||
+      h != source.height)
+    return 1;
+  const int32_t r = run_avx2(source, destination, w, h, nullptr, classes->rows, activity_threshold, 0, strength);
+  if (r < 0) return r;
+  for (int32_t y : {0, 1, 2, h - 3, h - 2, h - 1})
+    std::memset(classes->rows[y], 0, static_cast<size_t>(classes->bytes_per_row));
   return 0;
 }
 

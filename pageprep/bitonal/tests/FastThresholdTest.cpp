@@ -63,3 +63,42 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{200, 30, 100, 127, 300}));
 
 }  // namespace
+
+namespace {
+
+// The classes written during the AVX2 pass are what the library filter's
+// activity bytes and bits make of them: 0 where not active, 0xFF where
+// active and white, 0x80 where active and black, the first and last three
+// rows 0; the bits are the library filter's.
+TEST_P(FastThreshold, ClassesMatchTheLibraryFiltersActivityAndBits) {
+  if (!pageprep::bitonal::avx2_threshold_available()) GTEST_SKIP() << "no AVX2 on this processor";
+  const Case c = GetParam();
+  if (c.strength > 255 || c.width < 64 || c.height < 7) GTEST_SKIP() << "not taken by the AVX2 form";
+  Page grey(8, c.width, c.height);
+  paint_page(*grey, static_cast<uint32_t>(c.width * 7 + c.height));
+  Page ours(1, c.width, c.height, 0x5A), theirs(1, c.width, c.height, 0x5A);
+  Page classes(8, c.width, c.height, 7), activity(8, c.width, c.height, 7);
+  ASSERT_EQ(pageprep::bitonal::threshold_to_classes(*grey, ours.get(), classes.get(), c.activity, c.strength), 0);
+  ASSERT_EQ(dither_threshold_to_bitonal(*grey, theirs.get(), activity.get(), c.activity, 0, c.strength), 0);
+  for (int32_t y = 0; y < c.height; ++y) {
+    ASSERT_EQ(std::memcmp(ours->rows[y], theirs->rows[y], static_cast<size_t>(ours->bytes_per_row)), 0)
+        << "bits of row " << y;
+    const bool border = y < 3 || y >= c.height - 3;
+    for (int32_t x = 0; x < c.width; ++x) {
+      const bool white = (theirs->rows[y][x / 8] >> (7 - x % 8)) & 1;
+      const uint8_t expected = border || activity->rows[y][x] == 0 ? 0 : white ? 0xFF : 0x80;
+      ASSERT_EQ(classes->rows[y][x], expected) << "class at " << x << ", " << y;
+    }
+  }
+}
+
+// Records it does not take are left alone and answered with 1.
+TEST(FastThresholdClasses, RecordsNotTakenAreLeftToTheCaller) {
+  Page grey(8, 40, 20), bits(1, 40, 20, 0x5A), classes(8, 40, 20, 7);
+  paint_page(*grey, 3);
+  EXPECT_EQ(pageprep::bitonal::threshold_to_classes(*grey, bits.get(), classes.get(), 100, 168), 1);
+  EXPECT_EQ(classes->rows[10][10], 7);
+  EXPECT_EQ(bits->rows[10][1], 0x5A);
+}
+
+}  // namespace

@@ -32,4 +32,16 @@ bool avx2_threshold_available();
 int32_t threshold_to_bitonal_avx2(image_record source, image_record* destination, image_record* activity,
                                   int32_t activity_threshold, int32_t fixed_threshold, int32_t strength);
 
+// The edge pass's rule (fixed threshold 0) with its class image in one
+// pass, on processors with AVX2: the rule's bits into destination and per
+// pixel of `classes` 0 where the pixel is not active, 0xFF where it is and
+// the rule left it white, 0x80 where the rule made it black; the first and
+// last three rows 0 (what the activity bytes of threshold_to_bitonal and
+// the edge pass's marking make of them). Returns 0 when done, 1 when the
+// processor or the records (classes of the source's size, as wide and high
+// as the destination) are not for it, so that the caller takes
+// threshold_to_bitonal and marks the classes itself, or a negative code.
+int32_t threshold_to_classes(image_record source, image_record* destination, image_record* classes,
+                             int32_t activity_threshold, int32_t strength);
+
 }  // namespace pageprep::bitonal

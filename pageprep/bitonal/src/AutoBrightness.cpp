@@ -207,7 +207,9 @@ int32_t estimate_auto_brightness(bitonal_settings settings, page_quad quad, imag
   HistogramCopies &outside_counts = counts[0], &inside_counts = counts[1];
   const int32_t width = grey.width;
   uint32_t taken = 0;
-  for (int64_t y = y_first; y < y_end; y += n) {
+  // From the bottom up, as the sampling grid of the edge pass (see
+  // for_each_masked_sample): the edge pass has just gone down the image.
+  for (int64_t y = y_end > y_first ? y_first + (int64_t{y_end} - 1 - y_first) / n * n : -1; y >= y_first; y -= n) {
     int32_t xl = 0, xr = 0;
     quad_row_span(static_cast<int32_t>(y), quad, &xl, &xr);
     if (xl > width || xr < 0) continue;

@@ -57,7 +57,10 @@ class OwnedImage {
 // per row the columns from the row's left crossing in steps of `step` while
 // 3 columns remain before its right crossing. A sample is taken only where
 // the picture mask's byte holding the column is 0xFF (no picture among its
-// eight pixels) and the scanner-background mask's byte is 0.
+// eight pixels) and the scanner-background mask's byte is 0. The rows are
+// visited from the bottom up: the pass before went down the image, so its
+// last rows are still in the cache, and the pass after starts on the rows
+// this one read last (counts do not depend on the order).
 template <typename Visit>
 void for_each_masked_sample(const image_record& grey, const page_quad& quad, const image_record* pictures,
                             const image_record* scanner_background, int32_t step, Visit visit) {
@@ -66,7 +69,9 @@ void for_each_masked_sample(const image_record& grey, const page_quad& quad, con
   if (step < 1) step = 1;
   const int32_t y_first = trunc_to_int(std::fmax(0.0, std::fmin(quad.tl.y, quad.tr.y)));
   const int32_t y_end = trunc_to_int(std::fmin(static_cast<double>(grey.height), std::fmax(quad.bl.y, quad.br.y)));
-  for (int64_t y = y_first; y < int64_t{y_end} - 3; y += step) {
+  const int64_t below = int64_t{y_end} - 3;  // rows from here on have fewer than 3 below
+  if (below <= y_first) return;
+  for (int64_t y = y_first + (below - 1 - y_first) / step * step; y >= y_first; y -= step) {
     int32_t xl = 0, xr = 0;
     quad_row_span(static_cast<int32_t>(y), quad, &xl, &xr);
     if (xl > grey.width || xr < 0) continue;

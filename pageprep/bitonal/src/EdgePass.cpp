@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstdlib>
 #include <cstring>
 
 #include "internal/BitonalDetail.h"
@@ -96,16 +95,17 @@ void compress_bright_levels(image_record* grey, uint8_t level) {
 
 void local_difference_histogram(image_record grey, page_quad quad, const image_record* pictures,
                                 const image_record* scanner_background, int32_t step, int32_t histogram[256]) {
-  // The absolute differences, one set of counters per neighbour and two
-  // sets of those taken in turn, so that the six counts of a sample and
-  // those of the next sample (mostly of the same small difference) do not
-  // wait on each other.
-  constexpr int32_t kNeighbours = 6, kTurns = 2;
-  int32_t counts[kTurns][kNeighbours][256] = {};
-  uint32_t turn = 0;
+  // One set of counters per neighbour, so that the six counts of a sample
+  // (mostly of the same small difference) do not wait on each other.
+  int32_t signed_counts[6][511] = {};
+  int32_t* s0 = signed_counts[0] + 255;
+  int32_t* s1 = signed_counts[1] + 255;
+  int32_t* s2 = signed_counts[2] + 255;
+  int32_t* s3 = signed_counts[3] + 255;
+  int32_t* s4 = signed_counts[4] + 255;
+  int32_t* s5 = signed_counts[5] + 255;
   int32_t row_y = -1;
   const uint8_t *row = nullptr, *below1 = nullptr, *below2 = nullptr, *below3 = nullptr;
-  auto difference = [](int32_t a, int32_t b) { return std::abs(a - b); };
   for_each_masked_sample(grey, quad, pictures, scanner_background, step, [&](int32_t x, int32_t y) {
     if (y != row_y) {
       row_y = y;
@@ -114,21 +114,21 @@ void local_difference_histogram(image_record grey, page_quad quad, const image_r
       below2 = grey.rows[y + 2];
       below3 = grey.rows[y + 3];
     }
-    int32_t(&c)[kNeighbours][256] = counts[turn++ & 1];
     const int32_t p = row[x];
-    ++c[0][difference(p, row[x + 1])];
-    ++c[1][difference(p, row[x + 2])];
-    ++c[2][difference(p, row[x + 3])];
-    ++c[3][difference(p, below1[x])];
-    ++c[4][difference(p, below2[x])];
-    ++c[5][difference(p, below3[x])];
+    ++s0[p - row[x + 1]];
+    ++s1[p - row[x + 2]];
+    ++s2[p - row[x + 3]];
+    ++s3[p - below1[x]];
+    ++s4[p - below2[x]];
+    ++s5[p - below3[x]];
   });
-  for (int32_t d = 0; d < 256; ++d) {
+  auto count = [&](int32_t d) {
     int32_t n = 0;
-    for (const auto& turn_counts : counts)
-      for (const auto& neighbour : turn_counts) n += neighbour[d];
-    histogram[d] = n;
-  }
+    for (const auto& counts : signed_counts) n += counts[255 + d];
+    return n;
+  };
+  histogram[0] = count(0);
+  for (int32_t d = 1; d < 256; ++d) histogram[d] = count(d) + count(-d);
 }
 
 int32_t auto_contrast_from_histogram(bitonal_settings settings, const int32_t histogram[256]) {

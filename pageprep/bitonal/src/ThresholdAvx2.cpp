@@ -129,11 +129,10 @@ TARN_AVX2 void pack_row(const uint8_t* white, int32_t w, uint8_t* out) {
   }
 }
 
-// The column extremes of the 7 rows for the columns of block b (32 * b ..
-// 32 * b + 31, the last block up to w - 1).
-TARN_AVX2 void column_extremes(const uint8_t* const* rows7, int32_t w, int32_t b, uint8_t* mn, uint8_t* mx) {
-  const int32_t x = 32 * b;
-  if (x + 32 <= w) {
+// The column extremes of the 7 rows, for every x < w.
+TARN_AVX2 void column_extremes(const uint8_t* const* rows7, int32_t w, uint8_t* mn, uint8_t* mx) {
+  int32_t x = 0;
+  for (; x + 32 <= w; x += 32) {
     __m256i lo = load256(rows7[0] + x), hi = lo;
     for (int32_t r = 1; r < 7; ++r) {
       const __m256i v = load256(rows7[r] + x);
@@ -142,42 +141,17 @@ TARN_AVX2 void column_extremes(const uint8_t* const* rows7, int32_t w, int32_t b
     }
     store256(mn + x, lo);
     store256(mx + x, hi);
-    return;
   }
-  for (int32_t c = x; c < w; ++c) {
-    uint8_t lo = rows7[0][c], hi = lo;
+  for (; x < w; ++x) {
+    uint8_t lo = rows7[0][x], hi = lo;
     for (int32_t r = 1; r < 7; ++r) {
-      lo = std::min(lo, rows7[r][c]);
-      hi = std::max(hi, rows7[r][c]);
+      lo = std::min(lo, rows7[r][x]);
+      hi = std::max(hi, rows7[r][x]);
     }
-    mn[c] = lo;
-    mx[c] = hi;
+    mn[x] = lo;
+    mx[x] = hi;
   }
 }
-
-// The column extremes of a row, block by block as the window threshold
-// asks for them: paper holds few active pixels, and the blocks that no
-// active pixel's window reaches are never computed.
-class ColumnExtremes {
- public:
-  TARN_AVX2 ColumnExtremes(const uint8_t* const* rows7, int32_t w, uint8_t* mn, uint8_t* mx, uint8_t* done)
-      : rows7_(rows7), w_(w), mn_(mn), mx_(mx), done_(done) {
-    std::memset(done_, 0, static_cast<size_t>((w + 31) / 32));
-  }
-  // Columns from .. to (within the row) computed.
-  TARN_AVX2 void ensure(int32_t from, int32_t to) {
-    for (int32_t b = from / 32; b <= to / 32; ++b)
-      if (!done_[b]) {
-        column_extremes(rows7_, w_, b, mn_, mx_);
-        done_[b] = 1;
-      }
-  }
-
- private:
-  const uint8_t* const* rows7_;
-  const int32_t w_;
-  uint8_t *mn_, *mx_, *done_;
-};
 
 // The window threshold test p > t of 16 pixels in 16-bit lanes.
 TARN_AVX2 inline __m256i window_white16(__m256i p, __m256i mn, __m256i mx, __m256i k) {
@@ -189,16 +163,15 @@ TARN_AVX2 inline __m256i window_white16(__m256i p, __m256i mn, __m256i mx, __m25
 // The decisions of row y (rows7 are rows y - 3 .. y + 3): the fixed
 // threshold, and the window threshold where a pixel is active.
 TARN_AVX2 void decide_row(const uint8_t* const* rows7, const uint8_t* active, int32_t w, int32_t fixed,
-                          int32_t strength, uint8_t* col_mn, uint8_t* col_mx, uint8_t* done, uint8_t* white) {
+                          int32_t strength, uint8_t* col_mn, uint8_t* col_mx, uint8_t* white) {
   const uint8_t* row = rows7[kBorder];
   fixed_row(row, w, fixed, white);
-  ColumnExtremes extremes(rows7, w, col_mn, col_mx, done);
+  column_extremes(rows7, w, col_mn, col_mx);
   const __m256i k = _mm256_set1_epi16(static_cast<int16_t>(strength));
   int32_t x = kBorder;
   for (; x + 32 <= w - kBorder; x += 32) {
     const __m256i act = load256(active + x);
     if (_mm256_testz_si256(act, act)) continue;
-    extremes.ensure(x - kBorder, x + 31 + kBorder);
     __m256i mn = load256(col_mn + x - 3), mx = load256(col_mx + x - 3);
     for (int32_t d = -2; d <= 3; ++d) {
       mn = _mm256_min_epu8(mn, load256(col_mn + x + d));
@@ -216,7 +189,6 @@ TARN_AVX2 void decide_row(const uint8_t* const* rows7, const uint8_t* active, in
   }
   for (; x < w - kBorder; ++x) {
     if (!active[x]) continue;
-    extremes.ensure(x - kBorder, x + kBorder);
     int32_t mn = 255, mx = 0;
     for (int32_t c = x - kBorder; c <= x + kBorder; ++c) {
       mn = std::min<int32_t>(mn, col_mn[c]);
@@ -242,7 +214,7 @@ TARN_AVX2 void class_row(const uint8_t* active, const uint8_t* white, int32_t w,
 TARN_AVX2 void threshold_rows(const uint8_t* const* rows, int32_t w, int32_t h, uint8_t* const* out_rows,
                               uint8_t* const* activity_rows, uint8_t* const* class_rows, int32_t two_a,
                               int32_t fixed, int32_t strength, uint16_t* ring, uint16_t* sums, uint8_t* active,
-                              uint8_t* col_mn, uint8_t* col_mx, uint8_t* done, uint8_t* white) {
+                              uint8_t* col_mn, uint8_t* col_mx, uint8_t* white) {
   const size_t stride = static_cast<size_t>(w) + kPad;
   auto slot = [&](int32_t r) { return ring + static_cast<size_t>(r % 5) * stride; };
   for (int32_t y : {0, 1, 2, h - 3, h - 2, h - 1}) {
@@ -255,7 +227,7 @@ TARN_AVX2 void threshold_rows(const uint8_t* const* rows, int32_t w, int32_t h, 
     if (y > kBorder) gradient_into_sums(rows[y + 1], rows[y + 2], rows[y + 3], slot(y + 2), sums, w);
     activity_row(sums, w, two_a, active);
     if (activity_rows) std::memcpy(activity_rows[y], active, static_cast<size_t>(w));
-    decide_row(rows + y - kBorder, active, w, fixed, strength, col_mn, col_mx, done, white);
+    decide_row(rows + y - kBorder, active, w, fixed, strength, col_mn, col_mx, white);
     pack_row(white, w, out_rows[y]);
     if (class_rows) class_row(active, white, w, class_rows[y]);
   }
@@ -289,7 +261,7 @@ int32_t run_avx2(const image_record& source, image_record* destination, int32_t 
   try {
     ring.assign(5 * stride, 0);
     sums.assign(stride, 0);
-    bytes.assign(5 * stride, 0);  // activity, column minima and maxima, decisions, computed blocks
+    bytes.assign(4 * stride, 0);
   } catch (const std::bad_alloc&) {
     return -9;
   }
@@ -297,8 +269,7 @@ int32_t run_avx2(const image_record& source, image_record* destination, int32_t 
   const int32_t fixed = std::clamp(fixed_threshold, -1, 255);
   uint8_t* active = bytes.data();
   threshold_rows(source.rows, w, h, destination->rows, activity_rows, class_rows, two_a, fixed, strength,
-                 ring.data(), sums.data(), active, active + stride, active + 2 * stride, active + 4 * stride,
-                 active + 3 * stride);
+                 ring.data(), sums.data(), active, active + stride, active + 2 * stride, active + 3 * stride);
   return 0;
 }
 

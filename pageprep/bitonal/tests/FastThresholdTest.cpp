@@ -73,12 +73,19 @@ namespace {
 TEST_P(FastThreshold, ClassesMatchTheLibraryFiltersActivityAndBits) {
   if (!pageprep::bitonal::avx2_threshold_available()) GTEST_SKIP() << "no AVX2 on this processor";
   const Case c = GetParam();
-  if (c.strength > 255 || c.width < 64 || c.height < 7) GTEST_SKIP() << "not taken by the AVX2 form";
   Page grey(8, c.width, c.height);
   paint_page(*grey, static_cast<uint32_t>(c.width * 7 + c.height));
   Page ours(1, c.width, c.height, 0x5A), theirs(1, c.width, c.height, 0x5A);
   Page classes(8, c.width, c.height, 7), activity(8, c.width, c.height, 7);
-  ASSERT_EQ(pageprep::bitonal::threshold_to_classes(*grey, ours.get(), classes.get(), c.activity, c.strength), 0);
+  const int32_t taken = pageprep::bitonal::threshold_to_classes(*grey, ours.get(), classes.get(), c.activity,
+                                                                c.strength);
+  // Strengths beyond a byte and pages narrower or lower than the AVX2
+  // form's window are left to the library filter.
+  if (c.strength > 255 || c.width < 64 || c.height < 7) {
+    EXPECT_EQ(taken, 1);
+    return;
+  }
+  ASSERT_EQ(taken, 0);
   ASSERT_EQ(dither_threshold_to_bitonal(*grey, theirs.get(), activity.get(), c.activity, 0, c.strength), 0);
   for (int32_t y = 0; y < c.height; ++y) {
     ASSERT_EQ(std::memcmp(ours->rows[y], theirs->rows[y], static_cast<size_t>(ours->bytes_per_row)), 0)

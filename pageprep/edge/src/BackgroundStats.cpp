@@ -3,12 +3,20 @@
 #include "pageprep/BackgroundStats.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
 #include "pageprep/LineFit.h"
 
 namespace {
+
+// A window is 7 columns of 3 rows; the darkest and the brightest column are
+// left out, so 15 samples remain, of which the levels are these ranks.
+constexpr int32_t kWindowSamples = 15;
+constexpr int32_t kLowRank = 3;
+constexpr int32_t kMedianRank = 8;
+constexpr int32_t kHighRank = 13;
 
 int32_t range_error(int32_t v, int32_t lo, int32_t hi) { return std::max({v - hi, lo - v, 0}); }
 
@@ -33,22 +41,19 @@ void window_channel(const uint8_t* rows[3], int32_t stride, int32_t offset, bkg_
     if (k == dark) continue;
     if (bright < 0 || col_min[k] > col_min[bright]) bright = k;
   }
-  int32_t histogram[256] = {};
+  // The 15 samples of the five middle columns, sorted: the 3rd, 8th and
+  // 13th smallest are the low, median and high levels. (A histogram of 256
+  // counts would have to be cleared and scanned for every pixel tested.)
+  std::array<int32_t, kWindowSamples> values{};
+  int32_t n = 0;
   for (int k = 0; k < 7; ++k) {
     if (k == dark || k == bright) continue;
-    for (int r = 0; r < 3; ++r) ++histogram[rows[r][k * stride + offset]];
+    for (int r = 0; r < 3; ++r) values[n++] = rows[r][k * stride + offset];
   }
-  auto nth = [&](int32_t n) {
-    int32_t seen = 0;
-    for (int32_t v = 0; v < 256; ++v) {
-      seen += histogram[v];
-      if (seen >= n) return v;
-    }
-    return 255;
-  };
-  out->low = nth(3);
-  out->median = nth(8);
-  out->high = nth(13);
+  std::sort(values.begin(), values.end());
+  out->low = values[kLowRank - 1];
+  out->median = values[kMedianRank - 1];
+  out->high = values[kHighRank - 1];
   out->spread = out->high - out->low;
 }
 

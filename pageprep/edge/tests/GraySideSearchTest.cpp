@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "TestImages.h"
@@ -60,6 +61,51 @@ TEST(BackgroundTest, WindowStatisticsDropTheDarkestAndBrightestColumn) {
   EXPECT_EQ(w.channel[0].low, 100);
   EXPECT_EQ(w.channel[0].high, 100);
   EXPECT_EQ(w.channel[0].spread, 0);
+}
+
+// The levels of random windows, grey and colour, against the rule counted
+// out: drop the column with the darkest maximum and then the one with the
+// brightest minimum (the first of equals), and take the 3rd, 8th and 13th
+// of the 15 samples left. Few levels make equal samples and equal columns.
+TEST(BackgroundTest, WindowLevelsAreTheRanksOfTheFifteenSamplesLeft) {
+  std::mt19937 rng(7);
+  for (int levels : {3, 256}) {
+    std::uniform_int_distribution<int> pick(0, levels - 1);
+    for (int trial = 0; trial < 2000; ++trial) {
+      const int32_t samples = trial % 3 == 0 ? 1 : trial % 3 == 1 ? 3 : 4;
+      const int32_t stride = samples;
+      uint8_t rows[3][28];
+      for (auto& row : rows)
+        for (uint8_t& v : row) v = static_cast<uint8_t>(pick(rng) * (255 / std::max(levels - 1, 1)));
+      bkg_channel_stats w{};
+      measure_window_stats(rows[0], rows[1], rows[2], samples, &w);
+      for (int c = 0; c < (samples == 1 ? 1 : 3); ++c) {
+        auto at = [&](int r, int k) { return int32_t{rows[r][k * stride + c]}; };
+        int dark = 0, bright = -1;
+        auto col_max = [&](int k) { return std::max({at(0, k), at(1, k), at(2, k)}); };
+        auto col_min = [&](int k) { return std::min({at(0, k), at(1, k), at(2, k)}); };
+        for (int k = 1; k < 7; ++k)
+          if (col_max(k) < col_max(dark)) dark = k;
+        for (int k = 0; k < 7; ++k)
+          if (k != dark && (bright < 0 || col_min(k) > col_min(bright))) bright = k;
+        auto rank = [&](int n) {
+          for (int32_t v = 0; v < 256; ++v) {
+            int seen = 0;
+            for (int k = 0; k < 7; ++k)
+              if (k != dark && k != bright)
+                for (int r = 0; r < 3; ++r) seen += at(r, k) <= v;
+            if (seen >= n) return v;
+          }
+          return 255;
+        };
+        const bkg_channel& got = w.channel[c];
+        ASSERT_EQ(got.low, rank(3)) << "trial " << trial << " channel " << c;
+        ASSERT_EQ(got.median, rank(8)) << "trial " << trial << " channel " << c;
+        ASSERT_EQ(got.high, rank(13)) << "trial " << trial << " channel " << c;
+        ASSERT_EQ(got.spread, got.high - got.low);
+      }
+    }
+  }
 }
 
 TEST(BackgroundTest, PaperBrighterAndSmootherThanTheBackgroundIsNoBackground) {

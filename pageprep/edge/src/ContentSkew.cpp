@@ -228,6 +228,12 @@ void entry_range(const content_event_lists& lists, int32_t* lo, int32_t* hi) {
   }
 }
 
+int64_t sum_of_squares(const int32_t* bins, int32_t count) {
+  int64_t score = 0;
+  for (int32_t k = 0; k < count; ++k) score += int64_t{bins[k]} * bins[k];
+  return score;
+}
+
 // The projection score with the entries' range known: when every bin of
 // every shift falls inside the table, the per-event test is left out.
 int64_t projection_score_in_range(double slope, const content_event_lists& lists, int32_t lo, int32_t hi,
@@ -271,6 +277,56 @@ int64_t projection_score_in_range(double slope, const content_event_lists& lists
   return score;
 }
 
+// The lists' entries packed one after another. An estimate's lists are
+// sized for the worst page (a page-sized block each) but hold a few dozen
+// entries per list, so scoring straight from them touches a fresh page of
+// memory per list for every candidate angle; packed, the events of one kind
+// fit in the second-level cache.
+struct packed_lists {
+  int32_t list_count = 0;
+  int32_t capacity = 0;
+  std::vector<int32_t> entries;
+  std::vector<int32_t> starts;  // list i is entries[starts[i] .. starts[i + 1])
+};
+
+// 0, or -1 without memory.
+int32_t pack_lists(const content_event_lists& l, packed_lists* p) {
+  p->list_count = l.list_count;
+  p->capacity = l.capacity;
+  try {
+    p->starts.assign(static_cast<size_t>(l.list_count) + 1, 0);
+    p->entries.reserve(static_cast<size_t>(total(l)));
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  for (int32_t i = 0; i < l.list_count; ++i) {
+    const int32_t* e = l.entries.data() + static_cast<size_t>(i) * l.capacity;
+    p->entries.insert(p->entries.end(), e, e + l.counts[i]);
+    p->starts[static_cast<size_t>(i) + 1] = static_cast<int32_t>(p->entries.size());
+  }
+  return 0;
+}
+
+// The projection score of packed lists whose entries all lie in [0,
+// capacity): the same bins as projection_score_in_range, counted in 32 bits
+// (a bin holds at most every event once) over the bins a shift can reach.
+int64_t packed_projection_score(double slope, const packed_lists& p, std::vector<int32_t>* bins) {
+  if (!(std::fabs(slope) < 1.0) || p.list_count == 0) return 0;
+  auto shift_of = [&](int32_t i) {
+    const double raw = i * slope;
+    return static_cast<int32_t>(slope > 0 ? raw + 0.5 : raw - 0.5);
+  };
+  const int32_t last_shift = shift_of(p.list_count - 1);
+  const int32_t least = std::min(0, last_shift);
+  bins->assign(static_cast<size_t>(p.capacity) + std::abs(last_shift), 0);
+  const int32_t* e = p.entries.data();
+  for (int32_t i = 0; i < p.list_count; ++i) {
+    int32_t* at = bins->data() + (shift_of(i) - least);
+    for (int32_t k = p.starts[i]; k < p.starts[i + 1]; ++k) ++at[e[k]];
+  }
+  return sum_of_squares(bins->data(), static_cast<int32_t>(bins->size()));
+}
+
 }  // namespace
 
 int64_t projection_score(double slope, const content_event_lists& lists, std::vector<int64_t>* scratch) {
@@ -282,11 +338,19 @@ int64_t projection_score(double slope, const content_event_lists& lists, std::ve
 void search_content_angle(double a0, const content_event_lists& vertical, const content_event_lists& horizontal,
                           double* angle, int32_t* confidence) {
   std::vector<int64_t> scratch;
+  std::vector<int32_t> bins;
   int32_t v_lo = 0, v_hi = -1, h_lo = 0, h_hi = -1;
   entry_range(vertical, &v_lo, &v_hi);
   entry_range(horizontal, &h_lo, &h_hi);
+  // The estimate's own entries lie in [0, capacity); other lists take the
+  // general form.
+  packed_lists v_packed, h_packed;
+  const bool packed = v_lo >= 0 && v_hi < vertical.capacity && h_lo >= 0 && h_hi < horizontal.capacity &&
+                      pack_lists(vertical, &v_packed) == 0 && pack_lists(horizontal, &h_packed) == 0;
   auto score = [&](int32_t k) {
     const double t = (k / 10.0 - a0) * pageprep::kPagePi / 180.0;
+    if (packed) return packed_projection_score(std::tan(t), v_packed, &bins) +
+                       packed_projection_score(std::tan(-t), h_packed, &bins);
     return projection_score_in_range(std::tan(t), vertical, v_lo, v_hi, &scratch) +
            projection_score_in_range(std::tan(-t), horizontal, h_lo, h_hi, &scratch);
   };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <new>
 
+#include "internal/ContentSkewKernels.h"
 #include "pageprep/LineFit.h"
 #include "pageprep/NumericConstants.h"
 #include "pageprep/NumericGeometry.h"
@@ -69,21 +70,34 @@ double for_each_band(const image_record& image, const page_quad& quad, int32_t x
   return std::isfinite(a0) ? a0 : 0.0;
 }
 
-// The events of one band from its column sums, `channels` of each pixel's
-// `stride` bytes: per block of eight pixels the sums of its left and right
-// halves against the band above (vertical events) and against the half to
-// the left (horizontal events).
+// The half-block sums of `channels` from a band's column sums (`stride`
+// values a pixel): halves[(2 (b - first_block) + side) channels + c].
 template <int32_t channels>
-void scan_blocks(const uint16_t* sums, int32_t first_block, int32_t last_block, int32_t stride, int32_t T,
-                 int32_t* previous, BandEvents* events) {
-  int32_t prev_right[3] = {-1, -1, -1};
+void half_sums_of_columns(const uint16_t* sums, int32_t first_block, int32_t last_block, int32_t stride,
+                          int32_t* halves) {
   for (int32_t b = first_block; b <= last_block; ++b) {
-    int32_t left[3] = {}, right[3] = {};
+    int32_t* out = halves + static_cast<size_t>(2 * (b - first_block)) * channels;
     const uint16_t* sl = sums + static_cast<size_t>(8) * b * stride;
     const uint16_t* sr = sl + 4 * static_cast<size_t>(stride);
-    for (int32_t k = 0; k < 4; ++k) {
-      for (int32_t c = 0; c < channels; ++c) left[c] += sl[k * stride + c], right[c] += sr[k * stride + c];
+    for (int32_t c = 0; c < channels; ++c) {
+      int32_t left = 0, right = 0;
+      for (int32_t k = 0; k < 4; ++k) left += sl[k * stride + c], right += sr[k * stride + c];
+      out[c] = left;
+      out[channels + c] = right;
     }
+  }
+}
+
+// The events of one band from its half-block sums: per block of eight
+// pixels the sums of its left and right halves against the band above
+// (vertical events) and against the half to the left (horizontal events).
+template <int32_t channels>
+void scan_blocks(const int32_t* halves, int32_t first_block, int32_t last_block, int32_t T, int32_t* previous,
+                 BandEvents* events) {
+  int32_t prev_right[3] = {-1, -1, -1};
+  for (int32_t b = first_block; b <= last_block; ++b) {
+    const int32_t* left = halves + static_cast<size_t>(2 * (b - first_block)) * channels;
+    const int32_t* right = left + channels;
     bool v0 = false, h0 = false, v1 = false, h1 = false;
     int32_t* pl = previous + static_cast<size_t>(2 * b) * 3;
     int32_t* pr = pl + 3;
@@ -105,6 +119,46 @@ void scan_blocks(const uint16_t* sums, int32_t first_block, int32_t last_block, 
   }
 }
 
+// The half-block sums of one band: grey straight from its four rows (the
+// vector form where the processor has it), colour through the column sums.
+void band_half_sums(const image_record& image, int32_t y, int32_t first_block, int32_t last_block, int32_t stride,
+                    std::vector<uint16_t>* column_sums, int32_t* halves) {
+  const uint8_t* rows[4] = {image.rows[y], image.rows[y + 1], image.rows[y + 2], image.rows[y + 3]};
+  if (image.bits_per_pixel == 8) {
+    static const bool vector = pageprep::detail::content_vector_available();
+    const int32_t done =
+        vector ? pageprep::detail::gray_half_sums_avx2(rows, first_block, last_block, halves) : first_block;
+    pageprep::detail::gray_half_sums(rows, done, last_block, halves + 2 * (done - first_block));
+    return;
+  }
+  const size_t from = static_cast<size_t>(8) * first_block * stride;
+  const size_t to = static_cast<size_t>(8) * (last_block + 1) * stride;
+  uint16_t* sums = column_sums->data();
+  for (size_t j = from; j < to; ++j) sums[j] = static_cast<uint16_t>(rows[0][j] + rows[1][j] + rows[2][j] + rows[3][j]);
+  half_sums_of_columns<3>(sums, first_block, last_block, stride, halves);
+}
+
+}  // namespace
+
+namespace pageprep::detail {
+
+void gray_half_sums(const uint8_t* const rows[4], int32_t first_block, int32_t last_block, int32_t* halves) {
+  for (int32_t b = first_block; b <= last_block; ++b) {
+    int32_t left = 0, right = 0;
+    for (int32_t r = 0; r < 4; ++r) {
+      const uint8_t* p = rows[r] + static_cast<size_t>(8) * b;
+      left += p[0] + p[1] + p[2] + p[3];
+      right += p[4] + p[5] + p[6] + p[7];
+    }
+    halves[2 * (b - first_block)] = left;
+    halves[2 * (b - first_block) + 1] = right;
+  }
+}
+
+}  // namespace pageprep::detail
+
+namespace {
+
 int32_t estimate_gray(const image_record& image, int32_t threshold, const page_quad& quad, double* angle,
                       int32_t* confidence) {
   const int32_t W = image.width, H = image.height;
@@ -122,11 +176,13 @@ int32_t estimate_gray(const image_record& image, int32_t threshold, const page_q
     return -1;
   }
   BandEvents events;
-  // The four rows of a band summed byte by byte first (a pass the compiler
-  // vectorises), then the half-block sums of each channel from those.
+  // Colour bands sum their four rows byte by byte first (a pass the
+  // compiler vectorises), then each channel's half blocks from those.
   std::vector<uint16_t> column_sums;
+  std::vector<int32_t> halves;
   try {
-    column_sums.assign(static_cast<size_t>(W + 8) * static_cast<size_t>(stride), 0);
+    if (!gray) column_sums.resize(static_cast<size_t>(W + 8) * static_cast<size_t>(stride));
+    halves.resize(static_cast<size_t>(W / 4 + 2) * channels);
   } catch (const std::bad_alloc&) {
     return -1;
   }
@@ -134,22 +190,13 @@ int32_t estimate_gray(const image_record& image, int32_t threshold, const page_q
     events.clear();
     const int32_t last_block = image.samples_per_pixel == 4 ? xr / 8 - 1 : xr / 8;
     const int32_t first_block = xl / 8;
-    if (last_block < first_block) {
-      events.record(y / 4, &vertical, &horizontal);
-      return;
-    }
-    const size_t from = static_cast<size_t>(8) * first_block * stride;
-    const size_t to = static_cast<size_t>(8) * (last_block + 1) * stride;
-    const uint8_t* r0 = image.rows[y];
-    const uint8_t* r1 = image.rows[y + 1];
-    const uint8_t* r2 = image.rows[y + 2];
-    const uint8_t* r3 = image.rows[y + 3];
-    uint16_t* sums = column_sums.data();
-    for (size_t j = from; j < to; ++j) sums[j] = static_cast<uint16_t>(r0[j] + r1[j] + r2[j] + r3[j]);
-    if (channels == 1) {
-      scan_blocks<1>(sums, first_block, last_block, 1, T, previous.data(), &events);
-    } else {
-      scan_blocks<3>(sums, first_block, last_block, stride, T, previous.data(), &events);
+    if (last_block >= first_block) {
+      band_half_sums(image, y, first_block, last_block, stride, &column_sums, halves.data());
+      if (gray) {
+        scan_blocks<1>(halves.data(), first_block, last_block, T, previous.data(), &events);
+      } else {
+        scan_blocks<3>(halves.data(), first_block, last_block, T, previous.data(), &events);
+      }
     }
     events.record(y / 4, &vertical, &horizontal);
   });

@@ -366,13 +366,18 @@ int64_t packed_projection_score(double slope, const packed_lists& p, std::vector
   const int32_t last_shift = shift_of(p.list_count - 1);
   const int32_t least = std::min(0, last_shift);
   bins->assign(static_cast<size_t>(p.capacity) + std::abs(last_shift), 0);
-  // The list's bounds are taken into locals: the bins share their type,
-  // so the compiler would reload them after every increment.
+  // Neighbouring lists of one shift are one stretch of the packed entries,
+  // counted in one loop. Its bounds are taken into locals: the bins share
+  // their type, so the compiler would reload them after every increment.
   const int32_t* e = p.entries.data();
-  for (int32_t i = 0; i < p.list_count; ++i) {
-    int32_t* at = bins->data() + (shift_of(i) - least);
-    const int32_t* end = e + p.starts[i + 1];
+  for (int32_t i = 0; i < p.list_count;) {
+    const int32_t shift = shift_of(i);
+    int32_t j = i + 1;
+    while (j < p.list_count && shift_of(j) == shift) ++j;
+    int32_t* at = bins->data() + (shift - least);
+    const int32_t* end = e + p.starts[j];
     for (const int32_t* k = e + p.starts[i]; k < end; ++k) ++at[*k];
+    i = j;
   }
   return sum_of_squares(bins->data(), static_cast<int32_t>(bins->size()));
 }

@@ -14,6 +14,7 @@ namespace {
 
 constexpr int32_t kRange = 200;             // candidates -200 .. 200 (tenths of a degree)
 constexpr int32_t kTable = 2 * kRange + 1;  // 401
+constexpr int32_t kPackedMost = 65536;      // packed entries are 16-bit
 
 // Events of one band in order; the first and last of each kind are left out.
 struct BandEvents {
@@ -332,7 +333,7 @@ int64_t projection_score_in_range(double slope, const content_event_lists& lists
 struct packed_lists {
   int32_t list_count = 0;
   int32_t capacity = 0;
-  std::vector<int32_t> entries;
+  std::vector<uint16_t> entries;  // values below the capacity, at most 65536
   std::vector<int32_t> starts;  // list i is entries[starts[i] .. starts[i + 1])
 };
 
@@ -369,14 +370,14 @@ int64_t packed_projection_score(double slope, const packed_lists& p, std::vector
   // Neighbouring lists of one shift are one stretch of the packed entries,
   // counted in one loop. Its bounds are taken into locals: the bins share
   // their type, so the compiler would reload them after every increment.
-  const int32_t* e = p.entries.data();
+  const uint16_t* e = p.entries.data();
   for (int32_t i = 0; i < p.list_count;) {
     const int32_t shift = shift_of(i);
     int32_t j = i + 1;
     while (j < p.list_count && shift_of(j) == shift) ++j;
     int32_t* at = bins->data() + (shift - least);
-    const int32_t* end = e + p.starts[j];
-    for (const int32_t* k = e + p.starts[i]; k < end; ++k) ++at[*k];
+    const uint16_t* end = e + p.starts[j];
+    for (const uint16_t* k = e + p.starts[i]; k < end; ++k) ++at[*k];
     i = j;
   }
   return sum_of_squares(bins->data(), static_cast<int32_t>(bins->size()));
@@ -397,11 +398,11 @@ void search_content_angle(double a0, const content_event_lists& vertical, const 
   int32_t v_lo = 0, v_hi = -1, h_lo = 0, h_hi = -1;
   entry_range(vertical, &v_lo, &v_hi);
   entry_range(horizontal, &h_lo, &h_hi);
-  // The estimate's own entries lie in [0, capacity); other lists take the
-  // general form.
+  // The estimate's own entries lie in [0, capacity) (a band or half-column
+  // index, far below 65536); other lists take the general form.
   packed_lists v_packed, h_packed;
-  const bool packed = v_lo >= 0 && v_hi < vertical.capacity && h_lo >= 0 && h_hi < horizontal.capacity &&
-                      pack_lists(vertical, &v_packed) == 0 && pack_lists(horizontal, &h_packed) == 0;
+  const bool packed = v_lo >= 0 && v_hi < std::min(vertical.capacity, kPackedMost) && h_lo >= 0 &&
+                      h_hi < std::min(horizontal.capacity, kPackedMost) && pack_lists(vertical, &v_packed) == 0 && pack_lists(horizontal, &h_packed) == 0;
   auto score = [&](int32_t k) {
     const double t = (k / 10.0 - a0) * pageprep::kPagePi / 180.0;
     if (packed) return packed_projection_score(std::tan(t), v_packed, &bins) +

@@ -276,6 +276,13 @@ void entry_range(const content_event_lists& lists, int32_t* lo, int32_t* hi) {
   }
 }
 
+// The shift of list i under a shear by slope, rounded half away from zero
+// (monotone in i).
+int64_t shear_shift(int32_t i, double slope) {
+  const double raw = i * slope;
+  return static_cast<int64_t>(slope > 0 ? raw + 0.5 : raw - 0.5);
+}
+
 int64_t sum_of_squares(const int32_t* bins, int32_t count) {
   int64_t score = 0;
   for (int32_t k = 0; k < count; ++k) score += int64_t{bins[k]} * bins[k];
@@ -292,10 +299,7 @@ int64_t projection_score_in_range(double slope, const content_event_lists& lists
   if (scratch->size() != needed) scratch->assign(needed, 0);
   int64_t* bins = scratch->data();
   const int64_t size = static_cast<int64_t>(needed);
-  auto shift_of = [&](int32_t i) {
-    const double raw = i * slope;
-    return static_cast<int64_t>(slope > 0 ? raw + 0.5 : raw - 0.5);
-  };
+  auto shift_of = [&](int32_t i) { return shear_shift(i, slope); };
   // The shifts run monotonically from 0 (list 0) to that of the last list:
   // only bins [lo + least, hi + most] (+ n) can be reached. Those are
   // cleared and summed; the others are neither written nor read.
@@ -337,7 +341,7 @@ struct packed_lists {
   std::vector<int32_t> starts;  // list i is entries[starts[i] .. starts[i + 1])
 };
 
-// 0, or -1 without memory.
+// 0, or -1 without memory. The entries must lie in [0, kPackedMost).
 int32_t pack_lists(const content_event_lists& l, packed_lists* p) {
   p->list_count = l.list_count;
   p->capacity = l.capacity;
@@ -349,7 +353,7 @@ int32_t pack_lists(const content_event_lists& l, packed_lists* p) {
   }
   for (int32_t i = 0; i < l.list_count; ++i) {
     const int32_t* e = l.entries.data() + static_cast<size_t>(i) * l.capacity;
-    p->entries.insert(p->entries.end(), e, e + l.counts[i]);
+    for (int32_t k = 0; k < l.counts[i]; ++k) p->entries.push_back(static_cast<uint16_t>(e[k]));
     p->starts[static_cast<size_t>(i) + 1] = static_cast<int32_t>(p->entries.size());
   }
   return 0;
@@ -360,16 +364,13 @@ int32_t pack_lists(const content_event_lists& l, packed_lists* p) {
 // (a bin holds at most every event once) over the bins a shift can reach.
 int64_t packed_projection_score(double slope, const packed_lists& p, std::vector<int32_t>* bins) {
   if (!(std::fabs(slope) < 1.0) || p.list_count == 0) return 0;
-  auto shift_of = [&](int32_t i) {
-    const double raw = i * slope;
-    return static_cast<int32_t>(slope > 0 ? raw + 0.5 : raw - 0.5);
-  };
+  auto shift_of = [&](int32_t i) { return static_cast<int32_t>(shear_shift(i, slope)); };
   const int32_t last_shift = shift_of(p.list_count - 1);
   const int32_t least = std::min(0, last_shift);
   bins->assign(static_cast<size_t>(p.capacity) + std::abs(last_shift), 0);
   // Neighbouring lists of one shift are one stretch of the packed entries,
-  // counted in one loop. Its bounds are taken into locals: the bins share
-  // their type, so the compiler would reload them after every increment.
+  // counted in one loop (16-bit entries, which the 32-bit bin increments
+  // cannot alias, so the loop keeps its loads in flight).
   const uint16_t* e = p.entries.data();
   for (int32_t i = 0; i < p.list_count;) {
     const int32_t shift = shift_of(i);
@@ -383,7 +384,20 @@ int64_t packed_projection_score(double slope, const packed_lists& p, std::vector
   return sum_of_squares(bins->data(), static_cast<int32_t>(bins->size()));
 }
 
+bool packable(int32_t lo, int32_t hi, const content_event_lists& l) {
+  return lo >= 0 && hi < std::min(l.capacity, kPackedMost);
+}
+
 }  // namespace
+
+int64_t pageprep::detail::packed_projection_score(double slope, const content_event_lists& lists) {
+  int32_t lo = 0, hi = -1;
+  entry_range(lists, &lo, &hi);
+  packed_lists packed;
+  std::vector<int32_t> bins;
+  if (!packable(lo, hi, lists) || pack_lists(lists, &packed) < 0) return -1;
+  return packed_projection_score(slope, packed, &bins);
+}
 
 int64_t projection_score(double slope, const content_event_lists& lists, std::vector<int64_t>* scratch) {
   int32_t lo = 0, hi = -1;
@@ -401,8 +415,8 @@ void search_content_angle(double a0, const content_event_lists& vertical, const 
   // The estimate's own entries lie in [0, capacity) (a band or half-column
   // index, far below 65536); other lists take the general form.
   packed_lists v_packed, h_packed;
-  const bool packed = v_lo >= 0 && v_hi < std::min(vertical.capacity, kPackedMost) && h_lo >= 0 &&
-                      h_hi < std::min(horizontal.capacity, kPackedMost) && pack_lists(vertical, &v_packed) == 0 && pack_lists(horizontal, &h_packed) == 0;
+  const bool packed = packable(v_lo, v_hi, vertical) && packable(h_lo, h_hi, horizontal) &&
+                      pack_lists(vertical, &v_packed) == 0 && pack_lists(horizontal, &h_packed) == 0;
   auto score = [&](int32_t k) {
     const double t = (k / 10.0 - a0) * pageprep::kPagePi / 180.0;
     if (packed) return packed_projection_score(std::tan(t), v_packed, &bins) +

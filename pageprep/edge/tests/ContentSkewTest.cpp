@@ -1,11 +1,13 @@
 // The content skew estimate: text lines on a page give their angle on gray,
 // colour and bitonal pages, a blank page keeps the quadrilateral's angle with
 // confidence 0, the search keeps to its range and never answers NaN, and
-// the vector form of the grey half-block sums agrees with the portable one.
+// the vector form of the grey half-block sums and the packed projection
+// agree with the portable ones.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "TestImages.h"
@@ -171,6 +173,25 @@ TEST(ContentSkew, VectorHalfSumsEqualThePortableOnes) {
       const int32_t done = pageprep::detail::gray_half_sums_avx2(rows, first, last, vector.data());
       pageprep::detail::gray_half_sums(rows, done, last, vector.data() + 2 * (done - first));
       EXPECT_EQ(plain, vector) << "pattern " << pattern << ", blocks " << first << " .. " << last;
+    }
+  }
+}
+
+// Random lists, sparse and crowded, with duplicate entries and empty
+// lists, sheared by slopes of both signs up to the limit: the packed score
+// equals the general one.
+TEST(ContentSkew, PackedProjectionEqualsTheGeneralOne) {
+  std::mt19937 rng(5);
+  for (const auto& [n, capacity, fill] : {std::tuple{1, 7, 3}, std::tuple{40, 60, 20}, std::tuple{300, 200, 90}}) {
+    content_event_lists l = lists(n, capacity);
+    for (int32_t i = 0; i < n; ++i) {
+      const int32_t count = static_cast<int32_t>(rng() % (fill + 1));
+      for (int32_t k = 0; k < count; ++k) l.add(i, static_cast<int32_t>(rng() % capacity));
+    }
+    std::vector<int64_t> scratch;
+    for (const double slope : {0.0, 0.013, -0.013, 0.1, -0.37, 0.5, -0.5, 0.999, -0.999}) {
+      EXPECT_EQ(pageprep::detail::packed_projection_score(slope, l), projection_score(slope, l, &scratch))
+          << n << " lists, slope " << slope;
     }
   }
 }

@@ -5,9 +5,16 @@
 // The portable loop and an AVX2 form (four blocks a step, byte sums by
 // SAD) give the same integers; the estimate picks the vector form at run
 // time when the processor has it.
+//
+// The angle search scores its event lists packed (16-bit entries one after
+// another, lists of one shift counted as one stretch);
+// packed_projection_score is that form on its own, equal to
+// projection_score on every list set whose entries lie in [0, capacity).
 #pragma once
 
 #include <cstdint>
+
+#include "pageprep/ContentSkew.h"
 
 namespace pageprep::detail {
 
@@ -18,5 +25,9 @@ bool content_vector_available();
 // block it left for the portable loop (first_block without AVX2).
 int32_t gray_half_sums_avx2(const uint8_t* const rows[4], int32_t first_block, int32_t last_block,
                             int32_t* halves);
+
+// The packed score of the lists, or -1 when an entry lies outside [0,
+// capacity) or without memory.
+int64_t packed_projection_score(double slope, const content_event_lists& lists);
 
 }  // namespace pageprep::detail

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <new>
 
+#include "internal/ContentSkewKernels.h"
 #include "pageprep/LineFit.h"
 #include "pageprep/NumericConstants.h"
 #include "pageprep/NumericGeometry.h"
@@ -13,6 +14,7 @@ namespace {
 
 constexpr int32_t kRange = 200;             // candidates -200 .. 200 (tenths of a degree)
 constexpr int32_t kTable = 2 * kRange + 1;  // 401
+constexpr int32_t kPackedMost = 65536;      // packed entries are 16-bit
 
 // Events of one band in order; the first and last of each kind are left out.
 struct BandEvents {
@@ -69,21 +71,34 @@ double for_each_band(const image_record& image, const page_quad& quad, int32_t x
   return std::isfinite(a0) ? a0 : 0.0;
 }
 
-// The events of one band from its column sums, `channels` of each pixel's
-// `stride` bytes: per block of eight pixels the sums of its left and right
-// halves against the band above (vertical events) and against the half to
-// the left (horizontal events).
+// The half-block sums of `channels` from a band's column sums (`stride`
+// values a pixel): halves[(2 (b - first_block) + side) channels + c].
 template <int32_t channels>
-void scan_blocks(const uint16_t* sums, int32_t first_block, int32_t last_block, int32_t stride, int32_t T,
-                 int32_t* previous, BandEvents* events) {
-  int32_t prev_right[3] = {-1, -1, -1};
+void half_sums_of_columns(const uint16_t* sums, int32_t first_block, int32_t last_block, int32_t stride,
+                          int32_t* halves) {
   for (int32_t b = first_block; b <= last_block; ++b) {
-    int32_t left[3] = {}, right[3] = {};
+    int32_t* out = halves + static_cast<size_t>(2 * (b - first_block)) * channels;
     const uint16_t* sl = sums + static_cast<size_t>(8) * b * stride;
     const uint16_t* sr = sl + 4 * static_cast<size_t>(stride);
-    for (int32_t k = 0; k < 4; ++k) {
-      for (int32_t c = 0; c < channels; ++c) left[c] += sl[k * stride + c], right[c] += sr[k * stride + c];
+    for (int32_t c = 0; c < channels; ++c) {
+      int32_t left = 0, right = 0;
+      for (int32_t k = 0; k < 4; ++k) left += sl[k * stride + c], right += sr[k * stride + c];
+      out[c] = left;
+      out[channels + c] = right;
     }
+  }
+}
+
+// The events of one band from its half-block sums: per block of eight
+// pixels the sums of its left and right halves against the band above
+// (vertical events) and against the half to the left (horizontal events).
+template <int32_t channels>
+void scan_blocks(const int32_t* halves, int32_t first_block, int32_t last_block, int32_t T, int32_t* previous,
+                 BandEvents* events) {
+  int32_t prev_right[3] = {-1, -1, -1};
+  for (int32_t b = first_block; b <= last_block; ++b) {
+    const int32_t* left = halves + static_cast<size_t>(2 * (b - first_block)) * channels;
+    const int32_t* right = left + channels;
     bool v0 = false, h0 = false, v1 = false, h1 = false;
     int32_t* pl = previous + static_cast<size_t>(2 * b) * 3;
     int32_t* pr = pl + 3;
@@ -105,6 +120,46 @@ void scan_blocks(const uint16_t* sums, int32_t first_block, int32_t last_block, 
   }
 }
 
+// The half-block sums of one band: grey straight from its four rows (the
+// vector form where the processor has it), colour through the column sums.
+void band_half_sums(const image_record& image, int32_t y, int32_t first_block, int32_t last_block, int32_t stride,
+                    std::vector<uint16_t>* column_sums, int32_t* halves) {
+  const uint8_t* rows[4] = {image.rows[y], image.rows[y + 1], image.rows[y + 2], image.rows[y + 3]};
+  if (image.bits_per_pixel == 8) {
+    static const bool vector = pageprep::detail::content_vector_available();
+    const int32_t done =
+        vector ? pageprep::detail::gray_half_sums_avx2(rows, first_block, last_block, halves) : first_block;
+    pageprep::detail::gray_half_sums(rows, done, last_block, halves + 2 * (done - first_block));
+    return;
+  }
+  const size_t from = static_cast<size_t>(8) * first_block * stride;
+  const size_t to = static_cast<size_t>(8) * (last_block + 1) * stride;
+  uint16_t* sums = column_sums->data();
+  for (size_t j = from; j < to; ++j) sums[j] = static_cast<uint16_t>(rows[0][j] + rows[1][j] + rows[2][j] + rows[3][j]);
+  half_sums_of_columns<3>(sums, first_block, last_block, stride, halves);
+}
+
+}  // namespace
+
+namespace pageprep::detail {
+
+void gray_half_sums(const uint8_t* const rows[4], int32_t first_block, int32_t last_block, int32_t* halves) {
+  for (int32_t b = first_block; b <= last_block; ++b) {
+    int32_t left = 0, right = 0;
+    for (int32_t r = 0; r < 4; ++r) {
+      const uint8_t* p = rows[r] + static_cast<size_t>(8) * b;
+      left += p[0] + p[1] + p[2] + p[3];
+      right += p[4] + p[5] + p[6] + p[7];
+    }
+    halves[2 * (b - first_block)] = left;
+    halves[2 * (b - first_block) + 1] = right;
+  }
+}
+
+}  // namespace pageprep::detail
+
+namespace {
+
 int32_t estimate_gray(const image_record& image, int32_t threshold, const page_quad& quad, double* angle,
                       int32_t* confidence) {
   const int32_t W = image.width, H = image.height;
@@ -122,11 +177,13 @@ int32_t estimate_gray(const image_record& image, int32_t threshold, const page_q
     return -1;
   }
   BandEvents events;
-  // The four rows of a band summed byte by byte first (a pass the compiler
-  // vectorises), then the half-block sums of each channel from those.
+  // Colour bands sum their four rows byte by byte first (a pass the
+  // compiler vectorises), then each channel's half blocks from those.
   std::vector<uint16_t> column_sums;
+  std::vector<int32_t> halves;
   try {
-    column_sums.assign(static_cast<size_t>(W + 8) * static_cast<size_t>(stride), 0);
+    if (!gray) column_sums.resize(static_cast<size_t>(W + 8) * static_cast<size_t>(stride));
+    halves.resize(static_cast<size_t>(W / 4 + 2) * channels);
   } catch (const std::bad_alloc&) {
     return -1;
   }
@@ -134,22 +191,13 @@ int32_t estimate_gray(const image_record& image, int32_t threshold, const page_q
     events.clear();
     const int32_t last_block = image.samples_per_pixel == 4 ? xr / 8 - 1 : xr / 8;
     const int32_t first_block = xl / 8;
-    if (last_block < first_block) {
-      events.record(y / 4, &vertical, &horizontal);
-      return;
-    }
-    const size_t from = static_cast<size_t>(8) * first_block * stride;
-    const size_t to = static_cast<size_t>(8) * (last_block + 1) * stride;
-    const uint8_t* r0 = image.rows[y];
-    const uint8_t* r1 = image.rows[y + 1];
-    const uint8_t* r2 = image.rows[y + 2];
-    const uint8_t* r3 = image.rows[y + 3];
-    uint16_t* sums = column_sums.data();
-    for (size_t j = from; j < to; ++j) sums[j] = static_cast<uint16_t>(r0[j] + r1[j] + r2[j] + r3[j]);
-    if (channels == 1) {
-      scan_blocks<1>(sums, first_block, last_block, 1, T, previous.data(), &events);
-    } else {
-      scan_blocks<3>(sums, first_block, last_block, stride, T, previous.data(), &events);
+    if (last_block >= first_block) {
+      band_half_sums(image, y, first_block, last_block, stride, &column_sums, halves.data());
+      if (gray) {
+        scan_blocks<1>(halves.data(), first_block, last_block, T, previous.data(), &events);
+      } else {
+        scan_blocks<3>(halves.data(), first_block, last_block, T, previous.data(), &events);
+      }
     }
     events.record(y / 4, &vertical, &horizontal);
   });
@@ -228,6 +276,19 @@ void entry_range(const content_event_lists& lists, int32_t* lo, int32_t* hi) {
   }
 }
 
+// The shift of list i under a shear by slope, rounded half away from zero
+// (monotone in i).
+int64_t shear_shift(int32_t i, double slope) {
+  const double raw = i * slope;
+  return static_cast<int64_t>(slope > 0 ? raw + 0.5 : raw - 0.5);
+}
+
+int64_t sum_of_squares(const int32_t* bins, int32_t count) {
+  int64_t score = 0;
+  for (int32_t k = 0; k < count; ++k) score += int64_t{bins[k]} * bins[k];
+  return score;
+}
+
 // The projection score with the entries' range known: when every bin of
 // every shift falls inside the table, the per-event test is left out.
 int64_t projection_score_in_range(double slope, const content_event_lists& lists, int32_t lo, int32_t hi,
@@ -238,10 +299,7 @@ int64_t projection_score_in_range(double slope, const content_event_lists& lists
   if (scratch->size() != needed) scratch->assign(needed, 0);
   int64_t* bins = scratch->data();
   const int64_t size = static_cast<int64_t>(needed);
-  auto shift_of = [&](int32_t i) {
-    const double raw = i * slope;
-    return static_cast<int64_t>(slope > 0 ? raw + 0.5 : raw - 0.5);
-  };
+  auto shift_of = [&](int32_t i) { return shear_shift(i, slope); };
   // The shifts run monotonically from 0 (list 0) to that of the last list:
   // only bins [lo + least, hi + most] (+ n) can be reached. Those are
   // cleared and summed; the others are neither written nor read.
@@ -271,7 +329,75 @@ int64_t projection_score_in_range(double slope, const content_event_lists& lists
   return score;
 }
 
+// The lists' entries packed one after another. An estimate's lists are
+// sized for the worst page (a page-sized block each) but hold a few dozen
+// entries per list, so scoring straight from them touches a fresh page of
+// memory per list for every candidate angle; packed, the events of one kind
+// fit in the second-level cache.
+struct packed_lists {
+  int32_t list_count = 0;
+  int32_t capacity = 0;
+  std::vector<uint16_t> entries;  // values below the capacity, at most 65536
+  std::vector<int32_t> starts;  // list i is entries[starts[i] .. starts[i + 1])
+};
+
+// 0, or -1 without memory. The entries must lie in [0, kPackedMost).
+int32_t pack_lists(const content_event_lists& l, packed_lists* p) {
+  p->list_count = l.list_count;
+  p->capacity = l.capacity;
+  try {
+    p->starts.assign(static_cast<size_t>(l.list_count) + 1, 0);
+    p->entries.reserve(static_cast<size_t>(total(l)));
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  for (int32_t i = 0; i < l.list_count; ++i) {
+    const int32_t* e = l.entries.data() + static_cast<size_t>(i) * l.capacity;
+    for (int32_t k = 0; k < l.counts[i]; ++k) p->entries.push_back(static_cast<uint16_t>(e[k]));
+    p->starts[static_cast<size_t>(i) + 1] = static_cast<int32_t>(p->entries.size());
+  }
+  return 0;
+}
+
+// The projection score of packed lists whose entries all lie in [0,
+// capacity): the same bins as projection_score_in_range, counted in 32 bits
+// (a bin holds at most every event once) over the bins a shift can reach.
+int64_t packed_projection_score(double slope, const packed_lists& p, std::vector<int32_t>* bins) {
+  if (!(std::fabs(slope) < 1.0) || p.list_count == 0) return 0;
+  auto shift_of = [&](int32_t i) { return static_cast<int32_t>(shear_shift(i, slope)); };
+  const int32_t last_shift = shift_of(p.list_count - 1);
+  const int32_t least = std::min(0, last_shift);
+  bins->assign(static_cast<size_t>(p.capacity) + std::abs(last_shift), 0);
+  // Neighbouring lists of one shift are one stretch of the packed entries,
+  // counted in one loop (16-bit entries, which the 32-bit bin increments
+  // cannot alias, so the loop keeps its loads in flight).
+  const uint16_t* e = p.entries.data();
+  for (int32_t i = 0; i < p.list_count;) {
+    const int32_t shift = shift_of(i);
+    int32_t j = i + 1;
+    while (j < p.list_count && shift_of(j) == shift) ++j;
+    int32_t* at = bins->data() + (shift - least);
+    const uint16_t* end = e + p.starts[j];
+    for (const uint16_t* k = e + p.starts[i]; k < end; ++k) ++at[*k];
+    i = j;
+  }
+  return sum_of_squares(bins->data(), static_cast<int32_t>(bins->size()));
+}
+
+bool packable(int32_t lo, int32_t hi, const content_event_lists& l) {
+  return lo >= 0 && hi < std::min(l.capacity, kPackedMost);
+}
+
 }  // namespace
+
+int64_t pageprep::detail::packed_projection_score(double slope, const content_event_lists& lists) {
+  int32_t lo = 0, hi = -1;
+  entry_range(lists, &lo, &hi);
+  packed_lists packed;
+  std::vector<int32_t> bins;
+  if (!packable(lo, hi, lists) || pack_lists(lists, &packed) < 0) return -1;
+  return packed_projection_score(slope, packed, &bins);
+}
 
 int64_t projection_score(double slope, const content_event_lists& lists, std::vector<int64_t>* scratch) {
   int32_t lo = 0, hi = -1;
@@ -282,11 +408,19 @@ int64_t projection_score(double slope, const content_event_lists& lists, std::ve
 void search_content_angle(double a0, const content_event_lists& vertical, const content_event_lists& horizontal,
                           double* angle, int32_t* confidence) {
   std::vector<int64_t> scratch;
+  std::vector<int32_t> bins;
   int32_t v_lo = 0, v_hi = -1, h_lo = 0, h_hi = -1;
   entry_range(vertical, &v_lo, &v_hi);
   entry_range(horizontal, &h_lo, &h_hi);
+  // The estimate's own entries lie in [0, capacity) (a band or half-column
+  // index, far below 65536); other lists take the general form.
+  packed_lists v_packed, h_packed;
+  const bool packed = packable(v_lo, v_hi, vertical) && packable(h_lo, h_hi, horizontal) &&
+                      pack_lists(vertical, &v_packed) == 0 && pack_lists(horizontal, &h_packed) == 0;
   auto score = [&](int32_t k) {
     const double t = (k / 10.0 - a0) * pageprep::kPagePi / 180.0;
+    if (packed) return packed_projection_score(std::tan(t), v_packed, &bins) +
+                       packed_projection_score(std::tan(-t), h_packed, &bins);
     return projection_score_in_range(std::tan(t), vertical, v_lo, v_hi, &scratch) +
            projection_score_in_range(std::tan(-t), horizontal, h_lo, h_hi, &scratch);
   };

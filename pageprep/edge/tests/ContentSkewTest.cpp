@@ -1,12 +1,17 @@
 // The content skew estimate: text lines on a page give their angle on gray,
 // colour and bitonal pages, a blank page keeps the quadrilateral's angle with
-// confidence 0, the search keeps to its range and never answers NaN.
+// confidence 0, the search keeps to its range and never answers NaN, and
+// the vector form of the grey half-block sums and the packed projection
+// agree with the portable ones.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <tuple>
 #include <vector>
 
 #include "TestImages.h"
+#include "internal/ContentSkewKernels.h"
 #include "pageprep/ContentSkew.h"
 #include "pageprep/PageDetectRecords.h"
 
@@ -146,6 +151,49 @@ TEST(ContentSkew, SearchStaysInItsRangeAndAnswersANumber) {
   search_content_angle(-20.0, none_v, none_h, &angle, &confidence);
   EXPECT_TRUE(std::isfinite(angle));
   EXPECT_EQ(confidence, 0);
+}
+
+// Bands of random bytes, of saturated bytes and of a stroke pattern, over
+// block ranges with and without a tail the vector steps leave over: the
+// AVX2 sums (where the processor has them) equal the portable loop's.
+TEST(ContentSkew, VectorHalfSumsEqualThePortableOnes) {
+  if (!pageprep::detail::content_vector_available()) GTEST_SKIP() << "no AVX2 on this processor";
+  constexpr int32_t kBlocks = 40;
+  std::mt19937 rng(11);
+  for (int32_t pattern = 0; pattern < 3; ++pattern) {
+    std::vector<uint8_t> band(4 * 8 * kBlocks);
+    for (size_t i = 0; i < band.size(); ++i) {
+      band[i] = pattern == 0 ? static_cast<uint8_t>(rng()) : pattern == 1 ? 255 : (i % 8 < 3 ? 20 : 230);
+    }
+    const uint8_t* rows[4];
+    for (int32_t r = 0; r < 4; ++r) rows[r] = band.data() + static_cast<size_t>(r) * 8 * kBlocks;
+    for (const auto& [first, last] : {std::pair{0, kBlocks - 1}, std::pair{3, 9}, std::pair{5, 7}, std::pair{2, 33}}) {
+      std::vector<int32_t> plain(2 * kBlocks, -1), vector(2 * kBlocks, -1);
+      pageprep::detail::gray_half_sums(rows, first, last, plain.data());
+      const int32_t done = pageprep::detail::gray_half_sums_avx2(rows, first, last, vector.data());
+      pageprep::detail::gray_half_sums(rows, done, last, vector.data() + 2 * (done - first));
+      EXPECT_EQ(plain, vector) << "pattern " << pattern << ", blocks " << first << " .. " << last;
+    }
+  }
+}
+
+// Random lists, sparse and crowded, with duplicate entries and empty
+// lists, sheared by slopes of both signs up to the limit: the packed score
+// equals the general one.
+TEST(ContentSkew, PackedProjectionEqualsTheGeneralOne) {
+  std::mt19937 rng(5);
+  for (const auto& [n, capacity, fill] : {std::tuple{1, 7, 3}, std::tuple{40, 60, 20}, std::tuple{300, 200, 90}}) {
+    content_event_lists l = lists(n, capacity);
+    for (int32_t i = 0; i < n; ++i) {
+      const int32_t count = static_cast<int32_t>(rng() % (fill + 1));
+      for (int32_t k = 0; k < count; ++k) l.add(i, static_cast<int32_t>(rng() % capacity));
+    }
+    std::vector<int64_t> scratch;
+    for (const double slope : {0.0, 0.013, -0.013, 0.1, -0.37, 0.5, -0.5, 0.999, -0.999}) {
+      EXPECT_EQ(pageprep::detail::packed_projection_score(slope, l), projection_score(slope, l, &scratch))
+          << n << " lists, slope " << slope;
+    }
+  }
 }
 
 }  // namespace

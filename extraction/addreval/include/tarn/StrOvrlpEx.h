@@ -42,8 +42,7 @@
 // (minLen + 1) x (len1 + len2) cells when the query holds the wildcard. The
 // work arrays (about 70 KB) are allocated once per object; the cells written
 // are cleared after each comparison, nothing else is reset per call. The
-// capacity is fixed at 64 characters (PrmMaxLen reports it; changing that
-// member changes nothing).
+// capacity is fixed at 64 characters (PrmMaxLen, a constant).
 #pragma once
 
 #include <cstdint>
@@ -132,7 +131,7 @@ class TARN_EXPORT StrOvrlpEx {
   bool ArraysReady = false;
   bool QueryReady = false;
   unsigned short AlphabetSize = 256;
-  unsigned char PrmMaxLen = 64;
+  static constexpr unsigned char PrmMaxLen = 64;
   unsigned char StrBeginChar = '_';
   unsigned char StrEndChar = '_';
   unsigned char WordDelim = ' ';

@@ -190,13 +190,19 @@ void InvoiceHeaderLocator::UpgradeTaxtToCountrySetting() {
   Project* project = GetProject();
   if (project == nullptr) throw BaseException(ErrorId::kMissingObject);
   const bool ownEmpty = m_taxes.empty();
+  // The setting that now carries the own rates is named unless the
+  // definition already lists it: AddGeoID would refuse the id, and Save,
+  // which runs this upgrade, could not write the definition.
+  auto list = [this](int32_t id) {
+    if (!GeoIDExists(id)) AddGeoID(id);
+  };
   for (unsigned int i = 0; i < project->GetCountrySettingCount(); ++i) {
     CountrySetting* s = project->GetCountrySetting(i);
     bool match = s->GetTaxCount() == m_taxes.size() && std::fabs(0.02 - s->GetMaxRoundingError()) <= 1e-5 &&
                  (ownEmpty ? s->GetTaxModel() != 0 : s->GetTaxModel() != 1);
     for (size_t r = 0; match && r < m_taxes.size(); ++r) match = s->HasTax(m_taxes[r] / 100.0);
     if (match) {
-      AddGeoID(s->GetGeoID());
+      list(s->GetGeoID());
       ClearTaxes();
       return;
     }
@@ -214,7 +220,7 @@ void InvoiceHeaderLocator::UpgradeTaxtToCountrySetting() {
   }
   const int32_t id = setting->GetGeoID();
   setting->Release();  // the project keeps its own reference
-  AddGeoID(id);
+  list(id);
   ClearTaxes();
 }
 

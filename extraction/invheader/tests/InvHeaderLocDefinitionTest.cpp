@@ -138,11 +138,13 @@ TEST(InvoiceHeaderLocator, TaxListUpgrade) {
     double tolerance;
     eTaxModel model;
     bool matches;
+    bool alreadyListed = false;  // the definition lists the existing setting before the upgrade
   };
   const Case cases[] = {
       {{19, 7}, {0.19, 0.07}, 0.02, TM_Rates, true},  {{19, 7}, {0.19, 0.07, 0.16}, 0.02, TM_Rates, false},
       {{19, 7}, {0.19, 0.07}, 0.01, TM_Rates, false}, {{19, 7}, {0.19, 0.07}, 0.02, TM_NoTax, false},
       {{}, {}, 0.02, TM_NoTax, true},                 {{}, {}, 0.02, TM_Rates, false},
+      {{19}, {0.19}, 0.02, TM_Rates, true, true},     {{}, {}, 0.02, TM_NoTax, true, true},
   };
   for (const Case& c : cases) {
     testing::InvoiceDoc doc;
@@ -154,6 +156,7 @@ TEST(InvoiceHeaderLocator, TaxListUpgrade) {
     doc.bench.project()->AddCountrySetting(existing);
     existing->Release();
     for (double r : c.own) doc.locator->AddTax(r);
+    if (c.alreadyListed) doc.locator->AddGeoID(94);
     std::wstring result;
     EXPECT_TRUE(doc.locator->Command(CMD_UpgradeTaxList, L"", L"", result));
     EXPECT_EQ(doc.locator->GetTaxCount(), 0u);

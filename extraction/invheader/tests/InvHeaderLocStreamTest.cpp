@@ -151,6 +151,35 @@ TEST(InvHeaderLocStream, OwnRatesSurviveAsACountrySetting) {
   reloaded->Release();
 }
 
+// Own rates that a listed country setting already carries: Save writes the
+// definition as if it held the GeoID alone, and it loads back so.
+TEST(InvHeaderLocStream, OwnRatesOfAListedCountrySave) {
+  testing::InvoiceDoc doc;
+  doc.Country(94, {0.19});
+  doc.locator->AddGeoID(94);
+  std::ostringstream withoutOwnRates;
+  ASSERT_TRUE(doc.locator->Save(&withoutOwnRates));
+  doc.locator->AddTax(19.0);
+  std::ostringstream out;
+  ASSERT_TRUE(doc.locator->Save(&out));
+  EXPECT_EQ(out.str(), withoutOwnRates.str());
+  EXPECT_EQ(doc.locator->GetTaxCount(), 0u);
+  ASSERT_EQ(doc.locator->GetGeoIDCount(), 1u);
+  EXPECT_EQ(doc.locator->GetGeoID(0), 94);
+  EXPECT_EQ(doc.bench.project()->GetCountrySettingCount(), 1u);
+  EXPECT_THROW(doc.locator->AddGeoID(94), BaseException);  // a direct duplicate is still refused
+
+  InvoiceHeaderLocator* reloaded = InvoiceHeaderLocator::Create();
+  reloaded->SetProject(doc.bench.project());
+  LoadInto(reloaded, out.str());
+  ASSERT_EQ(reloaded->GetGeoIDCount(), 1u);
+  EXPECT_EQ(reloaded->GetGeoID(0), 94);
+  std::ostringstream again;
+  reloaded->Save(&again);
+  EXPECT_EQ(again.str(), out.str());
+  reloaded->Release();
+}
+
 TEST(InvHeaderLocStream, RefusesWhatItCannotRead) {
   // Versions outside 1..11 before anything changes.
   for (int32_t version : {0, 12, -1}) {

@@ -160,7 +160,8 @@ class TARN_EXPORT InvoiceHeaderLocator : public ExtractionMethod {
   unsigned int GetGeoIDCount() const { return static_cast<unsigned int>(m_geoIds.size()); }
 
   // Command 19: moves the own tax list into a country setting of the
-  // project (an equal one when there is one, else a new one).
+  // project (an equal one when there is one, else a new one) and lists
+  // its GeoID unless the definition already lists it.
   void UpgradeTaxtToCountrySetting();
 
  protected:

@@ -7,7 +7,11 @@
 // results scoring at least 0.5. A word that matches the next item of a
 // keyword found on the same text line within 3 words extends that hit
 // (union of boxes, summed score); otherwise it opens a hit of its own, kept
-// unless a better hit of the same word span and keyword exists.
+// unless a better hit of the same word span and keyword exists. Every
+// result counts, whatever its record id: a dictionary's own index may number
+// its records from 0 or use all 64 bits. The keyword index is the low 32 bits
+// of id - 1 (a dictionary hit takes its keyword's index afterwards), and only
+// a result whose id fits in 32 bits may extend an earlier hit.
 //
 // Candidates: a number or date is scored by the best hit of its own list
 // that stands near it (left on its line, or one or two lines above and
@@ -246,12 +250,12 @@ void InvHeaderLocRun::PerformSearch(Rivo2::RecordSearch* index, std::vector<Sear
     query->Release();
     if (store == nullptr) continue;
     for (const Rivo2::ResItem64& r : store->GetResults()) {
-      if ((r.GetRecID() >> 32) != 0 || r.GetRecID() == 0) continue;
       uint16_t fieldId = r.GetFieldEdges().empty() ? 0 : r.GetFieldEdges().front().GetField();
-      int32_t keyword = int32_t(r.GetRecID() - 1);
+      const int32_t keyword = int32_t(uint32_t(r.GetRecID() - 1));
+      const bool mayExtend = (r.GetRecID() >> 32) == 0;
       SearchHit* extend = nullptr;
       for (SearchHit& h : *hits)
-        if (h.keywordIndex == keyword && ClosestDistance2(h, int32_t(w), m_document) < 3) {
+        if (mayExtend && h.keywordIndex == keyword && ClosestDistance2(h, int32_t(w), m_document) < 3) {
           extend = &h;
           break;
         }

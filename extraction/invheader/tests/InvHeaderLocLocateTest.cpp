@@ -3,6 +3,8 @@
 // the confidences.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "InvHeaderLocTestDoc.h"
 #include "tarn/DateFormatter.h"
 #include "tarn/Dictionary.h"
@@ -132,6 +134,51 @@ TEST(InvHeaderLocLocate, DictionaryKeywordAndTwoRatesOnTheSecondPage) {
   EXPECT_EQ(doc.Text(0, kRate1), L"0.19");
   EXPECT_EQ(doc.Text(0, kRate2), L"0.07");
   EXPECT_EQ(doc.Sub(0, kTotal)->GetPageNr(), 1);
+}
+
+// The invoice number and its confidence when the label is a dictionary
+// keyword whose index holds `label` under record `id`.
+std::pair<std::wstring, double> InvoiceNumberByDictionaryRecord(uint64_t id, const wchar_t* label) {
+  tarn::testing::TempFolder folder;
+  Rivo2::RecordSearch* index = Rivo2::RecordSearch::Create();
+  index->InsertRecordHead(id);
+  index->InsertItem(label, 1, Rivo2::eStrTypeText, false);
+  index->InsertRecord();
+  index->FixateActive();
+  index->Save((folder.path() / "labels.idx").wstring());
+  index->Release();
+
+  InvoiceDoc doc;
+  doc.bench.project()->SetProjectPath(folder.path().wstring());
+  Dictionary* dictionary = Dictionary::Create();
+  dictionary->SetName(L"Labels");
+  dictionary->SetIndexFile(L"labels.idx");
+  doc.bench.project()->AddDictionary(dictionary);
+  InvHeaderLocKeyword* k = InvHeaderLocKeyword::Create();
+  k->SetDictionary(L"Labels");
+  doc.locator->GetInvoiceNumberKeywordList()->Add(k);
+  k->Release();
+  doc.Word(L"Rechnungsnummer:", 1200, 300);
+  doc.Candidate(L"InvoiceNumbers", doc.Word(L"4711", 1800, 300), 0.9);
+  doc.Candidate(L"InvoiceNumbers", doc.Word(L"0815", 1800, 1400), 0.9);
+  doc.Locate();
+  return {doc.Text(0, kInvoiceNumber), doc.Sub(0, kInvoiceNumber)->GetConfidence()};
+}
+
+// A dictionary's records count whatever their ids: 0 and ids beyond 32 bits
+// are ordinary records.
+TEST(InvHeaderLocLocate, DictionaryRecordsOfEveryId) {
+  const auto labelled = InvoiceNumberByDictionaryRecord(1, L"rechnungsnummer");
+  const auto unlabelled = InvoiceNumberByDictionaryRecord(1, L"lieferschein");
+  EXPECT_EQ(labelled.first, L"4711");
+  EXPECT_GT(labelled.second, unlabelled.second);
+  const uint64_t kHigh = uint64_t(1) << 32;
+  for (uint64_t id : {uint64_t(0), uint64_t(2), kHigh - 1, kHigh, kHigh + 1, kHigh + 5, ~uint64_t(0)}) {
+    SCOPED_TRACE(id);
+    const auto got = InvoiceNumberByDictionaryRecord(id, L"rechnungsnummer");
+    EXPECT_EQ(got.first, labelled.first);
+    EXPECT_DOUBLE_EQ(got.second, labelled.second);
+  }
 }
 
 TEST(InvHeaderLocLocate, TriplesWithinTheTolerance) {

@@ -6,7 +6,8 @@
 // Cost: a lookup in an unchanged file is one fstat and one hash lookup; a
 // changed file is read and parsed once, in time linear in its size; a
 // change copies the keys and writes the whole file (a registration script
-// is one change).
+// is one change). Removing trees is one pass over the keys however many
+// trees a script names.
 #include "tarn/platform/Registry.h"
 
 #include <dlfcn.h>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -152,10 +154,6 @@ struct Store {
     }
     key.values.push_back(value);
     return true;
-  }
-  void Reindex() {
-    index.clear();
-    for (size_t i = 0; i < keys.size(); ++i) index.emplace(Lower(keys[i].path), i);
   }
 };
 
@@ -549,30 +547,69 @@ LSTATUS StringValue(const wchar_t* name, std::wstring text, RegistryValue& value
   return ERROR_SUCCESS;
 }
 
+// A tree to remove: its lower-case path, and whether the key itself stays
+// with its values cleared (a root, or a tree deleted below a handle).
+struct RemovedTree {
+  std::wstring lower;
+  bool keep_key;
+};
+
+// Removes every listed tree in one pass over the index (whose names are the
+// keys' lower-case paths already), then moves the kept keys together in file
+// order and gives the index their new positions. A key goes when one of its
+// ancestors (its path cut at a separator) or the key itself is listed, so
+// the work is a hash lookup per level of each key whatever the number of
+// trees: a server's removal costs what its registration costs, not its keys
+// times the registry's.
+void DeleteTrees(Store& store, const std::vector<RemovedTree>& trees, bool& changed) {
+  std::unordered_map<std::wstring_view, bool> listed;  // lower-case path -> the key itself stays
+  for (const auto& tree : trees) {
+    const auto [at, added] = listed.emplace(tree.lower, tree.keep_key);
+    if (!added) at->second = at->second && tree.keep_key;
+  }
+  enum class Fate : unsigned char { kKept, kValuesCleared, kRemoved };
+  std::vector<Fate> fates(store.keys.size(), Fate::kKept);
+  for (const auto& [name, position] : store.index) {
+    const std::wstring_view view(name);
+    bool removed = false;
+    for (size_t at = view.find(L'\\'); at != std::wstring_view::npos && !removed; at = view.find(L'\\', at + 1))
+      removed = listed.count(view.substr(0, at)) != 0;
+    const auto itself = listed.find(view);
+    if (removed || (itself != listed.end() && !itself->second)) fates[position] = Fate::kRemoved;
+    else if (itself != listed.end()) fates[position] = Fate::kValuesCleared;
+  }
+  constexpr size_t kGone = SIZE_MAX;
+  std::vector<size_t> moved_to(store.keys.size(), kGone);
+  size_t kept = 0;
+  for (size_t i = 0; i < store.keys.size(); ++i) {
+    if (fates[i] == Fate::kRemoved) {
+      changed = true;
+      continue;
+    }
+    RegistryKeyRecord& record = store.keys[i];
+    if (fates[i] == Fate::kValuesCleared && !record.values.empty()) {
+      record.values.clear();  // a tree deleted below a handle keeps the key, not its values
+      changed = true;
+    }
+    if (kept != i) store.keys[kept] = std::move(record);
+    moved_to[i] = kept++;
+  }
+  store.keys.resize(kept);
+  for (auto entry = store.index.begin(); entry != store.index.end();) {
+    if (moved_to[entry->second] == kGone) {
+      entry = store.index.erase(entry);
+    } else {
+      entry->second = moved_to[entry->second];
+      ++entry;
+    }
+  }
+}
+
 // Removes the key at `path` with everything below it; `whole` (a root, or
 // no sub key) removes what is below and the key's own values, keeping it.
 LSTATUS DeleteTree(Store& store, const std::wstring& path, bool whole, bool& changed) {
   if (!whole && store.Find(path) == nullptr) return ERROR_FILE_NOT_FOUND;
-  const std::wstring lower = Lower(path);
-  const std::wstring below = lower + L"\\";
-  std::vector<RegistryKeyRecord> kept;
-  kept.reserve(store.keys.size());
-  for (auto& record : store.keys) {
-    const std::wstring name = Lower(record.path);
-    const bool inside = name.rfind(below, 0) == 0;
-    const bool itself = name == lower;
-    if (inside || (itself && !whole)) {
-      changed = true;
-      continue;
-    }
-    if (itself && whole && !record.values.empty()) {
-      record.values.clear();  // a tree deleted below a handle keeps the key, not its values
-      changed = true;
-    }
-    kept.push_back(std::move(record));
-  }
-  store.keys = std::move(kept);
-  store.Reindex();
+  DeleteTrees(store, {RemovedTree{Lower(path), whole}}, changed);
   return ERROR_SUCCESS;
 }
 
@@ -650,15 +687,18 @@ HRESULT UnregisterScript(const RegistryScript& script) {
   try {
     std::wstring root;
     if (!HandlePath(script.root, root)) return HRESULT_FROM_WIN32(ERROR_INVALID_HANDLE);
+    // Every tree the script names goes in one pass; which keys go does not
+    // depend on the order (a key already gone is no failure).
+    std::vector<RemovedTree> trees;
+    for (const auto& key : script.keys) {
+      if (key.keep) continue;
+      std::wstring path = root;
+      if (!Append(path, key.path)) continue;  // a name no key can have is not there
+      const bool whole = key.path == nullptr || path.find(L'\\') == std::wstring::npos;
+      trees.push_back(RemovedTree{Lower(path), whole});
+    }
     const LSTATUS status = Modify([&](Store& store, bool& changed) -> LSTATUS {
-      for (auto key = script.keys.rbegin(); key != script.keys.rend(); ++key) {
-        if (key->keep) continue;
-        std::wstring path = root;
-        if (!Append(path, key->path)) continue;  // a name no key can have is not there
-        const bool whole = key->path == nullptr || path.find(L'\\') == std::wstring::npos;
-        const LSTATUS result = DeleteTree(store, path, whole, changed);
-        if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND) return result;
-      }
+      DeleteTrees(store, trees, changed);
       return ERROR_SUCCESS;
     });
     return status == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(status);

@@ -1,7 +1,8 @@
 // The registry file at the size of a real machine's and under other
 // writers: an unchanged file is not read again, every kind of change by
 // another writer is seen by the next call, a repeated name is found in one
-// pass, and a registration script is one change.
+// pass, a registration script is one change, and a server's removal takes
+// exactly its keys from a large registry.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -165,6 +166,86 @@ TEST_F(RegistryAtScale, FailedScriptLeavesTheRegistryAsItWas) {
   std::ostringstream now;
   now << in.rdbuf();
   EXPECT_EQ(now.str(), text);
+}
+
+// The server's keys as an earlier registration left them, spread among the
+// others and in other case, keys others put below the server's trees, and
+// neighbours whose names only start like the server's.
+TEST_F(RegistryAtScale, RemovalTakesExactlyTheServersTreesAndKeepsTheOrder) {
+  constexpr int kClasses = 4000;
+  std::vector<RegistryKeyRecord> others = Classes(kClasses, L"{LAST}");
+  others.insert(others.begin() + 1, {L"HKEY_CLASSES_ROOT\\AppID", {RegistryValue{L"Kept", REG_SZ, L"yes", 0}}});
+  for (const wchar_t* neighbour : {L"Test.Server.1x", L"Test.Server", L"CLSID\\{5E}x", L"CLSID\\{5}",
+                                   L"AppID\\{A}x", L"Test.Server.1x\\CLSID"})
+    others.push_back({std::wstring(L"HKEY_CLASSES_ROOT\\") + neighbour, {}});
+  const std::vector<const wchar_t*> earlier = {L"HKEY_CLASSES_ROOT\\TEST.SERVER.1",
+                                               L"HKEY_CLASSES_ROOT\\clsid\\{5e}",
+                                               L"HKEY_CLASSES_ROOT\\clsid\\{5e}\\Implemented Categories",
+                                               L"HKEY_CLASSES_ROOT\\CLSID\\{5E}\\InprocServer32",
+                                               L"HKEY_CLASSES_ROOT\\AppID\\{a}"};
+  std::vector<RegistryKeyRecord> registry = others;
+  for (size_t i = 0; i < earlier.size(); ++i)
+    registry.insert(registry.begin() + std::ptrdiff_t(1 + i * (registry.size() / earlier.size())),
+                    {earlier[i], {RegistryValue{L"", REG_SZ, L"old", 0}}});
+  Write(tarn::platform::FormatRegistryText(registry), file_);
+
+  const tarn::platform::RegistryScript script{HKEY_CLASSES_ROOT,
+                                              {{L"Test.Server.1", L"Test Server", {}},
+                                               {L"Test.Server.1\\CLSID", L"{5E}", {}},
+                                               {L"CLSID", nullptr, {}, true},
+                                               {L"CLSID\\{5E}", L"Test Server", {{L"AppID", L"{A}"}}},
+                                               {L"CLSID\\{5E}\\InprocServer32", L"%MODULE%", {{L"ThreadingModel", L"Apartment"}}},
+                                               {L"CLSID\\{5E}\\Programmable", nullptr, {}},
+                                               {L"AppID", nullptr, {}, true},
+                                               {L"AppID\\{A}", L"Test", {}}}};
+  ASSERT_EQ(tarn::platform::RegisterScript(script, nullptr), S_OK);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, L"CLSID\\{5E}\\Implemented Categories\\{CAT}\\Deeper", 0, nullptr, 0,
+                            KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            static_cast<LSTATUS>(ERROR_SUCCESS));
+  RegCloseKey(key);
+  ASSERT_EQ(tarn::platform::UnregisterScript(script), S_OK);
+  std::ifstream in(file_, std::ios::binary);
+  std::ostringstream now;
+  now << in.rdbuf();
+  EXPECT_EQ(now.str(), tarn::platform::FormatRegistryText(others));
+  // Removing again finds nothing to remove and leaves the file alone.
+  ASSERT_EQ(tarn::platform::UnregisterScript(script), S_OK);
+  std::ifstream again(file_, std::ios::binary);
+  std::ostringstream after;
+  after << again.rdbuf();
+  EXPECT_EQ(after.str(), now.str());
+}
+
+// A tree deleted below an opened key (no sub key) takes what is below and
+// the key's values, and keeps the key where it was.
+TEST_F(RegistryAtScale, TreeDeletedBelowAHandleKeepsTheKey) {
+  std::vector<RegistryKeyRecord> keys = Classes(3, L"{C}");
+  Write(tarn::platform::FormatRegistryText(keys), file_);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, L"vendor.class1", 0, KEY_ALL_ACCESS, &key),
+            static_cast<LSTATUS>(ERROR_SUCCESS));
+  EXPECT_EQ(RegDeleteTreeW(key, nullptr), static_cast<LSTATUS>(ERROR_SUCCESS));
+  RegCloseKey(key);
+  std::vector<RegistryKeyRecord> now;
+  std::ifstream in(file_, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  ASSERT_TRUE(tarn::platform::ParseRegistryText(text.str(), now));
+  std::vector<RegistryKeyRecord> expected = keys;
+  for (auto at = expected.begin(); at != expected.end();) {
+    if (at->path == L"HKEY_CLASSES_ROOT\\Vendor.Class1\\CLSID") {
+      at = expected.erase(at);
+      continue;
+    }
+    if (at->path == L"HKEY_CLASSES_ROOT\\Vendor.Class1") at->values.clear();
+    ++at;
+  }
+  ASSERT_EQ(now.size(), expected.size());
+  for (size_t i = 0; i < now.size(); ++i) {
+    EXPECT_EQ(now[i].path, expected[i].path);
+    EXPECT_EQ(now[i].values.size(), expected[i].values.size()) << i;
+  }
 }
 
 }  // namespace

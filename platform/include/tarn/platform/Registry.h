@@ -97,8 +97,8 @@ struct RegistryScript {
 // Writes every key and value in one change of the file; the first failure is
 // answered as an HRESULT and leaves the registry as it was.
 TARN_EXPORT HRESULT RegisterScript(const RegistryScript& script, const void* module_address);
-// Removes each key that is not kept, with all below it, last key first, in
-// one change of the file; a key already gone is no failure.
+// Removes each key that is not kept, with all below it, in one change of the
+// file and one pass over its keys; a key already gone is no failure.
 TARN_EXPORT HRESULT UnregisterScript(const RegistryScript& script);
 // The full native path of the library holding the address, as a wide path.
 TARN_EXPORT std::wstring ModulePathOfAddress(const void* address);

@@ -1,7 +1,13 @@
 // JPEG reading and writing through libjpeg(-turbo), on memory buffers.
 //
-// Gray JPEGs become 8-bit gray, all others RGB (libjpeg converts YCbCr and
-// CMYK). The resolution comes from the JFIF density (dots per centimetre are
+// Gray JPEGs become 8-bit gray, all others RGB. libjpeg converts YCbCr to
+// RGB itself; CMYK and YCCK pictures it hands out as CMYK (YCCK converted),
+// and they become RGB here by the formula libtiff's RGBA reader applies to
+// CMYK TIFF pages, so that one picture reads alike from either file:
+// r = (255 - k) * (255 - c) / 255 in integers, and so for g (m) and b (y).
+// A file with an Adobe marker keeps its ink values inverted (0 is full ink),
+// as Adobe's programs write them and as libjpeg marks every CMYK file it
+// writes; without the marker 255 is full ink. The resolution comes from the JFIF density (dots per centimetre are
 // turned into inches; an aspect ratio only gives no resolution). libjpeg
 // reports errors through error_exit, which here jumps back by longjmp; the
 // frames that it jumps over hold no objects with destructors.
@@ -39,10 +45,25 @@ void InstallErrors(JumpingError& error) {
 }
 
 struct JpegRead {
-  Raster* out;
+  Raster* out = nullptr;
   int32_t error = 0;
   const wchar_t* text = L"";
+  std::vector<unsigned char> inkRow;  // one decoded CMYK row (outside the frames libjpeg may jump over)
 };
+
+constexpr int kInkSamples = 4;
+constexpr unsigned kFullLevel = 255;
+
+// One CMYK row as libjpeg hands it out into RGB; `inverted` for a file with
+// an Adobe marker.
+void InkRowToRgb(const unsigned char* ink, uint32_t width, bool inverted, unsigned char* rgb) {
+  // What an ink leaves of the light: 255 - ink, or the stored value itself when inverted.
+  const auto left = [inverted](unsigned char v) { return inverted ? unsigned(v) : kFullLevel - v; };
+  for (uint32_t x = 0; x < width; ++x, ink += kInkSamples, rgb += 3) {
+    const unsigned black = left(ink[3]);
+    for (int c = 0; c < 3; ++c) rgb[c] = static_cast<unsigned char>(black * left(ink[c]) / kFullLevel);
+  }
+}
 
 int DecodeProtected(jpeg_decompress_struct& info, JumpingError& error, const unsigned char* bytes,
                     size_t size, JpegRead& state) {
@@ -50,8 +71,9 @@ int DecodeProtected(jpeg_decompress_struct& info, JumpingError& error, const uns
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
-  bool gray = info.jpeg_color_space == JCS_GRAYSCALE;
-  info.out_color_space = gray ? JCS_GRAYSCALE : JCS_RGB;
+  const bool gray = info.jpeg_color_space == JCS_GRAYSCALE;
+  const bool ink = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+  info.out_color_space = gray ? JCS_GRAYSCALE : ink ? JCS_CMYK : JCS_RGB;
   Raster& out = *state.out;
   if (info.saw_JFIF_marker && info.X_density > 0 && info.Y_density > 0) {
     if (info.density_unit == 1) {
@@ -65,20 +87,23 @@ int DecodeProtected(jpeg_decompress_struct& info, JumpingError& error, const uns
   out.format = IFF_JPEG;
   try {
     AllocateRaster(out, info.image_width, info.image_height, 8, gray ? 1 : 3, gray ? PI_MinIsBlack : PI_RGB, 0);
+    if (ink) state.inkRow.resize(size_t(info.image_width) * kInkSamples);
   } catch (...) {
     state.error = Image::kErrorTooLarge;
     state.text = L"the JPEG image is larger than the load limit";
     return 0;
   }
   jpeg_start_decompress(&info);
-  if (info.output_components != (gray ? 1 : 3)) {
+  if (info.output_components != (gray ? 1 : ink ? kInkSamples : 3) || info.output_width != out.width) {
     state.error = Image::kErrorUnsupported;
     state.text = L"unsupported JPEG layout";
     return 0;
   }
   while (info.output_scanline < info.output_height) {
-    JSAMPROW row = out.pixels.get() + size_t(info.output_scanline) * out.byteWidth;
-    jpeg_read_scanlines(&info, &row, 1);
+    unsigned char* pixels = out.pixels.get() + size_t(info.output_scanline) * out.byteWidth;
+    JSAMPROW row = ink ? state.inkRow.data() : pixels;
+    if (jpeg_read_scanlines(&info, &row, 1) == 1 && ink)
+      InkRowToRgb(state.inkRow.data(), out.width, info.saw_Adobe_marker, pixels);
   }
   // A truncated stream reads as grey rows after a warning; treat it as damage.
   if (info.err->num_warnings > 0) {
@@ -121,7 +146,8 @@ void DecodeJpeg(const unsigned char* bytes, size_t size, Raster& out) {
   JumpingError error{};
   InstallErrors(error);
   info.err = &error.manager;
-  JpegRead state{&out};
+  JpegRead state;
+  state.out = &out;
   int jumped = DecodeProtected(info, error, bytes, size, state);
   jpeg_destroy_decompress(&info);
   if (jumped) ThrowImageError(Image::kErrorFile, L"truncated or damaged JPEG file");

@@ -100,17 +100,16 @@ TEST(InvHeaderLocLocate, UnreadableInvoiceDateKeepsItsText) {
   EXPECT_EQ(doc.Text(0, kInvoiceDate), L"32.01.2024");
 }
 
-TEST(InvHeaderLocLocate, DictionaryKeywordAndTwoRatesOnTheSecondPage) {
-  tarn::testing::TempFolder folder;
+// The invoice-number label as a keyword naming the project dictionary
+// "Labels", whose index (in `folder`) holds `label` under record `id`.
+void DictionaryLabel(InvoiceDoc& doc, const tarn::testing::TempFolder& folder, uint64_t id, const wchar_t* label) {
   Rivo2::RecordSearch* index = Rivo2::RecordSearch::Create();
-  index->InsertRecordHead(1);
-  index->InsertItem(L"rechnungsnummer", 1, Rivo2::eStrTypeText, false);
+  index->InsertRecordHead(id);
+  index->InsertItem(label, 1, Rivo2::eStrTypeText, false);
   index->InsertRecord();
   index->FixateActive();
   index->Save((folder.path() / "labels.idx").wstring());
   index->Release();
-
-  InvoiceDoc doc(2);
   doc.bench.project()->SetProjectPath(folder.path().wstring());
   Dictionary* dictionary = Dictionary::Create();
   dictionary->SetName(L"Labels");
@@ -120,6 +119,12 @@ TEST(InvHeaderLocLocate, DictionaryKeywordAndTwoRatesOnTheSecondPage) {
   k->SetDictionary(L"Labels");
   doc.locator->GetInvoiceNumberKeywordList()->Add(k);
   k->Release();
+}
+
+TEST(InvHeaderLocLocate, DictionaryKeywordAndTwoRatesOnTheSecondPage) {
+  tarn::testing::TempFolder folder;
+  InvoiceDoc doc(2);
+  DictionaryLabel(doc, folder, 1, L"rechnungsnummer");
   doc.Country(94, {0.19, 0.07});
   doc.locator->AddGeoID(94);
   GermanHeader(doc, true);
@@ -140,24 +145,8 @@ TEST(InvHeaderLocLocate, DictionaryKeywordAndTwoRatesOnTheSecondPage) {
 // keyword whose index holds `label` under record `id`.
 std::pair<std::wstring, double> InvoiceNumberByDictionaryRecord(uint64_t id, const wchar_t* label) {
   tarn::testing::TempFolder folder;
-  Rivo2::RecordSearch* index = Rivo2::RecordSearch::Create();
-  index->InsertRecordHead(id);
-  index->InsertItem(label, 1, Rivo2::eStrTypeText, false);
-  index->InsertRecord();
-  index->FixateActive();
-  index->Save((folder.path() / "labels.idx").wstring());
-  index->Release();
-
   InvoiceDoc doc;
-  doc.bench.project()->SetProjectPath(folder.path().wstring());
-  Dictionary* dictionary = Dictionary::Create();
-  dictionary->SetName(L"Labels");
-  dictionary->SetIndexFile(L"labels.idx");
-  doc.bench.project()->AddDictionary(dictionary);
-  InvHeaderLocKeyword* k = InvHeaderLocKeyword::Create();
-  k->SetDictionary(L"Labels");
-  doc.locator->GetInvoiceNumberKeywordList()->Add(k);
-  k->Release();
+  DictionaryLabel(doc, folder, id, label);
   doc.Word(L"Rechnungsnummer:", 1200, 300);
   doc.Candidate(L"InvoiceNumbers", doc.Word(L"4711", 1800, 300), 0.9);
   doc.Candidate(L"InvoiceNumbers", doc.Word(L"0815", 1800, 1400), 0.9);

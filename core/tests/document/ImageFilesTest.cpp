@@ -112,8 +112,10 @@ void WriteRgbJpeg(const std::string& path, uint32_t w, uint32_t h, int dpiX, int
   std::fclose(f);
 }
 
-// libjpeg's own decoding of the file: the oracle for the pixels.
-std::vector<unsigned char> DecodeJpegWithLibjpeg(const std::string& path) {
+// libjpeg's own decoding of the file: the oracle for the pixels, in RGB or
+// as the inks of a CMYK file (`adobe` tells whether it had an Adobe marker).
+std::vector<unsigned char> DecodeJpegWithLibjpeg(const std::string& path, J_COLOR_SPACE space = JCS_RGB,
+                                                 bool* adobe = nullptr) {
   FILE* f = std::fopen(path.c_str(), "rb");
   jpeg_decompress_struct info;
   jpeg_error_mgr error;
@@ -121,13 +123,15 @@ std::vector<unsigned char> DecodeJpegWithLibjpeg(const std::string& path) {
   jpeg_create_decompress(&info);
   jpeg_stdio_src(&info, f);
   jpeg_read_header(&info, TRUE);
-  info.out_color_space = JCS_RGB;
+  info.out_color_space = space;
   jpeg_start_decompress(&info);
-  std::vector<unsigned char> pixels(size_t(info.output_width) * info.output_height * 3);
+  const size_t rowBytes = size_t(info.output_width) * size_t(info.output_components);
+  std::vector<unsigned char> pixels(rowBytes * info.output_height);
   while (info.output_scanline < info.output_height) {
-    JSAMPROW r = pixels.data() + size_t(info.output_scanline) * info.output_width * 3;
+    JSAMPROW r = pixels.data() + size_t(info.output_scanline) * rowBytes;
     jpeg_read_scanlines(&info, &r, 1);
   }
+  if (adobe != nullptr) *adobe = info.saw_Adobe_marker;
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
   std::fclose(f);
@@ -204,6 +208,134 @@ TEST(ImageFiles, RgbJpegLoadsAsLibjpegDecodesIt) {
       EXPECT_NEAR((p >> 8) & 0xFF, ColourAt(x, y, 1), 6);
       EXPECT_NEAR(p & 0xFF, ColourAt(x, y, 2), 6);
     }
+}
+
+// CMYK and YCCK JPEGs, written by libjpeg as Adobe's programs write them
+// (Adobe marker, inks stored inverted) and plainly (no marker, 255 is full
+// ink), load as RGB with the colours the same inks have as a CMYK TIFF and
+// near the colours the inks are known to give.
+constexpr uint32_t kPatch = 16;  // flat patches of two JPEG blocks a side keep their inks closely
+constexpr int kInks = 4;
+constexpr unsigned kFull = 255;
+
+// A patch's inks (c, m, y, k; 255 is full ink) and the RGB they give.
+struct Patch {
+  unsigned char ink[kInks];
+  unsigned char rgb[3];
+};
+constexpr Patch kPatches[] = {
+    {{0, 0, 0, 0}, {255, 255, 255}},      {{255, 0, 0, 0}, {0, 255, 255}},  {{0, 255, 255, 0}, {255, 0, 0}},
+    {{0, 0, 0, 255}, {0, 0, 0}},          {{0, 128, 128, 0}, {255, 127, 127}},
+    {{64, 0, 192, 128}, {95, 127, 31}},
+};
+constexpr uint32_t kColumns = 3;
+constexpr uint32_t kWidth = kColumns * kPatch;
+constexpr uint32_t kHeight = (std::size(kPatches) / kColumns) * kPatch;
+
+const Patch& PatchAt(uint32_t x, uint32_t y) { return kPatches[(y / kPatch) * kColumns + x / kPatch]; }
+
+enum class Kind { kAdobeCmyk, kPlainCmyk, kAdobeYcck };
+
+// The picture as libjpeg writes it: Adobe's files store the inks inverted.
+std::string WriteInkJpeg(const std::string& path, Kind kind) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return "cannot write " + path;
+  jpeg_compress_struct info;
+  jpeg_error_mgr error;
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  jpeg_stdio_dest(&info, f);
+  info.image_width = kWidth;
+  info.image_height = kHeight;
+  info.input_components = kInks;
+  info.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&info);
+  if (kind == Kind::kAdobeYcck) jpeg_set_colorspace(&info, JCS_YCCK);
+  if (kind == Kind::kPlainCmyk) info.write_Adobe_marker = FALSE;
+  jpeg_set_quality(&info, 100, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  const bool inverted = kind != Kind::kPlainCmyk;
+  std::vector<unsigned char> row(kWidth * kInks);
+  while (info.next_scanline < kHeight) {
+    for (uint32_t x = 0; x < kWidth; ++x)
+      for (int c = 0; c < kInks; ++c) {
+        const unsigned char ink = PatchAt(x, info.next_scanline).ink[c];
+        row[x * kInks + c] = static_cast<unsigned char>(inverted ? kFull - ink : ink);
+      }
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&info, &r, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::fclose(f);
+  return "";
+}
+
+// The file's inks (255 full) as libjpeg decodes them, the inversion that an
+// Adobe marker announces undone.
+std::vector<unsigned char> InksOf(const std::string& path, bool& adobe) {
+  std::vector<unsigned char> inks = DecodeJpegWithLibjpeg(path, JCS_CMYK, &adobe);
+  if (adobe)
+    for (auto& v : inks) v = static_cast<unsigned char>(kFull - v);
+  return inks;
+}
+
+void WriteCmykTiff(const std::string& path, const std::vector<unsigned char>& inks) {
+  TIFF* tiff = TIFFOpen(path.c_str(), "w");
+  ASSERT_NE(tiff, nullptr);
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kWidth);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kHeight);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, kInks);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_SEPARATED);
+  TIFFSetField(tiff, TIFFTAG_INKSET, INKSET_CMYK);
+  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, kHeight);
+  for (uint32_t y = 0; y < kHeight; ++y)
+    ASSERT_GE(TIFFWriteScanline(tiff, const_cast<unsigned char*>(inks.data()) + size_t(y) * kWidth * kInks, y, 0), 0);
+  TIFFClose(tiff);
+}
+
+TEST(ImageFiles, CmykJpegLoadsWithTheColoursOfTheSameInksAsATiff) {
+  const struct {
+    const char* name;
+    Kind kind;
+    bool adobe;
+  } cases[] = {{"Adobe CMYK", Kind::kAdobeCmyk, true},
+               {"CMYK without marker", Kind::kPlainCmyk, false},
+               {"Adobe YCCK", Kind::kAdobeYcck, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tarn::testing::TempFolder folder;
+    const std::string jpeg = folder.File("inks.jpg").string();
+    const std::string tiff = folder.File("inks.tif").string();
+    ASSERT_EQ(WriteInkJpeg(jpeg, c.kind), "");
+    bool adobe = false;
+    WriteCmykTiff(tiff, InksOf(jpeg, adobe));
+    ASSERT_EQ(adobe, c.adobe);
+    ImageRef fromJpeg;
+    ASSERT_NO_THROW(fromJpeg->Load(folder.File("inks.jpg").wstring()));
+    ImageRef fromTiff;
+    fromTiff->Load(folder.File("inks.tif").wstring());
+    ASSERT_TRUE(fromJpeg->IsColor());
+    ASSERT_TRUE(fromTiff->IsColor());
+    ASSERT_EQ(fromJpeg->GetImageWidth(), kWidth);
+    ASSERT_EQ(fromJpeg->GetImageHeight(), kHeight);
+    int differing = 0;
+    for (uint32_t y = 0; y < kHeight; ++y)
+      for (uint32_t x = 0; x < kWidth; ++x)
+        differing += fromJpeg->GetPixel(int32_t(x), int32_t(y)) != fromTiff->GetPixel(int32_t(x), int32_t(y));
+    EXPECT_EQ(differing, 0);
+    // The middle of each patch, against the colour its inks give.
+    for (uint32_t y = kPatch / 2; y < kHeight; y += kPatch)
+      for (uint32_t x = kPatch / 2; x < kWidth; x += kPatch) {
+        const int32_t p = fromJpeg->GetPixel(int32_t(x), int32_t(y));
+        const Patch& patch = PatchAt(x, y);
+        EXPECT_NEAR(p >> 16, patch.rgb[0], 3) << x << "," << y;
+        EXPECT_NEAR((p >> 8) & 0xFF, patch.rgb[1], 3) << x << "," << y;
+        EXPECT_NEAR(p & 0xFF, patch.rgb[2], 3) << x << "," << y;
+      }
+  }
 }
 
 // Saving and loading back keeps every kind in every lossless format.

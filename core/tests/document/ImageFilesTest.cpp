@@ -432,7 +432,8 @@ TEST(ImageFiles, BadFilesAreRefused) {
   WriteG4Tiff(folder.File("ok.tif").string(), 300, 200, 1, 200);
   WriteGrayPng(folder.File("ok.png").string(), 300, 200, 11811);
   WriteRgbJpeg(folder.File("ok.jpg").string(), 64, 64, 200, 200);
-  for (const char* name : {"ok.tif", "ok.png", "ok.jpg"}) {
+  ASSERT_EQ(WriteInkJpeg(folder.File("cmyk.jpg").string(), Kind::kAdobeCmyk), "");
+  for (const char* name : {"ok.tif", "ok.png", "ok.jpg", "cmyk.jpg"}) {
     std::string bytes = ReadBytes(folder.File(name));
     for (size_t keep : {size_t(8), bytes.size() / 3, bytes.size() - 12}) {
       WriteBytes(folder.File("cut"), bytes.substr(0, keep));

@@ -835,9 +835,11 @@ int main(int argc, char** argv) {
     return tarn::tools::Fail(tool(), problem);
   }
   if (results_in_the_way(options, plans)) return kExitFailed;
+  // From here on a stop signal ends the run as a batch's end, the report
+  // file (once opened) holding the lines of the pages done.
+  catch_stop_signals();
   std::FILE* report = nullptr;
   if (!options.report_path.empty() && (report = open_report(options)) == nullptr) return kExitFailed;
-  catch_stop_signals();
   const auto start = std::chrono::steady_clock::now();
   init_page_prep_kit(nullptr);
   BatchTally tally;

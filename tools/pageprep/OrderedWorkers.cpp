@@ -2,6 +2,7 @@
 #include "OrderedWorkers.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+#include "StopSignal.h"
 
 namespace pageprep_tool {
 namespace {
@@ -52,6 +55,12 @@ class Collector {
     }
   }
 
+  // A job that was never begun because the run was stopped.
+  void skipped(size_t job) {
+    if (job >= lines_.size() || done_[job]) return;
+    line(job, kJobEnd, "");
+  }
+
   void stopped(size_t job, const std::string& why) {
     if (job >= lines_.size() || done_[job]) return;
     line(job, kWorkerStopped, why);
@@ -76,7 +85,7 @@ class Collector {
 };
 
 void child_main(size_t first, size_t step, size_t jobs, const RunJob& run, int fd) {
-  for (size_t job = first; job < jobs; job += step) {
+  for (size_t job = first; job < jobs && stop_signal() == 0; job += step) {
     const std::string tag = std::to_string(job) + " ";
     auto emit = [&](char kind, const std::string& text) {
       std::string line = tag + kind;
@@ -107,7 +116,7 @@ void take_bytes(Worker* worker, const char* bytes, size_t count, Collector* coll
 void run_ordered(size_t jobs, int workers, const RunJob& run, const TakeLine& take) {
   const size_t count = std::min<size_t>(jobs, workers < 1 ? 1 : static_cast<size_t>(workers));
   if (count <= 1) {
-    for (size_t job = 0; job < jobs; ++job) {
+    for (size_t job = 0; job < jobs && stop_signal() == 0; ++job) {
       run(job, [&](char kind, const std::string& text) { take(job, kind, text); });
     }
     return;
@@ -136,7 +145,16 @@ void run_ordered(size_t jobs, int workers, const RunJob& run, const TakeLine& ta
     pool[k].fd = fds[0];
   }
   std::vector<char> buffer(kReadChunk);
+  bool passed_on = false;
   for (;;) {
+    if (stop_signal() != 0 && !passed_on) {
+      // A signal sent to the parent alone; one from the terminal reached
+      // the workers already and is only noted again.
+      for (const Worker& worker : pool) {
+        if (worker.pid > 0) ::kill(worker.pid, stop_signal());
+      }
+      passed_on = true;
+    }
     std::vector<pollfd> polls;
     std::vector<size_t> owners;
     for (size_t k = 0; k < pool.size(); ++k) {
@@ -169,7 +187,13 @@ void run_ordered(size_t jobs, int workers, const RunJob& run, const TakeLine& ta
       why = WIFSIGNALED(status) ? "the worker process stopped with signal " + std::to_string(WTERMSIG(status))
                                 : "the worker process stopped early";
     }
-    for (size_t job = k; job < jobs; job += count) collector.stopped(job, why);
+    for (size_t job = k; job < jobs; job += count) {
+      if (stop_signal() != 0 && WIFEXITED(status)) {
+        collector.skipped(job);
+      } else {
+        collector.stopped(job, why);
+      }
+    }
   }
 }
 

@@ -9,6 +9,11 @@
 // job before them is finished, so the output reads as a run on one core
 // would write it. A child that dies leaves a 'X' line for each job it had
 // not finished. With one worker or one job everything runs in the process.
+//
+// A stop signal (StopSignal.h) ends the run between jobs: no job is begun
+// after it, the parent passes a signal it alone received on to the workers,
+// each worker finishes the job under way (which sees the signal too and
+// ends early), and the jobs never begun get no line at all.
 #pragma once
 
 #include <cstddef>

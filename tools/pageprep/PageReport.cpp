@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "pageprep/AttributeStore.h"
+#include "pageprep/HealthResults.h"
 
 namespace pageprep_tool {
 namespace {
@@ -16,6 +18,7 @@ class Builder {
     report_.text += (report_.text.empty() ? "" : ", ") + text;
     report_.json += (report_.json.empty() ? "" : ",") + json;
   }
+  SideReport& report() { return report_; }
   SideReport done() const { return report_; }
 
  private:
@@ -62,9 +65,62 @@ void add_page_detection(int32_t bag, Builder* out) {
            format("\"crop_box\":[%.0f,%.0f,%.0f,%.0f]", left, top, width, height));
 }
 
+// The holes found: the count of those the fill paints, not the candidates
+// below the confidence bar that the records keep as well.
+void add_holes(int32_t side_bag, Builder* out) {
+  int32_t found = 0;
+  if (!read_int(side_bag, "CHoleDet.Num_Holes_Confident.Int", &found)) return;
+  out->add(format("%.0f hole(s)", found), format("\"holes\":%.0f", found));
+}
+
+// The health analysis's status bits, as HealthResults.h lists them.
+struct StatusWord {
+  int32_t mask;
+  const char* words;
+};
+constexpr StatusWord kNotAnalysed[] = {
+    {0x1, "not all barcodes found"}, {0x2, "image too small"}, {0x4, "resolution too low"}};
+constexpr StatusWord kInvalidData[] = {
+    {0x81, "no good data for rollers"}, {0x82, "no lines found"}, {0x8100, "bitonal image"}};
+
+std::string status_words(int32_t status, const StatusWord* table, size_t count) {
+  std::string words;
+  for (size_t i = 0; i < count; ++i) {
+    if ((status & table[i].mask) == table[i].mask) words += (words.empty() ? "" : ", ") + std::string(table[i].words);
+  }
+  return words;
+}
+
+// The scores of the health target, or why there are none.
+void add_health(int32_t side_bag, Builder* out) {
+  health_results h;
+  if (CHealth::Rql_LoadResults(side_bag, &h) < 0) return;
+  if (h.target_found != 1) {
+    out->add("health target not found", "\"health\":{\"target_found\":false}");
+    return;
+  }
+  const std::string found = "\"health\":{\"target_found\":true,";
+  if (h.analysis_status != 0) {
+    const std::string why = status_words(h.analysis_status, kNotAnalysed, std::size(kNotAnalysed));
+    out->add("health not analysed: " + why, found + "\"not_analysed\":" + json_string(why) + "}");
+  } else if (h.data_valid_status != 0) {
+    const std::string why = status_words(h.data_valid_status, kInvalidData, std::size(kInvalidData));
+    out->add("health data invalid: " + why, found + "\"invalid\":" + json_string(why) + "}");
+  } else {
+    out->add(format("health: rollers %.0f (angle %.2f, dist %.2f, spread %.2f", h.rollers, h.angle_spread,
+                    h.max_line_distance, h.stretch_spread) +
+                 format(", vert stretch %.2f), uniformity %.0f, clarity %.0f", h.vertical_stretch, h.uniformity,
+                        h.clarity),
+             found + format("\"rollers\":%.0f,\"angle\":%.2f,\"distance\":%.2f,\"spread\":%.2f,", h.rollers,
+                            h.angle_spread, h.max_line_distance, h.stretch_spread) +
+                 format("\"vertical_stretch\":%.2f,\"uniformity\":%.0f,\"clarity\":%.0f}", h.vertical_stretch,
+                        h.uniformity, h.clarity));
+  }
+}
+
 }  // namespace
 
-SideReport report_side(bool front) {
+SideReport report_side(bool front, bool health) {
   const int32_t image_bag = front ? kFrontImageBag : kBackImageBag;
   Builder out;
   add_page_detection(image_bag, &out);
@@ -72,6 +128,7 @@ SideReport report_side(bool front) {
   if (read_int(image_bag, front ? "DetectOrientation.Found.Front" : "DetectOrientation.Found.back", &turns)) {
     const bool known = read_int(image_bag, front ? "AutoOrientation.Confidence.Front" : "AutoOrientation.Confidence.Back",
                                 &confidence);
+    out.report().turned = turns % 4 != 0;
     out.add(format("quarter turns %.0f", turns) + (known ? format(" (confidence %.0f)", confidence) : ""),
             format("\"quarter_turns\":%.0f", turns) + (known ? format(",\"turn_confidence\":%.0f", confidence) : ""));
   }
@@ -79,16 +136,17 @@ SideReport report_side(bool front) {
   int32_t blank = 0, judged = 0;
   if (read_int(image_bag, "Nivra.Blank.Page.Deletion.Enable", &judged) && judged == 1 &&
       read_int(image_bag, "Nivra.Blank.Page.Is.Blank", &blank)) {
+    out.report().blank = blank != 0;
     out.add(blank != 0 ? "blank" : "not blank", blank != 0 ? "\"blank\":true" : "\"blank\":false");
   }
   int32_t colour = 0;
   if (read_int(image_bag, "ColorDetect.bColor", &colour)) {
+    out.report().colour = colour != 0;
     out.add(colour != 0 ? "colour" : "no colour", colour != 0 ? "\"colour\":true" : "\"colour\":false");
   }
-  int32_t holes = 0;
-  if (read_int(image_bag, "CHoleDet.Num_Holes_Found.Int", &holes)) {
-    out.add(format("%.0f hole(s)", holes), format("\"holes\":%.0f", holes));
-  }
+  const int32_t side_bag = front ? kFrontSideBag : kBackSideBag;
+  add_holes(side_bag, &out);
+  if (health) add_health(side_bag, &out);
   return out.done();
 }
 

@@ -26,7 +26,10 @@ class PageSource {
  public:
   // False with a reason when the file cannot be read at all.
   bool open(const std::string& path, std::string* error);
+  // The pages that can be reached; a TIFF whose chain of pages breaks off
+  // has one page more to read, reported as damaged (TiffStream.h).
   int32_t page_count() const;
+  bool ends_early() const { return tiff_ && tiff_->ends_early(); }
   // The next page, kDamaged with the reason for a page that cannot be read.
   TiffPageReader::Next next(image_record* record, std::string* error);
 

@@ -30,12 +30,12 @@ bool ResultFile::add(const image_record& page, bool several) {
     // still being read, and it is the operator's only copy of the scan.
     if (std::filesystem::equivalent(path_, input_, ignored)) {
       say_(path_ + " is the input itself and is kept (choose another -o or --name)");
-      refused_ = true;
+      refused_ = kept_ = true;
       return false;
     }
     if (const std::string existing = tarn::tools::ExistingResult(path_, overwrite_); !existing.empty()) {
       say_(existing);
-      refused_ = true;
+      refused_ = kept_ = true;
       return false;
     }
   }

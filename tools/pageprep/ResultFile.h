@@ -31,6 +31,11 @@ class ResultFile {
   // Finishes the file: its path when any page was written, else empty.
   std::string finish();
   int32_t written() const { return written_; }
+  // The path of the file once a first page was offered, else empty.
+  const std::string& path() const { return path_; }
+  // Whether the file was refused because a file is there already (an
+  // earlier result, or the input itself).
+  bool kept() const { return kept_; }
 
  private:
   bool fail(const std::string& error);
@@ -44,6 +49,7 @@ class ResultFile {
   std::unique_ptr<TiffPageWriter> tiff_;
   int32_t written_ = 0;
   bool refused_ = false;
+  bool kept_ = false;
 };
 
 }  // namespace pageprep_tool

@@ -144,9 +144,14 @@ bool TiffPageReader::open(const std::string& path, std::string* error) {
     *error = take(&reason_, "not a TIFF file");
     return false;
   }
+  // Counting the pages walks the chain of their links: an error on the way
+  // means that the chain breaks off after the pages counted.
   count_ = static_cast<int32_t>(TIFFNumberOfDirectories(tiff_));
+  if (!reason_.empty()) {
+    broken_ = "the file ends early or is damaged here; the pages from here on are lost (" + take(&reason_, "") + ")";
+  }
   if (count_ < 1) {
-    *error = "no pages";
+    *error = broken_.empty() ? "no pages" : broken_;
     return false;
   }
   return true;
@@ -154,6 +159,11 @@ bool TiffPageReader::open(const std::string& path, std::string* error) {
 
 TiffPageReader::Next TiffPageReader::read_next(image_record* record, std::string* error) {
   *record = image_record{};
+  if (next_ == count_ && !broken_.empty()) {
+    ++next_;
+    *error = broken_;
+    return Next::kDamaged;
+  }
   if (next_ >= count_) return Next::kEnd;
   const int32_t page = next_++;
   reason_.clear();

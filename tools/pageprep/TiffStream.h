@@ -3,7 +3,11 @@
 //
 // The reader walks the file's pages in order; a page whose directory or
 // pixels cannot be read is reported by its number with libtiff's reason and
-// the walk goes on with the next page. Strip images of 1-bit, 8-bit grey and
+// the walk goes on with the next page. A file whose chain of pages breaks off
+// (cut short, or a page's link pointing past its end) is read as far as the
+// chain goes, and the first page that cannot be reached is reported as
+// damaged once more, after the last page read, so that the lost pages are
+// never passed over in silence. Strip images of 1-bit, 8-bit grey and
 // 8-bit RGB pixels are read row by row; every other layout (tiles, palettes,
 // 16-bit samples, separate planes, YCbCr) through libtiff's RGBA reader as
 // colour. Records come out in the library's layout (set bit white; blue,
@@ -40,9 +44,13 @@ class TiffPageReader {
 
   // False with a reason when the file is not a TIFF file that can be opened.
   bool open(const std::string& path, std::string* error);
+  // The pages that can be reached (not counting a lost rest).
   int32_t page_count() const { return count_; }
+  // Whether the chain of pages breaks off after page_count() pages.
+  bool ends_early() const { return !broken_.empty(); }
   // The next page into a malloc'ed record (freed with free, as PageList
-  // does); kDamaged with the reason when it cannot be read.
+  // does); kDamaged with the reason when it cannot be read, and once for
+  // the first page of a lost rest (ends_early).
   Next read_next(image_record* record, std::string* error);
 
  private:
@@ -51,6 +59,7 @@ class TiffPageReader {
   int32_t count_ = 0;
   int32_t next_ = 0;
   std::string reason_;
+  std::string broken_;  // why the chain of pages breaks off, or empty
 };
 
 class TiffPageWriter {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ToolFixture.h"
 #include "ToolRun.h"
 #include "tarn/Image.h"
 #include "tarn/platform/Text.h"
@@ -18,33 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using namespace pageprep_tool::testing;
 using tarn::tools::testing::ToolRun;
-
-std::wstring wide(const std::string& text) { return tarn::platform::FromUtf8(text); }
-
-std::string read_file(const std::string& path) { return tarn::tools::testing::ReadFile(path); }
-
-// A small grey scan: a light sheet with dark text bars on a dark backing.
-Tarn::Image* grey_scan(uint32_t width, uint32_t height, int shade) {
-  Tarn::Image* image = Tarn::Image::Create();
-  image->CreateGrayImage(width, height, 100, 100);
-  for (uint32_t y = 0; y < height; ++y) {
-    unsigned char* row = image->GetRow(y);
-    for (uint32_t x = 0; x < width; ++x) {
-      const bool sheet = x > width / 10 && x < width * 9 / 10 && y > height / 10 && y < height * 9 / 10;
-      const bool bar = sheet && x > width / 5 && x < width * 4 / 5 && (y / 6) % 4 == 0;
-      row[x] = static_cast<unsigned char>(!sheet ? 30 : bar ? 20 : shade);
-    }
-  }
-  return image;
-}
-
-void save_grey(const std::string& path, uint32_t width, uint32_t height, int shade = 235) {
-  fs::create_directories(fs::path(path).parent_path());
-  Tarn::Image* image = grey_scan(width, height, shade);
-  image->Save(wide(path));
-  image->Release();
-}
 
 // A three-page TIFF whose second page names a compression no reader has.
 void save_damaged_tiff(const std::string& path) {
@@ -71,14 +47,6 @@ void save_damaged_tiff(const std::string& path) {
   std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-int32_t pages_of(const std::string& path) { return Tarn::Image::GetPageCountOfFile(wide(path)); }
-
-size_t count_of(const std::string& text, const std::string& piece) {
-  size_t n = 0;
-  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
-  return n;
-}
-
 // A colour page of black text bars, with a red block when `red`.
 Tarn::Image* colour_page(bool red) {
   Tarn::Image* image = Tarn::Image::Create();
@@ -92,29 +60,6 @@ Tarn::Image* colour_page(bool red) {
   }
   return image;
 }
-
-class PagePrepProcess : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = (fs::path(PAGEPREP_TEST_FOLDER) / "process" / info->name()).string();
-    capture_ = folder_ + ".output";
-    for (const std::string& folder : {folder_, capture_}) {
-      fs::remove_all(folder);
-      fs::create_directories(folder);
-    }
-  }
-  std::string at(const std::string& name) const { return folder_ + "/" + name; }
-
-  // Runs the tool in the test's folder with the arguments (shell words); its
-  // stdout and stderr are caught in a folder of their own.
-  ToolRun run_tool(const std::string& arguments) const {
-    return tarn::tools::testing::RunCommand("'" + std::string(PAGEPREP_TOOL) + "' " + arguments, capture_, folder_);
-  }
-
-  std::string folder_;
-  std::string capture_;
-};
 
 // --help and the version act on nothing; a wrong command line gives the
 // usage on stderr and status 2.
@@ -273,10 +218,11 @@ TEST_F(PagePrepProcess, DamagedPageInAMultiPageTiff) {
   save_damaged_tiff(at("scan.tif"));
   const ToolRun run = run_tool("-o out --bitonal --report report.jsonl scan.tif");
   EXPECT_EQ(run.code, 1);
-  EXPECT_NE(run.err.find("scan.tif page 2/3: cannot be read"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("[1/1] scan.tif: damaged at page 2: "), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("scan.tif page 1/3: -> out/scan.tif"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("scan.tif page 3/3: -> out/scan.tif"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("3 page(s) in 1 file(s): 2 done, 1 failed"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("3 page(s) in 1 file(s), "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(" s: 2 done, 0 kept, 1 failed;"), std::string::npos) << run.err;
   EXPECT_EQ(pages_of(at("out/scan.tif")), 2);
   const std::string report = read_file(at("report.jsonl"));
   EXPECT_EQ(count_of(report, "\n"), 3u);
@@ -341,7 +287,7 @@ TEST_F(PagePrepProcess, SwitchesDryRunAndUnchangedPages) {
 
   run = run_tool("-o out --health page.png");
   EXPECT_EQ(run.code, 0) << run.err;
-  EXPECT_NE(run.err.find("unchanged, no copy written"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("page.png: unchanged, not written"), std::string::npos) << run.err;
   EXPECT_FALSE(fs::exists(at("out/page.png")));
 }
 

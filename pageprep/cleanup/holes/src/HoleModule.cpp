@@ -28,6 +28,14 @@ uint32_t get_le32(const uint8_t* p) {
 constexpr const char* kCountKey = "CHoleDet.Num_Holes_Found.Int";
 constexpr const char* kThresholdKey = "CHoleDet.Scanner_Bkg_Thr.Byte";
 constexpr const char* kInfoKey = "CHoleDet.Holes_Info.Struct";
+// The holes among the records that the fill paints (a round hole over the
+// confidence bar, a hole of a column), without the weaker candidates the
+// list keeps. The store keeps it, as every integer, past the end of the call
+// (its blocks, the records among them, are freed then), so that a caller can
+// still say how many holes a side had.
+constexpr const char* kConfidentCountKey = "CHoleDet.Num_Holes_Confident.Int";
+constexpr int32_t kRoundHole = 1;
+constexpr int32_t kColumnHole = 2;
 constexpr const char* kDoneKey = "CHoleDet.Processing_Done.Bool";
 
 }  // namespace
@@ -142,6 +150,11 @@ int32_t Rql_SaveResults(int32_t bag, punch_hole_results results) {
   int32_t count = results.holes_found < 0 ? 0 : (results.holes_found > kMaxHoles ? kMaxHoles : results.holes_found);
   int32_t r = put_attribute_int(bag, kCountKey, kAttributeValue, count);
   if (r < 0) return r;
+  int32_t confident = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    confident += results.holes[i].type == kRoundHole || results.holes[i].type == kColumnHole ? 1 : 0;
+  }
+  if ((r = put_attribute_int(bag, kConfidentCountKey, kAttributeValue, confident)) < 0) return r;
   if ((r = put_attribute_int(bag, kThresholdKey, kAttributeValue, results.scanner_bkg_thr)) < 0) return r;
   uint8_t bytes[kMaxHoles * kHoleRecordBytes];
   for (int32_t i = 0; i < count; ++i) encode_hole_record(results.holes[i], bytes + i * kHoleRecordBytes);

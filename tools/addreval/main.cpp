@@ -2,7 +2,7 @@
 // up in it, through the address evaluator plug-in (TarnAddrEval).
 //
 //   addreval import PROJECT DB.txt --delim ";" --roles zip,city,street,text...
-//            [--ignore-case]
+//            [--ignore-case] [--overwrite]
 //   addreval lookup PROJECT --zip Z --city C [--street S] [--text V]...
 //            [--number V]...
 //
@@ -14,7 +14,8 @@
 // prints the chosen record, one column a line with its confidence.
 // The command line follows the tools' conventions (tools/common).
 // Exit status: 0 done, 1 error, 2 wrong command line, 3 the lookup found no
-// record.
+// record. The import checks DB.txt before it touches the project, and keeps
+// a database the project has unless --overwrite is given.
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
@@ -37,6 +38,7 @@
 #include "tarn/platform/Text.h"
 #include "tarn/tools/CommandLine.h"
 #include "tarn/tools/FailureText.h"
+#include "tarn/tools/FileProblems.h"
 
 namespace {
 
@@ -51,7 +53,7 @@ constexpr int kExitNoRecord = 3;
 
 const tarn::tools::Tool kTool = {
     "addreval",
-    "usage: addreval import PROJECT DB.txt --delim CHARS --roles ROLE,ROLE,... [--ignore-case]\n"
+    "usage: addreval import PROJECT DB.txt --delim CHARS --roles ROLE,ROLE,... [--ignore-case] [--overwrite]\n"
     "       addreval lookup PROJECT --zip ZIP --city CITY [--street STREET] [--text VALUE]... [--number VALUE]...\n"
     "\n"
     "Imports an address database into a project and looks addresses up in it.\n"
@@ -59,6 +61,7 @@ const tarn::tools::Tool kTool = {
     "  PROJECT      a project folder (its Project.xml is made by import when missing)\n"
     "  --delim      the column delimiters of DB.txt (\\t for a tab)\n"
     "  --roles      zip, city, street, text or number, one per database column\n"
+    "  --overwrite  replace the address database the project has (else it is kept)\n"
     "  -h, --help   this text\n"
     "  --version    the version\n"
     "\n"
@@ -131,9 +134,12 @@ int Import(int argc, char** argv) {
   std::wstring delimiters;
   std::vector<std::wstring> roles;
   bool ignoreCase = false;
+  bool overwrite = false;
   for (int i = 4; i < argc; ++i) {
     const std::string option = argv[i];
-    if (option == "--delim" && i + 1 < argc) {
+    if (option == "--overwrite") {
+      overwrite = true;
+    } else if (option == "--delim" && i + 1 < argc) {
       delimiters = FromUtf8(argv[++i]);
       if (delimiters == L"\\t") delimiters = L"\t";
     } else if (option == "--roles" && i + 1 < argc) {
@@ -149,9 +155,15 @@ int Import(int argc, char** argv) {
   if (delimiters.empty()) return UsageError("--delim is needed");
   if (roles.empty()) return UsageError("--roles is needed");
 
+  // The source is checked before the project is opened, so that a source
+  // that cannot be read leaves no project behind.
+  if (!tarn::tools::WhyUnreadable(argv[3]).empty()) return Fail(tarn::tools::UnreadableMessage(argv[3], ""));
   const std::wstring database = Absolute(argv[3]);
   OpenProject open;
   open.Open(Absolute(argv[2]), false);
+  if (const AddressEvaluator* existing = open.Evaluator(false);
+      existing != nullptr && !existing->GetIndexFile().empty() && !overwrite)
+    return Fail(std::string(argv[2]) + ": the project's address database exists already (--overwrite replaces it)");
   AddressEvaluator* method = open.Evaluator(true);
   method->SetDelimiterChars(delimiters);
   method->SetIgnoreCase(ignoreCase);

@@ -66,6 +66,14 @@ std::string Narrow(const std::wstring& text) { return tarn::platform::ToUtf8(tex
 
 int main(int argc, char** argv) {
   if (const auto answered = tarn::tools::StandardOptions(kTool, argc, argv)) return *answered;
+  // An unknown option is named as such wherever it stands, also where the
+  // command or FILE should.
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    const bool known = argument == "--page" || argument == "--dpi" || argument == "-o" || argument == "--overwrite";
+    if (argument.size() > 1 && argument[0] == '-' && !known) return tarn::tools::UsageError(kTool, "unknown option " + argument);
+    if (known && argument != "--overwrite") ++i;  // its value may start with "-"
+  }
   if (argc < 3) return tarn::tools::UsageError(kTool, argc < 2 ? "a command is missing" : "FILE is missing");
   const std::string command = argv[1];
   const std::string file = argv[2];

@@ -2,7 +2,7 @@
 // (one folder per class) and classifies text files with a trained model.
 //
 //   textclass train [--overwrite] MODEL.dat CLASSDIR...
-//   textclass train --project PROJECT CLASSDIR...
+//   textclass train [--overwrite] --project PROJECT CLASSDIR...
 //   textclass classify [--top N] MODEL.dat FILE...
 //
 // A class is named after its folder. Plain training numbers the classes 1,
@@ -17,9 +17,9 @@
 // control character or invalid in the file's encoding) is refused: neither
 // learned nor classified. A classification whose best class does not stand
 // out (its score below kClearScore) is marked "unsure" after its scores.
-// A model that is already there (or its class names) is replaced only with
-// --overwrite; project training updates the project's model, as it updates
-// the project. The command line follows the tools' conventions
+// A model that is already there (its class names, the project's
+// TextClassifier.dat) is replaced only with --overwrite, and every class
+// folder is checked, before anything is trained or the project is saved. The command line follows the tools' conventions
 // (tools/common). Exit codes: 0 done, 1 a file, folder or model could not be
 // used, 2 wrong arguments.
 #include <algorithm>
@@ -62,7 +62,7 @@ constexpr double kClearScore = 0.9;
 
 const char kHelp[] =
     "usage: textclass train [--overwrite] MODEL.dat CLASSDIR...\n"
-    "       textclass train --project PROJECT CLASSDIR...\n"
+    "       textclass train [--overwrite] --project PROJECT CLASSDIR...\n"
     "       textclass classify [--top N] MODEL.dat FILE...\n"
     "\n"
     "train     learns one quad-gram model per class; each CLASSDIR is one class,\n"
@@ -70,7 +70,8 @@ const char kHelp[] =
     "          --project PROJECT (a project file or folder) maps the folders to\n"
     "          the project's classes of the same names and writes the model\n"
     "          TextClassifier.dat into the project folder.\n"
-    "          --overwrite replaces MODEL.dat (and MODEL.dat.classes) when there.\n"
+    "          --overwrite replaces MODEL.dat (and MODEL.dat.classes), or the\n"
+    "          project's TextClassifier.dat, when there (else they are kept).\n"
     "classify  prints for each FILE its best classes with their confidences:\n"
     "          FILE<TAB>class:confidence... (best first, N of them, default 3),\n"
     "          then <TAB>unsure when the best class holds less than 0.9.\n"
@@ -133,11 +134,9 @@ TextRepresentation* ReadText(const fs::path& file) {
 }
 
 std::vector<fs::path> FilesOf(const fs::path& folder) {
+  if (const std::string why = tarn::tools::WhyNotAFolder(folder.string()); !why.empty())
+    throw Failure{folder.string() + ": cannot be read: " + why};
   std::error_code error;
-  if (!fs::is_directory(folder, error)) {
-    const bool there = fs::exists(folder, error);
-    throw Failure{folder.string() + ": cannot be read: " + (there ? "is not a folder" : "no such folder")};
-  }
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(folder, error)) {
     if (entry.is_regular_file()) files.push_back(entry.path());
@@ -236,6 +235,9 @@ int Train(const std::vector<std::string>& options) {
     }
   }
   std::vector<fs::path> folders(args.begin() + static_cast<long>(first), args.end());
+  for (const fs::path& folder : folders)
+    if (const std::string why = tarn::tools::WhyNotAFolder(folder.string()); !why.empty())
+      throw Failure{folder.string() + ": cannot be read: " + why};
   std::vector<uint32_t> ids;
   fs::path model;
   Project* target = nullptr;
@@ -245,8 +247,23 @@ int Train(const std::vector<std::string>& options) {
   } else {
     target = Project::Create();
     const std::wstring path = Wide(fs::absolute(project).string());
-    if (!target->Load(path)) {
+    const bool loaded = target->Load(path);
+    // A project file that is there but does not load is never saved over.
+    const fs::path file = fs::is_directory(project) ? fs::path(project) / "Project.xml" : fs::path(project);
+    if (!loaded && fs::exists(file)) {
+      target->Release();
+      throw Failure{tarn::tools::UnreadableMessage(file.string(), "not a project file")};
+    }
+    if (!loaded) {
       target->SetRootClass(ClassNode::Create(0, L"Root", target));
+    } else {
+      // The project's model is a result like any other: kept unless asked.
+      const fs::path existing = (fs::is_directory(project) ? fs::path(project) : fs::path(project).parent_path()) /
+                                "TextClassifier.dat";
+      if (const std::string problem = tarn::tools::ResultFileProblem(existing.string(), overwrite); !problem.empty()) {
+        target->Release();
+        throw Failure{problem};
+      }
     }
     for (const fs::path& folder : folders) {
       const std::wstring name = tarn::platform::FromUtf8(ClassName(folder));
@@ -300,6 +317,8 @@ int Classify(const std::vector<std::string>& options) {
   }
   if (args.size() < first + 2) throw UsageProblem{"classify needs MODEL.dat FILE..."};
   const fs::path model = args[first];
+  if (!tarn::tools::WhyUnreadable(model.string()).empty())
+    throw Failure{tarn::tools::UnreadableMessage(model.string(), "")};
   std::ifstream in(model, std::ios::binary);
   if (!in) throw Failure{tarn::tools::UnreadableMessage(model.string(), "it cannot be opened")};
   std::ostringstream bytes;

@@ -294,15 +294,31 @@ std::wstring SafeName(const std::wstring& name) {
   return safe;
 }
 
+// A page image of the command line, checked before the document takes it
+// (the document reads its pages only when they are used): a missing file,
+// a folder or a file that is no image is named with its reason.
+void CheckPageImage(const std::wstring& path) {
+  const std::string native = tarn::platform::ToNativePath(path);
+  try {
+    Image::GetPageCountOfFile(path);
+  } catch (const BaseException& failure) {
+    throw Failure{tarn::platform::FromUtf8(tarn::tools::ImageFailureText(native, failure))};
+  }
+}
+
 // The document of the command line: one .xdc file, or page images made
 // into a new document.
 void LoadDocument(XDocument* document, const Arguments& arguments) {
   if (arguments.documents.size() == 1 && EndsWith(arguments.documents[0], L".xdc")) {
+    const std::string native = tarn::platform::ToNativePath(arguments.documents[0]);
+    if (!tarn::tools::WhyUnreadable(native).empty())
+      throw Failure{tarn::platform::FromUtf8(tarn::tools::UnreadableMessage(native, ""))};
     document->Load(arguments.documents[0]);
     return;
   }
   for (const std::wstring& path : arguments.documents) {
     if (EndsWith(path, L".xdc")) throw Failure{L"A document file stands alone: " + path};
+    CheckPageImage(path);
     document->GetCDocument()->AddImageFile(path);
   }
 }

@@ -10,11 +10,13 @@
 //                                              in pixels: left top right bottom text
 //
 // Pages count from 1; the resolution is 300 dpi unless --dpi says otherwise.
-// When CommonProgramFiles is not set, the PDF library is looked for in the
-// build tree's CommonFiles folder. The command line follows the tools'
+// When CommonProgramFiles is not set, the PDF library is looked for beside
+// the program: in ../lib/tarn/CommonFiles where it is installed, or in the
+// build tree's CommonFiles folder (bin/../CommonFiles). The command line follows the tools'
 // conventions (tools/common). Exit status: 0 on success, 1 for a file that
 // cannot be read or written or a PDF error, 2 for a wrong command line.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,19 @@ bool ParsePositive(const char* text, int& value) {
 }
 
 std::string Narrow(const std::wstring& text) { return tarn::platform::ToUtf8(text); }
+
+// The CommonFiles tree that belongs to this program (see the header); empty
+// when neither is there.
+std::string CommonFilesBesideProgram() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return "";
+  for (const char* below : {"../lib/tarn/CommonFiles", "../CommonFiles"}) {
+    const std::filesystem::path tree = program.parent_path() / below;
+    if (std::filesystem::is_directory(tree, error)) return tree.lexically_normal().string();
+  }
+  return "";
+}
 
 }  // namespace
 
@@ -111,7 +126,8 @@ int main(int argc, char** argv) {
     if (!problem.empty()) return tarn::tools::Fail(kTool, problem);
   }
   if (!tarn::platform::GetEnv(L"CommonProgramFiles")) {
-    tarn::platform::SetEnv(L"CommonProgramFiles", tarn::platform::FromUtf8(TARN_PDFDOC_COMMON_FILES));
+    if (const std::string tree = CommonFilesBesideProgram(); !tree.empty())
+      tarn::platform::SetEnv(L"CommonProgramFiles", tarn::platform::FromUtf8(tree));
   }
 
   Tarn::PDFDocument* document = nullptr;

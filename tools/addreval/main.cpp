@@ -154,6 +154,9 @@ int Import(int argc, char** argv) {
   }
   if (delimiters.empty()) return UsageError("--delim is needed");
   if (roles.empty()) return UsageError("--roles is needed");
+  for (const std::wstring& role : roles)
+    if (role != L"zip" && role != L"city" && role != L"street" && role != L"text" && role != L"number")
+      return UsageError("unknown role " + ToUtf8(role));
 
   // The source is checked before the project is opened, so that a source
   // that cannot be read leaves no project behind.
@@ -201,7 +204,8 @@ int Import(int argc, char** argv) {
   method->ImportDatabase(database);
   int32_t columns = 0;
   method->GetNumberOfDBFields(&columns);
-  if (method->GetIndexFile().empty() || columns == 0) return Fail("the database holds no address records");
+  if (method->GetIndexFile().empty() || columns == 0)
+    return Fail(std::string(argv[3]) + ": holds no address records (a caption line, then one record a line)");
 
   // Result columns are named after the caption.
   Tarn::TextReader* reader = Tarn::TextReader::Create();
@@ -222,6 +226,23 @@ int Import(int argc, char** argv) {
   std::printf("imported %u records in %zu zip-and-city groups into %s\n", lines,
               cities.empty() ? size_t{0} : cities.size() - 1, tarn::platform::ToNativePath(method->GetDataFolder()).c_str());
   return 0;
+}
+
+// An import into a project folder that was not there leaves nothing behind
+// when it fails: the folder it made (data files and all) is removed again.
+int ImportOrLeaveNothing(int argc, char** argv) {
+  std::error_code error;
+  const std::filesystem::path project = argc > 2 ? argv[2] : "";
+  const bool existed = project.empty() || std::filesystem::exists(project, error);
+  int status = tarn::tools::kExitDone;
+  try {
+    status = Import(argc, argv);
+  } catch (...) {
+    if (!existed) std::filesystem::remove_all(project, error);
+    throw;
+  }
+  if (status != tarn::tools::kExitDone && !existed) std::filesystem::remove_all(project, error);
+  return status;
 }
 
 void AddInput(Tarn::XDocument* document, const std::wstring& name, const std::wstring& text) {
@@ -304,11 +325,12 @@ int main(int argc, char** argv) {
   if (const auto answered = tarn::tools::StandardOptions(kTool, argc, argv)) return *answered;
   if (argc < 2) return UsageError("a command is missing");
   const std::string command = argv[1];
+  if (command.size() > 1 && command[0] == '-') return UsageError("unknown option " + command);
   if (command != "import" && command != "lookup") return UsageError("unknown command " + command);
   Tarn::RegisterAddrEvaluator();
   int status = 1;
   try {
-    status = command == "import" ? Import(argc, argv) : Lookup(argc, argv);
+    status = command == "import" ? ImportOrLeaveNothing(argc, argv) : Lookup(argc, argv);
   } catch (const Tarn::BaseException& error) {
     status = Fail(tarn::tools::FailureText(error));
   } catch (const std::exception& error) {

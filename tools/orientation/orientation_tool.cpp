@@ -13,7 +13,8 @@
 //       FILE as User1; --only SLOT enables one script slot alone) and
 //       prints "file orientation confidence slot v0 v1 v2 v3" on stdout; a
 //       page that cannot be read or decided gets no line there, its reason
-//       goes to stderr (and the exit status is 1).
+//       goes to stderr (and the exit status is 1); several pages end with a
+//       summary line on stderr.
 //   orientation_tool scores --only SLOT IN.bin OUT.bin
 //       The built-in model SLOT's scores of every record of a patches file
 //       as the stage computes them: four doubles per record.
@@ -186,6 +187,7 @@ int main(int argc, char** argv) {
   if (const auto answered = tarn::tools::StandardOptions(kTool, argc, argv)) return *answered;
   if (argc < 2) return tarn::tools::UsageError(kTool, "a command is missing");
   const std::string command = argv[1];
+  if (command.size() > 1 && command[0] == '-') return tarn::tools::UsageError(kTool, "unknown option " + command);
   if (command != "patches" && command != "detect" && command != "scores")
     return tarn::tools::UsageError(kTool, "unknown command " + command);
   long dpi = 300;
@@ -239,10 +241,12 @@ int main(int argc, char** argv) {
   for (int32_t s = 1; s < kOrientationSlotCount; ++s)
     if (settings.enabled_models >> (s - 1) & 1u) settings.Confidence_Thr[s] += 3 - 3 * settings.Num_Act_To_Avg;
   int status = 0;
+  size_t failed = 0;
   for (const std::string& file : files) {
     image_record page;
     if (!read_pbm(file, static_cast<int32_t>(dpi), &page)) {
       status = cannot_read(file);
+      ++failed;
       continue;
     }
     orientation_result result{};
@@ -251,11 +255,15 @@ int main(int argc, char** argv) {
     const int32_t r = detect_orientation(page, settings, &result, votes, &work);
     if (r < 0) {
       status = tarn::tools::Fail(kTool, file + ": the orientation stage failed with result " + std::to_string(r));
+      ++failed;
     } else {
       std::printf("%s %d %d %d %d %d %d %d\n", file.c_str(), result.orientation, result.confidence, work.slot,
                   votes[0], votes[1], votes[2], votes[3]);
     }
     free_image_record(&page);
   }
+  if (files.size() > 1)
+    tarn::tools::Say(kTool, std::to_string(files.size()) + " page(s): " + std::to_string(files.size() - failed) +
+                                " decided, " + std::to_string(failed) + " failed");
   return status;
 }

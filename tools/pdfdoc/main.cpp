@@ -17,6 +17,7 @@
 // cannot be read or written or a PDF error, 2 for a wrong command line.
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,17 @@ bool ParsePositive(const char* text, int& value) {
 }
 
 std::string Narrow(const std::wstring& text) { return tarn::platform::ToUtf8(text); }
+
+// Whether the file opens with the PDF mark "%PDF-" within its first
+// kilobyte, where readers look for it (some writers put bytes before it).
+bool StartsAsPdf(const std::string& path) {
+  constexpr size_t kMarkReach = 1024;
+  std::ifstream in(path, std::ios::binary);
+  std::string start(kMarkReach, '\0');
+  in.read(start.data(), static_cast<std::streamsize>(start.size()));
+  start.resize(static_cast<size_t>(in.gcount()));
+  return start.find("%PDF-") != std::string::npos;
+}
 
 // The CommonFiles tree that belongs to this program (see the header); empty
 // when neither is there.
@@ -120,6 +132,7 @@ int main(int argc, char** argv) {
     return tarn::tools::UsageError(kTool, "-o and --overwrite are for render");
   if (const std::string why = tarn::tools::WhyUnreadable(file); !why.empty())
     return tarn::tools::Fail(kTool, file + ": cannot be read: " + why);
+  if (!StartsAsPdf(file)) return tarn::tools::Fail(kTool, tarn::tools::UnreadableMessage(file, "not a PDF file"));
   if (command == "render") {
     if (output.empty()) output = "page-" + std::to_string(page) + ".png";
     const std::string problem = tarn::tools::ResultFileProblem(output, overwrite);

@@ -98,8 +98,10 @@ int main(int argc, char** argv) {
     return tarn::tools::Fail(kTool, std::string(library) + ": cannot be loaded: not a shared library (ELF) file");
   HMODULE module = LoadLibraryExW(tarn::platform::FromUtf8(library).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (module == nullptr) {
-    return tarn::tools::Fail(kTool, std::string(library) + ": cannot be loaded: " +
-                                        tarn::platform::LastLoadErrorText());
+    // A bare name the loader does not find is said in plain words.
+    const std::string why = file_named ? tarn::platform::LastLoadErrorText()
+                                       : "no such file or folder, nor a library of that name on the library search path";
+    return tarn::tools::Fail(kTool, std::string(library) + ": cannot be loaded: " + why);
   }
   const char* entry = unregister ? "DllUnregisterServer" : "DllRegisterServer";
   auto call = reinterpret_cast<DllRegisterServerFunction>(GetProcAddress(module, entry));

@@ -331,14 +331,27 @@ int Classify(const std::vector<std::string>& options) {
     if (tab != std::string::npos) names[static_cast<uint32_t>(std::strtoul(line.c_str(), nullptr, 10))] = line.substr(tab + 1);
   }
   TextClassifier* classifier = TextClassifier::Create();
+  size_t failed = 0;
   try {
-    if (!classifier->Load(&stream) || classifier->GetQuadClassRep() == nullptr) throw Failure{model.string() + ": is not a text classifier model"};
+    bool loaded = false;
+    try {
+      loaded = classifier->Load(&stream) && classifier->GetQuadClassRep() != nullptr;
+    } catch (const BaseException&) {
+      loaded = false;  // a stream that is no model throws on its first field
+    }
+    if (!loaded) throw Failure{tarn::tools::UnreadableMessage(model.string(), "not a text classifier model")};
     classifier->SetMaxResults(static_cast<uint32_t>(top));
     for (size_t i = first + 1; i < args.size(); ++i) {
       DocumentNode* node = DocumentNode::Create();
       try {
         node->AddRepresentation(ReadText(args[i]));
         classifier->Classify(node, nullptr, false);
+      } catch (const Failure& failure) {
+        // A file that cannot be classified is named; the others still are.
+        node->Release();
+        tarn::tools::Say(kTool, failure.message);
+        ++failed;
+        continue;
       } catch (...) {
         node->Release();
         throw;
@@ -363,7 +376,11 @@ int Classify(const std::vector<std::string>& options) {
     throw;
   }
   classifier->Release();
-  return kExitDone;
+  const size_t files = args.size() - first - 1;
+  if (files > 1)
+    tarn::tools::Say(kTool, std::to_string(files) + " file(s): " + std::to_string(files - failed) + " classified, " +
+                                std::to_string(failed) + " failed");
+  return failed == 0 ? kExitDone : kExitFailed;
 }
 
 }  // namespace
@@ -372,6 +389,7 @@ int main(int argc, char** argv) {
   if (const auto answered = tarn::tools::StandardOptions(kTool, argc, argv)) return *answered;
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return tarn::tools::UsageError(kTool, "a command is missing");
+  if (args[0].size() > 1 && args[0][0] == '-') return tarn::tools::UsageError(kTool, "unknown option " + args[0]);
   if (args[0] != "train" && args[0] != "classify") return tarn::tools::UsageError(kTool, "unknown command " + args[0]);
   const std::vector<std::string> rest(args.begin() + 1, args.end());
   try {

@@ -101,6 +101,13 @@ TEST(AddrEvalTool, AnImportKeepsTheProjectsDatabaseWithoutOverwrite) {
   EXPECT_EQ(source_folder.output, "addreval: " + folder.path().string() + ": cannot be read: is a folder, not a file\n");
   EXPECT_FALSE(std::ifstream(fresh + "/Project.xml").good());
   EXPECT_NE(::access(fresh.c_str(), F_OK), 0) << "no project is left behind";
+
+  const std::string caption = (folder.path() / "caption.txt").string();
+  std::ofstream(caption) << "Zip;City;Street;Country\n";
+  const ToolRun empty = Tool("import " + fresh + " " + caption + roles);
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_EQ(empty.output, "addreval: " + caption + ": holds no address records (a caption line, then one record a line)\n");
+  EXPECT_NE(::access(fresh.c_str(), F_OK), 0) << "no empty project is left behind";
 }
 
 }  // namespace

@@ -295,8 +295,8 @@ TEST_F(ToolProcesses, EachFileProblemIsNamedInOneWording) {
       {"handprint_features", std::string(HANDPRINT_FEATURES_TOOL) + " {} out.bin",
        "not a binary PBM (P4) page of at most 32767 pixels a side"},
       {"orientation_tool", std::string(ORIENTATION_TOOL) + " patches {} out.bin", "not a binary PBM (P4) page"},
-      {"textclass", std::string(TEXTCLASS_TOOL) + " classify {} notes.txt", ""},
-      {"pdfdoc", std::string(PDFDOC_TOOL) + " info {}", ""},
+      {"textclass", std::string(TEXTCLASS_TOOL) + " classify {} notes.txt", "not a text classifier model"},
+      {"pdfdoc", std::string(PDFDOC_TOOL) + " info {}", "not a PDF file"},
   };
   const struct {
     const char* file;
@@ -304,7 +304,6 @@ TEST_F(ToolProcesses, EachFileProblemIsNamedInOneWording) {
   } files[] = {{"nosuch.png", "no such file or folder"}, {"adir", "is a folder, not a file"}, {"notes.txt", nullptr}};
   for (const auto& row : rows) {
     for (const auto& file : files) {
-      if (file.reason == nullptr && row.wrongKind.empty()) continue;
       std::string command = row.command;
       command.replace(command.find("{}"), 2, file.file);
       const ToolRun run = RunIn(work.path(), command);
@@ -320,6 +319,9 @@ TEST_F(ToolProcesses, EachFileProblemIsNamedInOneWording) {
   EXPECT_EQ(library.err, "tarnregsvr: adir: cannot be loaded: is a folder, not a file\n");
   const ToolRun text = RunIn(work.path(), std::string(TARNREGSVR_TOOL) + " notes.txt");
   EXPECT_EQ(text.err, "tarnregsvr: notes.txt: cannot be loaded: not a shared library (ELF) file\n");
+  const ToolRun bare = RunIn(work.path(), std::string(TARNREGSVR_TOOL) + " libNoSuchServer.so");
+  EXPECT_EQ(bare.err, "tarnregsvr: libNoSuchServer.so: cannot be loaded: no such file or folder, nor a library of "
+                      "that name on the library search path\n");
   const ToolRun source = RunIn(work.path(), std::string(ADDREVAL_TOOL) + " import project adir --delim ';' --roles zip,city");
   EXPECT_EQ(source.err, "addreval: adir: cannot be read: is a folder, not a file\n");
   EXPECT_FALSE(fs::exists(work.path() / "project"));

@@ -1,8 +1,9 @@
 # The install test: `cmake --install` of the built tree into an empty
 # prefix, then a program outside the tree (cmake/install_check/) configured
 # with find_package(Tarn) against that prefix, built and run on one page;
-# every installed program must start from the prefix (its --version), and
-# every installed manual page must render without a warning (man -l).
+# every installed program must start from the prefix (its --version), the
+# installed pdfdoc must find the PDF library's stand-in below the prefix,
+# and every installed manual page must render without a warning (man -l).
 # Nothing of the tree is rebuilt: the install copies what is built.
 #
 #   cmake -DBUILD=<build> -DSOURCE=<source> -DWORK=<folder> [-DFLAGS=<compiler flags>] -P InstallCheck.cmake
@@ -39,6 +40,16 @@ file(GLOB programs ${prefix}/bin/*)
 foreach(program IN LISTS programs)
   run_checked("${program} --version" ${program} --version)
 endforeach()
+
+# The installed PDF library reaches its outside stand-in through the tree
+# installed beside it, with CommonProgramFiles unset.
+set(test_page /usr/share/cups/data/default-testpage.pdf)
+if(EXISTS ${test_page})
+  run_checked("the installed pdfdoc" ${CMAKE_COMMAND} -E env --unset=CommonProgramFiles ${prefix}/bin/pdfdoc info ${test_page})
+  if(NOT run_output MATCHES "pages: 1")
+    message(FATAL_ERROR "the installed pdfdoc read no page:\n${run_output}")
+  endif()
+endif()
 
 file(GLOB pages ${prefix}/share/man/man1/*.1)
 list(LENGTH programs program_count)

@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
   const std::string& out_file = files[1];
   if (const std::string why = tarn::tools::WhyUnreadable(page_file); !why.empty())
     return tarn::tools::Fail(kTool, tarn::tools::UnreadableMessage(page_file, ""));
-  if (out_file == page_file) return tarn::tools::Fail(kTool, out_file + " is an input and is kept (choose another OUT.bin)");
+  if (out_file == page_file) return tarn::tools::Fail(kTool, tarn::tools::InputAsResult(out_file, "OUT.bin"));
   if (const std::string problem = tarn::tools::ResultFileProblem(out_file, overwrite); !problem.empty())
     return tarn::tools::Fail(kTool, problem);
   owned_image page;

@@ -84,7 +84,7 @@ int cannot_read(const std::string& path) {
 // after it.
 bool ready(const std::string& in_path, const std::string& out_path, bool overwrite) {
   std::string problem = tarn::tools::WhyUnreadable(in_path).empty() ? "" : tarn::tools::UnreadableMessage(in_path, "");
-  if (problem.empty() && in_path == out_path) problem = out_path + " is an input and is kept (choose another OUT.bin)";
+  if (problem.empty() && in_path == out_path) problem = tarn::tools::InputAsResult(out_path, "OUT.bin");
   if (problem.empty()) problem = tarn::tools::ResultFileProblem(out_path, overwrite);
   if (!problem.empty()) tarn::tools::Say(kTool, problem);
   return problem.empty();

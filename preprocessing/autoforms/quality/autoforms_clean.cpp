@@ -70,7 +70,7 @@ std::string ProblemBeforeWork(const Request& request) {
   for (const std::string* input : {&request.blank, &request.filled, &request.labels}) {
     if (input->empty()) continue;
     if (!tarn::tools::WhyUnreadable(*input).empty()) return tarn::tools::UnreadableMessage(*input, "");
-    if (*input == request.out) return request.out + " is an input and is kept (choose another OUT)";
+    if (*input == request.out) return tarn::tools::InputAsResult(request.out, "OUT");
   }
   return tarn::tools::ResultFileProblem(request.out, request.overwrite);
 }

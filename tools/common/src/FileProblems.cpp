@@ -121,6 +121,10 @@ std::string ExistingResult(const std::string& path, bool overwrite) {
   return path + " exists already (--overwrite replaces it)";
 }
 
+std::string InputAsResult(const std::string& path, const std::string& name) {
+  return path + " is an input and is kept (choose another " + name + ")";
+}
+
 std::string ResultFileProblem(const std::string& path, bool overwrite) {
   const std::string existing = ExistingResult(path, overwrite);
   if (!existing.empty()) return existing;

@@ -77,6 +77,7 @@ TEST_F(FileProblems, AResultIsReplacedOnlyWhenAsked) {
   EXPECT_EQ(ResultFileProblem(At("file.txt"), false), At("file.txt") + " exists already (--overwrite replaces it)");
   EXPECT_EQ(ResultFileProblem(At("file.txt"), true), "");
   EXPECT_EQ(ResultFileProblem(At("new.txt"), false), "");
+  EXPECT_EQ(InputAsResult("in.png", "--report"), "in.png is an input and is kept (choose another --report)");
   EXPECT_EQ(ResultFileProblem(At("gone/new.txt"), true), At("gone/new.txt") + ": cannot be written: the folder " +
                                                              At("gone") + " does not exist");
 }

@@ -154,7 +154,7 @@ std::string ProblemBeforeWork(const Request& request) {
     if (!tarn::tools::WhyUnreadable(files[input]).empty()) return tarn::tools::UnreadableMessage(files[input], "");
   for (size_t output = 1; output < files.size(); output += 2) {
     for (size_t input = 0; input < files.size(); input += 2)
-      if (files[output] == files[input]) return files[output] + " is an input and is kept (choose another output)";
+      if (files[output] == files[input]) return tarn::tools::InputAsResult(files[output], output == 1 ? "OUTPUT" : "BACK_OUTPUT");
     if (output == 3 && files[3] == files[1]) return files[3] + " is named for both sides (choose another BACK_OUTPUT)";
     if (const std::string problem = tarn::tools::ResultFileProblem(files[output], request.overwrite); !problem.empty())
       return problem;

@@ -65,6 +65,11 @@ std::string UnwritableMessage(const std::string& path, const std::string& otherR
 // file is there and overwriting was not asked for.
 std::string ExistingResult(const std::string& path, bool overwrite);
 
+// "PATH is an input and is kept (choose another NAME)", for a result named
+// like one of the run's inputs; NAME is what the usage calls the result
+// ("OUT", "--report").
+std::string InputAsResult(const std::string& path, const std::string& name);
+
 // What stands in the way of writing a result file, checked before the work
 // that makes it: an existing file without --overwrite (ExistingResult), or a
 // file that cannot be written (UnwritableMessage). Empty when the way is

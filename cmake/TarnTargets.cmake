@@ -184,6 +184,11 @@ function(tarn_install_package)
       "  INTERFACE_INCLUDE_DIRECTORIES \"\${_tarn_prefix}/include\"\n"
       "  INTERFACE_LINK_LIBRARIES \"${public}\")\n")
   endforeach()
+  # The folders of the CommonFiles tree that its engines expect beside them
+  # (the RecoStar engine's IPP and Dict, empty), without the built files,
+  # which tarn_install_library installs with their run paths.
+  install(DIRECTORY ${TARN_COMMON_FILES_DIR}/ DESTINATION ${TARN_INSTALL_COMMON_FILES}
+          FILES_MATCHING PATTERN "*.folders-only")
   list(REMOVE_DUPLICATES header_folders)
   foreach(folder IN LISTS header_folders)
     install(DIRECTORY ${folder}/ DESTINATION include FILES_MATCHING PATTERN "*.h")

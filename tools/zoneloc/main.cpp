@@ -295,15 +295,28 @@ std::wstring SafeName(const std::wstring& name) {
 }
 
 // A page image of the command line, checked before the document takes it
-// (the document reads its pages only when they are used): a missing file,
-// a folder or a file that is no image is named with its reason.
+// (the document reads its pages only when they are used, where a failure
+// could no longer name the file): a missing file, a folder, a file that is
+// no image and a damaged page are named with their reason. Each page is
+// decoded once more for it, a small cost beside the registration.
 void CheckPageImage(const std::wstring& path) {
   const std::string native = tarn::platform::ToNativePath(path);
+  int32_t pages = 0;
   try {
-    Image::GetPageCountOfFile(path);
+    pages = Image::GetPageCountOfFile(path);
   } catch (const BaseException& failure) {
     throw Failure{tarn::platform::FromUtf8(tarn::tools::ImageFailureText(native, failure))};
   }
+  Image* page = Image::Create();
+  for (int32_t index = 0; index < pages; ++index) {
+    try {
+      page->Load(path, index);
+    } catch (const BaseException& failure) {
+      page->Release();
+      throw Failure{tarn::platform::FromUtf8(tarn::tools::ImageFailureText(native, failure, pages > 1 ? index + 1 : 0))};
+    }
+  }
+  page->Release();
 }
 
 // The document of the command line: one .xdc file, or page images made

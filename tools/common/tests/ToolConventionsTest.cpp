@@ -327,6 +327,24 @@ TEST_F(ToolProcesses, EachFileProblemIsNamedInOneWording) {
   EXPECT_FALSE(fs::exists(work.path() / "project"));
 }
 
+// A page image cut short is called damaged, with what its reader found,
+// by every program that reads page images.
+TEST_F(ToolProcesses, ADamagedImageIsNamedAsSuch) {
+  ASSERT_EQ(RunIn(work.path(), std::string(ZONELOC_SAMPLE_TOOL) + " sample").code, 0);
+  const std::string page = ReadFile(TARN_SOURCE_DIR "/samples/sample_page.png");
+  ASSERT_GT(page.size(), 1000u);
+  WriteFile(work.path() / "cut.png", page.substr(0, page.size() / 2));
+  const std::string expected = "cut.png: cannot be read: the file is damaged (truncated or damaged PNG file)";
+  for (const auto& [name, command] : std::vector<std::pair<std::string, std::string>>{
+           {"zoneloc", std::string(ZONELOC_TOOL) + " place sample/project Form cut.png"},
+           {"autoforms_clean", std::string(AUTOFORMS_CLEAN_TOOL) + " cut.png cleaned.tif"},
+           {"hole_records", std::string(HOLE_RECORDS_TOOL) + " _DoHoleFill_ cut.png out.png"}}) {
+    const ToolRun run = RunIn(work.path(), command);
+    EXPECT_EQ(run.code, 1) << command << "\n" << run.err;
+    EXPECT_EQ(run.err.rfind(name + ": " + expected, 0), 0u) << command << "\n" << run.err;
+  }
+}
+
 // A result that is already there is kept unless --overwrite is given, and
 // the refusal comes before any work.
 TEST_F(ToolProcesses, AnExistingResultIsKeptWithoutOverwrite) {

@@ -76,6 +76,28 @@ bool StartsAsPdf(const std::string& path) {
   return start.find("%PDF-") != std::string::npos;
 }
 
+// The first option of the command line that pdfdoc does not know, wherever
+// it stands (also where the command or FILE should); empty when there is
+// none. The value after a known option is skipped: it may start with "-".
+std::string UnknownOption(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    const bool known = argument == "--page" || argument == "--dpi" || argument == "-o" || argument == "--overwrite";
+    if (argument.size() > 1 && argument[0] == '-' && !known) return argument;
+    if (known && argument != "--overwrite") ++i;
+  }
+  return "";
+}
+
+// What stands in the way before the PDF library is started: FILE that cannot
+// be read or is no PDF file, or a render result (when one is asked for) that
+// is there or cannot be written.
+std::string ProblemBeforeWork(const std::string& file, const std::string& output, bool overwrite) {
+  if (!tarn::tools::WhyUnreadable(file).empty()) return tarn::tools::UnreadableMessage(file, "");
+  if (!StartsAsPdf(file)) return tarn::tools::UnreadableMessage(file, "not a PDF file");
+  return output.empty() ? "" : tarn::tools::ResultFileProblem(output, overwrite);
+}
+
 // The CommonFiles tree that belongs to this program (see the header); empty
 // when neither is there.
 std::string CommonFilesBesideProgram() {
@@ -93,14 +115,8 @@ std::string CommonFilesBesideProgram() {
 
 int main(int argc, char** argv) {
   if (const auto answered = tarn::tools::StandardOptions(kTool, argc, argv)) return *answered;
-  // An unknown option is named as such wherever it stands, also where the
-  // command or FILE should.
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    const bool known = argument == "--page" || argument == "--dpi" || argument == "-o" || argument == "--overwrite";
-    if (argument.size() > 1 && argument[0] == '-' && !known) return tarn::tools::UsageError(kTool, "unknown option " + argument);
-    if (known && argument != "--overwrite") ++i;  // its value may start with "-"
-  }
+  if (const std::string unknown = UnknownOption(argc, argv); !unknown.empty())
+    return tarn::tools::UsageError(kTool, "unknown option " + unknown);
   if (argc < 3) return tarn::tools::UsageError(kTool, argc < 2 ? "a command is missing" : "FILE is missing");
   const std::string command = argv[1];
   const std::string file = argv[2];
@@ -130,14 +146,9 @@ int main(int argc, char** argv) {
   }
   if (command != "render" && (overwrite || !output.empty()))
     return tarn::tools::UsageError(kTool, "-o and --overwrite are for render");
-  if (const std::string why = tarn::tools::WhyUnreadable(file); !why.empty())
-    return tarn::tools::Fail(kTool, file + ": cannot be read: " + why);
-  if (!StartsAsPdf(file)) return tarn::tools::Fail(kTool, tarn::tools::UnreadableMessage(file, "not a PDF file"));
-  if (command == "render") {
-    if (output.empty()) output = "page-" + std::to_string(page) + ".png";
-    const std::string problem = tarn::tools::ResultFileProblem(output, overwrite);
-    if (!problem.empty()) return tarn::tools::Fail(kTool, problem);
-  }
+  if (command == "render" && output.empty()) output = "page-" + std::to_string(page) + ".png";
+  if (const std::string problem = ProblemBeforeWork(file, command == "render" ? output : "", overwrite); !problem.empty())
+    return tarn::tools::Fail(kTool, problem);
   if (!tarn::platform::GetEnv(L"CommonProgramFiles")) {
     if (const std::string tree = CommonFilesBesideProgram(); !tree.empty())
       tarn::platform::SetEnv(L"CommonProgramFiles", tarn::platform::FromUtf8(tree));

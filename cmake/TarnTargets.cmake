@@ -6,7 +6,14 @@
 #       A library. Public headers are found in <folder>/include unless INCLUDE_DIRS
 #       says otherwise. FILE_NAME gives the exact file name on disk (for example
 #       "img.dll" for an outside stand-in that a component loads by that name).
-#   tarn_program(<name> SOURCES ... [DEPS ...])
+#   tarn_program(<name> SOURCES ... [DEPS ...] [SUMMARY text])
+#       A program users run: built into bin/, installed into P/bin, with its
+#       manual page made from its --help by help2man (SUMMARY is the page's
+#       one-line description) and installed into P/share/man/man1.
+#   tarn_test_helper(<name> SOURCES ... [DEPS ...])
+#       A program only tests (or the scripts that make test data) run: built
+#       into tests/helpers/, so that bin/ holds only what users run; never
+#       installed.
 #   tarn_test(<name> SOURCES ... [DEPS ...] [ENVIRONMENT VAR=value ...])
 #       A GoogleTest program; every test runs in a process of its own.
 #   tarn_benchmark(<name> SOURCES ... [DEPS ...])
@@ -32,6 +39,15 @@
 #       looked up by its name and checked, and unregistered again. One line
 #       next to the library's tarn_library gives a new library its load test.
 #
+# Installation (`cmake --install build --prefix P`): a shared library built
+# into lib/ goes to P/lib and is one of the package's imported targets
+# (Tarn::<library>, see tarn_install_package); an outside stand-in built
+# into the CommonFiles tree goes to the same place below
+# P/lib/tarn/CommonFiles (the folder to name in CommonProgramFiles); a
+# library built into a test's own tree is not installed. Installed files
+# find the libraries they link through a run path relative to themselves,
+# never through the build or source tree.
+#
 # Libraries are compiled so that they can be unloaded: GCC would mark inline
 # statics of the standard headers as unique symbols, which keep a library in
 # memory for good after its last FreeLibrary.
@@ -49,6 +65,27 @@ set(TARN_TEST_ENVIRONMENT
 function(tarn_run_with_test_environment target)
   set_target_properties(${target} PROPERTIES
     CROSSCOMPILING_EMULATOR "/usr/bin/env;${TARN_TEST_ENVIRONMENT};${ARGN}")
+endfunction()
+
+set(TARN_INSTALL_COMMON_FILES lib/tarn/CommonFiles)
+find_program(TARN_HELP2MAN help2man)
+
+# The install rule of a shared library (see the comment at the top).
+function(tarn_install_library name output_dir)
+  if(NOT output_dir)
+    set_target_properties(${name} PROPERTIES INSTALL_RPATH "$ORIGIN")
+    install(TARGETS ${name} LIBRARY DESTINATION lib)
+    set_property(GLOBAL APPEND PROPERTY TARN_SHIPPED_LIBRARIES ${name})
+    return()
+  endif()
+  file(RELATIVE_PATH below ${TARN_COMMON_FILES_DIR} ${output_dir})
+  if(below MATCHES "^\\.\\.")
+    return()  # a tree of a test's own
+  endif()
+  set(destination ${TARN_INSTALL_COMMON_FILES}/${below})
+  file(RELATIVE_PATH to_lib /${destination} /lib)
+  set_target_properties(${name} PROPERTIES INSTALL_RPATH "$ORIGIN;$ORIGIN/${to_lib}")
+  install(TARGETS ${name} LIBRARY DESTINATION ${destination})
 endfunction()
 
 function(tarn_library name kind)
@@ -74,12 +111,97 @@ function(tarn_library name kind)
   if(ARG_FILE_NAME)
     set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX "" OUTPUT_NAME ${ARG_FILE_NAME})
   endif()
+  if(kind STREQUAL "SHARED")
+    tarn_install_library(${name} "${ARG_OUTPUT_DIR}")
+  endif()
+endfunction()
+
+# The manual page of a program, made from its --help and --version when the
+# program is built.
+function(tarn_manual_page name summary)
+  if(NOT TARN_HELP2MAN)
+    return()
+  endif()
+  if(NOT summary)
+    set(summary "a program of the Tarn document-capture components")
+  endif()
+  set(page ${CMAKE_BINARY_DIR}/man/${name}.1)
+  add_custom_command(OUTPUT ${page}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+    COMMAND ${TARN_HELP2MAN} --no-info --no-discard-stderr --section=1 --name=${summary}
+            --output=${page} $<TARGET_FILE:${name}>
+    DEPENDS ${name}
+    COMMENT "Making the manual page of ${name}"
+    VERBATIM)
+  add_custom_target(${name}_manual_page ALL DEPENDS ${page})
+  install(FILES ${page} DESTINATION share/man/man1)
 endfunction()
 
 function(tarn_program name)
+  cmake_parse_arguments(ARG "" "SUMMARY" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  set_target_properties(${name} PROPERTIES INSTALL_RPATH "$ORIGIN/../lib")
+  install(TARGETS ${name} RUNTIME DESTINATION bin)
+  tarn_manual_page(${name} "${ARG_SUMMARY}")
+  set_property(GLOBAL APPEND PROPERTY TARN_PROGRAMS ${name})
+endfunction()
+
+function(tarn_test_helper name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/helpers)
+endfunction()
+
+# The CMake package of the installed libraries, called once after every
+# folder is declared: P/lib/cmake/Tarn/TarnConfig.cmake with one imported
+# target Tarn::<library> per shared library in P/lib, each with the public
+# headers (P/include) and the Tarn libraries it links publicly. The public
+# headers of those libraries (their include/ folders) are installed too.
+function(tarn_install_package)
+  get_property(libraries GLOBAL PROPERTY TARN_SHIPPED_LIBRARIES)
+  set(targets "")
+  set(header_folders "")
+  foreach(library IN LISTS libraries)
+    get_target_property(links ${library} INTERFACE_LINK_LIBRARIES)
+    set(public "")
+    foreach(link IN LISTS links)
+      if(link IN_LIST libraries)
+        list(APPEND public Tarn::${link})
+      endif()
+    endforeach()
+    get_target_property(includes ${library} INTERFACE_INCLUDE_DIRECTORIES)
+    foreach(folder IN LISTS includes)
+      if(folder MATCHES "/include$" AND EXISTS ${folder})
+        list(APPEND header_folders ${folder})
+      endif()
+    endforeach()
+    string(APPEND targets
+      "add_library(Tarn::${library} SHARED IMPORTED)\n"
+      "set_target_properties(Tarn::${library} PROPERTIES\n"
+      "  IMPORTED_LOCATION \"\${_tarn_prefix}/lib/$<TARGET_FILE_NAME:${library}>\"\n"
+      "  INTERFACE_INCLUDE_DIRECTORIES \"\${_tarn_prefix}/include\"\n"
+      "  INTERFACE_LINK_LIBRARIES \"${public}\")\n")
+  endforeach()
+  # The folders of the CommonFiles tree that its engines expect beside them
+  # (the RecoStar engine's IPP and Dict, empty), without the built files,
+  # which tarn_install_library installs with their run paths.
+  install(DIRECTORY ${TARN_COMMON_FILES_DIR}/ DESTINATION ${TARN_INSTALL_COMMON_FILES}
+          FILES_MATCHING PATTERN "*.folders-only")
+  list(REMOVE_DUPLICATES header_folders)
+  foreach(folder IN LISTS header_folders)
+    install(DIRECTORY ${folder}/ DESTINATION include FILES_MATCHING PATTERN "*.h")
+  endforeach()
+  set(TARN_PACKAGE_TARGETS "${targets}")
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/TarnConfig.cmake.in ${CMAKE_BINARY_DIR}/package/TarnConfig.cmake.in @ONLY)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/package/TarnConfig.cmake
+       INPUT ${CMAKE_BINARY_DIR}/package/TarnConfig.cmake.in)
+  include(CMakePackageConfigHelpers)
+  write_basic_package_version_file(${CMAKE_BINARY_DIR}/package/TarnConfigVersion.cmake
+    VERSION ${PROJECT_VERSION} COMPATIBILITY SameMinorVersion)
+  install(FILES ${CMAKE_BINARY_DIR}/package/TarnConfig.cmake ${CMAKE_BINARY_DIR}/package/TarnConfigVersion.cmake
+          DESTINATION lib/cmake/Tarn)
 endfunction()
 
 function(tarn_test name)

@@ -1,6 +1,8 @@
 // Environment variables with Windows semantics over the process environment.
 #include "tarn/platform/Environment.h"
 
+#include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -48,6 +50,22 @@ void UnsetAllSpellings(std::string_view name) {
   for (const std::string& spelling : SpellingsOf(name)) unsetenv(spelling.c_str());
 }
 
+// Windows always names the common program files folder; an installed
+// platform library stands in for that with the tree installed beside it
+// (P/lib/tarn/CommonFiles next to P/lib/libTarnPlatform.so), where the
+// outside stand-ins are. Empty when there is none (as in the build tree,
+// whose tests name their tree themselves).
+std::string InstalledCommonFiles() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&InstalledCommonFiles), &info) == 0 || info.dli_fname == nullptr) return "";
+  std::string folder(info.dli_fname);
+  const size_t slash = folder.find_last_of('/');
+  folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
+  folder += "/tarn/CommonFiles";
+  struct stat status {};
+  return stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) ? folder : "";
+}
+
 }  // namespace
 
 std::optional<std::string> NativeGetEnv(std::string_view name) {
@@ -59,6 +77,9 @@ std::optional<std::string> NativeGetEnv(std::string_view name) {
     if (equals == nullptr) continue;
     const std::string_view entry_name(*entry, static_cast<size_t>(equals - *entry));
     if (SameNameIgnoringCase(entry_name, name)) return std::string(equals + 1);
+  }
+  if (SameNameIgnoringCase(name, "CommonProgramFiles")) {
+    if (std::string installed = InstalledCommonFiles(); !installed.empty()) return installed;
   }
   return std::nullopt;
 }

@@ -2,7 +2,7 @@
 // up in it, through the address evaluator plug-in (TarnAddrEval).
 //
 //   addreval import PROJECT DB.txt --delim ";" --roles zip,city,street,text...
-//            [--ignore-case]
+//            [--ignore-case] [--overwrite]
 //   addreval lookup PROJECT --zip Z --city C [--street S] [--text V]...
 //            [--number V]...
 //
@@ -14,7 +14,8 @@
 // prints the chosen record, one column a line with its confidence.
 // The command line follows the tools' conventions (tools/common).
 // Exit status: 0 done, 1 error, 2 wrong command line, 3 the lookup found no
-// record.
+// record. The import checks DB.txt before it touches the project, and keeps
+// a database the project has unless --overwrite is given.
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
@@ -37,6 +38,7 @@
 #include "tarn/platform/Text.h"
 #include "tarn/tools/CommandLine.h"
 #include "tarn/tools/FailureText.h"
+#include "tarn/tools/FileProblems.h"
 
 namespace {
 
@@ -51,7 +53,7 @@ constexpr int kExitNoRecord = 3;
 
 const tarn::tools::Tool kTool = {
     "addreval",
-    "usage: addreval import PROJECT DB.txt --delim CHARS --roles ROLE,ROLE,... [--ignore-case]\n"
+    "usage: addreval import PROJECT DB.txt --delim CHARS --roles ROLE,ROLE,... [--ignore-case] [--overwrite]\n"
     "       addreval lookup PROJECT --zip ZIP --city CITY [--street STREET] [--text VALUE]... [--number VALUE]...\n"
     "\n"
     "Imports an address database into a project and looks addresses up in it.\n"
@@ -59,6 +61,7 @@ const tarn::tools::Tool kTool = {
     "  PROJECT      a project folder (its Project.xml is made by import when missing)\n"
     "  --delim      the column delimiters of DB.txt (\\t for a tab)\n"
     "  --roles      zip, city, street, text or number, one per database column\n"
+    "  --overwrite  replace the address database the project has (else it is kept)\n"
     "  -h, --help   this text\n"
     "  --version    the version\n"
     "\n"
@@ -131,9 +134,12 @@ int Import(int argc, char** argv) {
   std::wstring delimiters;
   std::vector<std::wstring> roles;
   bool ignoreCase = false;
+  bool overwrite = false;
   for (int i = 4; i < argc; ++i) {
     const std::string option = argv[i];
-    if (option == "--delim" && i + 1 < argc) {
+    if (option == "--overwrite") {
+      overwrite = true;
+    } else if (option == "--delim" && i + 1 < argc) {
       delimiters = FromUtf8(argv[++i]);
       if (delimiters == L"\\t") delimiters = L"\t";
     } else if (option == "--roles" && i + 1 < argc) {
@@ -148,10 +154,19 @@ int Import(int argc, char** argv) {
   }
   if (delimiters.empty()) return UsageError("--delim is needed");
   if (roles.empty()) return UsageError("--roles is needed");
+  for (const std::wstring& role : roles)
+    if (role != L"zip" && role != L"city" && role != L"street" && role != L"text" && role != L"number")
+      return UsageError("unknown role " + ToUtf8(role));
 
+  // The source is checked before the project is opened, so that a source
+  // that cannot be read leaves no project behind.
+  if (!tarn::tools::WhyUnreadable(argv[3]).empty()) return Fail(tarn::tools::UnreadableMessage(argv[3], ""));
   const std::wstring database = Absolute(argv[3]);
   OpenProject open;
   open.Open(Absolute(argv[2]), false);
+  if (const AddressEvaluator* existing = open.Evaluator(false);
+      existing != nullptr && !existing->GetIndexFile().empty() && !overwrite)
+    return Fail(std::string(argv[2]) + ": the project's address database exists already (--overwrite replaces it)");
   AddressEvaluator* method = open.Evaluator(true);
   method->SetDelimiterChars(delimiters);
   method->SetIgnoreCase(ignoreCase);
@@ -189,7 +204,8 @@ int Import(int argc, char** argv) {
   method->ImportDatabase(database);
   int32_t columns = 0;
   method->GetNumberOfDBFields(&columns);
-  if (method->GetIndexFile().empty() || columns == 0) return Fail("the database holds no address records");
+  if (method->GetIndexFile().empty() || columns == 0)
+    return Fail(std::string(argv[3]) + ": holds no address records (a caption line, then one record a line)");
 
   // Result columns are named after the caption.
   Tarn::TextReader* reader = Tarn::TextReader::Create();
@@ -210,6 +226,23 @@ int Import(int argc, char** argv) {
   std::printf("imported %u records in %zu zip-and-city groups into %s\n", lines,
               cities.empty() ? size_t{0} : cities.size() - 1, tarn::platform::ToNativePath(method->GetDataFolder()).c_str());
   return 0;
+}
+
+// An import into a project folder that was not there leaves nothing behind
+// when it fails: the folder it made (data files and all) is removed again.
+int ImportOrLeaveNothing(int argc, char** argv) {
+  std::error_code error;
+  const std::filesystem::path project = argc > 2 ? argv[2] : "";
+  const bool existed = project.empty() || std::filesystem::exists(project, error);
+  int status = tarn::tools::kExitDone;
+  try {
+    status = Import(argc, argv);
+  } catch (...) {
+    if (!existed) std::filesystem::remove_all(project, error);
+    throw;
+  }
+  if (status != tarn::tools::kExitDone && !existed) std::filesystem::remove_all(project, error);
+  return status;
 }
 
 void AddInput(Tarn::XDocument* document, const std::wstring& name, const std::wstring& text) {
@@ -292,11 +325,12 @@ int main(int argc, char** argv) {
   if (const auto answered = tarn::tools::StandardOptions(kTool, argc, argv)) return *answered;
   if (argc < 2) return UsageError("a command is missing");
   const std::string command = argv[1];
+  if (command.size() > 1 && command[0] == '-') return UsageError("unknown option " + command);
   if (command != "import" && command != "lookup") return UsageError("unknown command " + command);
   Tarn::RegisterAddrEvaluator();
   int status = 1;
   try {
-    status = command == "import" ? Import(argc, argv) : Lookup(argc, argv);
+    status = command == "import" ? ImportOrLeaveNothing(argc, argv) : Lookup(argc, argv);
   } catch (const Tarn::BaseException& error) {
     status = Fail(tarn::tools::FailureText(error));
   } catch (const std::exception& error) {

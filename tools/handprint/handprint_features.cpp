@@ -3,16 +3,17 @@
 // endian) and the block's 24 x 24 grid (576 bytes), built by the detector's
 // own code: runs, components, shape tests and box grid.
 //
-//   handprint_features <page.pbm> <out.bin>
+//   handprint_features [--overwrite] <page.pbm> <out.bin>
 //
 // The page is a binary PBM (P4, set bit = black). Blocks are those whose
 // class after classification with the built-in models is uncertain, hand or
 // machine, that is every block that reached the network; the grid is that of
 // the whole box.
 //
-// OUT.bin is a scratch file of the training, made anew on every run: an
-// existing one is replaced. The command line follows the tools' conventions
-// (tools/common); exit status 0 done, 1 failed, 2 wrong command line.
+// An existing OUT.bin is kept (the run stops before its work and says so)
+// unless --overwrite is given. The command line follows the tools'
+// conventions (tools/common); exit status 0 done, 1 failed, 2 wrong command
+// line.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -31,15 +32,15 @@ namespace {
 
 const tarn::tools::Tool kTool = {
     "handprint_features",
-    "usage: handprint_features PAGE.pbm OUT.bin\n"
+    "usage: handprint_features [--overwrite] PAGE.pbm OUT.bin\n"
     "\n"
     "Cuts a training page (binary PBM, P4) into the blocks the hand-print detector\n"
     "sends to its network and writes per block its ink pixel count (int32, little\n"
-    "endian) and its 24 x 24 grid (576 bytes) to OUT.bin, which is replaced when\n"
-    "it is there. Prints the block count.\n"
+    "endian) and its 24 x 24 grid (576 bytes) to OUT.bin. Prints the block count.\n"
     "\n"
-    "  -h, --help  this text\n"
-    "  --version   the version\n"
+    "  --overwrite  replace OUT.bin when it is there (else it is kept)\n"
+    "  -h, --help   this text\n"
+    "  --version    the version\n"
     "\n"
     "Exit status: 0 done, 1 failed, 2 wrong command line.\n"};
 
@@ -65,19 +66,28 @@ bool ReadPbm(const char* path, owned_image& image) {
 
 int main(int argc, char** argv) {
   if (const auto answered = tarn::tools::StandardOptions(kTool, argc, argv)) return *answered;
+  bool overwrite = false;
+  std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
-    if (argument.size() > 1 && argument[0] == '-') return tarn::tools::UsageError(kTool, "unknown option " + argument);
+    if (argument == "--overwrite") overwrite = true;
+    else if (argument.size() > 1 && argument[0] == '-') return tarn::tools::UsageError(kTool, "unknown option " + argument);
+    else files.push_back(argument);
   }
-  if (argc != 3) return tarn::tools::UsageError(kTool, "PAGE.pbm and OUT.bin are needed");
+  if (files.size() != 2) return tarn::tools::UsageError(kTool, "PAGE.pbm and OUT.bin are needed");
+  const std::string& page_file = files[0];
+  const std::string& out_file = files[1];
+  if (const std::string why = tarn::tools::WhyUnreadable(page_file); !why.empty())
+    return tarn::tools::Fail(kTool, tarn::tools::UnreadableMessage(page_file, ""));
+  if (out_file == page_file) return tarn::tools::Fail(kTool, tarn::tools::InputAsResult(out_file, "OUT.bin"));
+  if (const std::string problem = tarn::tools::ResultFileProblem(out_file, overwrite); !problem.empty())
+    return tarn::tools::Fail(kTool, problem);
   owned_image page;
-  if (!ReadPbm(argv[1], page)) {
+  if (!ReadPbm(page_file.c_str(), page)) {
     return tarn::tools::Fail(kTool, tarn::tools::UnreadableMessage(
-                                        argv[1], "not a binary PBM (P4) page of at most " +
-                                                     std::to_string(kMaxPageSide) + " pixels a side"));
+                                        page_file, "not a binary PBM (P4) page of at most " +
+                                                       std::to_string(kMaxPageSide) + " pixels a side"));
   }
-  if (const std::string why = tarn::tools::WhyUnwritable(argv[2]); !why.empty())
-    return tarn::tools::Fail(kTool, std::string(argv[2]) + ": cannot be written: " + why);
   tarn::netengine::network_model_slot slots[2]{};
   for (int k = 0; k < 2; ++k) {
     const builtin_blob b = builtin_model(k);
@@ -96,8 +106,8 @@ int main(int argc, char** argv) {
   classifier_context ctx{&params, &work.record, &rows, &cols, slots, {units, gather}, true};
   std::vector<block_record> blocks;
   if (build_and_classify_blocks(page.record, comps, ctx, blocks) < 0)
-    return tarn::tools::Fail(kTool, std::string(argv[1]) + ": its blocks cannot be classified");
-  std::ofstream out(argv[2], std::ios::binary);
+    return tarn::tools::Fail(kTool, page_file + ": its blocks cannot be classified");
+  std::ofstream out(out_file, std::ios::binary);
   int written = 0;
   for (const block_record& b : blocks) {
     if (b.cls != BLOCK_UNCERTAIN && b.cls != BLOCK_HAND && b.cls != BLOCK_MACHINE) continue;
@@ -114,7 +124,7 @@ int main(int argc, char** argv) {
     ++written;
   }
   for (auto& s : slots) tarn::netengine::free_network_model(s);
-  if (!out.flush()) return tarn::tools::Fail(kTool, tarn::tools::UnwritableMessage(argv[2], "the write failed"));
+  if (!out.flush()) return tarn::tools::Fail(kTool, tarn::tools::UnwritableMessage(out_file, "the write failed"));
   std::cout << written << " blocks\n";
   return 0;
 }

@@ -11,15 +11,17 @@
 //       Decides each page with the stage's default settings (with --models
 //       the seven blobs of DIR replace the built-in ones; --user enables
 //       FILE as User1; --only SLOT enables one script slot alone) and
-//       prints "file orientation confidence slot v0 v1 v2 v3", or
-//       "file error read" / "file error N" with the reason on stderr.
+//       prints "file orientation confidence slot v0 v1 v2 v3" on stdout; a
+//       page that cannot be read or decided gets no line there, its reason
+//       goes to stderr (and the exit status is 1); several pages end with a
+//       summary line on stderr.
 //   orientation_tool scores --only SLOT IN.bin OUT.bin
 //       The built-in model SLOT's scores of every record of a patches file
 //       as the stage computes them: four doubles per record.
 //
 // PBM files are P4 (a set bit is ink); pages are held as the library holds
-// them (a set bit white). OUT.bin files are scratch files of the training,
-// made anew on every run: an existing one is replaced. The command line
+// them (a set bit white). An existing OUT.bin is kept (the run stops before
+// its work and says so) unless --overwrite is given. The command line
 // follows the tools' conventions (tools/common); exit status 0 done, 1 a
 // file failed, 2 wrong command line.
 #include <cstdio>
@@ -46,17 +48,19 @@ using orientation_tool::read_pbm;
 
 const tarn::tools::Tool kTool = {
     "orientation_tool",
-    "usage: orientation_tool patches [--dpi N] [--invert] IN.pbm OUT.bin\n"
+    "usage: orientation_tool patches [--dpi N] [--invert] [--overwrite] IN.pbm OUT.bin\n"
     "       orientation_tool detect [--dpi N] [--models DIR] [--user FILE] [--only SLOT] IN.pbm...\n"
-    "       orientation_tool scores --only SLOT IN.bin OUT.bin\n"
+    "       orientation_tool scores --only SLOT [--overwrite] IN.bin OUT.bin\n"
     "\n"
     "The orientation stage's own code over binary PBM (P4) pages, for the model\n"
     "training and accuracy runs. patches writes the stage's rendered components of\n"
     "the page in each quarter turn; detect prints per page \"file orientation\n"
     "confidence slot v0 v1 v2 v3\"; scores writes one built-in model's scores of\n"
-    "every record of a patches file. OUT.bin is replaced when it is there.\n"
+    "every record of a patches file. An existing OUT.bin is kept unless\n"
+    "--overwrite is given.\n"
     "\n"
     "  --dpi N      the pages' resolution (default 300)\n"
+    "  --overwrite  patches, scores: replace OUT.bin when it is there\n"
     "  --invert     patches: the white components\n"
     "  --models DIR detect: the seven .blob files of DIR replace the built-in models\n"
     "  --user FILE  detect: enable FILE as the first user model\n"
@@ -78,19 +82,18 @@ int cannot_read(const std::string& path) {
 
 // Checked before the work, so that a run fails at its start instead of
 // after it.
-bool writable(const std::string& path) {
-  const std::string why = tarn::tools::WhyUnwritable(path);
-  if (!why.empty()) tarn::tools::Say(kTool, path + ": cannot be written: " + why);
-  return why.empty();
+bool ready(const std::string& in_path, const std::string& out_path, bool overwrite) {
+  std::string problem = tarn::tools::WhyUnreadable(in_path).empty() ? "" : tarn::tools::UnreadableMessage(in_path, "");
+  if (problem.empty() && in_path == out_path) problem = tarn::tools::InputAsResult(out_path, "OUT.bin");
+  if (problem.empty()) problem = tarn::tools::ResultFileProblem(out_path, overwrite);
+  if (!problem.empty()) tarn::tools::Say(kTool, problem);
+  return problem.empty();
 }
 
-int patches(int32_t dpi, bool invert, const std::string& in_path, const std::string& out_path) {
+int patches(int32_t dpi, bool invert, const std::string& in_path, const std::string& out_path, bool overwrite) {
+  if (!ready(in_path, out_path, overwrite)) return 1;
   image_record page;
   if (!read_pbm(in_path, dpi, &page)) return cannot_read(in_path);
-  if (!writable(out_path)) {
-    free_image_record(&page);
-    return 1;
-  }
   const orientation_settings settings = default_orientation_settings();
   std::ofstream out(out_path, std::ios::binary);
   for (int32_t k = 0; k < 4; ++k) {
@@ -153,11 +156,11 @@ bool replace_models(const std::string& folder) {
 
 // Scores of every patch record of a patches file by one slot, as the stage
 // computes them (two averaged evaluations): four doubles per record.
-int scores(int32_t slot, const std::string& in_path, const std::string& out_path) {
+int scores(int32_t slot, const std::string& in_path, const std::string& out_path, bool overwrite) {
+  if (!ready(in_path, out_path, overwrite)) return 1;
   if (load_builtin_models() != 0) return tarn::tools::Fail(kTool, "the built-in models cannot be loaded");
   std::ifstream in(in_path, std::ios::binary);
   if (!in) return tarn::tools::Fail(kTool, tarn::tools::UnreadableMessage(in_path, "it cannot be opened"));
-  if (!writable(out_path)) return 1;
   std::ofstream out(out_path, std::ios::binary);
   image_record page;
   init_image_record(&page);
@@ -184,10 +187,12 @@ int main(int argc, char** argv) {
   if (const auto answered = tarn::tools::StandardOptions(kTool, argc, argv)) return *answered;
   if (argc < 2) return tarn::tools::UsageError(kTool, "a command is missing");
   const std::string command = argv[1];
+  if (command.size() > 1 && command[0] == '-') return tarn::tools::UsageError(kTool, "unknown option " + command);
   if (command != "patches" && command != "detect" && command != "scores")
     return tarn::tools::UsageError(kTool, "unknown command " + command);
   long dpi = 300;
   bool invert = false;
+  bool overwrite = false;
   long only = 0;
   std::string models, user;
   std::vector<std::string> files;
@@ -204,6 +209,8 @@ int main(int argc, char** argv) {
         return tarn::tools::UsageError(kTool, "--only needs a slot from 1 to " + std::to_string(last));
     } else if (arg == "--invert" && command == "patches") {
       invert = true;
+    } else if (arg == "--overwrite" && command != "detect") {
+      overwrite = true;
     } else if ((arg == "--models" || arg == "--user") && command == "detect") {
       (arg == "--models" ? models : user) = argv[++i];
     } else if (arg.size() > 1 && arg[0] == '-') {
@@ -215,11 +222,11 @@ int main(int argc, char** argv) {
   if (command == "patches") {
     if (files.size() != 2) return tarn::tools::UsageError(kTool, "patches needs IN.pbm OUT.bin");
     if (only != 0) return tarn::tools::UsageError(kTool, "--only is for detect and scores");
-    return patches(static_cast<int32_t>(dpi), invert, files[0], files[1]);
+    return patches(static_cast<int32_t>(dpi), invert, files[0], files[1], overwrite);
   }
   if (command == "scores") {
     if (files.size() != 2 || only == 0) return tarn::tools::UsageError(kTool, "scores needs --only SLOT IN.bin OUT.bin");
-    return scores(static_cast<int32_t>(only), files[0], files[1]);
+    return scores(static_cast<int32_t>(only), files[0], files[1], overwrite);
   }
   if (files.empty()) return tarn::tools::UsageError(kTool, "detect needs IN.pbm...");
   if (load_builtin_models() != 0) return tarn::tools::Fail(kTool, "the built-in models cannot be loaded");
@@ -234,11 +241,12 @@ int main(int argc, char** argv) {
   for (int32_t s = 1; s < kOrientationSlotCount; ++s)
     if (settings.enabled_models >> (s - 1) & 1u) settings.Confidence_Thr[s] += 3 - 3 * settings.Num_Act_To_Avg;
   int status = 0;
+  size_t failed = 0;
   for (const std::string& file : files) {
     image_record page;
     if (!read_pbm(file, static_cast<int32_t>(dpi), &page)) {
-      std::printf("%s error read\n", file.c_str());
       status = cannot_read(file);
+      ++failed;
       continue;
     }
     orientation_result result{};
@@ -246,13 +254,16 @@ int main(int argc, char** argv) {
     side_work_record work{};
     const int32_t r = detect_orientation(page, settings, &result, votes, &work);
     if (r < 0) {
-      std::printf("%s error %d\n", file.c_str(), r);
       status = tarn::tools::Fail(kTool, file + ": the orientation stage failed with result " + std::to_string(r));
+      ++failed;
     } else {
       std::printf("%s %d %d %d %d %d %d %d\n", file.c_str(), result.orientation, result.confidence, work.slot,
                   votes[0], votes[1], votes[2], votes[3]);
     }
     free_image_record(&page);
   }
+  if (files.size() > 1)
+    tarn::tools::Say(kTool, std::to_string(files.size()) + " page(s): " + std::to_string(files.size() - failed) +
+                                " decided, " + std::to_string(failed) + " failed");
   return status;
 }

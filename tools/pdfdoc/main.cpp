@@ -10,11 +10,14 @@
 //                                              in pixels: left top right bottom text
 //
 // Pages count from 1; the resolution is 300 dpi unless --dpi says otherwise.
-// When CommonProgramFiles is not set, the PDF library is looked for in the
-// build tree's CommonFiles folder. The command line follows the tools'
+// When CommonProgramFiles is not set, the PDF library is looked for beside
+// the program: in ../lib/tarn/CommonFiles where it is installed, or in the
+// build tree's CommonFiles folder (bin/../CommonFiles). The command line follows the tools'
 // conventions (tools/common). Exit status: 0 on success, 1 for a file that
 // cannot be read or written or a PDF error, 2 for a wrong command line.
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -62,10 +65,58 @@ bool ParsePositive(const char* text, int& value) {
 
 std::string Narrow(const std::wstring& text) { return tarn::platform::ToUtf8(text); }
 
+// Whether the file opens with the PDF mark "%PDF-" within its first
+// kilobyte, where readers look for it (some writers put bytes before it).
+bool StartsAsPdf(const std::string& path) {
+  constexpr size_t kMarkReach = 1024;
+  std::ifstream in(path, std::ios::binary);
+  std::string start(kMarkReach, '\0');
+  in.read(start.data(), static_cast<std::streamsize>(start.size()));
+  start.resize(static_cast<size_t>(in.gcount()));
+  return start.find("%PDF-") != std::string::npos;
+}
+
+// The first option of the command line that pdfdoc does not know, wherever
+// it stands (also where the command or FILE should); empty when there is
+// none. The value after a known option is skipped: it may start with "-".
+std::string UnknownOption(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    const bool known = argument == "--page" || argument == "--dpi" || argument == "-o" || argument == "--overwrite";
+    if (argument.size() > 1 && argument[0] == '-' && !known) return argument;
+    if (known && argument != "--overwrite") ++i;
+  }
+  return "";
+}
+
+// What stands in the way before the PDF library is started: FILE that cannot
+// be read or is no PDF file, or a render result (when one is asked for) that
+// is there or cannot be written.
+std::string ProblemBeforeWork(const std::string& file, const std::string& output, bool overwrite) {
+  if (!tarn::tools::WhyUnreadable(file).empty()) return tarn::tools::UnreadableMessage(file, "");
+  if (!StartsAsPdf(file)) return tarn::tools::UnreadableMessage(file, "not a PDF file");
+  return output.empty() ? "" : tarn::tools::ResultFileProblem(output, overwrite);
+}
+
+// The CommonFiles tree that belongs to this program (see the header); empty
+// when neither is there.
+std::string CommonFilesBesideProgram() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return "";
+  for (const char* below : {"../lib/tarn/CommonFiles", "../CommonFiles"}) {
+    const std::filesystem::path tree = program.parent_path() / below;
+    if (std::filesystem::is_directory(tree, error)) return tree.lexically_normal().string();
+  }
+  return "";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (const auto answered = tarn::tools::StandardOptions(kTool, argc, argv)) return *answered;
+  if (const std::string unknown = UnknownOption(argc, argv); !unknown.empty())
+    return tarn::tools::UsageError(kTool, "unknown option " + unknown);
   if (argc < 3) return tarn::tools::UsageError(kTool, argc < 2 ? "a command is missing" : "FILE is missing");
   const std::string command = argv[1];
   const std::string file = argv[2];
@@ -95,15 +146,12 @@ int main(int argc, char** argv) {
   }
   if (command != "render" && (overwrite || !output.empty()))
     return tarn::tools::UsageError(kTool, "-o and --overwrite are for render");
-  if (const std::string why = tarn::tools::WhyUnreadable(file); !why.empty())
-    return tarn::tools::Fail(kTool, file + ": cannot be read: " + why);
-  if (command == "render") {
-    if (output.empty()) output = "page-" + std::to_string(page) + ".png";
-    const std::string problem = tarn::tools::ResultFileProblem(output, overwrite);
-    if (!problem.empty()) return tarn::tools::Fail(kTool, problem);
-  }
+  if (command == "render" && output.empty()) output = "page-" + std::to_string(page) + ".png";
+  if (const std::string problem = ProblemBeforeWork(file, command == "render" ? output : "", overwrite); !problem.empty())
+    return tarn::tools::Fail(kTool, problem);
   if (!tarn::platform::GetEnv(L"CommonProgramFiles")) {
-    tarn::platform::SetEnv(L"CommonProgramFiles", tarn::platform::FromUtf8(TARN_PDFDOC_COMMON_FILES));
+    if (const std::string tree = CommonFilesBesideProgram(); !tree.empty())
+      tarn::platform::SetEnv(L"CommonProgramFiles", tarn::platform::FromUtf8(tree));
   }
 
   Tarn::PDFDocument* document = nullptr;

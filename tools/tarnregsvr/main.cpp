@@ -5,6 +5,8 @@
 // entry point or the call failed, and 2 for a wrong command line.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tarn/tools/CommandLine.h"
@@ -57,6 +59,15 @@ std::string ResultText(HRESULT code) {
   return hex;
 }
 
+// Whether the file starts as a shared library does (the ELF mark), so that
+// a text or image file is named as such instead of by the loader's message.
+bool IsSharedLibrary(const char* path) {
+  static constexpr char kElfMark[] = {0x7f, 'E', 'L', 'F'};
+  char start[sizeof kElfMark] = {};
+  std::ifstream in(path, std::ios::binary);
+  return in.read(start, sizeof start) && std::memcmp(start, kElfMark, sizeof kElfMark) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,15 +87,21 @@ int main(int argc, char** argv) {
     }
   }
   if (library == nullptr || *library == 0) return tarn::tools::UsageError(kTool, "LIBRARY is missing");
-  // A path names the file itself, which can be checked before the loader
-  // tries it; a bare name is looked for along the loader's search path.
-  if (const std::string why = std::strchr(library, '/') != nullptr ? tarn::tools::WhyUnreadable(library) : "";
-      !why.empty())
+  // A path, or a name that is there in the current folder, names the file
+  // itself, which can be checked before the loader tries it; any other bare
+  // name is looked for along the loader's search path.
+  std::error_code error;
+  const bool file_named = std::strchr(library, '/') != nullptr || std::filesystem::exists(library, error);
+  if (const std::string why = file_named ? tarn::tools::WhyUnreadable(library) : ""; !why.empty())
     return tarn::tools::Fail(kTool, std::string(library) + ": cannot be loaded: " + why);
+  if (file_named && !IsSharedLibrary(library))
+    return tarn::tools::Fail(kTool, std::string(library) + ": cannot be loaded: not a shared library (ELF) file");
   HMODULE module = LoadLibraryExW(tarn::platform::FromUtf8(library).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (module == nullptr) {
-    return tarn::tools::Fail(kTool, std::string(library) + ": cannot be loaded: " +
-                                        tarn::platform::LastLoadErrorText());
+    // A bare name the loader does not find is said in plain words.
+    const std::string why = file_named ? tarn::platform::LastLoadErrorText()
+                                       : "no such file or folder, nor a library of that name on the library search path";
+    return tarn::tools::Fail(kTool, std::string(library) + ": cannot be loaded: " + why);
   }
   const char* entry = unregister ? "DllUnregisterServer" : "DllRegisterServer";
   auto call = reinterpret_cast<DllRegisterServerFunction>(GetProcAddress(module, entry));

@@ -51,7 +51,8 @@ def ours(split, bin_folder, work):
 
 
 def textcat(split, bin_folder, work):
-    peer = os.path.join(bin_folder, "textcat-peer")
+    # The peer is a helper of the build, beside the tests: BUILD/tests/helpers.
+    peer = os.path.join(bin_folder, os.pardir, "tests", "helpers", "textcat-peer")
     if not os.path.exists(peer) or not os.path.isdir(FINGERPRINTS):
         return None
     langs = sorted(os.listdir(os.path.join(split, "test")))
@@ -83,7 +84,8 @@ def fasttext(split, work, settings):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("split", help="the split folder of make_fortunes_split.py")
-    parser.add_argument("bin_folder", help="the folder of the textclass and textcat-peer programs")
+    parser.add_argument("bin_folder", help="the folder of the textclass program (build/bin; textcat-peer is "
+                        "looked for in build/tests/helpers)")
     args = parser.parse_args()
     split, bin_folder = args.split, args.bin_folder
     for folder in (os.path.join(split, "train"), os.path.join(split, "test")):

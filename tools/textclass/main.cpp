@@ -2,7 +2,7 @@
 // (one folder per class) and classifies text files with a trained model.
 //
 //   textclass train [--overwrite] MODEL.dat CLASSDIR...
-//   textclass train --project PROJECT CLASSDIR...
+//   textclass train [--overwrite] --project PROJECT CLASSDIR...
 //   textclass classify [--top N] MODEL.dat FILE...
 //
 // A class is named after its folder. Plain training numbers the classes 1,
@@ -17,9 +17,9 @@
 // control character or invalid in the file's encoding) is refused: neither
 // learned nor classified. A classification whose best class does not stand
 // out (its score below kClearScore) is marked "unsure" after its scores.
-// A model that is already there (or its class names) is replaced only with
-// --overwrite; project training updates the project's model, as it updates
-// the project. The command line follows the tools' conventions
+// A model that is already there (its class names, the project's
+// TextClassifier.dat) is replaced only with --overwrite, and every class
+// folder is checked, before anything is trained or the project is saved. The command line follows the tools' conventions
 // (tools/common). Exit codes: 0 done, 1 a file, folder or model could not be
 // used, 2 wrong arguments.
 #include <algorithm>
@@ -62,7 +62,7 @@ constexpr double kClearScore = 0.9;
 
 const char kHelp[] =
     "usage: textclass train [--overwrite] MODEL.dat CLASSDIR...\n"
-    "       textclass train --project PROJECT CLASSDIR...\n"
+    "       textclass train [--overwrite] --project PROJECT CLASSDIR...\n"
     "       textclass classify [--top N] MODEL.dat FILE...\n"
     "\n"
     "train     learns one quad-gram model per class; each CLASSDIR is one class,\n"
@@ -70,7 +70,8 @@ const char kHelp[] =
     "          --project PROJECT (a project file or folder) maps the folders to\n"
     "          the project's classes of the same names and writes the model\n"
     "          TextClassifier.dat into the project folder.\n"
-    "          --overwrite replaces MODEL.dat (and MODEL.dat.classes) when there.\n"
+    "          --overwrite replaces MODEL.dat (and MODEL.dat.classes), or the\n"
+    "          project's TextClassifier.dat, when there (else they are kept).\n"
     "classify  prints for each FILE its best classes with their confidences:\n"
     "          FILE<TAB>class:confidence... (best first, N of them, default 3),\n"
     "          then <TAB>unsure when the best class holds less than 0.9.\n"
@@ -133,11 +134,9 @@ TextRepresentation* ReadText(const fs::path& file) {
 }
 
 std::vector<fs::path> FilesOf(const fs::path& folder) {
+  if (const std::string why = tarn::tools::WhyNotAFolder(folder.string()); !why.empty())
+    throw Failure{folder.string() + ": cannot be read: " + why};
   std::error_code error;
-  if (!fs::is_directory(folder, error)) {
-    const bool there = fs::exists(folder, error);
-    throw Failure{folder.string() + ": cannot be read: " + (there ? "is not a folder" : "no such folder")};
-  }
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(folder, error)) {
     if (entry.is_regular_file()) files.push_back(entry.path());
@@ -236,6 +235,9 @@ int Train(const std::vector<std::string>& options) {
     }
   }
   std::vector<fs::path> folders(args.begin() + static_cast<long>(first), args.end());
+  for (const fs::path& folder : folders)
+    if (const std::string why = tarn::tools::WhyNotAFolder(folder.string()); !why.empty())
+      throw Failure{folder.string() + ": cannot be read: " + why};
   std::vector<uint32_t> ids;
   fs::path model;
   Project* target = nullptr;
@@ -245,8 +247,23 @@ int Train(const std::vector<std::string>& options) {
   } else {
     target = Project::Create();
     const std::wstring path = Wide(fs::absolute(project).string());
-    if (!target->Load(path)) {
+    const bool loaded = target->Load(path);
+    // A project file that is there but does not load is never saved over.
+    const fs::path file = fs::is_directory(project) ? fs::path(project) / "Project.xml" : fs::path(project);
+    if (!loaded && fs::exists(file)) {
+      target->Release();
+      throw Failure{tarn::tools::UnreadableMessage(file.string(), "not a project file")};
+    }
+    if (!loaded) {
       target->SetRootClass(ClassNode::Create(0, L"Root", target));
+    } else {
+      // The project's model is a result like any other: kept unless asked.
+      const fs::path existing = (fs::is_directory(project) ? fs::path(project) : fs::path(project).parent_path()) /
+                                "TextClassifier.dat";
+      if (const std::string problem = tarn::tools::ResultFileProblem(existing.string(), overwrite); !problem.empty()) {
+        target->Release();
+        throw Failure{problem};
+      }
     }
     for (const fs::path& folder : folders) {
       const std::wstring name = tarn::platform::FromUtf8(ClassName(folder));
@@ -300,6 +317,8 @@ int Classify(const std::vector<std::string>& options) {
   }
   if (args.size() < first + 2) throw UsageProblem{"classify needs MODEL.dat FILE..."};
   const fs::path model = args[first];
+  if (!tarn::tools::WhyUnreadable(model.string()).empty())
+    throw Failure{tarn::tools::UnreadableMessage(model.string(), "")};
   std::ifstream in(model, std::ios::binary);
   if (!in) throw Failure{tarn::tools::UnreadableMessage(model.string(), "it cannot be opened")};
   std::ostringstream bytes;
@@ -312,14 +331,27 @@ int Classify(const std::vector<std::string>& options) {
     if (tab != std::string::npos) names[static_cast<uint32_t>(std::strtoul(line.c_str(), nullptr, 10))] = line.substr(tab + 1);
   }
   TextClassifier* classifier = TextClassifier::Create();
+  size_t failed = 0;
   try {
-    if (!classifier->Load(&stream) || classifier->GetQuadClassRep() == nullptr) throw Failure{model.string() + ": is not a text classifier model"};
+    bool loaded = false;
+    try {
+      loaded = classifier->Load(&stream) && classifier->GetQuadClassRep() != nullptr;
+    } catch (const BaseException&) {
+      loaded = false;  // a stream that is no model throws on its first field
+    }
+    if (!loaded) throw Failure{tarn::tools::UnreadableMessage(model.string(), "not a text classifier model")};
     classifier->SetMaxResults(static_cast<uint32_t>(top));
     for (size_t i = first + 1; i < args.size(); ++i) {
       DocumentNode* node = DocumentNode::Create();
       try {
         node->AddRepresentation(ReadText(args[i]));
         classifier->Classify(node, nullptr, false);
+      } catch (const Failure& failure) {
+        // A file that cannot be classified is named; the others still are.
+        node->Release();
+        tarn::tools::Say(kTool, failure.message);
+        ++failed;
+        continue;
       } catch (...) {
         node->Release();
         throw;
@@ -344,7 +376,11 @@ int Classify(const std::vector<std::string>& options) {
     throw;
   }
   classifier->Release();
-  return kExitDone;
+  const size_t files = args.size() - first - 1;
+  if (files > 1)
+    tarn::tools::Say(kTool, std::to_string(files) + " file(s): " + std::to_string(files - failed) + " classified, " +
+                                std::to_string(failed) + " failed");
+  return failed == 0 ? kExitDone : kExitFailed;
 }
 
 }  // namespace
@@ -353,6 +389,7 @@ int main(int argc, char** argv) {
   if (const auto answered = tarn::tools::StandardOptions(kTool, argc, argv)) return *answered;
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return tarn::tools::UsageError(kTool, "a command is missing");
+  if (args[0].size() > 1 && args[0][0] == '-') return tarn::tools::UsageError(kTool, "unknown option " + args[0]);
   if (args[0] != "train" && args[0] != "classify") return tarn::tools::UsageError(kTool, "unknown command " + args[0]);
   const std::vector<std::string> rest(args.begin() + 1, args.end());
   try {

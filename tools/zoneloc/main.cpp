@@ -294,15 +294,44 @@ std::wstring SafeName(const std::wstring& name) {
   return safe;
 }
 
+// A page image of the command line, checked before the document takes it
+// (the document reads its pages only when they are used, where a failure
+// could no longer name the file): a missing file, a folder, a file that is
+// no image and a damaged page are named with their reason. Each page is
+// decoded once more for it, a small cost beside the registration.
+void CheckPageImage(const std::wstring& path) {
+  const std::string native = tarn::platform::ToNativePath(path);
+  int32_t pages = 0;
+  try {
+    pages = Image::GetPageCountOfFile(path);
+  } catch (const BaseException& failure) {
+    throw Failure{tarn::platform::FromUtf8(tarn::tools::ImageFailureText(native, failure))};
+  }
+  Image* page = Image::Create();
+  for (int32_t index = 0; index < pages; ++index) {
+    try {
+      page->Load(path, index);
+    } catch (const BaseException& failure) {
+      page->Release();
+      throw Failure{tarn::platform::FromUtf8(tarn::tools::ImageFailureText(native, failure, pages > 1 ? index + 1 : 0))};
+    }
+  }
+  page->Release();
+}
+
 // The document of the command line: one .xdc file, or page images made
 // into a new document.
 void LoadDocument(XDocument* document, const Arguments& arguments) {
   if (arguments.documents.size() == 1 && EndsWith(arguments.documents[0], L".xdc")) {
+    const std::string native = tarn::platform::ToNativePath(arguments.documents[0]);
+    if (!tarn::tools::WhyUnreadable(native).empty())
+      throw Failure{tarn::platform::FromUtf8(tarn::tools::UnreadableMessage(native, ""))};
     document->Load(arguments.documents[0]);
     return;
   }
   for (const std::wstring& path : arguments.documents) {
     if (EndsWith(path, L".xdc")) throw Failure{L"A document file stands alone: " + path};
+    CheckPageImage(path);
     document->GetCDocument()->AddImageFile(path);
   }
 }

@@ -32,9 +32,9 @@ def main():
         pbm, patches, scores = Path(tmp) / "p.pbm", Path(tmp) / "p.bin", Path(tmp) / "s.bin"
         for slot, script in enumerate(material.SCRIPTS, start=1):
             material.write_pbm(pbm, material.render_page(script, material.fonts(script, True)[0], 300, rng, True))
-            subprocess.run([str(tool), "patches", "--dpi", "300", str(pbm), str(patches)], check=True)
+            subprocess.run([str(tool), "patches", "--overwrite", "--dpi", "300", str(pbm), str(patches)], check=True)
             raw = np.frombuffer(patches.read_bytes(), np.uint8).reshape(-1, 578)
-            subprocess.run([str(tool), "scores", "--only", str(slot), str(patches), str(scores)], check=True)
+            subprocess.run([str(tool), "scores", "--overwrite", "--only", str(slot), str(patches), str(scores)], check=True)
             cpp = np.frombuffer(scores.read_bytes(), "<f8").reshape(-1, 4)
             blob = (MODELS / (script + ".blob")).read_bytes()
             shift_b = tuple(int.from_bytes(blob[o:o + 4], "little") for o in

@@ -56,8 +56,10 @@ def run_set(tool, script, pages, seed, invert=False, models=None, page_inches=(8
             cmd = [str(tool), "detect", "--dpi", str(dpi)] + (["--models", str(models)] if models else []) + \
                 list(extra) + files
             out = subprocess.run(cmd, capture_output=True, text=True).stdout.split("\n")
-            for line, k in zip(out, truth):
-                parts = line.split()
+            # A page that could not be decided has no line (its reason is on stderr).
+            decided = {line.split()[0]: line.split() for line in out if line.split()}
+            for file, k in zip(files, truth):
+                parts = decided.get(file, [])
                 ok = len(parts) > 2 and parts[1] == str(k)
                 right += ok
                 if not ok:

@@ -76,6 +76,40 @@ std::string UnreadableMessage(const std::string& path, const std::string& conten
   return path + ": cannot be read: " + (why.empty() ? contentReason : why);
 }
 
+std::string NotAnImageMessage(const std::string& path) {
+  return UnreadableMessage(path, "not an image file (TIFF, PNG, JPEG or BMP)");
+}
+
+namespace {
+
+std::string DamagedReason(const std::string& detail) {
+  return detail.empty() ? "the file is damaged" : "the file is damaged (" + detail + ")";
+}
+
+}  // namespace
+
+std::string DamagedFileMessage(const std::string& path, const std::string& detail) {
+  return UnreadableMessage(path, DamagedReason(detail));
+}
+
+std::string DamagedPageMessage(const std::string& path, int page, const std::string& detail) {
+  const std::string why = WhyUnreadable(path);
+  if (!why.empty()) return path + ": cannot be read: " + why;
+  return path + ": page " + std::to_string(page) + " cannot be read: " + DamagedReason(detail);
+}
+
+std::string WhyNotAFolder(const std::string& path) {
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (!fs::exists(status)) {
+    const fs::path missing = FirstMissingFolder(path);
+    return missing.empty() ? "no such folder" : "the folder " + missing.string() + " does not exist";
+  }
+  if (!fs::is_directory(status)) return "is a file, not a folder";
+  if (::access(path.c_str(), R_OK | X_OK) != 0) return ErrnoText(errno);
+  return "";
+}
+
 std::string UnwritableMessage(const std::string& path, const std::string& otherReason) {
   const std::string why = WhyUnwritable(path);
   return path + ": cannot be written: " + (why.empty() ? otherReason : why);
@@ -85,6 +119,10 @@ std::string ExistingResult(const std::string& path, bool overwrite) {
   std::error_code error;
   if (overwrite || !fs::exists(fs::symlink_status(path, error))) return "";
   return path + " exists already (--overwrite replaces it)";
+}
+
+std::string InputAsResult(const std::string& path, const std::string& name) {
+  return path + " is an input and is kept (choose another " + name + ")";
 }
 
 std::string ResultFileProblem(const std::string& path, bool overwrite) {

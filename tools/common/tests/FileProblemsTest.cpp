@@ -47,10 +47,37 @@ TEST_F(FileProblems, ReasonsForReadingAndWriting) {
   EXPECT_EQ(UnreadableMessage(At("new.txt"), "not a model"), At("new.txt") + ": cannot be read: no such file or folder");
 }
 
+// The content's reason is given only for a readable file: a folder or a
+// missing file is never called a damaged image.
+TEST_F(FileProblems, ContentReasonsComeAfterTheFileSystemsOwn) {
+  const struct {
+    std::string message;
+    std::string expected;
+  } cases[] = {
+      {NotAnImageMessage(At("file.txt")), At("file.txt") + ": cannot be read: not an image file (TIFF, PNG, JPEG or BMP)"},
+      {NotAnImageMessage(At("folder")), At("folder") + ": cannot be read: is a folder, not a file"},
+      {DamagedFileMessage(At("file.txt"), "truncated PNG"), At("file.txt") + ": cannot be read: the file is damaged (truncated PNG)"},
+      {DamagedFileMessage(At("file.txt"), ""), At("file.txt") + ": cannot be read: the file is damaged"},
+      {DamagedFileMessage(At("new.txt"), "truncated PNG"), At("new.txt") + ": cannot be read: no such file or folder"},
+      {DamagedPageMessage(At("file.txt"), 3, "a strip cannot be read"),
+       At("file.txt") + ": page 3 cannot be read: the file is damaged (a strip cannot be read)"},
+      {DamagedPageMessage(At("folder"), 3, "x"), At("folder") + ": cannot be read: is a folder, not a file"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.message, c.expected);
+}
+
+TEST_F(FileProblems, ReasonsForAFolderToRead) {
+  EXPECT_EQ(WhyNotAFolder(At("folder")), "");
+  EXPECT_EQ(WhyNotAFolder(At("file.txt")), "is a file, not a folder");
+  EXPECT_EQ(WhyNotAFolder(At("gone")), "no such folder");
+  EXPECT_EQ(WhyNotAFolder(At("gone/sub")), "the folder " + At("gone") + " does not exist");
+}
+
 TEST_F(FileProblems, AResultIsReplacedOnlyWhenAsked) {
   EXPECT_EQ(ResultFileProblem(At("file.txt"), false), At("file.txt") + " exists already (--overwrite replaces it)");
   EXPECT_EQ(ResultFileProblem(At("file.txt"), true), "");
   EXPECT_EQ(ResultFileProblem(At("new.txt"), false), "");
+  EXPECT_EQ(InputAsResult("in.png", "--report"), "in.png is an input and is kept (choose another --report)");
   EXPECT_EQ(ResultFileProblem(At("gone/new.txt"), true), At("gone/new.txt") + ": cannot be written: the folder " +
                                                              At("gone") + " does not exist");
 }

@@ -76,6 +76,8 @@ const std::vector<Program>& Programs() {
       {"handprint_features", HANDPRINT_FEATURES_TOOL},
       {"orientation_tool", ORIENTATION_TOOL},
       {"pageprep", PAGEPREP_TOOL},
+      {"autoforms_clean", AUTOFORMS_CLEAN_TOOL},
+      {"hole_records", HOLE_RECORDS_TOOL},
   };
   return programs;
 }
@@ -137,6 +139,27 @@ TEST_P(ProgramConventions, AnUnknownOptionExitsTwoWithTheUsageOnStderr) {
   EXPECT_EQ(run.code, 2) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_NE(run.err.find(std::string(program.name) + ": "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("\nusage: " + std::string(program.name)), std::string::npos) << run.err;
+  EXPECT_EQ(Entries(work.path()), std::vector<std::string>{});
+}
+
+// A misspelt option is named in the problem line, whatever the program.
+TEST_P(ProgramConventions, AMisspeltOptionIsNamed) {
+  const Program& program = GetParam();
+  const ToolRun run = RunIn(work.path(), program.command + " --overwirte");
+  EXPECT_EQ(run.code, 2) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err.rfind(std::string(program.name) + ": unknown option --overwirte", 0), 0u) << run.err;
+}
+
+// Without arguments a program says what is missing and shows its usage on
+// stderr, exit 2, and makes nothing.
+TEST_P(ProgramConventions, NoArgumentsIsAWrongCommandLine) {
+  const Program& program = GetParam();
+  const ToolRun run = RunIn(work.path(), program.command);
+  EXPECT_EQ(run.code, 2) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err.rfind(std::string(program.name) + ": ", 0), 0u) << run.err;
   EXPECT_NE(run.err.find("\nusage: " + std::string(program.name)), std::string::npos) << run.err;
   EXPECT_EQ(Entries(work.path()), std::vector<std::string>{});
 }
@@ -253,6 +276,75 @@ TEST_F(ToolProcesses, ErrorsNameTheFileAndTheReason) {
   });
 }
 
+// Every program that reads a file names it with one wording of the reason:
+// a missing file, a folder, and a file of the wrong kind (text where an
+// image, a page, a model or a library is expected). Exit 1, the line on
+// stderr and nothing on stdout.
+TEST_F(ToolProcesses, EachFileProblemIsNamedInOneWording) {
+  ASSERT_EQ(RunIn(work.path(), std::string(ZONELOC_SAMPLE_TOOL) + " sample").code, 0);
+  fs::create_directories(work.path() / "adir");
+  WriteFile(work.path() / "notes.txt", "a few words, no picture\n");
+  const struct {
+    const char* name;
+    std::string command;    // "{}" stands for the file
+    std::string wrongKind;  // the reason for notes.txt
+  } rows[] = {
+      {"zoneloc", std::string(ZONELOC_TOOL) + " place sample/project Form {}", "not an image file (TIFF, PNG, JPEG or BMP)"},
+      {"autoforms_clean", std::string(AUTOFORMS_CLEAN_TOOL) + " {} cleaned.tif", "not an image file (TIFF, PNG, JPEG or BMP)"},
+      {"hole_records", std::string(HOLE_RECORDS_TOOL) + " _DoHoleFill_ {} out.png", "not an image file (TIFF, PNG, JPEG or BMP)"},
+      {"handprint_features", std::string(HANDPRINT_FEATURES_TOOL) + " {} out.bin",
+       "not a binary PBM (P4) page of at most 32767 pixels a side"},
+      {"orientation_tool", std::string(ORIENTATION_TOOL) + " patches {} out.bin", "not a binary PBM (P4) page"},
+      {"textclass", std::string(TEXTCLASS_TOOL) + " classify {} notes.txt", "not a text classifier model"},
+      {"pdfdoc", std::string(PDFDOC_TOOL) + " info {}", "not a PDF file"},
+  };
+  const struct {
+    const char* file;
+    const char* reason;
+  } files[] = {{"nosuch.png", "no such file or folder"}, {"adir", "is a folder, not a file"}, {"notes.txt", nullptr}};
+  for (const auto& row : rows) {
+    for (const auto& file : files) {
+      std::string command = row.command;
+      command.replace(command.find("{}"), 2, file.file);
+      const ToolRun run = RunIn(work.path(), command);
+      const std::string expected = std::string(row.name) + ": " + file.file + ": cannot be read: " +
+                                   (file.reason != nullptr ? file.reason : row.wrongKind);
+      EXPECT_EQ(run.code, 1) << command << "\n" << run.err;
+      EXPECT_EQ(run.err.rfind(expected, 0), 0u) << command << "\n" << run.err;
+      EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << command << ": one line\n" << run.err;
+      EXPECT_EQ(run.out, "") << command;
+    }
+  }
+  const ToolRun library = RunIn(work.path(), std::string(TARNREGSVR_TOOL) + " adir");
+  EXPECT_EQ(library.err, "tarnregsvr: adir: cannot be loaded: is a folder, not a file\n");
+  const ToolRun text = RunIn(work.path(), std::string(TARNREGSVR_TOOL) + " notes.txt");
+  EXPECT_EQ(text.err, "tarnregsvr: notes.txt: cannot be loaded: not a shared library (ELF) file\n");
+  const ToolRun bare = RunIn(work.path(), std::string(TARNREGSVR_TOOL) + " libNoSuchServer.so");
+  EXPECT_EQ(bare.err, "tarnregsvr: libNoSuchServer.so: cannot be loaded: no such file or folder, nor a library of "
+                      "that name on the library search path\n");
+  const ToolRun source = RunIn(work.path(), std::string(ADDREVAL_TOOL) + " import project adir --delim ';' --roles zip,city");
+  EXPECT_EQ(source.err, "addreval: adir: cannot be read: is a folder, not a file\n");
+  EXPECT_FALSE(fs::exists(work.path() / "project"));
+}
+
+// A page image cut short is called damaged, with what its reader found,
+// by every program that reads page images.
+TEST_F(ToolProcesses, ADamagedImageIsNamedAsSuch) {
+  ASSERT_EQ(RunIn(work.path(), std::string(ZONELOC_SAMPLE_TOOL) + " sample").code, 0);
+  const std::string page = ReadFile(TARN_SOURCE_DIR "/samples/sample_page.png");
+  ASSERT_GT(page.size(), 1000u);
+  WriteFile(work.path() / "cut.png", page.substr(0, page.size() / 2));
+  const std::string expected = "cut.png: cannot be read: the file is damaged (truncated or damaged PNG file)";
+  for (const auto& [name, command] : std::vector<std::pair<std::string, std::string>>{
+           {"zoneloc", std::string(ZONELOC_TOOL) + " place sample/project Form cut.png"},
+           {"autoforms_clean", std::string(AUTOFORMS_CLEAN_TOOL) + " cut.png cleaned.tif"},
+           {"hole_records", std::string(HOLE_RECORDS_TOOL) + " _DoHoleFill_ cut.png out.png"}}) {
+    const ToolRun run = RunIn(work.path(), command);
+    EXPECT_EQ(run.code, 1) << command << "\n" << run.err;
+    EXPECT_EQ(run.err.rfind(name + ": " + expected, 0), 0u) << command << "\n" << run.err;
+  }
+}
+
 // A result that is already there is kept unless --overwrite is given, and
 // the refusal comes before any work.
 TEST_F(ToolProcesses, AnExistingResultIsKeptWithoutOverwrite) {
@@ -273,6 +365,18 @@ TEST_F(ToolProcesses, AnExistingResultIsKeptWithoutOverwrite) {
        "pageprep: missing/report.jsonl: cannot be written: the folder missing does not exist\n"},
       {std::string(PAGEPREP_TOOL) + " -o out --overwrite --report ./page.png page.png",
        "pageprep: ./page.png is an input and is kept (choose another --report)\n"},
+      {std::string(HANDPRINT_FEATURES_TOOL) + " input.pdf model.dat",
+       "handprint_features: model.dat exists already (--overwrite replaces it)\n"},
+      {std::string(ORIENTATION_TOOL) + " patches input.pdf model.dat",
+       "orientation_tool: model.dat exists already (--overwrite replaces it)\n"},
+      {std::string(ORIENTATION_TOOL) + " scores --only 1 input.pdf model.dat",
+       "orientation_tool: model.dat exists already (--overwrite replaces it)\n"},
+      {std::string(AUTOFORMS_CLEAN_TOOL) + " input.pdf page.png",
+       "autoforms_clean: page.png exists already (--overwrite replaces it)\n"},
+      {std::string(AUTOFORMS_CLEAN_TOOL) + " page.png page.png --overwrite",
+       "autoforms_clean: page.png is an input and is kept (choose another OUT)\n"},
+      {std::string(HOLE_RECORDS_TOOL) + " _DoHoleFill_ input.pdf page.png",
+       "hole_records: page.png exists already (--overwrite replaces it)\n"},
   });
   EXPECT_EQ(ReadFile(work.path() / "model.dat"), "earlier model");
   EXPECT_EQ(ReadFile(work.path() / "page.png"), "earlier page");

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -184,6 +185,38 @@ TEST(TextclassToolTest, ProjectTrainedByTheToolClassifiesDocuments) {
   }
   loaded->Release();
   DeinitTextLibrary();
+}
+
+// The project's model is a result like the plain one: a second training
+// keeps it and the project file as they were unless --overwrite is given,
+// and a project file that does not load is never saved over.
+TEST(TextclassToolTest, ProjectTrainingKeepsTheModelWithoutOverwrite) {
+  tarn::testing::TempFolder folder;
+  const fs::path project = folder.path() / "languages";
+  const std::string two = " " + (fs::path(TEXTCLASS_SAMPLES) / "train" / "de").string() + " " +
+                          (fs::path(TEXTCLASS_SAMPLES) / "train" / "en").string();
+  ASSERT_EQ(Tool("train --project " + project.string() + two).code, 0);
+  const auto read = [](const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string model = read(project / "TextClassifier.dat");
+  const std::string projectFile = read(project / "Project.xml");
+  ASSERT_FALSE(model.empty());
+
+  EXPECT_EQ(Tool("train --project " + project.string() + Folders(TEXTCLASS_SAMPLES)).code, 1);
+  EXPECT_EQ(read(project / "TextClassifier.dat"), model);
+  EXPECT_EQ(read(project / "Project.xml"), projectFile) << "no class was added";
+
+  EXPECT_EQ(Tool("train --overwrite --project " + project.string() + Folders(TEXTCLASS_SAMPLES)).code, 0);
+  EXPECT_NE(read(project / "TextClassifier.dat"), model);
+
+  const fs::path damaged = folder.path() / "damaged";
+  fs::create_directories(damaged);
+  std::ofstream(damaged / "Project.xml") << "<not a project";
+  EXPECT_EQ(Tool("train --project " + damaged.string() + two).code, 1);
+  EXPECT_EQ(read(damaged / "Project.xml"), "<not a project");
+  EXPECT_FALSE(fs::exists(damaged / "TextClassifier.dat"));
 }
 
 }  // namespace

@@ -3,4 +3,5 @@
 # holds a sheet's attributes after the call, to print the stored hole records.
 tarn_program(hole_records
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/hole_records.cpp
-  DEPS PagePrepFrame PagePrepPageFiles)
+  DEPS PagePrepFrame PagePrepPageFiles TarnToolConventions
+  SUMMARY "run a page through the pipeline and print its stored hole records")

@@ -232,7 +232,7 @@ def decode_record(hex_bytes):
 
 def run(path, out):
     """Fills the holes of the page; returns the front's stored hole records."""
-    r = subprocess.run([TOOL, "_DoHoleFill_", path, out], capture_output=True, text=True)
+    r = subprocess.run([TOOL, "--overwrite", "_DoHoleFill_", path, out], capture_output=True, text=True)
     if r.returncode != 0:
         raise RuntimeError(r.stdout + r.stderr)
     records, count = [], None

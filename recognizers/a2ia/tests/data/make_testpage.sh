@@ -7,5 +7,5 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-build}
 tmp=$(mktemp -d)
 pdftoppm -r 300 -mono -tiff -singlefile /usr/share/cups/data/default-testpage.pdf "$tmp/page"
-"$build/bin/a2ia_make_g4" "$tmp/page.tif" "$here/cups_testpage_300.tif"
+"$build/tests/helpers/a2ia_make_g4" "$tmp/page.tif" "$here/cups_testpage_300.tif"
 rm -rf "$tmp"

@@ -9,7 +9,7 @@ bool PageSource::open(const std::string& path, std::string* error) {
     return tiff_->open(path, error);
   }
   if (kind_of_path(path) == FileKind::kUnknown) {
-    *error = "not a TIFF, PNG, JPEG or BMP file";
+    *error = "not an image file (TIFF, PNG, JPEG or BMP)";
     return false;
   }
   return read_pages(path, &single_, error);

@@ -41,7 +41,6 @@
 #include "OrderedWorkers.h"
 #include "OutputNames.h"
 #include "pageprep/PageImages.h"
-#include "PageDamage.h"
 #include "PageFingerprint.h"
 #include "PageReport.h"
 #include "PageSource.h"
@@ -524,7 +523,7 @@ class FileJob {
       const auto next = source->next(&page.record, &error);
       if (next == TiffPageReader::Next::kEnd) break;
       if (next == TiffPageReader::Next::kDamaged) {
-        emit_(kLog, counter_ + DamagedAtPageMessage(plan_.input, p, error));
+        emit_(kLog, counter_ + tarn::tools::UnreadablePageMessage(plan_.input, p, error));
         json(p, "\"result\":\"unreadable\",\"reason\":" + json_string(error));
         ++tally_.pages;
         ++tally_.failed;

@@ -92,10 +92,14 @@ std::string DamagedFileMessage(const std::string& path, const std::string& detai
   return UnreadableMessage(path, DamagedReason(detail));
 }
 
-std::string DamagedPageMessage(const std::string& path, int page, const std::string& detail) {
+std::string UnreadablePageMessage(const std::string& path, int page, const std::string& reason) {
   const std::string why = WhyUnreadable(path);
   if (!why.empty()) return path + ": cannot be read: " + why;
-  return path + ": page " + std::to_string(page) + " cannot be read: " + DamagedReason(detail);
+  return path + ": page " + std::to_string(page) + " cannot be read: " + reason;
+}
+
+std::string DamagedPageMessage(const std::string& path, int page, const std::string& detail) {
+  return UnreadablePageMessage(path, page, DamagedReason(detail));
 }
 
 std::string WhyNotAFolder(const std::string& path) {

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -36,12 +37,20 @@ class ToolProcesses : public ::testing::Test {
     std::string message;  // the whole of stderr
   };
 
-  // Each command fails with exit status 1 and exactly the message.
+  // A batch summary's time ("in 1 file(s), 0.3 s:") as "in 1 file(s), T s:",
+  // since it depends on the machine.
+  static std::string WithoutTimes(const std::string& text) {
+    static const std::regex time(R"(, [0-9]+\.[0-9] s:)");
+    return std::regex_replace(text, time, ", T s:");
+  }
+
+  // Each command fails with exit status 1 and exactly the message (times
+  // aside).
   void ExpectFailures(const std::vector<Failure>& failures) {
     for (const Failure& failure : failures) {
       const ToolRun run = RunIn(work.path(), failure.command);
       EXPECT_EQ(run.code, 1) << failure.command << "\n" << run.err;
-      EXPECT_EQ(run.err, failure.message) << failure.command;
+      EXPECT_EQ(WithoutTimes(run.err), failure.message) << failure.command;
     }
   }
 
@@ -270,7 +279,7 @@ TEST_F(ToolProcesses, ErrorsNameTheFileAndTheReason) {
        "orientation_tool: missing.pbm: cannot be read: no such file or folder\n"},
       {std::string(PAGEPREP_TOOL) + " -o out missing.png",
        "[1/1] missing.png: cannot be read: no such file or folder\n"
-       "pageprep: 1 page(s) in 1 file(s): 0 done, 1 failed\n"},
+       "pageprep: 1 page(s) in 1 file(s), T s: 0 done, 0 kept, 1 failed; 0 turned, 0 blank, 0 colour\n"},
       {std::string(PAGEPREP_TOOL) + " -o page.pbm missing.png",
        "pageprep: cannot make the folder page.pbm: a file of that name is there\n"},
   });

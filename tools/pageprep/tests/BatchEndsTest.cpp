@@ -75,7 +75,7 @@ TEST_F(BatchEnds, ACutTiffNamesItsLostPages) {
   EXPECT_GE(kept, 5) << run.err;
   EXPECT_LT(kept, 8) << run.err;
   // The first page that cannot be read is named; pages after it are lost.
-  EXPECT_NE(run.err.find("cut.tif: damaged at page " + std::to_string(kept + 1) + ": "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("cut.tif: page " + std::to_string(kept + 1) + " cannot be read: "), std::string::npos) << run.err;
   EXPECT_NE(run.err.find(std::to_string(kept) + " done, 0 kept, "), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find(" 0 failed"), std::string::npos) << run.err;
   EXPECT_NE(read_file(at("report.jsonl")).find("\"page\":" + std::to_string(kept + 1) + ",\"result\":\"unreadable\""),

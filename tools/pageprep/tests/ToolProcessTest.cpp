@@ -218,7 +218,7 @@ TEST_F(PagePrepProcess, DamagedPageInAMultiPageTiff) {
   save_damaged_tiff(at("scan.tif"));
   const ToolRun run = run_tool("-o out --bitonal --report report.jsonl scan.tif");
   EXPECT_EQ(run.code, 1);
-  EXPECT_NE(run.err.find("[1/1] scan.tif: damaged at page 2: "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("[1/1] scan.tif: page 2 cannot be read: "), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("scan.tif page 1/3: -> out/scan.tif"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("scan.tif page 3/3: -> out/scan.tif"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("3 page(s) in 1 file(s), "), std::string::npos) << run.err;

@@ -47,9 +47,12 @@ std::string NotAnImageMessage(const std::string& path);
 // empty).
 std::string DamagedFileMessage(const std::string& path, const std::string& detail);
 
-// "PATH: page N cannot be read: the file is damaged (DETAIL)", pages counted
-// from 1 as a user counts them, for a page of a multi-page file whose other
-// pages can still be used.
+// "PATH: page N cannot be read: REASON", pages counted from 1 as a user
+// counts them, for a page of a multi-page file whose other pages can still be
+// used; the file system's reason takes its place when there is one.
+std::string UnreadablePageMessage(const std::string& path, int page, const std::string& reason);
+
+// UnreadablePageMessage with the reason "the file is damaged (DETAIL)".
 std::string DamagedPageMessage(const std::string& path, int page, const std::string& detail);
 
 // Why the folder cannot be read: empty when it is a folder that can be

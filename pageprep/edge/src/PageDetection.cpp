@@ -25,6 +25,7 @@
 #include "pageprep/PageDetectSettings.h"
 #include "pageprep/PageBackground.h"
 #include "pageprep/Pipeline.h"
+#include "pageprep/ScanBacking.h"
 #include "pageprep/SideGeometry.h"
 #include "pageprep/StreakColumns.h"
 #include "pageprep/Timing.h"
@@ -33,6 +34,8 @@ namespace {
 
 constexpr int32_t kBinarizedImage = 2;
 constexpr const char* kDoneKey = "CSkewDetect.Processing_Done.Bool";
+// Backing samples below this many leave the stored background as it was.
+constexpr int32_t kLeastBackgroundSamples = 32;
 
 // Settings offsets and bands are in 1/200 inch; the stages work in pixels.
 page_detect_settings pixel_settings(page_detect_settings s, const image_record& image) {
@@ -388,6 +391,12 @@ int32_t measure_background(const image_record& image, const page_quad& q, page_d
     if (r != 0) return r;
   }
   update_scanner_background(image, sample, &results->scanner_bkg);
+  // Where no backing lies around the page (the whole scan is the page), the
+  // corners a turn opens take the paper's colour rather than the middle of
+  // the threshold settings.
+  if (sample.count <= kLeastBackgroundSamples) {
+    for (int c = 0; c < 3; ++c) results->scanner_bkg.median[c] = results->page_color[c];
+  }
   return 0;
 }
 
@@ -475,8 +484,21 @@ int32_t read_side(int32_t bag, int32_t which, int32_t front_flag, Side* side) {
   return 0;
 }
 
+// A side expected on a dark backing whose scan shows none is kept whole
+// (ScanBacking.h), and the side is told so.
+int32_t check_scan_backing(Side* side) {
+  int32_t backing = kAnyBacking;
+  int32_t r = get_attribute_int(side->image_bag, kScanBackingKey, kAttributeValue, &backing);
+  if (r < 0) return r;
+  if (backing != kDarkBacking || shows_dark_backing(side->image)) return 0;
+  keep_scan_whole(&side->settings);
+  r = put_attribute_string(side->side_bag, kSideWarningKey, kAttributeValue, kScanBackingWarning);
+  return r < 0 ? r : 0;
+}
+
 int32_t prepare(int32_t bag, Side* side) {
   int32_t r = load_page_detect_settings(bag, side->image.bits_per_pixel, side->is_front, &side->settings);
+  if (r >= 0) r = check_scan_backing(side);
   if (r >= 0) r = load_edge_diagnostics_switch(side->image_bag);
   if (r >= 0) r = load_page_detect_results(side->side_bag, 1, &side->results, side->image);
   return r < 0 ? r : 0;

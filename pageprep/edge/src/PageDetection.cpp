@@ -204,8 +204,12 @@ int32_t search_gray_or_colour(const image_record& work, image_record* scan, cons
                                         edges->bottom_streak_columns);
   if (r < 0) return r;
   // The stretch of the search reaches the scan only when it is to be
-  // deskewed or cropped; a page for neither comes back as it was.
-  const gray::page_picture picture{scan, s.auto_deskew == 1 || s.auto_crop == 1, edge_diagnostics_enabled()};
+  // deskewed by its edges or cropped; a page for neither comes back as it
+  // was, and one straightened by its content alone comes back a rotation of
+  // the scan (a tetragon the search took for the page, the block of print
+  // on a surround as light as the paper, would otherwise warp it).
+  const bool by_edges = s.auto_deskew == 1 && s.auto_deskew_edges != 0;
+  const gray::page_picture picture{scan, by_edges || s.auto_crop == 1, edge_diagnostics_enabled()};
   return gray::find_page_sides(work, s, stats, &results->skew, &results->page, &results->edges, &picture);
 }
 

@@ -62,7 +62,9 @@ constexpr Switch kSwitches[] = {
     {"--orient", "_Do90DegreeRotation_4", "turn each side upright by its text"},
     {"--blank", "_DoBlankPageDetection_", "judge each side blank or not"},
     {"--holes", "_DoHoleFill_", "fill punch holes with the paper around them"},
-    {"--colour", "_DoColorDetection_", "keep colour pages colour, the others bitonal"},
+    // The conversion makes every page bitonal; the colour detection, which
+    // runs after it has been asked for, keeps the pages with colour colour.
+    {"--colour", "_DoColorDetection_ _DoBinarization_", "keep colour pages colour, the others bitonal"},
     {"--health", "_DoHealthAnalysis_", "score the scanner on its health target"},
     {"--merge", "_DoMergeFrontBack_", "front and back side by side on one page"},
     {"--dark-backing",

@@ -6,10 +6,10 @@
 
 namespace {
 
-constexpr int32_t kBandPerInch = 25;   // the border band: 1/25 inch
-constexpr int32_t kLeastBand = 4;      // pixels
-constexpr int32_t kSampleStep = 4;     // every fourth pixel along the band
-constexpr int32_t kDarkLevel = 128;    // below: dark, as the backing statistics judge it
+constexpr int32_t kBandPerInch = 25;      // the border band: 1/25 inch
+constexpr int32_t kLeastBand = 4;         // pixels
+constexpr int32_t kSampleStep = 4;        // every fourth pixel along the band
+constexpr int32_t kDarkLevel = 128;       // below: dark, as the backing statistics judge it
 constexpr int32_t kDarkShareDivisor = 4;  // a quarter of the samples dark: a dark backing
 
 bool dark_pixel(const image_record& image, int32_t x, int32_t y) {

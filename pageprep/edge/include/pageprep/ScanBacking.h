@@ -23,9 +23,9 @@
 
 #include <cstdint>
 
+#include "pageprep/SharedSettingKeys.h"
 #include "pageprep/image_record.h"
 #include "pageprep/page_detect_settings.h"
-#include "pageprep/SharedSettingKeys.h"
 
 inline constexpr const char* kScanBackingKey = "CSkewDetect.scan_backing";
 inline constexpr int32_t kAnyBacking = 0;

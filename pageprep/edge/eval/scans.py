@@ -144,3 +144,32 @@ def documentation_pages(pdfs, dpi, per_pdf, rng, folder, min_ink=0.01):
 
 def save(image, path, dpi):
     Image.fromarray(image).save(path, dpi=(dpi, dpi))
+
+
+def main():
+    """scans.py light|white PAGE ANGLE OUT [--seed N]: one scan of a page
+    file (grey, any format PIL reads) turned by ANGLE degrees, on a light
+    backing or with a paper-white surround, at the page's resolution."""
+    import argparse
+    parser = argparse.ArgumentParser(description=main.__doc__.splitlines()[0].split(": ", 1)[1])
+    parser.add_argument("kind", choices=["light", "white"])
+    parser.add_argument("page")
+    parser.add_argument("angle", type=float)
+    parser.add_argument("out")
+    parser.add_argument("--seed", type=int, default=1)
+    args = parser.parse_args()
+    source = Image.open(args.page)
+    dpi = int(round(source.info.get("dpi", (300, 300))[0]))
+    page = np.asarray(source.convert("L"))
+    if args.kind == "light":
+        scan, _ = light_backed_scan(page, args.angle, np.random.default_rng(args.seed), dpi)
+    else:
+        scan = white_surround_scan(page, args.angle)
+    folder = os.path.dirname(args.out)
+    if folder:
+        os.makedirs(folder, exist_ok=True)
+    save(scan, args.out, dpi)
+
+
+if __name__ == "__main__":
+    main()

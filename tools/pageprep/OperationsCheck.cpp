@@ -30,6 +30,9 @@ constexpr const char* kWholeScan =
 // The road expects a dark backing: a scan that shows none is kept whole,
 // straightened by its text, and warned of.
 constexpr const char* kDarkBacking = "_LoadSettingsFile_<PropertyName=\"CSkewDetect.scan_backing\" Value=\"1\">";
+// The road for a light backing: the whole scan is the page, straightened by
+// its text, cut to the sheet only where the sheet's edge is plain.
+constexpr const char* kLightBacking = "_LoadSettingsFile_<PropertyName=\"CSkewDetect.scan_backing\" Value=\"2\">";
 
 // The library's flags, but for the rotation (which carries a number).
 constexpr const char* kFlags[] = {
@@ -74,8 +77,8 @@ constexpr Switch kSwitches[] = {
      {kDarkBacking, kDespeckle}},
     {"--light-backing", "_DoSkewCorrectionAlt_ _DoBinarization_ _Do90DegreeRotation_4",
      "the whole road for a scan on a light backing: straightened by its text, the\n"
-     "whole sheet kept, bitonal, upright, despeckle",
-     {kWholeScan, kDespeckle}},
+     "whole sheet kept (cut to it where its edge is plain), bitonal, upright, despeckle",
+     {kLightBacking, kDespeckle}},
 };
 
 // The column of the switches' meanings in the usage text.

@@ -2,7 +2,7 @@
 """The roads for scans on a light backing, measured on real pages.
 
 usage: evaluate.py BUILD_DIR WORK_DIR [--per-pdf N] [--dpi D ...] [--jobs J]
-                   [--seed S] [--pdf FILE ...]
+                   [--tool-jobs J] [--seed S] [--pdf FILE ...]
 (run as /usr/bin/python3 pageprep/edge/eval/evaluate.py build /tmp/light_eval)
 
 Pages of four Debian documentation PDFs (asymptote-doc, glpk-doc,
@@ -20,7 +20,8 @@ and at the ink's outer edges) and the share of its ink no page ink
 explains. The tables give, per road and resolution, the worst and the mean
 of each, the pages outside the targets (skew above 0.15 degrees, ink kept
 below 97 %), the warnings the tool gave, and the seconds per page of each
-run (on --jobs workers). Every page's figures go to WORK_DIR/pages.tsv.
+run (on --tool-jobs workers, one by default, so that the roads' times
+compare). Every page's figures go to WORK_DIR/pages.tsv.
 
 The run is reproducible: the pages and turns come from --seed (default 53).
 Needs poppler-utils, python3-numpy, python3-pil, libleptonica-dev and a C
@@ -78,7 +79,7 @@ def run_road(args, folder, road, switch, scan, cases):
         os.remove(report)
     inputs = [os.path.join(folder, "%s_%s.png" % (scan, c["name"])) for c in cases]
     start = time.monotonic()
-    run = subprocess.run([os.path.join(args.build, "bin", "pageprep"), "-o", out, switch, "-j", str(args.jobs),
+    run = subprocess.run([os.path.join(args.build, "bin", "pageprep"), "-o", out, switch, "-j", str(args.tool_jobs),
                           "--report", report] + inputs, capture_output=True, text=True)
     seconds = time.monotonic() - start
     if run.returncode != 0:
@@ -144,7 +145,8 @@ def main():
     parser.add_argument("work")
     parser.add_argument("--per-pdf", type=int, default=6)
     parser.add_argument("--dpi", type=int, nargs="+", default=[200, 300])
-    parser.add_argument("--jobs", type=int, default=6)
+    parser.add_argument("--jobs", type=int, default=6, help="processes measuring the results")
+    parser.add_argument("--tool-jobs", type=int, default=1, help="pageprep's workers (1: the times compare roads)")
     parser.add_argument("--seed", type=int, default=53)
     parser.add_argument("--pdf", nargs="+", default=PDFS)
     args = parser.parse_args()

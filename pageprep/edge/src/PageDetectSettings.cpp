@@ -227,7 +227,7 @@ constexpr SettingInfo kHardwareInfo =
 // The backing the operator expects, read by the module before the loader
 // (ScanBacking.h).
 constexpr SettingInfo kScanBackingInfo =
-    int_info(kScanBackingKey, kAnyBacking, "The scans' backing: 0 any, 1 dark (a scan showing none is kept whole).");
+    int_info(kScanBackingKey, kAnyBacking, "The scans' backing: 0 any, 1 dark (a scan showing none is kept whole), 2 light.");
 constexpr SettingInfo kRotateInfo = int_info("rotate_angle", 0, "A turn to add, in hundredths of a degree.");
 constexpr SettingInfo kPolarDoneInfo =
     int_info("QvxScsi.PolarRotation.Complete", 0, "The scanner has made the polar turn itself.");

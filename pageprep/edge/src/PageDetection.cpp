@@ -488,12 +488,13 @@ int32_t read_side(int32_t bag, int32_t which, int32_t front_flag, Side* side) {
   return 0;
 }
 
-// A side expected on a dark backing whose scan shows none is kept whole
-// (ScanBacking.h), and the side is told so.
+// A side on a light backing is kept whole; one expected on a dark backing
+// whose scan shows none too, and the side is told so (ScanBacking.h).
 int32_t check_scan_backing(Side* side) {
   int32_t backing = kAnyBacking;
   int32_t r = get_attribute_int(side->image_bag, kScanBackingKey, kAttributeValue, &backing);
   if (r < 0) return r;
+  if (backing == kLightBacking) keep_scan_whole(&side->settings);
   if (backing != kDarkBacking || shows_dark_backing(side->image)) return 0;
   keep_scan_whole(&side->settings);
   r = put_attribute_string(side->side_bag, kSideWarningKey, kAttributeValue, kScanBackingWarning);

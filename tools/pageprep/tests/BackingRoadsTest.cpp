@@ -94,8 +94,9 @@ image_record scan_of(const image_record& page, double degrees, int32_t backing, 
   return scan;
 }
 
-// What a road's result must hold: the whole turned scan, the sheet, or (for
-// a road that trims uniform filler) only every line.
+// What a road's result must hold: the whole turned scan, the sheet, or
+// only every line (a road that trims uniform filler, or cuts to a sheet's
+// edge only where it is plain).
 enum class Holds { kWholeScan, kSheet, kLines };
 
 struct RoadCase {
@@ -154,22 +155,24 @@ TEST_P(BackingRoads, KeepAnAngleTheSizeAndEveryLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RealPages, BackingRoads,
-                         testing::Values(RoadCase{"LightBacking", "glpk_strip_150dpi.png", "--light-backing", 1.8, 238,
-                                                  kMargin, Holds::kWholeScan, false, 1},
-                                         RoadCase{"LightBackingOtherWay", "gnuplot_strip_150dpi.png", "--light-backing",
-                                                  -2.6, 228, kMargin, Holds::kWholeScan, false, 1},
-                                         RoadCase{"DarkRoadOnLightBacking", "gnuplot_strip_150dpi.png",
-                                                  "--dark-backing", 1.2, 246, kMargin, Holds::kWholeScan, true, 1},
-                                         RoadCase{"DarkRoadOnDarkBacking", "glpk_strip_150dpi.png", "--dark-backing",
-                                                  -1.6, 30, kMargin, Holds::kSheet, false, 1},
-                                         RoadCase{"TextLinesOnWhite", "glpk_strip_150dpi.png", "--deskew-text", 2.3,
-                                                  255, kMargin, Holds::kWholeScan, false, 8},
-                                         RoadCase{"TextLinesOnWhiteOtherWay", "gnuplot_strip_150dpi.png",
-                                                  "--deskew-text", -0.7, 255, kMargin, Holds::kWholeScan, false, 8},
-                                         // The content angle alone, with the page search run: the
-                                         // search's tetragon (the block of print) must not warp it.
-                                         RoadCase{"ContentAngleAfterTheSearch", "glpk_strip_150dpi.png",
-                                                  "_DoSkewCorrectionAlt_", 2.3, 255, kMargin, Holds::kLines, false, 8}),
+                         testing::Values(  // The strip's top and bottom edges run through its print:
+                                           // there the sheet's edge is not plain, nor its cut.
+                             RoadCase{"LightBacking", "glpk_strip_150dpi.png", "--light-backing", 1.8, 238, kMargin,
+                                      Holds::kLines, false, 1},
+                             RoadCase{"LightBackingCutToTheSheet", "gnuplot_strip_150dpi.png", "--light-backing", -2.6,
+                                      228, kMargin, Holds::kSheet, false, 1},
+                             RoadCase{"DarkRoadOnLightBacking", "gnuplot_strip_150dpi.png", "--dark-backing", 1.2, 246,
+                                      kMargin, Holds::kWholeScan, true, 1},
+                             RoadCase{"DarkRoadOnDarkBacking", "glpk_strip_150dpi.png", "--dark-backing", -1.6, 30,
+                                      kMargin, Holds::kSheet, false, 1},
+                             RoadCase{"TextLinesOnWhite", "glpk_strip_150dpi.png", "--deskew-text", 2.3, 255, kMargin,
+                                      Holds::kWholeScan, false, 8},
+                             RoadCase{"TextLinesOnWhiteOtherWay", "gnuplot_strip_150dpi.png", "--deskew-text", -0.7,
+                                      255, kMargin, Holds::kWholeScan, false, 8},
+                             // The content angle alone, with the page search run: the
+                             // search's tetragon (the block of print) must not warp it.
+                             RoadCase{"ContentAngleAfterTheSearch", "glpk_strip_150dpi.png", "_DoSkewCorrectionAlt_",
+                                      2.3, 255, kMargin, Holds::kLines, false, 8}),
                          [](const testing::TestParamInfo<RoadCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,7 +3,9 @@
 //
 // "CSkewDetect.scan_backing" (job bag, default 0) tells the detection which
 // backing to expect: 0 any (the page is searched on whatever surrounds it),
-// 1 a dark backing. The page search takes whatever differs from the
+// 1 a dark backing, 2 a light one. On a light backing the whole scan is the
+// page, straightened by its text, and the deskew cuts it to the sheet only
+// where the sheet's edge is plain (SheetEdges.h). The page search takes whatever differs from the
 // backing around it for the sheet's edge; on a scan whose surround is as
 // light as its paper that is the block of print, and cutting to it cuts
 // into the content. So with a dark backing expected, a grey or colour scan
@@ -30,6 +32,7 @@
 inline constexpr const char* kScanBackingKey = "CSkewDetect.scan_backing";
 inline constexpr int32_t kAnyBacking = 0;
 inline constexpr int32_t kDarkBacking = 1;
+inline constexpr int32_t kLightBacking = 2;
 
 // The page detection's warning, left under kSideWarningKey of the side bag.
 inline constexpr const char* kScanBackingWarning = "no dark backing found: page kept whole";

@@ -22,6 +22,18 @@ constexpr const char* kDespeckle =
     "_LoadSettingsFile_<PropertyName=\"Despeckle.speckle_width\" Value=\"3\"> "
     "_LoadSettingsFile_<PropertyName=\"Despeckle.speckle_height\" Value=\"3\">";
 
+// The whole scan is the page: no page search, the angle from the text lines
+// over the whole scan. On a scan whose surround is as light as its paper
+// the search would take the block of print for the page.
+constexpr const char* kWholeScan =
+    "_LoadSettingsFile_<PropertyName=\"CSkewDetect.page_already_deskewed_and_cropped\" Value=\"1\">";
+// The road expects a dark backing: a scan that shows none is kept whole,
+// straightened by its text, and warned of.
+constexpr const char* kDarkBacking = "_LoadSettingsFile_<PropertyName=\"CSkewDetect.scan_backing\" Value=\"1\">";
+// The road for a light backing: the whole scan is the page, straightened by
+// its text, cut to the sheet only where the sheet's edge is plain.
+constexpr const char* kLightBacking = "_LoadSettingsFile_<PropertyName=\"CSkewDetect.scan_backing\" Value=\"2\">";
+
 // The library's flags, but for the rotation (which carries a number).
 constexpr const char* kFlags[] = {
     "_DoCropCorrection_",    "_DoSkewCorrectionPage_", "_DoSkewCorrectionAlt_", "_DoHealthAnalysis_",
@@ -34,14 +46,17 @@ struct Switch {
   const char* option;
   const char* operations;
   const char* meaning;
+  // Settings items the switch adds after its flags.
+  const char* items[2] = {nullptr, nullptr};
 };
 
 // The road for a scan on a dark backing fills the backing that the crop
 // keeps along the page's edges before the conversion, else that rim turns
-// into black lines in the bitonal page.
+// into black lines in the bitonal page. The road for a light backing keeps
+// the whole scan: the backing turns white in the conversion.
 constexpr Switch kSwitches[] = {
     {"--deskew", "_DoSkewCorrectionPage_", "straighten the page found on the scanner background"},
-    {"--deskew-text", "_DoSkewCorrectionAlt_", "straighten by the text lines, keep the whole scan"},
+    {"--deskew-text", "_DoSkewCorrectionAlt_", "straighten by the text lines, keep the whole scan", {kWholeScan}},
     {"--crop", "_DoCropCorrection_", "cut to the page"},
     {"--border-crop", "_DoBorderCrop_", "then cut a few pixels off every edge"},
     {"--bkg-fill", "_DoScannerBkgFill_", "paint the scanner backing inside the page with the paper"},
@@ -50,13 +65,24 @@ constexpr Switch kSwitches[] = {
     {"--orient", "_Do90DegreeRotation_4", "turn each side upright by its text"},
     {"--blank", "_DoBlankPageDetection_", "judge each side blank or not"},
     {"--holes", "_DoHoleFill_", "fill punch holes with the paper around them"},
-    {"--colour", "_DoColorDetection_", "keep colour pages colour, the others bitonal"},
+    // The conversion makes every page bitonal; the colour detection, which
+    // runs after it has been asked for, keeps the pages with colour colour.
+    {"--colour", "_DoColorDetection_ _DoBinarization_", "keep colour pages colour, the others bitonal"},
     {"--health", "_DoHealthAnalysis_", "score the scanner on its health target"},
     {"--merge", "_DoMergeFrontBack_", "front and back side by side on one page"},
     {"--dark-backing",
-     "_DoSkewCorrectionPage_ _DoCropCorrection_ _DoScannerBkgFill_ _DoBinarization_ _Do90DegreeRotation_4 ",
-     "the whole road for a scan on a dark backing: deskew, crop, fill, bitonal, upright, despeckle"},
+     "_DoSkewCorrectionPage_ _DoCropCorrection_ _DoScannerBkgFill_ _DoBinarization_ _Do90DegreeRotation_4",
+     "the whole road for a scan on a dark backing: deskew, crop, fill, bitonal, upright,\n"
+     "despeckle; a scan that shows no dark backing is kept whole, straightened by its text",
+     {kDarkBacking, kDespeckle}},
+    {"--light-backing", "_DoSkewCorrectionAlt_ _DoBinarization_ _Do90DegreeRotation_4",
+     "the whole road for a scan on a light backing: straightened by its text, the\n"
+     "whole sheet kept (cut to it where its edge is plain), bitonal, upright, despeckle",
+     {kLightBacking, kDespeckle}},
 };
+
+// The column of the switches' meanings in the usage text.
+constexpr size_t kMeaningColumn = 19;
 
 bool is_flag(std::string_view word) {
   for (const char* flag : kFlags) {
@@ -223,11 +249,12 @@ bool ends_with(const std::string& text, std::string_view suffix) {
 
 std::string switch_operations(std::string_view option) {
   for (const Switch& s : kSwitches) {
-    if (option == s.option) {
-      std::string text = s.operations;
-      if (option == "--dark-backing") text += kDespeckle;
-      return text;
+    if (option != s.option) continue;
+    std::string text = s.operations;
+    for (const char* item : s.items) {
+      if (item != nullptr) text += std::string(" ") + item;
     }
+    return text;
   }
   return "";
 }
@@ -236,8 +263,12 @@ std::string switch_usage() {
   std::string text;
   for (const Switch& s : kSwitches) {
     std::string line = "  " + std::string(s.option);
-    line.resize(17, ' ');
-    text += line + s.meaning + "\n";
+    line.resize(std::max(kMeaningColumn, line.size() + 1), ' ');
+    for (const char* c = s.meaning; *c != '\0'; ++c) {
+      line += *c;
+      if (*c == '\n') line += std::string(kMeaningColumn, ' ');
+    }
+    text += line + "\n";
   }
   return text;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pageprep/AttributeStore.h"
+#include "pageprep/ScanBacking.h"
 #include "pageprep/SettingsTable.h"
 #include "pageprep/SharedSettingKeys.h"
 
@@ -223,6 +224,10 @@ constexpr SettingInfo kHardwareInfo =
     int_info(kHardwareAvailableKey, 0, "The scanner's own processing is there (0 or 1).");
 
 // The requested rotation, in hundredths of a degree.
+// The backing the operator expects, read by the module before the loader
+// (ScanBacking.h).
+constexpr SettingInfo kScanBackingInfo =
+    int_info(kScanBackingKey, kAnyBacking, "The scans' backing: 0 any, 1 dark (a scan showing none is kept whole), 2 light.");
 constexpr SettingInfo kRotateInfo = int_info("rotate_angle", 0, "A turn to add, in hundredths of a degree.");
 constexpr SettingInfo kPolarDoneInfo =
     int_info("QvxScsi.PolarRotation.Complete", 0, "The scanner has made the polar turn itself.");
@@ -719,7 +724,7 @@ void append_page_detect_setting_infos(std::vector<SettingInfo>* out) {
   append_rows<Settings>(kRequestRows, out);
   append_rows<Settings>(kMethodRows, out);
   for (const SettingInfo& info : {kVeryLongDocInfo, kScannerDeskewedInfo, kScannerCroppedInfo, kHardwareInfo,
-                                  kRotateInfo, kPolarDoneInfo, kPolarInfo, kPassthroughInfo}) {
+                                  kRotateInfo, kPolarDoneInfo, kPolarInfo, kPassthroughInfo, kScanBackingInfo}) {
     out->push_back(info);
   }
   append_rows<Settings>(kEdgeRows, out);

@@ -25,6 +25,7 @@
 #include "pageprep/PageDetectSettings.h"
 #include "pageprep/PageBackground.h"
 #include "pageprep/Pipeline.h"
+#include "pageprep/ScanBacking.h"
 #include "pageprep/SideGeometry.h"
 #include "pageprep/StreakColumns.h"
 #include "pageprep/Timing.h"
@@ -33,6 +34,8 @@ namespace {
 
 constexpr int32_t kBinarizedImage = 2;
 constexpr const char* kDoneKey = "CSkewDetect.Processing_Done.Bool";
+// Backing samples below this many leave the stored background as it was.
+constexpr int32_t kLeastBackgroundSamples = 32;
 
 // Settings offsets and bands are in 1/200 inch; the stages work in pixels.
 page_detect_settings pixel_settings(page_detect_settings s, const image_record& image) {
@@ -201,8 +204,12 @@ int32_t search_gray_or_colour(const image_record& work, image_record* scan, cons
                                         edges->bottom_streak_columns);
   if (r < 0) return r;
   // The stretch of the search reaches the scan only when it is to be
-  // deskewed or cropped; a page for neither comes back as it was.
-  const gray::page_picture picture{scan, s.auto_deskew == 1 || s.auto_crop == 1, edge_diagnostics_enabled()};
+  // deskewed by its edges or cropped; a page for neither comes back as it
+  // was, and one straightened by its content alone comes back a rotation of
+  // the scan (a tetragon the search took for the page, the block of print
+  // on a surround as light as the paper, would otherwise warp it).
+  const bool by_edges = s.auto_deskew == 1 && s.auto_deskew_edges != 0;
+  const gray::page_picture picture{scan, by_edges || s.auto_crop == 1, edge_diagnostics_enabled()};
   return gray::find_page_sides(work, s, stats, &results->skew, &results->page, &results->edges, &picture);
 }
 
@@ -388,6 +395,12 @@ int32_t measure_background(const image_record& image, const page_quad& q, page_d
     if (r != 0) return r;
   }
   update_scanner_background(image, sample, &results->scanner_bkg);
+  // Where no backing lies around the page (the whole scan is the page), the
+  // corners a turn opens take the paper's colour rather than the middle of
+  // the threshold settings.
+  if (sample.count <= kLeastBackgroundSamples) {
+    for (int c = 0; c < 3; ++c) results->scanner_bkg.median[c] = results->page_color[c];
+  }
   return 0;
 }
 
@@ -475,8 +488,22 @@ int32_t read_side(int32_t bag, int32_t which, int32_t front_flag, Side* side) {
   return 0;
 }
 
+// A side on a light backing is kept whole; one expected on a dark backing
+// whose scan shows none too, and the side is told so (ScanBacking.h).
+int32_t check_scan_backing(Side* side) {
+  int32_t backing = kAnyBacking;
+  int32_t r = get_attribute_int(side->image_bag, kScanBackingKey, kAttributeValue, &backing);
+  if (r < 0) return r;
+  if (backing == kLightBacking) keep_scan_whole(&side->settings);
+  if (backing != kDarkBacking || shows_dark_backing(side->image)) return 0;
+  keep_scan_whole(&side->settings);
+  r = put_attribute_string(side->side_bag, kSideWarningKey, kAttributeValue, kScanBackingWarning);
+  return r < 0 ? r : 0;
+}
+
 int32_t prepare(int32_t bag, Side* side) {
   int32_t r = load_page_detect_settings(bag, side->image.bits_per_pixel, side->is_front, &side->settings);
+  if (r >= 0) r = check_scan_backing(side);
   if (r >= 0) r = load_edge_diagnostics_switch(side->image_bag);
   if (r >= 0) r = load_page_detect_results(side->side_bag, 1, &side->results, side->image);
   return r < 0 ? r : 0;

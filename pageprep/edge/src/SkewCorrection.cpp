@@ -9,6 +9,8 @@
 #include "pageprep/GeometryModules.h"
 #include "pageprep/ImageRecord.h"
 #include "pageprep/Pipeline.h"
+#include "pageprep/ScanBacking.h"
+#include "pageprep/SheetEdges.h"
 #include "pageprep/RotateByAngle.h"
 #include "pageprep/SettingsTable.h"
 #include "pageprep/SharedSettingKeys.h"
@@ -188,6 +190,21 @@ int32_t effective_type(int32_t deskew_type, const page_skew_result& skew) {
   return deskew_type;
 }
 
+// A scan on a light backing, kept whole, is cut to its sheet where the
+// sheet's edge is plain (SheetEdges.h); *result is replaced by the cut.
+int32_t cut_to_plain_sheet(int32_t image_bag, const image_record& scan, const page_detect_results& results,
+                           image_record* result) {
+  int32_t backing = kAnyBacking;
+  const int32_t r = get_attribute_int(image_bag, kScanBackingKey, kAttributeValue, &backing);
+  if (r < 0 || backing != kLightBacking || result->rows == nullptr) return r < 0 ? r : 0;
+  image_record cut{};
+  const int32_t made = apply_sheet_cut(*result, find_sheet_cut(scan, results.skew, results.use_page), &cut);
+  if (made != 0) return made < 0 ? made : 0;
+  free_image_record(result);
+  *result = cut;
+  return 0;
+}
+
 // The deskew of the current side, once the module is on.
 int32_t deskew_side(int32_t bag) {
   int32_t image_bag = kFrontImageBag, side_bag = kFrontSideBag;
@@ -219,6 +236,7 @@ int32_t deskew_side(int32_t bag) {
   image_record result{};
   r = deskew_page(settings, image, &result, skew, results.use_page, results.page, results.scanner_bkg.median);
   if (r < 0) return map_module_error(r);
+  if ((r = cut_to_plain_sheet(image_bag, image, results, &result)) < 0) return map_module_error(r);
   // An empty result (an image the rotation does not take) leaves the
   // stored image as it was.
   return store_module_result(image_bag, &result);

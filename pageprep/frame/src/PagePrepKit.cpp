@@ -195,6 +195,17 @@ int32_t page_prep_kit_taking_inputs(const char* operations, char* message_buffer
 
 namespace {
 
+// The warning a module left for a side (kSideWarningKey), if any.
+void append_side_warning(int32_t side_bag, const char* label, char* buffer, int32_t size) {
+  constexpr int32_t kWarningCapacity = 256;
+  char warning[kWarningCapacity] = "";
+  if (get_attribute_string(side_bag, kSideWarningKey, kAttributeValue, warning, kWarningCapacity) != kAttributeFound ||
+      warning[0] == '\0') {
+    return;
+  }
+  append_message(buffer, size, std::string("\n   Warning: ") + label + warning + "\n");
+}
+
 // One sheet whose working records the call scope holds (front_header: the
 // front input's format).
 int32_t process_sheet(const char* operations, char* message_buffer, int32_t message_size, CallScope& call,
@@ -227,6 +238,8 @@ int32_t process_sheet(const char* operations, char* message_buffer, int32_t mess
   if (two_sided) *back_out = back_result;
 
   if (has_flag(text, kHealthFlag)) append_health_text(two_sided, front_header.x_dpi, message_buffer, message_size);
+  append_side_warning(kFrontSideBag, two_sided ? "front: " : "", message_buffer, message_size);
+  if (two_sided) append_side_warning(kBackSideBag, "back: ", message_buffer, message_size);
   return 0;
 }
 

@@ -14,6 +14,7 @@
 
 #include "TestImages.h"
 #include "pageprep/AttributeStore.h"
+#include "pageprep/SharedSettingKeys.h"
 #include "pageprep/ImageRecord.h"
 #include "pageprep/PageDetectSettings.h"
 #include "pageprep/PagePrepKit.h"
@@ -148,11 +149,11 @@ TEST(KnownSettings, EveryKeyTheModulesReadIsListedWithItsType) {
   set_attribute_lookup_observer(before);
   shutdown_page_prep_kit();
 
-  // The store's own mark of an inverted bitonal image is bookkeeping, not a
-  // setting.
+  // The store's own mark of an inverted bitonal image and the warning a
+  // module leaves for the page call are bookkeeping, not settings.
   std::vector<std::string> unknown, mistyped;
   for (const Lookup& lookup : read) {
-    if (names_equal(lookup.key, kInvertedBitonalKey)) continue;
+    if (names_equal(lookup.key, kInvertedBitonalKey) || names_equal(lookup.key, kSideWarningKey)) continue;
     const pageprep::SettingInfo* info = pageprep::find_setting(lookup.key);
     if (info == nullptr) {
       unknown.push_back(lookup.key);

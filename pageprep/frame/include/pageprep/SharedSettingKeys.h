@@ -20,3 +20,5 @@ inline constexpr const char* kToneTableKey = "Gamma.lut";
 // 3 bitonal).
 inline constexpr const char* kInputFormatKey = "input_image_color_format";
 inline constexpr const char* kOutputFormatKey = "output_image_color_format";
+// A warning a module leaves in a side bag for the page call's messages.
+inline constexpr const char* kSideWarningKey = "Page.Warning.Str";

@@ -323,14 +323,15 @@ bool said_already(const std::string& line, const Options& options) {
   return false;
 }
 
-void emit_messages(const char* messages, const Options& options, const EmitLine& emit) {
+void emit_messages(const char* messages, const std::string& label, const Options& options, const EmitLine& emit) {
   std::string text = messages;
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
     const std::string line = text.substr(start, end - start);
-    if (line.find_first_not_of(" \t\r") != std::string::npos && !said_already(line, options)) emit(kLog, "  " + line);
+    if (line.find_first_not_of(" \t\r") != std::string::npos && !said_already(line, options))
+      emit(kLog, label + ": " + line.substr(line.find_first_not_of(" \t")));
     start = end + 1;
   }
 }
@@ -433,7 +434,7 @@ class FileJob {
     }
     // Handed over, or freed here when there was no memory for the copy.
     free_record(page);
-    emit_messages(messages, options_, emit_);
+    emit_messages(messages, label, options_, emit_);
     if (result != 0) {
       emit_(kLog, label + ": failed with " + std::to_string(result) + ": " + result_meaning(result));
       json(page_number_, "\"result\":" + std::to_string(result));

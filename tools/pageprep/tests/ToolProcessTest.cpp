@@ -212,6 +212,19 @@ TEST_F(PagePrepProcess, ResultNamesNeverReplaceEachOther) {
   EXPECT_TRUE(fs::exists(at("pages/scan-002.tif")));
 }
 
+// A warning the library gives for a page names the page, quiet or not: a
+// page of a manual with no backing around it, sent down the dark-backing road.
+TEST_F(PagePrepProcess, LibraryWarningsNameThePage) {
+  const std::string page = std::string(PAGEPREP_TEST_DATA) + "/glpk_strip_150dpi.png";
+  for (const char* quiet : {"", "-q "}) {
+    SCOPED_TRACE(quiet);
+    const ToolRun run = run_tool(std::string(quiet) + "-o out --overwrite --dark-backing " + page);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.err.find("glpk_strip_150dpi.png: Warning: no dark backing found: page kept whole"), std::string::npos)
+        << run.err;
+  }
+}
+
 // A damaged page of a multi-page TIFF is reported by its number; the other
 // pages are written and the status says that a page failed.
 TEST_F(PagePrepProcess, DamagedPageInAMultiPageTiff) {

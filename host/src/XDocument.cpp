@@ -76,14 +76,18 @@ void XDocument::Clear() {
 // partly the fresh one's), the fresh document its items, and nothing is
 // released twice or lost.
 void XDocument::Swap(XDocument& fresh) {
-  std::vector<XDocRepresentation*> representations, freshRepresentations;
-  std::vector<XDocField*> fields, freshFields, locators, freshLocators;
-  representations.swap(m_representations);
-  fields.swap(m_fields);
-  locators.swap(m_locators);
-  freshRepresentations.swap(fresh.m_representations);
-  freshFields.swap(fresh.m_fields);
-  freshLocators.swap(fresh.m_locators);
+  // A document's item lists, exchanged with it as a whole (no allocation).
+  struct Items {
+    std::vector<XDocRepresentation*> representations;
+    std::vector<XDocField*> fields, locators;
+    void Exchange(XDocument& document) {
+      representations.swap(document.m_representations);
+      fields.swap(document.m_fields);
+      locators.swap(document.m_locators);
+    }
+  } own, taken;
+  own.Exchange(*this);
+  taken.Exchange(fresh);
   CDocument* mine = m_cdocument;
   const int32_t refCount = m_refCount;
   std::wstring filename, folder;
@@ -105,23 +109,15 @@ void XDocument::Swap(XDocument& fresh) {
   } catch (...) {
     m_cdocument = mine;
     keepOwn();
-    m_representations.swap(representations);
-    m_fields.swap(fields);
-    m_locators.swap(locators);
-    fresh.m_representations.swap(freshRepresentations);
-    fresh.m_fields.swap(freshFields);
-    fresh.m_locators.swap(freshLocators);
+    own.Exchange(*this);
+    taken.Exchange(fresh);
     throw;
   }
   keepOwn();
   // The items change hands: the fresh ones to this document, this
   // document's former ones to the fresh document, which releases them.
-  m_representations.swap(freshRepresentations);
-  m_fields.swap(freshFields);
-  m_locators.swap(freshLocators);
-  fresh.m_representations.swap(representations);
-  fresh.m_fields.swap(fields);
-  fresh.m_locators.swap(locators);
+  taken.Exchange(*this);
+  own.Exchange(fresh);
   m_cdocument->SetOwnerXDoc(this);
   fresh.m_cdocument = mine;
   mine->SetOwnerXDoc(&fresh);

@@ -309,7 +309,8 @@ void AdvZoneLoc::SaveXDocAnchors(XDocument* reference, XDocument* document,
     XDocPage* xpage = representation->GetPage(unsigned(page));
     Held<XDocAnchorZone> heldEntry;
     for (unsigned k = 0; k < xpage->GetAnchorZoneCount() && heldEntry.object == nullptr; ++k)
-      if (xpage->GetAnchorZone(k)->GetName() == anchor->GetName()) heldEntry.Reset(HoldShared(xpage->GetAnchorZone(k)).Take());
+      if (xpage->GetAnchorZone(k)->GetName() == anchor->GetName())
+        heldEntry.Reset(HoldShared(xpage->GetAnchorZone(k)).Take());
     if (heldEntry.object == nullptr) {
       heldEntry.Reset(XDocAnchorZone::Create());
       xpage->AddAnchorZone(heldEntry.object);

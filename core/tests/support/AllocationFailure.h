@@ -32,6 +32,13 @@ bool AllocationFailureFired();
 // Blocks allocated through operator new and not yet deleted.
 int64_t LiveAllocations();
 
+// The reference count of an object whose Release answers the count left.
+template <typename T>
+int32_t ReferenceCount(T* object) {
+  object->AddRefCount();
+  return object->Release();
+}
+
 // Arms the n-th allocation for the life of the object.
 class FailingAllocation {
  public:

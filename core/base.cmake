@@ -37,3 +37,9 @@ tarn_test(TarnCoreBaseTests
     ${_base_tests}/StringUtilsTest.cpp
     ${_base_tests}/HResultTextTest.cpp
   DEPS TarnCore)
+
+# Allocation-failure injection, linked only into the test programs that
+# sweep a piece of work over every allocation it makes.
+tarn_library(TarnTestAllocationFailure STATIC
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/AllocationFailure.cpp
+  INCLUDE_DIRS ${CMAKE_CURRENT_SOURCE_DIR}/tests/support)

@@ -38,3 +38,8 @@ tarn_test(TarnCoreImageTests
 tarn_test(TarnCoreDocumentTests
   SOURCES ${_doc_tests}/XDocumentFileTest.cpp ${_doc_tests}/XDocumentModelTest.cpp ${_doc_tests}/CDocPageTest.cpp
   DEPS TarnCore TarnTestBase)
+# The document model failing at each allocation of an operation in turn: the
+# program replaces operator new, so it runs apart from the other tests.
+tarn_test(TarnCoreAllocationTests
+  SOURCES ${_doc_tests}/AllocationFailureTest.cpp
+  DEPS TarnCore TarnTestAllocationFailure)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <new>
@@ -245,6 +246,8 @@ MatchResult* AutoRegistration::Match(Image* image, XDocument* document, double m
       int32_t mode;
       double minimum;
     } order[] = {{RegImage, minConfImage}, {RegLines, minConfLines}, {RegOCR, minConfOCR}};
+    // Room for every result first: a result once made is always listed.
+    tried.reserve(std::size(order));
     for (const auto& step : order) {
       if ((modes_ & step.mode) == 0) continue;
       double confidence = 0.0;

@@ -55,6 +55,8 @@ CDocSourceFile* CDocument::GetSourceFile(int32_t index) const {
 }
 
 CDocPage* CDocument::AddPage() {
+  // Room first: once the page is made, nothing can fail before the list holds it.
+  m_pages.reserve(m_pages.size() + 1);
   CDocPage* page = new CDocPage();
   page->m_owner = this;
   page->m_pageIndex = int32_t(m_pages.size());
@@ -63,6 +65,7 @@ CDocPage* CDocument::AddPage() {
 }
 
 CDocSourceFile* CDocument::AddSourceFile() {
+  m_sourceFiles.reserve(m_sourceFiles.size() + 1);
   CDocSourceFile* file = new CDocSourceFile();
   file->m_ownerCDoc = this;
   file->m_indexInCDoc = int32_t(m_sourceFiles.size());
@@ -165,14 +168,15 @@ Image* CDocPage::GetImage() {
   if (m_image) return m_image;
   if (!m_owner || m_sourceFileIndex < 0 || size_t(m_sourceFileIndex) >= m_owner->GetSourceFileCount()) return nullptr;
   std::wstring path = m_owner->GetSourceFile(m_sourceFileIndex)->GetFilename();
-  Image* image = Image::Create();
+  // An unreadable image file is no image; any other failure (memory) passes
+  // on, the image given back either way.
+  Held<Image> image(Image::Create());
   try {
     image->Load(path, m_indexOfSourceFile);
   } catch (const ImageException&) {
-    image->Release();
     return nullptr;
   }
-  m_image = image;
+  m_image = image.Take();
   return m_image;
 }
 

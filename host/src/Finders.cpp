@@ -8,6 +8,7 @@
 #include "internal/BlackComponents.h"
 #include "tarn/BitonalMatch.h"
 #include "tarn/Exceptions.h"
+#include "tarn/Held.h"
 #include "tarn/Image.h"
 #include "tarn/LinesDetection.h"
 #include "tarn/MatchResult.h"
@@ -44,11 +45,11 @@ MatchResult* FoundAt(int64_t referenceX, int64_t referenceY, int64_t foundX, int
                      double threshold) {
   if (!(score >= threshold)) return nullptr;
   auto bounded = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); };
-  MatchResult* result = MatchResult::Create();
+  Held<MatchResult> result(MatchResult::Create());
   result->AddMatchRegion(bounded(referenceX), bounded(referenceY), double(foundX - referenceX),
                          double(foundY - referenceY), score, 1.0, 1.0);
   result->SetMatchConfidence(score);
-  return result;
+  return result.Take();
 }
 
 double Distance(double ax, double ay, double bx, double by) { return std::hypot(ax - bx, ay - by); }
@@ -83,11 +84,8 @@ MatchResult* LinePatternFinder::Match(int32_t patternType, Image* search, int32_
   const double yRes = search->GetYResolution() > 0 ? search->GetYResolution() : 300.0;
   const int32_t w = int32_t(search->GetImageWidth()), h = int32_t(search->GetImageHeight());
 
-  LinesDetection* detector = LinesDetection::Create();
-  struct Give {
-    LinesDetection* d;
-    ~Give() { d->Release(); }
-  } give{detector};
+  Held<LinesDetection> held(LinesDetection::Create());
+  LinesDetection* detector = held.object;
   detector->SetMinHorLineLenMM(minWidthMM > 0 ? minWidthMM : 3.0);
   detector->SetMinVerLineLenMM(minHeightMM > 0 ? minHeightMM : 3.0);
   detector->SetMinHorRunLenMM(std::min(1.0, minWidthMM > 0 ? minWidthMM : 1.0));
@@ -219,16 +217,10 @@ MatchResult* TextFinder::Match(Image* search, int32_t, int32_t, int32_t, int32_t
                                int32_t anchorHeight, int32_t areaLeft, int32_t areaTop, int32_t mappedLeft,
                                int32_t mappedTop) {
   if (!Searchable(search) || profile == nullptr || keyword.empty()) return nullptr;
-  ZoneRecognizing* recognizing = ZoneRecognizing::Create();
-  XDocChars* chars = XDocChars::Create();
-  struct Give {
-    ZoneRecognizing* r;
-    XDocChars* c;
-    ~Give() {
-      r->Release();
-      c->Release();
-    }
-  } give{recognizing, chars};
+  Held<ZoneRecognizing> heldRecognizing(ZoneRecognizing::Create());
+  Held<XDocChars> heldChars(XDocChars::Create());
+  ZoneRecognizing* recognizing = heldRecognizing.object;
+  XDocChars* chars = heldChars.object;
   std::wstring text;
   double confidence = 0.0;
   const int32_t code = recognizing->Recognize(search, profile, 0, 0, int32_t(search->GetImageWidth()),

@@ -171,8 +171,8 @@ bool Project::CountrySettingExists(int32_t geoId) { return GetCountrySettingByGe
 void Project::AddCountrySetting(CountrySetting* setting) {
   if (setting == nullptr) throw CountrySettingException(ErrorId::kMissingObject);
   if (CountrySettingExists(setting->GetGeoID())) throw CountrySettingException(1);
+  countrySettings_.push_back(setting);  // first: a list that cannot grow takes no reference
   setting->AddRefCount();
-  countrySettings_.push_back(setting);
 }
 
 int32_t Project::GetNextDummyCountrySettingID() {

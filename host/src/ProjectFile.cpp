@@ -13,6 +13,7 @@
 #include <sstream>
 #include <vector>
 
+#include "internal/RefCount.h"
 #include "internal/XmlText.h"
 #include "tarn/platform/Base64.h"
 #include "tarn/ClassNode.h"
@@ -206,8 +207,7 @@ void ReadFormatters(XmlNode* node, std::vector<FieldFormatter*>& formatters, con
 // does not know refuse the file.
 void ReadCountrySettings(XmlNode* node, std::vector<CountrySetting*>& settings, const std::wstring& file) {
   for (XmlNode* child : Children(node, kCountrySetting)) {
-    CountrySetting* setting = CountrySetting::Create();
-    settings.push_back(setting);
+    CountrySetting* setting = detail::AppendCreated(settings, CountrySetting::Create());
     int32_t geoId = 0;
     int32_t taxModel = TM_Rates;
     int32_t roundingMode = RM_Commercial;
@@ -239,8 +239,7 @@ void ReadCountrySettings(XmlNode* node, std::vector<CountrySetting*>& settings, 
 // repeated name refuses the file. The index itself is opened on first use.
 void ReadDictionaries(XmlNode* node, std::vector<Dictionary*>& dictionaries, const std::wstring& file) {
   for (XmlNode* child : Children(node, kDictionary)) {
-    Dictionary* dictionary = Dictionary::Create();
-    dictionaries.push_back(dictionary);
+    Dictionary* dictionary = detail::AppendCreated(dictionaries, Dictionary::Create());
     const std::wstring& name = child->GetPropertyText(kName);
     if (name.empty()) Refuse(file);
     for (size_t i = 0; i + 1 < dictionaries.size(); ++i) {

@@ -52,7 +52,7 @@ XDocChar::~XDocChar() { ReleaseAlternatives(); }
 void XDocChar::ReleaseAlternatives() { detail::ReleaseAll(m_alternatives); }
 
 XDocChar* XDocChar::Clone() const {
-  XDocChar* c = Create();
+  Held<XDocChar> c(Create());
   c->m_left = m_left;
   c->m_top = m_top;
   c->m_width = m_width;
@@ -60,11 +60,8 @@ XDocChar* XDocChar::Clone() const {
   c->m_text = m_text;
   c->m_conf = m_conf;
   c->m_rejected = m_rejected;
-  for (XDocChar* alternative : m_alternatives) {
-    XDocChar* copy = alternative->Clone();
-    c->m_alternatives.push_back(copy);  // the clone's creation reference
-  }
-  return c;
+  for (XDocChar* alternative : m_alternatives) detail::AppendCreated(c->m_alternatives, alternative->Clone());
+  return c.Take();
 }
 
 namespace {
@@ -108,8 +105,7 @@ void XDocChar::SetText(const std::wstring& text) {
 
 void XDocChar::AppendAlternative(XDocChar* alternative) {
   if (!alternative) throw CollectionException(kCollectionNullItem, GetAlternativeCount(), GetAlternativeCount());
-  alternative->AddRefCount();
-  m_alternatives.push_back(alternative);
+  detail::AddWithReference(m_alternatives, alternative);
 }
 
 XDocChar* XDocChar::GetAlternative(int32_t index) const {
@@ -121,8 +117,7 @@ void XDocChar::OnStartElement(XmlSaxParser* parser, const unsigned char* name, c
   if (detail::NameIs(name, "Char")) {
     ReadCharAttributes(attributes, m_left, m_top, m_width, m_height, m_text, m_conf, m_rejected);
   } else if (detail::NameIs(name, "CharAlternative")) {
-    XDocChar* alternative = Create();
-    m_alternatives.push_back(alternative);
+    XDocChar* alternative = detail::AppendCreated(m_alternatives, Create());
     ReadCharAttributes(attributes, alternative->m_left, alternative->m_top, alternative->m_width,
                        alternative->m_height, alternative->m_text, alternative->m_conf, alternative->m_rejected);
     parser->SkipElement();
@@ -146,13 +141,12 @@ XDocChars::~XDocChars() {
 }
 
 XDocChars* XDocChars::Clone() const {
-  XDocChars* copy = Create();
+  Held<XDocChars> copy(Create());
   for (XDocChar* c : m_items) {
-    XDocChar* clone = c->Clone();
-    copy->AppendItem(clone);
-    clone->Release();
+    Held<XDocChar> clone(c->Clone());
+    copy->AppendItem(clone.object);
   }
-  return copy;
+  return copy.Take();
 }
 
 void XDocChars::Clear() {
@@ -257,10 +251,9 @@ double XDocChars::GetConfMin() {
 void XDocChars::OnStartElement(XmlSaxParser* parser, const unsigned char* name, const unsigned char** attributes) {
   if (detail::NameIs(name, "Chars")) return;
   if (!detail::NameIs(name, "Char")) return parser->SkipElement();
-  XDocChar* c = XDocChar::Create();
-  AppendItem(c);
-  c->Release();
-  parser->PushCallback(c);
+  Held<XDocChar> c(XDocChar::Create());
+  AppendItem(c.object);
+  parser->PushCallback(c.object);
   (void)attributes;  // the character reads them itself
 }
 

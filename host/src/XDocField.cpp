@@ -247,8 +247,7 @@ void XDocField::OnStartElement(XmlSaxParser* parser, const unsigned char* name, 
     m_needsTraining = a.Bool("NeedsTraining", m_needsTraining);
     m_suppressTraining = a.Bool("SuppressTraining", m_suppressTraining);
   } else if (detail::NameIs(name, "Alternative")) {
-    XDocFieldAlternative* alternative = XDocFieldAlternative::Create();
-    m_alternatives.push_back(alternative);
+    XDocFieldAlternative* alternative = detail::AppendCreated(m_alternatives, XDocFieldAlternative::Create());
     parser->PushCallback(alternative);
   } else {
     detail::ReadSharedChild(parser, name, attributes, {&m_words, &m_subFields, &m_keywords, nullptr, nullptr});

@@ -18,8 +18,12 @@
 
 namespace Tarn {
 
-XDocFieldAlternative::XDocFieldAlternative()
-    : m_chars(XDocChars::Create()), m_stateLogs(XDocFieldStateLogs::Create()) {}
+XDocFieldAlternative::XDocFieldAlternative() {
+  // As a sub-field: the characters are held until the state logs are made.
+  Held<XDocChars> chars(XDocChars::Create());
+  m_stateLogs = XDocFieldStateLogs::Create();
+  m_chars = chars.Take();
+}
 
 XDocFieldAlternative::~XDocFieldAlternative() {
   detail::ReleaseAll(m_subFields);

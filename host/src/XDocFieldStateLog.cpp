@@ -44,7 +44,7 @@ namespace detail {
 
 void ReadStateLog(const unsigned char** attributes, XDocFieldStateLogs* logs) {
   Attributes a(attributes);
-  XDocFieldStateLog* log = XDocFieldStateLog::Create();
+  Held<XDocFieldStateLog> log(XDocFieldStateLog::Create());
   log->SetName(a.Text("Name"));
   log->SetInfoText(a.Text("InfoText"));
   log->SetErrorDescription(a.Text("ErrorDescription"));
@@ -52,14 +52,13 @@ void ReadStateLog(const unsigned char** attributes, XDocFieldStateLogs* logs) {
   log->SetValid(a.Bool("Valid", false));
   log->SetExtractionConfident(a.Bool("ExtractionConfident", false));
   log->SetForcedValid(a.Bool("ForcedValid", false));
-  logs->AppendItem(log);
-  log->Release();
+  logs->AppendItem(log.object);
 }
 
 void CopyStateLogs(const XDocFieldStateLogs& source, XDocFieldStateLogs& target) {
   for (unsigned int i = 0; i < source.GetCount(); ++i) {
     const XDocFieldStateLog* from = source.GetItem(int32_t(i));
-    XDocFieldStateLog* log = XDocFieldStateLog::Create();
+    Held<XDocFieldStateLog> log(XDocFieldStateLog::Create());
     log->SetConfidence(from->GetConfidence());
     log->SetInfoText(from->GetInfoText());
     log->SetName(from->GetName());
@@ -67,8 +66,7 @@ void CopyStateLogs(const XDocFieldStateLogs& source, XDocFieldStateLogs& target)
     log->SetValid(from->GetValid());
     log->SetExtractionConfident(from->GetExtractionConfident());
     log->SetForcedValid(from->GetForcedValid());
-    target.AppendItem(log);
-    log->Release();
+    target.AppendItem(log.object);
   }
 }
 

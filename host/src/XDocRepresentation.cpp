@@ -196,8 +196,7 @@ void XDocPage::OnStartElement(XmlSaxParser* parser, const unsigned char* name, c
     m_ocrPerformed = a.Bool("OCRPerformed", m_ocrPerformed);
   } else if (detail::NameIs(name, "AnchorZone")) {
     detail::Attributes a(attributes);
-    XDocAnchorZone* z = XDocAnchorZone::Create();
-    m_anchorZones.push_back(z);
+    XDocAnchorZone* z = detail::AppendCreated(m_anchorZones, XDocAnchorZone::Create());
     z->SetName(a.Text("Name"));
     z->SetPage(a.Long("Page", 0));
     z->SetLeft(a.Long("Left", 0));
@@ -217,8 +216,7 @@ void XDocPage::OnStartElement(XmlSaxParser* parser, const unsigned char* name, c
     parser->SkipElement();
   } else if (detail::NameIs(name, "Box")) {
     detail::Attributes a(attributes);
-    XDocBox* b = XDocBox::Create();
-    m_boxes.push_back(b);
+    XDocBox* b = detail::AppendCreated(m_boxes, XDocBox::Create());
     b->SetLeft(a.Long("Left", 0));
     b->SetTop(a.Long("Top", 0));
     b->SetWidth(a.Long("Width", 0));
@@ -240,8 +238,7 @@ void XDocPage::OnStartElement(XmlSaxParser* parser, const unsigned char* name, c
     while (ids >> id) b->AddWordID(id);
     parser->SkipElement();
   } else if (detail::NameIs(name, "Word")) {
-    XDocWord* word = XDocWord::Create();
-    m_words.push_back(word);
+    XDocWord* word = detail::AppendCreated(m_words, XDocWord::Create());
     if (m_owner) detail::AddWithReference(m_owner->m_words, word);
     parser->PushCallback(word);
   } else {
@@ -283,10 +280,9 @@ XDocRepresentation::~XDocRepresentation() {
 XDocPage* XDocRepresentation::GetPage(unsigned int index) const { return detail::ItemAt(m_pages, index); }
 
 XDocPage* XDocRepresentation::AddPage() {
-  XDocPage* page = XDocPage::Create();
-  page->SetIndexOnDocument(int32_t(m_pages.size()));
+  XDocPage* page = detail::AppendCreated(m_pages, XDocPage::Create());
+  page->SetIndexOnDocument(int32_t(m_pages.size()) - 1);
   page->m_owner = this;
-  m_pages.push_back(page);
   return page;
 }
 
@@ -393,8 +389,7 @@ void XDocRepresentation::OnStartElement(XmlSaxParser* parser, const unsigned cha
     parser->PushCallback(page);
   } else if (detail::NameIs(name, "Zone")) {
     detail::Attributes a(attributes);
-    XDocZone* z = XDocZone::Create();
-    m_zones.push_back(z);
+    XDocZone* z = detail::AppendCreated(m_zones, XDocZone::Create());
     z->SetName(a.Text("Name"));
     z->SetPageNr(a.Long("PageNr", 0));
     z->SetLeft(a.Long("Left", 0));
@@ -403,8 +398,7 @@ void XDocRepresentation::OnStartElement(XmlSaxParser* parser, const unsigned cha
     z->SetHeight(a.Long("Height", 0));
     parser->SkipElement();
   } else if (detail::NameIs(name, "Image")) {
-    XDocImage* image = XDocImage::Create();
-    m_images.push_back(image);
+    XDocImage* image = detail::AppendCreated(m_images, XDocImage::Create());
     ReadImage(detail::Attributes(attributes), *image);
     parser->SkipElement();
   } else {

@@ -18,7 +18,13 @@
 
 namespace Tarn {
 
-XDocSubField::XDocSubField() : m_chars(XDocChars::Create()), m_stateLogs(XDocFieldStateLogs::Create()) {}
+// The characters are held until the state logs are made too, so that a
+// constructor that fails half-way gives them back.
+XDocSubField::XDocSubField() {
+  Held<XDocChars> chars(XDocChars::Create());
+  m_stateLogs = XDocFieldStateLogs::Create();
+  m_chars = chars.Take();
+}
 
 XDocSubField::~XDocSubField() {
   detail::ReleaseAll(m_words);
@@ -53,9 +59,8 @@ void XDocSubField::SetChars(XDocChars* chars, bool copy) {
 
 void XDocSubField::AppendChars(XDocChars* chars) {
   if (!chars) return;
-  XDocChars* copy = chars->Clone();
-  m_chars->AppendItems(copy);
-  copy->Release();
+  Held<XDocChars> copy(chars->Clone());
+  m_chars->AppendItems(copy.object);
 }
 
 void XDocSubField::CopyTo(XDocSubField* target) const {
@@ -77,7 +82,7 @@ void XDocSubField::CopyTo(XDocSubField* target) const {
 }
 
 XDocFieldAlternative* XDocSubField::CreateAlternative() const {
-  XDocFieldAlternative* a = XDocFieldAlternative::Create();
+  Held<XDocFieldAlternative> a(XDocFieldAlternative::Create());
   a->SetText(m_text);
   a->SetConfidence(m_confidence);
   a->SetLeft(m_left);
@@ -86,7 +91,7 @@ XDocFieldAlternative* XDocSubField::CreateAlternative() const {
   a->SetHeight(m_height);
   a->SetPageNr(m_pageNr);
   a->SetRepIndex(m_repIndex);
-  return a;
+  return a.Take();
 }
 
 void XDocSubField::InitStateLog(XDocFieldStateLog* log) const {
@@ -139,20 +144,17 @@ namespace detail {
 void ReadSharedChild(XmlSaxParser* parser, const unsigned char* name, const unsigned char** attributes,
                      const SharedChildren& children) {
   if (NameIs(name, "Word") && children.words) {
-    XDocWord* w = XDocWord::Create();
-    children.words->push_back(w);
+    XDocWord* w = detail::AppendCreated(*children.words, XDocWord::Create());
     parser->PushCallback(w);
   } else if (NameIs(name, "WordRef") && children.words) {
     Attributes a(attributes);
-    children.words->push_back(CreateWordReference({a.Long("Rep", -1), a.Long("Page", -1), a.Long("Index", -1)}));
+    AppendCreated(*children.words, CreateWordReference({a.Long("Rep", -1), a.Long("Page", -1), a.Long("Index", -1)}));
     parser->SkipElement();
   } else if (NameIs(name, "SubField") && children.subFields) {
-    XDocSubField* s = XDocSubField::Create();
-    children.subFields->push_back(s);
+    XDocSubField* s = detail::AppendCreated(*children.subFields, XDocSubField::Create());
     parser->PushCallback(s);
   } else if (NameIs(name, "Keyword") && children.keywords) {
-    XDocKeyword* k = XDocKeyword::Create();
-    children.keywords->push_back(k);
+    XDocKeyword* k = detail::AppendCreated(*children.keywords, XDocKeyword::Create());
     parser->PushCallback(k);
   } else if (NameIs(name, "Chars") && children.chars) {
     parser->PushCallback(children.chars);

@@ -180,10 +180,9 @@ void XDocTableRow::OnStartElement(XmlSaxParser* parser, const unsigned char* nam
     m_validationRules.push_back(detail::Attributes(attributes).Text("Text"));
     parser->SkipElement();
   } else if (detail::NameIs(name, "Cell")) {
-    XDocTableCell* c = XDocTableCell::Create();
-    AddCell(c);
-    c->Release();
-    parser->PushCallback(c);
+    Held<XDocTableCell> c(XDocTableCell::Create());
+    AddCell(c.object);
+    parser->PushCallback(c.object);
   } else {
     parser->SkipElement();
   }
@@ -308,10 +307,9 @@ void XDocTable::OnStartElement(XmlSaxParser* parser, const unsigned char* name, 
     m_columns.push_back(detail::Attributes(attributes).Text("Name"));
     parser->SkipElement();
   } else if (detail::NameIs(name, "Row")) {
-    XDocTableRow* r = XDocTableRow::Create();
-    AddRow(r);
-    r->Release();
-    parser->PushCallback(r);
+    Held<XDocTableRow> r(XDocTableRow::Create());
+    AddRow(r.object);
+    parser->PushCallback(r.object);
   } else if (detail::NameIs(name, "HeaderLine")) {
     m_headerLines.push_back(detail::Attributes(attributes).Long("Line", -1));
     parser->SkipElement();

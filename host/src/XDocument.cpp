@@ -17,6 +17,7 @@
 #include "tarn/CDocPage.h"
 #include "tarn/CDocSourceFile.h"
 #include "tarn/CDocument.h"
+#include "tarn/Held.h"
 #include "tarn/XDocField.h"
 #include "tarn/XDocFieldAlternative.h"
 #include "tarn/XDocPage.h"
@@ -65,48 +66,79 @@ void XDocument::Clear() {
 
 // Takes over everything a freshly read document holds, keeping this
 // document's reference count, file name, folder and callbacks; the fresh
-// document is left empty.
+// document is left with what this one held, which goes with it.
+//
+// The copy of the fresh document's values is the one step that allocates.
+// It runs while the items of both documents (representations, fields,
+// locators, the page images) are moved aside, so that a copy that fails
+// shares no item between them: this document then keeps its items, its
+// reference count, file name, folder and callbacks (its other values may be
+// partly the fresh one's), the fresh document its items, and nothing is
+// released twice or lost.
 void XDocument::Swap(XDocument& fresh) {
-  Clear();
-  CDocument* loaded = fresh.m_cdocument;
+  // A document's item lists, exchanged with it as a whole (no allocation).
+  struct Items {
+    std::vector<XDocRepresentation*> representations;
+    std::vector<XDocField*> fields, locators;
+    void Exchange(XDocument& document) {
+      representations.swap(document.m_representations);
+      fields.swap(document.m_fields);
+      locators.swap(document.m_locators);
+    }
+  } own, taken;
+  own.Exchange(*this);
+  taken.Exchange(fresh);
   CDocument* mine = m_cdocument;
-  int32_t refCount = m_refCount;
-  std::wstring filename = m_filename, folder = m_folder;
+  const int32_t refCount = m_refCount;
+  std::wstring filename, folder;
+  filename.swap(m_filename);
+  folder.swap(m_folder);
   XDocReclassifyCallback* reclassify = m_reclassifyCallback;
   XFolder* ownerFolder = m_ownerFolder;
   XDocInfo* ownerInfo = m_ownerXDocInfo;
-  *this = fresh;
-  m_refCount = refCount;
-  m_filename = filename;
-  m_folder = folder;
-  m_reclassifyCallback = reclassify;
-  m_ownerFolder = ownerFolder;
-  m_ownerXDocInfo = ownerInfo;
-  m_cdocument = loaded;
+  auto keepOwn = [&] {
+    m_refCount = refCount;
+    m_filename.swap(filename);
+    m_folder.swap(folder);
+    m_reclassifyCallback = reclassify;
+    m_ownerFolder = ownerFolder;
+    m_ownerXDocInfo = ownerInfo;
+  };
+  try {
+    *this = fresh;
+  } catch (...) {
+    m_cdocument = mine;
+    keepOwn();
+    own.Exchange(*this);
+    taken.Exchange(fresh);
+    throw;
+  }
+  keepOwn();
+  // The items change hands: the fresh ones to this document, this
+  // document's former ones to the fresh document, which releases them.
+  taken.Exchange(*this);
+  own.Exchange(fresh);
   m_cdocument->SetOwnerXDoc(this);
   fresh.m_cdocument = mine;
   mine->SetOwnerXDoc(&fresh);
-  fresh.m_representations.clear();
-  fresh.m_fields.clear();
-  fresh.m_locators.clear();
   for (XDocField* f : m_fields) f->SetFieldCallback(this);
   for (XDocField* f : m_locators) f->SetFieldCallback(this);
 }
 
+// A document that cannot be read (or memory that runs out while it is
+// read) leaves this document as it was and the half-read one released.
 void XDocument::LoadFromMemory(const std::string& xml) {
   // The page images stored in the document count against the load limit
   // together, not one by one.
   detail::DocumentLoadBudget budget;
-  XDocument* fresh = Create();
+  Held<XDocument> fresh(Create());
   try {
     XmlSaxParser parser;
-    parser.Parse(xml, fresh);
+    parser.Parse(xml, fresh.object);
   } catch (const BaseException& e) {
-    fresh->Release();
     throw XDocException(kErrorLoad, L"the document is not readable: " + e.GetErrorDescription());
   }
-  Swap(*fresh);
-  fresh->Release();
+  Swap(*fresh.object);
 }
 
 void XDocument::Load(const std::wstring& path) {
@@ -460,14 +492,12 @@ void XDocument::OnStartElement(XmlSaxParser* parser, const unsigned char* name, 
     m_nextValidationInstance = a.Long("NextValidationInstance", m_nextValidationInstance);
     m_docRevForceValidReason = a.Text("DocRevForceValidReason", m_docRevForceValidReason);
   } else if (detail::NameIs(name, "Representation")) {
-    XDocRepresentation* r = XDocRepresentation::Create();
-    m_representations.push_back(r);
+    XDocRepresentation* r = detail::AppendCreated(m_representations, XDocRepresentation::Create());
     parser->PushCallback(r);
   } else if (detail::NameIs(name, "Field") || detail::NameIs(name, "Locator")) {
-    XDocField* f = XDocField::Create();
     bool locator = detail::NameIs(name, "Locator");
     std::vector<XDocField*>& list = locator ? m_locators : m_fields;
-    list.push_back(f);
+    XDocField* f = detail::AppendCreated(list, XDocField::Create());
     f->SetIndex(int32_t(list.size()) - 1);
     f->InternalSetIsLocator(locator);
     f->SetFieldCallback(this);

@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <new>
 
 #include "tarn/ListIterator.h"
@@ -126,12 +127,17 @@ void XmlNode::CopyFrom(const XmlNode& other) {
   m_name = other.m_name;
   m_isContent = other.m_isContent;
   m_content = other.m_content;
+  // Each list grows before the reference is taken or the copy let go, so a
+  // list that cannot grow loses nothing.
   for (XmlNode* child : other.m_children) {
-    child->AddRefCount();
     m_children.push_back(child);
+    child->AddRefCount();
   }
-  for (const XmlProperty* property : other.m_properties)
-    m_properties.push_back(new XmlProperty(*property));
+  for (const XmlProperty* property : other.m_properties) {
+    auto copy = std::make_unique<XmlProperty>(*property);
+    m_properties.push_back(copy.get());
+    copy.release();
+  }
 }
 
 XmlNode::~XmlNode() { ReleaseAll(); }

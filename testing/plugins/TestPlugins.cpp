@@ -4,6 +4,7 @@
 #include "tarn/CDocPage.h"
 #include "tarn/CDocument.h"
 #include "tarn/ExtractionMethodFactoryPlatform.h"
+#include "tarn/Held.h"
 #include "tarn/Image.h"
 #include "tarn/LocatorDef.h"
 #include "tarn/PreprocessingMethodFactoryPlatform.h"
@@ -103,15 +104,14 @@ int32_t TestZoneRecognizer::Recognize(Image* image, ZoneRecogProfile* /*profile*
   text = std::to_wstring(black);
   confidence = 1.0;
   if (characters != nullptr) {
-    XDocChar* character = XDocChar::Create();
+    Held<XDocChar> character(XDocChar::Create());
     character->SetText(text);
     character->SetLeft(left);
     character->SetTop(top);
     character->SetWidth(width);
     character->SetHeight(height);
     character->SetConf(confidence);
-    characters->AppendItem(character);
-    character->Release();
+    characters->AppendItem(character.object);
   }
   return 0;
 }

@@ -69,18 +69,20 @@ class Collection {
     return m_items[static_cast<size_t>(index)];
   }
 
+  // The list grows before the item's count does: a list that cannot grow
+  // leaves the count unchanged.
   void AppendItem(T* item) {
     CheckItem(item, Count());
-    item->AddRefCount();
     m_items.push_back(item);
+    item->AddRefCount();
   }
 
   // Inserts before the position; index == count appends.
   void InsertItem(int32_t index, T* item) {
     CheckIndex(index, Count() + 1);
     CheckItem(item, index);
-    item->AddRefCount();
     m_items.insert(m_items.begin() + index, item);
+    item->AddRefCount();
   }
 
   // Releases the item first, then erases its pointer.

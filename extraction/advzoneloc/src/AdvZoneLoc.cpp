@@ -16,6 +16,7 @@
 #include "tarn/Exceptions.h"
 #include "tarn/FileUtils.h"
 #include "tarn/HResultText.h"
+#include "tarn/Held.h"
 #include "tarn/Image.h"
 #include "tarn/LocatorDef.h"
 #include "tarn/LocatorRegions.h"
@@ -59,16 +60,23 @@ AdvZoneLoc* AdvZoneLoc::Create() {
   return locator;
 }
 
+// The lists are held until the last of them and the Guid are made, so that
+// a constructor that fails half-way gives back the lists it made.
 AdvZoneLoc::AdvZoneLoc() {
   FillModuleTexts();
-  m_zones = AdvZoneLocZones::Create();
-  m_subfields = AdvZoneLocSubfields::Create();
-  m_mappings = AdvZoneLocMappings::Create();
-  m_anchorZones = AdvZoneLocAnchorZones::Create();
-  m_anchorMappings = AdvZoneLocAnchorMappings::Create();
+  Held<AdvZoneLocZones> zones(AdvZoneLocZones::Create());
+  Held<AdvZoneLocSubfields> subfields(AdvZoneLocSubfields::Create());
+  Held<AdvZoneLocMappings> mappings(AdvZoneLocMappings::Create());
+  Held<AdvZoneLocAnchorZones> anchorZones(AdvZoneLocAnchorZones::Create());
+  Held<AdvZoneLocAnchorMappings> anchorMappings(AdvZoneLocAnchorMappings::Create());
   GUID guid{};
   UuidCreate(&guid);
   m_guid = FormatGuid(guid);
+  m_zones = zones.Take();
+  m_subfields = subfields.Take();
+  m_mappings = mappings.Take();
+  m_anchorZones = anchorZones.Take();
+  m_anchorMappings = anchorMappings.Take();
 }
 
 AdvZoneLoc::AdvZoneLoc(const AdvZoneLoc& other)

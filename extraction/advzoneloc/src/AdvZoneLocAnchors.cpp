@@ -15,6 +15,7 @@
 #include "tarn/CDocument.h"
 #include "tarn/Exceptions.h"
 #include "tarn/Finders.h"
+#include "tarn/Held.h"
 #include "tarn/Image.h"
 #include "tarn/ImageCleanupProfile.h"
 #include "tarn/ImageCleanupProfiles.h"
@@ -42,9 +43,10 @@ template <typename T>
 T* Cached(std::map<int32_t, T*>& map, int32_t id) {
   auto found = map.find(id);
   if (found != map.end()) return found->second;
-  T* finder = T::Create();
-  map[id] = finder;
-  return finder;
+  // The entry first: a map that cannot grow loses no finder.
+  T*& slot = map[id];
+  slot = T::Create();
+  return slot;
 }
 
 template <typename T>
@@ -113,10 +115,11 @@ void AdvZoneLoc::LocateManualAnchors(XDocument* reference, XDocument* document, 
   } give{anchorResults};
   if (!byId.empty()) {
     for (auto& [id, anchor] : byId) {
-      MatchResult* result = GetAnchorMatchResult(anchor, reference, document);
-      if (result == nullptr) continue;
-      auto [slot, added] = anchorResults.emplace(id, result);
-      if (!added) result->Release();  // a second anchor zone of the same id
+      Held<MatchResult> result(GetAnchorMatchResult(anchor, reference, document));
+      if (result.object == nullptr) continue;
+      // A second anchor zone of the same id keeps the first one's result.
+      MatchResult*& slot = anchorResults[id];
+      if (slot == nullptr) slot = result.Take();
     }
     AggregateManualAnchoringResults(zoneId, anchorResults);
   }
@@ -140,13 +143,8 @@ MatchResult* AdvZoneLoc::GetAnchorMatchResult(AdvZoneLocAnchorZone* anchor, XDoc
   const int32_t width = PagePixels(anchor->GetWidth(), xRes), height = PagePixels(anchor->GetHeight(), yRes);
   if (width <= 0 || height <= 0 || width > pageWidth * 2 + 64 || height > pageHeight * 2 + 64) return nullptr;
 
-  Image* search = Image::Create();
-  struct Give {
-    Image** image;
-    ~Give() {
-      if (*image != nullptr) (*image)->Release();
-    }
-  } give{&search};
+  Held<Image> held(Image::Create());
+  Image*& search = held.object;
   search->CreateBinaryImage(uint32_t(width), uint32_t(height), float(xRes), float(yRes));
   search->CopyRectSafe(pageImage, mappedLeft, mappedTop, 0, 0, width, height, true);
 
@@ -156,8 +154,7 @@ MatchResult* AdvZoneLoc::GetAnchorMatchResult(AdvZoneLocAnchorZone* anchor, XDoc
     if (preprocessing != nullptr) {
       Image* cleaned = preprocessing->Preprocess(search);
       if (cleaned == nullptr) throw ImageException(ErrorId::kImageNotProcessable);
-      search->Release();
-      search = cleaned;
+      held.Reset(cleaned);
     }
   }
 
@@ -179,12 +176,11 @@ MatchResult* AdvZoneLoc::GetAnchorMatchResult(AdvZoneLocAnchorZone* anchor, XDoc
   } else {
     source = PageImage(referenceImages, referencePage);
     if (source == nullptr) return nullptr;
-    source->AddRefCount();
-    m_sourceImages[referencePage] = source;
-    if (m_cachedSourceImage == nullptr) {
-      m_cachedSourceImage = source;
-      source->AddRefCount();
-    }
+    // The cache's entry first, then its reference: a map that cannot grow
+    // leaves the page image's count as it was.
+    Image*& slot = m_sourceImages[referencePage];
+    slot = HoldShared(source).Take();
+    if (m_cachedSourceImage == nullptr) m_cachedSourceImage = HoldShared(source).Take();
   }
   return GetBlobMatchResult(anchor, search, source, pageWidth, pageHeight);
 }
@@ -302,11 +298,8 @@ void AdvZoneLoc::SaveXDocAnchors(XDocument* reference, XDocument* document,
       yRes = first->GetYResolution();
     }
   }
-  XDocRepresentation* representation = GetRepresentation(document);
-  struct Give {
-    XDocRepresentation* r;
-    ~Give() { r->Release(); }
-  } give{representation};
+  Held<XDocRepresentation> held(GetRepresentation(document));
+  XDocRepresentation* representation = held.object;
   for (unsigned i = 0; i < m_anchorZones->GetCount(); ++i) {
     AdvZoneLocAnchorZone* anchor = m_anchorZones->GetItem(int32_t(i));
     auto result = anchorResults.find(anchor->GetId());
@@ -314,21 +307,15 @@ void AdvZoneLoc::SaveXDocAnchors(XDocument* reference, XDocument* document,
     const int32_t page = anchor->GetPage() == -1 ? int32_t(representation->GetPageCount()) - 1 : anchor->GetPage();
     if (page < 0 || page >= int32_t(representation->GetPageCount())) continue;
     XDocPage* xpage = representation->GetPage(unsigned(page));
-    XDocAnchorZone* entry = nullptr;
-    for (unsigned k = 0; k < xpage->GetAnchorZoneCount(); ++k)
-      if (xpage->GetAnchorZone(k)->GetName() == anchor->GetName()) {
-        entry = xpage->GetAnchorZone(k);
-        entry->AddRefCount();
-        break;
-      }
-    if (entry == nullptr) {
-      entry = XDocAnchorZone::Create();
-      xpage->AddAnchorZone(entry);
+    Held<XDocAnchorZone> heldEntry;
+    for (unsigned k = 0; k < xpage->GetAnchorZoneCount() && heldEntry.object == nullptr; ++k)
+      if (xpage->GetAnchorZone(k)->GetName() == anchor->GetName())
+        heldEntry.Reset(HoldShared(xpage->GetAnchorZone(k)).Take());
+    if (heldEntry.object == nullptr) {
+      heldEntry.Reset(XDocAnchorZone::Create());
+      xpage->AddAnchorZone(heldEntry.object);
     }
-    struct GiveEntry {
-      XDocAnchorZone* e;
-      ~GiveEntry() { e->Release(); }
-    } giveEntry{entry};
+    XDocAnchorZone* entry = heldEntry.object;
     entry->SetName(anchor->GetName());
     entry->SetPage(page);
     entry->SetLeft(PagePixels(anchor->GetLeft(), xRes));
@@ -353,19 +340,18 @@ bool AdvZoneLoc::InvalidateAnchorZone(int32_t anchorZoneId) {
   for (unsigned i = 0; i < m_anchorZones->GetCount() && anchor == nullptr; ++i)
     if (m_anchorZones->GetItem(int32_t(i))->GetId() == anchorZoneId) anchor = m_anchorZones->GetItem(int32_t(i));
   if (anchor == nullptr || anchor->GetAnchorType() != AZLAT_Text) return false;
-  XDocument* reference = GetXDocRef();
+  Held<XDocument> heldReference(GetXDocRef());
+  XDocument* reference = heldReference.object;
   if (reference == nullptr) return false;
-  struct GiveReference {
-    XDocument* d;
-    ~GiveReference() { d->Release(); }
-  } giveReference{reference};
-  MatchResult* result = GetAnchorMatchResult(anchor, reference, reference);
-  if (result == nullptr) return false;
   int32_t a = 0, b = 0, c = 0, d = 0;
-  double unused1, unused2, unused3;
-  const bool hasRegion = result->GetMatchRegionCount() > 0;
-  if (hasRegion) result->GetMatchRegion(0, &a, &b, &c, &d, &unused1, &unused2, &unused3);
-  result->Release();
+  bool hasRegion = false;
+  {
+    Held<MatchResult> result(GetAnchorMatchResult(anchor, reference, reference));
+    if (result.object == nullptr) return false;
+    double unused1, unused2, unused3;
+    hasRegion = result->GetMatchRegionCount() > 0;
+    if (hasRegion) result->GetMatchRegion(0, &a, &b, &c, &d, &unused1, &unused2, &unused3);
+  }
   if (!hasRegion) return false;
   CDocument* images = reference->GetCDocument();
   const int32_t page = anchor->GetPage() == -1 ? int32_t(images->GetPageCount()) - 1 : anchor->GetPage();

@@ -24,6 +24,7 @@
 #include "tarn/AdvZoneLoc.h"
 #include "tarn/Exceptions.h"
 #include "tarn/FileUtils.h"
+#include "tarn/Held.h"
 #include "tarn/ImageCleanupProfile.h"
 #include "tarn/ImageCleanupProfiles.h"
 #include "tarn/Project.h"
@@ -227,10 +228,9 @@ void AdvZoneLoc::ImportProfiles(std::istream* stream, int32_t version) {
     std::wstring xml = StreamHelper::ReadString(stream);
     std::wstring name;
     {
-      ImageCleanupProfile* probe = ImageCleanupProfile::Create();
+      Held<ImageCleanupProfile> probe(ImageCleanupProfile::Create());
       probe->LoadXML(xml);
       name = probe->GetName();
-      probe->Release();
     }
     if (IsLocalProfileName(name)) {
       cleanupIds[oldId] = cleanup->ImportFromXml(xml);

@@ -27,9 +27,9 @@
 #include <string>
 
 #include "internal/AdvZoneLocTexts.h"
-#include "internal/Held.h"
 #include "tarn/AdvZoneLoc.h"
 #include "tarn/Exceptions.h"
+#include "tarn/Held.h"
 #include "tarn/Project.h"
 #include "tarn/ProjectExceptions.h"
 #include "tarn/RecogProfiles.h"

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "tarn/Exceptions.h"
+#include "tarn/Held.h"
 #include "tarn/StreamHelper.h"
 
 namespace Tarn {
@@ -36,20 +37,9 @@ template <class Item, class L>
 bool LoadItems(L& list, std::istream* stream) {
   const int32_t count = StreamHelper::ReadLong(stream);
   for (int32_t i = 0; i < count; ++i) {
-    Item* item = Item::Create();
-    bool loaded = false;
-    try {
-      loaded = item->Load(stream);
-    } catch (...) {
-      item->Release();
-      throw;
-    }
-    if (!loaded) {
-      item->Release();
-      return false;
-    }
-    list.AppendItem(item);
-    item->Release();
+    Held<Item> item(Item::Create());
+    if (!item->Load(stream)) return false;
+    list.AppendItem(item.object);
   }
   return true;
 }

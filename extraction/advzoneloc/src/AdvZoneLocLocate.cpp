@@ -5,7 +5,6 @@
 #include <map>
 
 #include "internal/AdvZoneLocTexts.h"
-#include "internal/Held.h"
 #include "tarn/AdvZoneLoc.h"
 #include "tarn/AdvZoneLocModel.h"
 #include "tarn/AdvZoneLocRun.h"
@@ -13,6 +12,7 @@
 #include "tarn/CDocPage.h"
 #include "tarn/CDocument.h"
 #include "tarn/Exceptions.h"
+#include "tarn/Held.h"
 #include "tarn/Image.h"
 #include "tarn/LocatorDef.h"
 #include "tarn/Project.h"
@@ -74,10 +74,10 @@ XDocRepresentation* AdvZoneLoc::GetRepresentation(XDocument* document) {
     representation->AddRefCount();
     return representation;
   }
-  XDocRepresentation* representation = XDocRepresentation::Create();
+  Held<XDocRepresentation> representation(XDocRepresentation::Create());
   representation->SetName(kRepresentationName);
-  document->AddRepresentation(representation);
-  return representation;
+  document->AddRepresentation(representation.object);
+  return representation.Take();
 }
 
 Image* AdvZoneLoc::PageImage(CDocument* imageDocument, int32_t page) {
@@ -267,15 +267,14 @@ bool AdvZoneLoc::GetTextFromPDFRepresentation(XDocument* document, int32_t page,
   confidence = 1.0;
   if (characters != nullptr) {
     // One character with the whole text, placed relative to the zone.
-    XDocChar* c = XDocChar::Create();
+    Held<XDocChar> c(XDocChar::Create());
     c->SetText(text);
     c->SetLeft(int32_t(l - zoneLeft));
     c->SetTop(int32_t(t - zoneTop));
     c->SetWidth(int32_t(r - l + 1));
     c->SetHeight(int32_t(b - t + 1));
     c->SetConf(1.0);
-    characters->AppendItem(c);
-    c->Release();
+    characters->AppendItem(c.object);
   }
   return true;
 }

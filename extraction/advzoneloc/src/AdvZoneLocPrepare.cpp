@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <climits>
 
-#include "internal/Held.h"
 #include "tarn/AdvZoneLoc.h"
 #include "tarn/AdvZoneLocModel.h"
 #include "tarn/AdvZoneLocRun.h"
@@ -18,6 +17,7 @@
 #include "tarn/COMR.h"
 #include "tarn/Exceptions.h"
 #include "tarn/FormDef.h"
+#include "tarn/Held.h"
 #include "tarn/Image.h"
 #include "tarn/ImageCleanupProfile.h"
 #include "tarn/ImageCleanupProfiles.h"
@@ -155,17 +155,12 @@ CutOut CutOutOf(AdvZoneLocZone* zone, const PreparedZone& out, Image* page) {
 
 // The cut-out's image (empty when it holds nothing); one reference for the caller.
 Image* CutImage(Image* work, const CutOut& cut) {
-  Image* image = Image::Create();
-  try {
-    if (cut.width > 0 && cut.height > 0) {
-      image->CreateBinaryImage(uint32_t(cut.width), uint32_t(cut.height), cut.xRes, cut.yRes);
-      image->CopyRectSafe(work, cut.left, cut.top, 0, 0, cut.width, cut.height, true);
-    }
-  } catch (...) {
-    image->Release();
-    throw;
+  Held<Image> image(Image::Create());
+  if (cut.width > 0 && cut.height > 0) {
+    image->CreateBinaryImage(uint32_t(cut.width), uint32_t(cut.height), cut.xRes, cut.yRes);
+    image->CopyRectSafe(work, cut.left, cut.top, 0, 0, cut.width, cut.height, true);
   }
-  return image;
+  return image.Take();
 }
 
 // Moves the placed rectangle by (dx, dy): into the cut-out and back.
@@ -278,8 +273,7 @@ void ClampToCut(PreparedZone& out, const CutOut& cut) {
 // The page's form preprocessing over the working image, with the zone's
 // match (an empty one without).
 void PreprocessForm(WorkingImage& work, FormDef* formDef, MatchResult* match, PreparedZone& out) {
-  Held<MatchResult> used(match != nullptr ? match : MatchResult::Create());
-  if (match != nullptr) match->AddRefCount();
+  Held<MatchResult> used(match != nullptr ? HoldShared(match).Take() : MatchResult::Create());
   work.Replace(formDef->GetPreprocessing().Preprocess(work.get(), used.object, out.definedLeft, out.definedTop,
                                                       out.definedWidth, out.definedHeight, out.placedLeft,
                                                       out.placedTop, out.placedWidth, out.placedHeight));
@@ -511,10 +505,12 @@ void AdvZoneLoc::AddToImageCache(int32_t zoneId, int32_t type, Image* image) {
                                      : type == 2 ? &m_zoneImageCache
                                                  : nullptr;
   if (cache == nullptr || image == nullptr) return;
-  image->AddRefCount();
+  // The entry first, then the reference: a cache that cannot grow leaves
+  // the image's count as it was.
   Image*& slot = (*cache)[zoneId];
-  if (slot != nullptr) slot->Release();
-  slot = image;
+  Image* previous = slot;
+  slot = HoldShared(image).Take();
+  if (previous != nullptr) previous->Release();
 }
 
 Image* AdvZoneLoc::GetCachedImage(int32_t zoneId, int32_t type) {

@@ -3,7 +3,6 @@
 // zone images stored in the document (see AdvZoneLoc.h).
 #include <cmath>
 
-#include "internal/Held.h"
 #include "tarn/AdvZoneLoc.h"
 #include "tarn/AdvZoneLocRun.h"
 #include "tarn/AdvZoneLocUnits.h"
@@ -13,6 +12,7 @@
 #include "tarn/Exceptions.h"
 #include "tarn/FileUtils.h"
 #include "tarn/FormDef.h"
+#include "tarn/Held.h"
 #include "tarn/Image.h"
 #include "tarn/MatchResult.h"
 #include "tarn/Project.h"
@@ -205,21 +205,20 @@ MatchResult* AdvZoneLocRun::PageMatch(Image* pageImage, AutoRegistration* regist
   if (registration == nullptr || settings.modes == 0) return nullptr;
   if (slot < 0 || size_t(slot) >= matchResults_.size()) return nullptr;
   if (matchResults_[size_t(slot)] != nullptr) return matchResults_[size_t(slot)];
-  MatchResult* match = nullptr;
+  Held<MatchResult> match;
   try {
     registration->SetPageIndex(referencePage);
     registration->SetPageIndex2(documentPage);
-    match = registration->Match(pageImage, documents_.document, settings.minConfImage, settings.minConfLines,
-                                settings.minConfOCR);
-    if (match != nullptr)
+    match.Reset(registration->Match(pageImage, documents_.document, settings.minConfImage, settings.minConfLines,
+                                    settings.minConfOCR));
+    if (match.object != nullptr)
       match->SetUseLocalVectors(settings.localVectors, int32_t(pageImage->GetImageWidth()),
                                 int32_t(pageImage->GetImageHeight()));
   } catch (const ImageException&) {
-    if (match != nullptr) match->Release();
-    match = nullptr;
+    match.Reset(nullptr);
   }
-  matchResults_[size_t(slot)] = match;
-  return match;
+  matchResults_[size_t(slot)] = match.Take();
+  return matchResults_[size_t(slot)];
 }
 
 void AdvZoneLocRun::SetPageRegistration(int32_t slot, AutoRegistration* registration, MatchResult* match) {

@@ -5,12 +5,12 @@
 #include <cstdio>
 
 #include "internal/AdvZoneLocTexts.h"
-#include "internal/Held.h"
 #include "tarn/AdvZoneLoc.h"
 #include "tarn/AdvZoneLocModel.h"
 #include "tarn/AdvZoneLocRun.h"
 #include "tarn/AutoRegistration.h"
 #include "tarn/Exceptions.h"
+#include "tarn/Held.h"
 #include "tarn/MatchResult.h"
 #include "tarn/XDocChar.h"
 #include "tarn/XDocChars.h"
@@ -39,34 +39,30 @@ void Fill(XDocSubField* field, const ZoneResult& result) {
   field->SetTop(result.top);
   field->SetWidth(result.width);
   field->SetHeight(result.height);
-  XDocChars* none = nullptr;
-  if (result.characters == nullptr) none = XDocChars::Create();
-  field->SetChars(result.characters != nullptr ? result.characters : none, true);
-  if (none != nullptr) none->Release();
+  Held<XDocChars> none(result.characters == nullptr ? XDocChars::Create() : nullptr);
+  field->SetChars(result.characters != nullptr ? result.characters : none.object, true);
 }
 
 // The delimiter's characters, then the zone's own moved from the zone's
 // origin to that of the sub-field (left L, top T).
 XDocChars* AppendedChars(const std::wstring& delimiter, const ZoneResult& result, int64_t L, int64_t T) {
-  XDocChars* appended = XDocChars::Create();
+  Held<XDocChars> appended(XDocChars::Create());
   for (wchar_t d : delimiter) {
-    XDocChar* c = XDocChar::Create();
+    Held<XDocChar> c(XDocChar::Create());
     c->SetText(std::wstring(1, d));
     c->SetIsRejected(false);
     c->SetConf(1.0);
-    appended->AppendItem(c);
-    c->Release();
+    appended->AppendItem(c.object);
   }
   if (result.characters != nullptr) {
     for (unsigned k = 0; k < result.characters->GetCount(); ++k) {
-      XDocChar* c = result.characters->GetItem(int32_t(k))->Clone();
+      Held<XDocChar> c(result.characters->GetItem(int32_t(k))->Clone());
       c->SetLeft(int32_t(std::clamp<int64_t>(c->GetLeft() + (result.left - L), INT32_MIN, INT32_MAX)));
       c->SetTop(int32_t(std::clamp<int64_t>(c->GetTop() + (result.top - T), INT32_MIN, INT32_MAX)));
-      appended->AppendItem(c);
-      c->Release();
+      appended->AppendItem(c.object);
     }
   }
-  return appended;
+  return appended.Take();
 }
 
 // Appends a further result to a sub-field that holds n: the texts joined by
@@ -76,9 +72,8 @@ void AppendResult(XDocSubField* field, const std::wstring& delimiter, const Zone
   const int64_t L = field->GetLeft(), T = field->GetTop(), W = field->GetWidth(), H = field->GetHeight();
   field->SetText(field->GetText() + delimiter + result.text);
   field->SetConfidence((n * field->GetConfidence() + result.confidence) / (n + 1));
-  XDocChars* appended = AppendedChars(delimiter, result, L, T);
-  field->AppendChars(appended);
-  appended->Release();
+  Held<XDocChars> appended(AppendedChars(delimiter, result, L, T));
+  field->AppendChars(appended.object);
   const int64_t newLeft = std::min<int64_t>(L, result.left), newTop = std::min<int64_t>(T, result.top);
   const int64_t newRight = std::max<int64_t>(int64_t(result.left) + result.width, L + W) - 1;
   const int64_t newBottom = std::max<int64_t>(int64_t(result.top) + result.height, T + H) - 1;
@@ -93,17 +88,14 @@ void AppendResult(XDocSubField* field, const std::wstring& delimiter, const Zone
 
 void AdvZoneLocRun::SaveResult(AdvZoneLocZone* zone, const ZoneResult& result) {
   if (singleZone_) {
-    // The single-zone test keeps one result: a later one replaces it.
-    XDocSubField* kept = XDocSubField::Create();
+    // The single-zone test keeps one result: a later one replaces it. The
+    // map's entry exists before the new sub-field is handed to it.
+    Held<XDocSubField> kept(XDocSubField::Create());
     kept->SetText(result.text);
     kept->SetConfidence(result.confidence);
-    auto found = subFields_.find(0);
-    if (found != subFields_.end()) {
-      if (found->second != nullptr) found->second->Release();
-      found->second = kept;
-    } else {
-      subFields_[0] = kept;
-    }
+    XDocSubField*& slot = subFields_[0];
+    if (slot != nullptr) slot->Release();
+    slot = kept.Take();
     return;
   }
   AdvZoneLocMappings* mappings = locator_.m_mappings;
@@ -114,11 +106,14 @@ void AdvZoneLocRun::SaveResult(AdvZoneLocZone* zone, const ZoneResult& result) {
     const int32_t key = definition->GetId();
     auto found = subFields_.find(key);
     if (found == subFields_.end()) {
-      XDocSubField* field = XDocSubField::Create();
-      subFields_[key] = field;
-      resultCounts_[key] = 1;
+      Held<XDocSubField> field(XDocSubField::Create());
       field->SetName(definition->GetName());
-      Fill(field, result);
+      Fill(field.object, result);
+      // The map's entry first, then the hand-over: the run's destructor
+      // gives back what the map holds.
+      XDocSubField*& slot = subFields_[key];
+      slot = field.Take();
+      resultCounts_[key] = 1;
       continue;
     }
     XDocSubField* field = found->second;

@@ -85,6 +85,17 @@ AdvZoneLocZone* AddZone(AdvZoneLoc* locator, const std::wstring& name, int32_t r
   return zone;
 }
 
+AdvZoneLocZone* Zone(AdvZoneLoc* locator, const std::wstring& name, int32_t recogProfileId, int32_t page, double left,
+                     double top, double width, double height) {
+  AdvZoneLocZone* zone = AddZone(locator, name, recogProfileId);
+  zone->SetPageNr(page);
+  zone->SetLeft(left);
+  zone->SetTop(top);
+  zone->SetWidth(width);
+  zone->SetHeight(height);
+  return zone;
+}
+
 void FillDefinition(AdvZoneLoc* locator, int32_t omrId, int32_t cleanupId) {
   AdvZoneLocZone* amount = AddZone(locator, L"Amount", -2);
   amount->SetCleanupProfileId(cleanupId);

@@ -63,6 +63,9 @@ void FillDefinition(Tarn::AdvZoneLoc* locator, int32_t omrId, int32_t cleanupId)
 
 // Appends a zone with the given name and profile; answers it.
 Tarn::AdvZoneLocZone* AddZone(Tarn::AdvZoneLoc* locator, const std::wstring& name, int32_t recogProfileId);
+// Appends a zone on the page at the rectangle (millimetres); answers it.
+Tarn::AdvZoneLocZone* Zone(Tarn::AdvZoneLoc* locator, const std::wstring& name, int32_t recogProfileId, int32_t page,
+                           double left, double top, double width, double height);
 
 // Appends a recognition profile of the FR engine (numeric or not) or an OMR
 // profile to the project; answers its id.

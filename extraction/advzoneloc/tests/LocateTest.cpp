@@ -36,6 +36,7 @@
 
 using namespace Tarn;
 using advzoneloc_test::LocatorRef;
+using advzoneloc_test::Zone;
 using tarn::testing::FillRect;
 using tarn::testing::ImageRef;
 
@@ -59,17 +60,6 @@ int32_t AddProfile(Project* project, RecogProfile* profile, const std::wstring& 
   project->GetRecogProfiles()->AppendItem(profile);
   profile->Release();
   return profile->GetId();
-}
-
-AdvZoneLocZone* Zone(AdvZoneLoc* locator, const std::wstring& name, int32_t profile, int32_t page, double left,
-                     double top, double width, double height) {
-  AdvZoneLocZone* zone = advzoneloc_test::AddZone(locator, name, profile);
-  zone->SetPageNr(page);
-  zone->SetLeft(left);
-  zone->SetTop(top);
-  zone->SetWidth(width);
-  zone->SetHeight(height);
-  return zone;
 }
 
 int32_t Subfield(AdvZoneLoc* locator, const std::wstring& name) {

@@ -9,6 +9,7 @@
 
 #include "tarn/Collection.h"
 #include "tarn/Exceptions.h"
+#include "tarn/Held.h"
 
 namespace Tarn::detail {
 
@@ -36,12 +37,23 @@ T* ItemAt(const std::vector<T*>& items, unsigned int index) {
   return ElementAt(items, index);
 }
 
-// Appends an item and takes a reference on it; a null item is refused.
+// Appends an item and takes a reference on it; a null item is refused. The
+// list grows first, so a list that cannot grow leaves the count unchanged.
 template <class T>
 void AddWithReference(std::vector<T*>& items, T* item) {
   if (!item) throw CollectionException(kCollectionNullItem, int32_t(items.size()), int32_t(items.size()));
-  item->AddRefCount();
   items.push_back(item);
+  item->AddRefCount();
+}
+
+// Appends a newly made item (a Create or Clone result), the list taking over
+// its creation reference; a list that cannot grow releases the item before
+// the failure passes on. Answers the item.
+template <class T>
+T* AppendCreated(std::vector<T*>& items, T* created) {
+  Held<T> held(created);
+  items.push_back(created);
+  return held.Take();
 }
 
 // Removes the item at the index and releases it.

@@ -214,6 +214,31 @@ bool quad_within(page_quad quad, const StoredReach& reach) {
   return true;
 }
 
+// The scan that the page and the page to use are given in: the image, or
+// the larger scan the record says the image was cut from (the stages after
+// the deskew hold the cut page, and the record keeps the scan's size
+// without filler), that size held within the reach.
+struct ScanExtent {
+  double width, height;
+};
+
+ScanExtent scan_extent(const image_record& image, const page_detect_results& results) {
+  const double w = std::max(image.width, 0), h = std::max(image.height, 0);
+  return ScanExtent{std::max(w, std::min<double>(results.width_no_filler, kStoredReach)),
+                    std::max(h, std::min<double>(results.height_no_filler, kStoredReach))};
+}
+
+// Some of the quad's page lies on the scan: the box of its four corners
+// meets the scan's pixels. A page wholly beside the scan would be cut or
+// turned into nothing but fill.
+bool quad_meets_scan(page_quad quad, const ScanExtent& scan) {
+  const double xs[4] = {quad.tl.x, quad.tr.x, quad.bl.x, quad.br.x};
+  const double ys[4] = {quad.tl.y, quad.tr.y, quad.bl.y, quad.br.y};
+  const auto [x_lo, x_hi] = std::minmax_element(xs, xs + 4);
+  const auto [y_lo, y_hi] = std::minmax_element(ys, ys + 4);
+  return *x_hi >= 0 && *x_lo < scan.width && *y_hi >= 0 && *y_lo < scan.height;
+}
+
 // The processed page only bounds the work of later stages: a corner far
 // outside the image says that the side lies beyond it and is held at the
 // reach; a corner that is no number says nothing, and the quad falls back
@@ -267,8 +292,9 @@ int32_t load_results(int32_t bag, int32_t read_edges, page_detect_results* resul
 // The stored record as the stages may trust it. The skew and the two quads
 // that say where the page lies in the scan (the stages sample, cut and
 // rotate by them) must describe the image: a value that is not finite or
-// far outside it is no correction, the record is refused and the caller
-// gets the defaults of a side on which nothing was detected. The processed
+// far outside it, or a page that lies wholly beside the scan, is no
+// correction, the record is refused and the caller gets the defaults of a
+// side on which nothing was detected. The processed
 // page is held within the reach.
 int32_t load_checked_results(int32_t bag, int32_t read_edges, page_detect_results* results, image_record image) {
   const int32_t r = load_results(bag, read_edges, results, image);
@@ -277,8 +303,10 @@ int32_t load_checked_results(int32_t bag, int32_t read_edges, page_detect_result
   page_skew_result default_skew;
   page_quad default_quad;
   init_page_detect_results(image, &default_skew, &default_quad);
+  const ScanExtent scan = scan_extent(image, *results);
   if (!skew_describes_page(results->skew, reach) || !quad_within(results->page, reach) ||
-      !quad_within(results->use_page, reach)) {
+      !quad_within(results->use_page, reach) || !quad_meets_scan(results->page, scan) ||
+      !quad_meets_scan(results->use_page, scan)) {
     free_page_edge_lists(&results->edges);
     results->skew = default_skew;
     results->page = results->use_page = results->processed_page = default_quad;

@@ -10,7 +10,9 @@
 // byte 6 the seed of the page's pattern. Then settings, each three bytes
 // and a value: two bytes choosing a key among the known settings (which
 // include the stored detection record's keys), one byte the value's length
-// (at most 31), and the value's text; the choice 0xFFFF instead names the
+// (at most 31), and the value's text; a length byte of 0xF0 or more instead
+// picks one of the extremes (kExtremes: the ends of 32 bits, NaN, the
+// infinities, huge and tiny doubles) without a text; the choice 0xFFFF names the
 // key itself (a length byte and the key's text before the value's), so that
 // saved inputs keep their keys when the list grows. Quotes and angle
 // brackets become digits, so that every item stays one item.
@@ -79,6 +81,15 @@ std::string operations_of(const uint8_t* data) {
   return ops;
 }
 
+// Values at the ends of what a setting's type holds or parses, which
+// random texts would seldom spell.
+constexpr const char* kExtremes[] = {
+    "-2147483648", "2147483647", "-2147483647", "nan",  "inf",    "-inf",   "1e308", "-1e308",
+    "1e19",        "-1e19",      "4294967295",  "2147483648", "1e-320", "-nan", "0",     "-1",
+};
+constexpr uint8_t kFirstExtreme = 0xF0;
+static_assert(sizeof kExtremes / sizeof kExtremes[0] == 256 - kFirstExtreme);
+
 // A text of at most kLongestValue bytes at data[*at] with its length byte
 // first, made safe for an item.
 std::string item_text(const uint8_t* data, size_t size, size_t* at) {
@@ -92,6 +103,13 @@ std::string item_text(const uint8_t* data, size_t size, size_t* at) {
   return text;
 }
 
+// A setting's value: one of the extremes, picked by its one byte, or a
+// text.
+std::string value_text(const uint8_t* data, size_t size, size_t* at) {
+  if (*at < size && data[*at] >= kFirstExtreme) return kExtremes[data[(*at)++] - kFirstExtreme];
+  return item_text(data, size, at);
+}
+
 // The settings records after the header, as inline property items.
 std::string settings_items(const uint8_t* data, size_t size) {
   constexpr size_t kNamedKey = 0xFFFF;
@@ -102,7 +120,7 @@ std::string settings_items(const uint8_t* data, size_t size) {
     const size_t choice = size_t{data[at]} | size_t{data[at + 1]} << 8;
     at += 2;
     const std::string key = choice == kNamedKey ? item_text(data, size, &at) : known[choice % known.size()].key;
-    const std::string value = item_text(data, size, &at);
+    const std::string value = value_text(data, size, &at);
     items += "_LoadSettingsFile_<PropertyName=\"" + key + "\" Value=\"" + value + "\"> ";
   }
   return items;

@@ -1,14 +1,13 @@
 // The exported page-detection functions: save and load of the result record
 // and the enable query; see page_detect_results.h. This file is compiled
 // into the shared library itself so that its three functions are exported.
-#include "pageprep/page_detect_results.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pageprep/AttributeStore.h"
@@ -18,6 +17,7 @@
 #include "pageprep/ScannerResults.h"
 #include "pageprep/SettingsTable.h"
 #include "pageprep/SharedSettingKeys.h"
+#include "pageprep/page_detect_results.h"
 
 namespace {
 
@@ -334,18 +334,35 @@ void append_page_detect_result_infos(std::vector<pageprep::SettingInfo>* out) {
     }
     return keys;
   }();
+  // The ranges are those the loader takes (outside them the record is
+  // refused, not held): the sizes, confidences, indices and kinds are only
+  // compared, angles lie within a turn, shifts and the rotated size within
+  // the reach, corners within the reach of an image of up to kStoredReach
+  // pixels a side.
   constexpr double kAny = pageprep::kAnyInt;
-  out->push_back(SettingInfo{kPageDetectionSwitchKey, SettingType::kBool, 1, -kAny - 1, kAny,
+  constexpr double kAnyLow = -kAny - 1;
+  out->push_back(SettingInfo{kPageDetectionSwitchKey, SettingType::kBool, 1, kAnyLow, kAny,
                              "0: the page detection is off and a stored page-detection record is used"});
   for (const char* key : {"CSkewDetect.Width_No_Filler.Int", "CSkewDetect.Height_No_Filler.Int"})
-    out->push_back(SettingInfo{key, SettingType::kInt, 0, 1, 0, "stored page detection: the page size without filler"});
-  for (const DoubleKey& key : kDoubles)
-    out->push_back(SettingInfo{key.key, SettingType::kDouble, 0, 1, 0, "stored page detection: an angle or shift"});
-  for (const IntKey& key : kInts)
-    out->push_back(SettingInfo{key.key, SettingType::kInt, 0, 1, 0, "stored page detection: a size or confidence"});
-  for (const std::string& key : quad_keys)
-    out->push_back(SettingInfo{key.c_str(), key.ends_with(".Bool") ? SettingType::kBool : SettingType::kDouble, 0, 1, 0,
+    out->push_back(
+        SettingInfo{key, SettingType::kInt, 0, kAnyLow, kAny, "stored page detection: the page size without filler"});
+  for (const DoubleKey& key : kDoubles) {
+    const bool angle = std::string_view(key.key).ends_with("Angle.Double");
+    const double most = angle ? kMostDegrees : kStoredReach;
+    out->push_back(
+        SettingInfo{key.key, SettingType::kDouble, 0, -most, most, "stored page detection: an angle or shift"});
+  }
+  for (const IntKey& key : kInts) {
+    const bool size = key.field == &page_skew_result::rot_width || key.field == &page_skew_result::rot_height;
+    out->push_back(SettingInfo{key.key, SettingType::kInt, 0, kAnyLow, size ? kStoredReach : kAny,
+                               "stored page detection: a size or confidence"});
+  }
+  for (const std::string& key : quad_keys) {
+    const bool found = key.ends_with(".Bool");
+    out->push_back(SettingInfo{key.c_str(), found ? SettingType::kBool : SettingType::kDouble, 0,
+                               found ? kAnyLow : -kStoredReach, found ? kAny : 2 * kStoredReach,
                                "stored page detection: a page corner"});
+  }
 }
 
 int32_t check_page_detect_rql_enable(int32_t bag, int32_t* enabled) {

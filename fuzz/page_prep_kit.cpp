@@ -12,9 +12,10 @@
 // include the stored detection record's keys), one byte the value's length
 // (at most 31), and the value's text; a length byte of 0xF0 or more instead
 // picks one of the extremes (kExtremes: the ends of 32 bits, NaN, the
-// infinities, huge and tiny doubles) without a text; the choice 0xFFFF names the
-// key itself (a length byte and the key's text before the value's), so that
-// saved inputs keep their keys when the list grows. Quotes and angle
+// infinities, huge and tiny doubles) without a text; the choice 0xFFFF
+// names the key itself (a length byte and the key's text, at most 63 bytes,
+// before the value), so that saved inputs keep their keys when the list
+// grows. Quotes and angle
 // brackets become digits, so that every item stays one item.
 #include <algorithm>
 #include <cstddef>
@@ -32,6 +33,7 @@ constexpr size_t kHeaderBytes = 7;
 constexpr int32_t kSmallestSide = 16;
 constexpr int32_t kSideSpread = 81;  // sides 16..96
 constexpr size_t kLongestValue = 31;
+constexpr size_t kLongestKey = 63;  // the longest known keys are over 31 bytes
 constexpr int32_t kMessageSize = 512;
 
 constexpr const char* kStages[] = {
@@ -90,11 +92,11 @@ constexpr const char* kExtremes[] = {
 constexpr uint8_t kFirstExtreme = 0xF0;
 static_assert(sizeof kExtremes / sizeof kExtremes[0] == 256 - kFirstExtreme);
 
-// A text of at most kLongestValue bytes at data[*at] with its length byte
+// A text of at most `longest` bytes at data[*at] with its length byte
 // first, made safe for an item.
-std::string item_text(const uint8_t* data, size_t size, size_t* at) {
+std::string item_text(const uint8_t* data, size_t size, size_t* at, size_t longest) {
   if (*at >= size) return std::string();
-  const size_t length = std::min<size_t>(data[*at] % (kLongestValue + 1), size - *at - 1);
+  const size_t length = std::min<size_t>(data[*at] % (longest + 1), size - *at - 1);
   std::string text(reinterpret_cast<const char*>(data + *at + 1), length);
   for (char& c : text) {
     if (c == '"' || c == '<' || c == '>' || c == '\0') c = '1';
@@ -107,7 +109,7 @@ std::string item_text(const uint8_t* data, size_t size, size_t* at) {
 // text.
 std::string value_text(const uint8_t* data, size_t size, size_t* at) {
   if (*at < size && data[*at] >= kFirstExtreme) return kExtremes[data[(*at)++] - kFirstExtreme];
-  return item_text(data, size, at);
+  return item_text(data, size, at, kLongestValue);
 }
 
 // The settings records after the header, as inline property items.
@@ -119,7 +121,7 @@ std::string settings_items(const uint8_t* data, size_t size) {
   while (at + 3 <= size && !known.empty()) {
     const size_t choice = size_t{data[at]} | size_t{data[at + 1]} << 8;
     at += 2;
-    const std::string key = choice == kNamedKey ? item_text(data, size, &at) : known[choice % known.size()].key;
+    const std::string key = choice == kNamedKey ? item_text(data, size, &at, kLongestKey) : known[choice % known.size()].key;
     const std::string value = value_text(data, size, &at);
     items += "_LoadSettingsFile_<PropertyName=\"" + key + "\" Value=\"" + value + "\"> ";
   }

@@ -14,6 +14,7 @@
 #include "pageprep/ImageRecord.h"
 #include "pageprep/PageDetectRecords.h"
 #include "pageprep/Pipeline.h"
+#include "pageprep/QuadOnImage.h"
 #include "pageprep/ScannerResults.h"
 #include "pageprep/SettingsTable.h"
 #include "pageprep/SharedSettingKeys.h"
@@ -228,17 +229,6 @@ ScanExtent scan_extent(const image_record& image, const page_detect_results& res
                     std::max(h, std::min<double>(results.height_no_filler, kStoredReach))};
 }
 
-// Some of the quad's page lies on the scan: the box of its four corners
-// meets the scan's pixels. A page wholly beside the scan would be cut or
-// turned into nothing but fill.
-bool quad_meets_scan(page_quad quad, const ScanExtent& scan) {
-  const double xs[4] = {quad.tl.x, quad.tr.x, quad.bl.x, quad.br.x};
-  const double ys[4] = {quad.tl.y, quad.tr.y, quad.bl.y, quad.br.y};
-  const auto [x_lo, x_hi] = std::minmax_element(xs, xs + 4);
-  const auto [y_lo, y_hi] = std::minmax_element(ys, ys + 4);
-  return *x_hi >= 0 && *x_lo < scan.width && *y_hi >= 0 && *y_lo < scan.height;
-}
-
 // The processed page only bounds the work of later stages: a corner far
 // outside the image says that the side lies beyond it and is held at the
 // reach; a corner that is no number says nothing, and the quad falls back
@@ -305,8 +295,8 @@ int32_t load_checked_results(int32_t bag, int32_t read_edges, page_detect_result
   init_page_detect_results(image, &default_skew, &default_quad);
   const ScanExtent scan = scan_extent(image, *results);
   if (!skew_describes_page(results->skew, reach) || !quad_within(results->page, reach) ||
-      !quad_within(results->use_page, reach) || !quad_meets_scan(results->page, scan) ||
-      !quad_meets_scan(results->use_page, scan)) {
+      !quad_within(results->use_page, reach) || !pageprep::quad_meets_image(results->page, scan.width, scan.height) ||
+      !pageprep::quad_meets_image(results->use_page, scan.width, scan.height)) {
     free_page_edge_lists(&results->edges);
     results->skew = default_skew;
     results->page = results->use_page = results->processed_page = default_quad;

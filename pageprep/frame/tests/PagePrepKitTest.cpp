@@ -272,11 +272,16 @@ TEST(PagePrepKit, StoredRecordThatCannotDescribeThePageEndsTheCallWithoutAPage) 
       {"_DoSkewCorrectionPage_ " + off + beside("UsePage", "X", "500000"), -9},
       {"_DoSkewCorrectionPage_ " + off + beside("UsePage", "Y", "-500") + item("CSkwDet.Angle.Double", "2"), -9},
       {"_DoHoleFill_ " + off + beside("Page", "X", "130"), -9},
+      // A stored size of the scan does not move the page to use onto the
+      // scan the deskew turns.
+      {"_DoSkewCorrectionPage_ " + off + beside("UsePage", "X", "500000") + item("CSkwDet.Angle.Double", "2") +
+           item("CSkewDetect.Width_No_Filler.Int", "600000"),
+       -9},
       {"_DoHoleFill_ _DoColorDetection_ " + off + item("CSkwDet.PageTLX.Double", "-20"), 0},
-      // A stage after the cut holds the cut page; the record's size of the
-      // scan says where its page lay.
-      {"_DoBinarization_ " + off + beside("Page", "X", "300") + beside("UsePage", "X", "300") +
-           item("CSkewDetect.Width_No_Filler.Int", "400"),
+      // A stage after the cut holds the cut page (here: no deskew ran); the
+      // record's size of the scan says where its page lay.
+      {"_DoBinarization_ " + off + item("CSkwCor.Enable", "0") + beside("Page", "X", "300") +
+           beside("UsePage", "X", "300") + item("CSkewDetect.Width_No_Filler.Int", "400"),
        0},
   };
   for (const auto& c : cases) {

@@ -121,7 +121,8 @@ std::string settings_items(const uint8_t* data, size_t size) {
   while (at + 3 <= size && !known.empty()) {
     const size_t choice = size_t{data[at]} | size_t{data[at + 1]} << 8;
     at += 2;
-    const std::string key = choice == kNamedKey ? item_text(data, size, &at, kLongestKey) : known[choice % known.size()].key;
+    const std::string key =
+        choice == kNamedKey ? item_text(data, size, &at, kLongestKey) : known[choice % known.size()].key;
     const std::string value = value_text(data, size, &at);
     items += "_LoadSettingsFile_<PropertyName=\"" + key + "\" Value=\"" + value + "\"> ";
   }

@@ -24,8 +24,8 @@ using pageprep::SettingType;
 using Row = pageprep::SettingRow<health_settings>;
 
 // The ranges, by what a setting is: a count, width, gap or step in pixels
-// within kMaxPixelsAt300 (a step and a segment at least 1 pixel, as the
-// search steps by and divides by them), a level or share within
+// within kMaxPixelsAt300 (a row step and the rows to match at least 1, as
+// the search steps by the one and needs the other), a level or share within
 // kLevelReach, a switch or a resolution that is only compared any value.
 // The doubles: a distance or spread of the rollers in pixels within
 // kMaxPixelsAt300, a score's scale within kLevelReach (the scores run
@@ -64,7 +64,7 @@ constexpr Row kTargetRows[] = {
     level_setting("CHealth.GapThrBlack.Int", "Level of a black bar.", &health_settings::GapThrBlack),
     level_setting("CHealth.GapThrWhite.Int", "Level of a white gap.", &health_settings::GapThrWhite),
     int_row("CHealth.Step.Int", &health_settings::Step, 1, kMaxPixelsAt300, "Row step of the search."),
-    int_row("CHealth.SegmentLength.Int", &health_settings::SegmentLength, 1, kMaxPixelsAt300,
+    int_row("CHealth.SegmentLength.Int", &health_settings::SegmentLength, 0, kMaxPixelsAt300,
             "Length of a measured segment."),
     level_setting("CHealth.UsablePercentage.Int", "Per cent of segments usable.", &health_settings::UsablePercentage),
     pixels_setting("CHealth.MinSegments.Int", "Least segments measured.", &health_settings::MinSegments),

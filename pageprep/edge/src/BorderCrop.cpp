@@ -36,11 +36,11 @@ using pageprep::SettingType;
 using Row = pageprep::SettingRow<border_crop_settings>;
 
 // A switch is only compared with 1: any value means something. The margin
-// is a distance in pixels within kMaxPixelsAt300; the clip rectangle's
-// corner and sides lie within kMostClip pixels, beyond any page, where
-// their sums stay within 32 bits.
+// is a distance in pixels within kMaxPixelsAt300. The clip rectangle takes
+// any value: its corner and sides are added in 64 bits and the sums held
+// within 32, and a rectangle beside or beyond the page clips to nothing
+// more than the page.
 constexpr double kAnyLow = -pageprep::kAnyInt - 1, kAnyHigh = pageprep::kAnyInt;
-constexpr double kMostClip = 1 << 24;
 constexpr SettingInfo flag_info(const char* key, double preset, const char* meaning) {
   return SettingInfo{key, SettingType::kBool, preset, kAnyLow, kAnyHigh, meaning};
 }
@@ -67,10 +67,10 @@ constexpr Row kMarginRows[] = {
 constexpr SettingInfo kManualClipInfo =
     flag_info("Nivra.ManualClip.Enable", 0, "Cut the page to the host's rectangle.");
 constexpr SettingInfo kClipInfos[4] = {
-    int_info("Nivra.ManualClip.Left", 0, "Left of the clip rectangle, in pixels.", -kMostClip, kMostClip),
-    int_info("Nivra.ManualClip.Top", 0, "Top of the clip rectangle, in pixels.", -kMostClip, kMostClip),
-    int_info("Nivra.ManualClip.Width", 0, "Width of the clip rectangle, in pixels.", 0, kMostClip),
-    int_info("Nivra.ManualClip.Height", 0, "Height of the clip rectangle, in pixels.", 0, kMostClip),
+    int_info("Nivra.ManualClip.Left", 0, "Left of the clip rectangle, in pixels.", kAnyLow, kAnyHigh),
+    int_info("Nivra.ManualClip.Top", 0, "Top of the clip rectangle, in pixels.", kAnyLow, kAnyHigh),
+    int_info("Nivra.ManualClip.Width", 0, "Width of the clip rectangle, in pixels.", kAnyLow, kAnyHigh),
+    int_info("Nivra.ManualClip.Height", 0, "Height of the clip rectangle, in pixels.", kAnyLow, kAnyHigh),
 };
 
 int32_t ui_bag_of(int32_t bag, int32_t* ui_bag) { return get_child_bag(bag, "ui.bag", kAttributeValue, ui_bag); }

@@ -133,6 +133,13 @@ constexpr Row row(const char* key, int32_t bitonal_settings::*field, int32_t pre
                   double hi) {
   return Row{info(key, kInt, preset, meaning, lo, hi), field};
 }
+// A distance, size or count in pixels; a level, share or weight of levels.
+constexpr Row pixels_row(const char* key, int32_t bitonal_settings::*field, int32_t preset, const char* meaning) {
+  return row(key, field, preset, meaning, kPixelsLow, kPixelsHigh);
+}
+constexpr Row level_row(const char* key, int32_t bitonal_settings::*field, int32_t preset, const char* meaning) {
+  return row(key, field, preset, meaning, kLevelLow, kLevelHigh);
+}
 constexpr Row flag_row(const char* key, int32_t bitonal_settings::*field, int32_t preset, const char* meaning) {
   return Row{flag_info(key, preset, meaning), field};
 }
@@ -175,14 +182,13 @@ constexpr Row kPictureRows[] = {
              "Leave the scanner's backing out of the pictures."),
     flag_row("CBinarize.Text_By_Auto_Orientation.Bool", &bitonal_settings::text_by_orientation, 1,
              "Tell text from pictures by the orientation's components."),
-    row("CBinarize.Num_Text_Comp.Int", &bitonal_settings::num_text_comp, 400, "Components that make a region text.",
-        kPixelsLow, kPixelsHigh),
+    pixels_row("CBinarize.Num_Text_Comp.Int", &bitonal_settings::num_text_comp, 400, "Components that make a region text."),
     row("CBinarize.Dither_Pictures_Quality.Int", &bitonal_settings::dither_quality, 5,
         "Quality of the dithered pictures.", 1, 5),
 };
 constexpr Row kPictureRowsAfterDensity[] = {
-    row("CBinarize.Dither_Pictures_Slider_Pos_Neutral.Int", &bitonal_settings::dither_neutral, 36,
-        "Neutral level of the dithered pictures.", kLevelLow, kLevelHigh),
+    level_row("CBinarize.Dither_Pictures_Slider_Pos_Neutral.Int", &bitonal_settings::dither_neutral, 36,
+        "Neutral level of the dithered pictures."),
     flag_row("CBinarize.Darken_Oversaturated.Bool", &bitonal_settings::darken_oversaturated, 1,
              "Darken oversaturated samples."),
 };
@@ -194,45 +200,33 @@ constexpr Row kLaterRows[] = {
     flag_row("CBinarize.Do_Adv_Clarity.Bool", &bitonal_settings::adv_clarity, 0, "The advanced clarity path."),
     flag_row("Advanced_Threshold_Dot_Matrix_Image_Enable", &bitonal_settings::dot_matrix_enable, 1,
              "Find dot-matrix print."),
-    row("CBinarize.Max_Speck_Count.Int", &bitonal_settings::max_speck_count, 20, "Most specks in a block.", kPixelsLow,
-        kPixelsHigh),
-    row("CBinarize.Min_Speck_Count.Int", &bitonal_settings::min_speck_count, 3, "Least specks in a block.", kPixelsLow,
-        kPixelsHigh),
-    row("CBinarize.Speck_Line_Min.Int", &bitonal_settings::speck_line_min, 3, "Least specks in a line.", kPixelsLow,
-        kPixelsHigh),
-    row("CBinarize.Speck_Spread.Int", &bitonal_settings::speck_spread, 3, "Spread of the specks.", kPixelsLow,
-        kPixelsHigh),
-    row("CBinarize.Thr_100_Min_Comp_Dim.Int", &bitonal_settings::min_comp_dim_100, 10,
-        "Least component size at 100 dpi.", kPixelsLow, kPixelsHigh),
-    row("CBinarize.Thr_200_Min_Comp_Dim.Int", &bitonal_settings::min_comp_dim_200, 12,
-        "Least component size at 200 dpi.", kPixelsLow, kPixelsHigh),
-    row("CBinarize.Thr_300_Min_Comp_Dim.Int", &bitonal_settings::min_comp_dim_300, 14,
-        "Least component size at 300 dpi.", kPixelsLow, kPixelsHigh),
-    row("CBinarize.Thr_400_Min_Comp_Dim.Int", &bitonal_settings::min_comp_dim_400, 16,
-        "Least component size at 400 dpi.", kPixelsLow, kPixelsHigh),
+    pixels_row("CBinarize.Max_Speck_Count.Int", &bitonal_settings::max_speck_count, 20, "Most specks in a block."),
+    pixels_row("CBinarize.Min_Speck_Count.Int", &bitonal_settings::min_speck_count, 3, "Least specks in a block."),
+    pixels_row("CBinarize.Speck_Line_Min.Int", &bitonal_settings::speck_line_min, 3, "Least specks in a line."),
+    pixels_row("CBinarize.Speck_Spread.Int", &bitonal_settings::speck_spread, 3, "Spread of the specks."),
+    pixels_row("CBinarize.Thr_100_Min_Comp_Dim.Int", &bitonal_settings::min_comp_dim_100, 10,
+        "Least component size at 100 dpi."),
+    pixels_row("CBinarize.Thr_200_Min_Comp_Dim.Int", &bitonal_settings::min_comp_dim_200, 12,
+        "Least component size at 200 dpi."),
+    pixels_row("CBinarize.Thr_300_Min_Comp_Dim.Int", &bitonal_settings::min_comp_dim_300, 14,
+        "Least component size at 300 dpi."),
+    pixels_row("CBinarize.Thr_400_Min_Comp_Dim.Int", &bitonal_settings::min_comp_dim_400, 16,
+        "Least component size at 400 dpi."),
     row("CBinarize.Block_Step.Int", &bitonal_settings::block_step, 24, "Block step of the speck count.", 1,
         kPixelsHigh),
     row("CBinarize.DM_Step.Int", &bitonal_settings::dm_step, 96, "Dot-matrix search step.", 1, kPixelsHigh),
-    row("CBinarize.DM_Line_Height.Int", &bitonal_settings::dm_line_height, 20, "Dot-matrix line height.", kPixelsLow,
-        kPixelsHigh),
-    row("CBinarize.DM_Line_Height_Delta.Int", &bitonal_settings::dm_line_height_delta, 4,
-        "Dot-matrix line height tolerance.", kPixelsLow, kPixelsHigh),
-    row("CBinarize.DM_Line_Jump.Int", &bitonal_settings::dm_line_jump, 2, "Dot-matrix line jump.", kPixelsLow,
-        kPixelsHigh),
-    row("CBinarize.DM_Line_Increase.Int", &bitonal_settings::dm_line_increase, 3, "Dot-matrix line increase.",
-        kPixelsLow, kPixelsHigh),
-    row("CBinarize.DM_Blank_Lines.Int", &bitonal_settings::dm_blank_lines, 4, "Dot-matrix blank lines.", kPixelsLow,
-        kPixelsHigh),
-    row("CBinarize.DM_Blank_Lines_Count.Int", &bitonal_settings::dm_blank_lines_count, 4,
-        "Dot-matrix blank line count.", kPixelsLow, kPixelsHigh),
-    row("CBinarize.DM_Blank_Gap.Int", &bitonal_settings::dm_blank_gap, 1, "Dot-matrix blank gap.", kPixelsLow,
-        kPixelsHigh),
-    row("CBinarize.DM_Min_Fill_Perc.Int", &bitonal_settings::dm_min_fill_perc, 5, "Dot-matrix least fill.", kLevelLow,
-        kLevelHigh),
-    row("CBinarize.DM_Max_Fill_Perc.Int", &bitonal_settings::dm_max_fill_perc, 25, "Dot-matrix most fill.", kLevelLow,
-        kLevelHigh),
-    row("CBinarize.DM_Vert_Fill_Thr.Int", &bitonal_settings::dm_vert_fill_thr, 7, "Dot-matrix upright fill.", kLevelLow,
-        kLevelHigh),
+    pixels_row("CBinarize.DM_Line_Height.Int", &bitonal_settings::dm_line_height, 20, "Dot-matrix line height."),
+    pixels_row("CBinarize.DM_Line_Height_Delta.Int", &bitonal_settings::dm_line_height_delta, 4,
+        "Dot-matrix line height tolerance."),
+    pixels_row("CBinarize.DM_Line_Jump.Int", &bitonal_settings::dm_line_jump, 2, "Dot-matrix line jump."),
+    pixels_row("CBinarize.DM_Line_Increase.Int", &bitonal_settings::dm_line_increase, 3, "Dot-matrix line increase."),
+    pixels_row("CBinarize.DM_Blank_Lines.Int", &bitonal_settings::dm_blank_lines, 4, "Dot-matrix blank lines."),
+    pixels_row("CBinarize.DM_Blank_Lines_Count.Int", &bitonal_settings::dm_blank_lines_count, 4,
+        "Dot-matrix blank line count."),
+    pixels_row("CBinarize.DM_Blank_Gap.Int", &bitonal_settings::dm_blank_gap, 1, "Dot-matrix blank gap."),
+    level_row("CBinarize.DM_Min_Fill_Perc.Int", &bitonal_settings::dm_min_fill_perc, 5, "Dot-matrix least fill."),
+    level_row("CBinarize.DM_Max_Fill_Perc.Int", &bitonal_settings::dm_max_fill_perc, 25, "Dot-matrix most fill."),
+    level_row("CBinarize.DM_Vert_Fill_Thr.Int", &bitonal_settings::dm_vert_fill_thr, 7, "Dot-matrix upright fill."),
     row("CBinarize.Speck_Score_Coeff.Int", &bitonal_settings::speck_score_coeff, 100000, "Weight of the speck score.",
         0, kMostSpeckWeight),
 };

@@ -10,9 +10,12 @@
 // byte 6 the seed of the page's pattern. Then settings, each three bytes
 // and a value: two bytes choosing a key among the known settings (which
 // include the stored detection record's keys), one byte the value's length
-// (at most 31), and the value's text; the choice 0xFFFF instead names the
-// key itself (a length byte and the key's text before the value's), so that
-// saved inputs keep their keys when the list grows. Quotes and angle
+// (at most 31), and the value's text; a length byte of 0xF0 or more instead
+// picks one of the extremes (kExtremes: the ends of 32 bits, NaN, the
+// infinities, huge and tiny doubles) without a text; the choice 0xFFFF
+// names the key itself (a length byte and the key's text, at most 63 bytes,
+// before the value), so that saved inputs keep their keys when the list
+// grows. Quotes and angle
 // brackets become digits, so that every item stays one item.
 #include <algorithm>
 #include <cstddef>
@@ -30,6 +33,7 @@ constexpr size_t kHeaderBytes = 7;
 constexpr int32_t kSmallestSide = 16;
 constexpr int32_t kSideSpread = 81;  // sides 16..96
 constexpr size_t kLongestValue = 31;
+constexpr size_t kLongestKey = 63;  // the longest known keys are over 31 bytes
 constexpr int32_t kMessageSize = 512;
 
 constexpr const char* kStages[] = {
@@ -79,17 +83,33 @@ std::string operations_of(const uint8_t* data) {
   return ops;
 }
 
-// A text of at most kLongestValue bytes at data[*at] with its length byte
+// Values at the ends of what a setting's type holds or parses, which
+// random texts would seldom spell.
+constexpr const char* kExtremes[] = {
+    "-2147483648", "2147483647", "-2147483647", "nan",  "inf",    "-inf",   "1e308", "-1e308",
+    "1e19",        "-1e19",      "4294967295",  "2147483648", "1e-320", "-nan", "0",     "-1",
+};
+constexpr uint8_t kFirstExtreme = 0xF0;
+static_assert(sizeof kExtremes / sizeof kExtremes[0] == 256 - kFirstExtreme);
+
+// A text of at most `longest` bytes at data[*at] with its length byte
 // first, made safe for an item.
-std::string item_text(const uint8_t* data, size_t size, size_t* at) {
+std::string item_text(const uint8_t* data, size_t size, size_t* at, size_t longest) {
   if (*at >= size) return std::string();
-  const size_t length = std::min<size_t>(data[*at] % (kLongestValue + 1), size - *at - 1);
+  const size_t length = std::min<size_t>(data[*at] % (longest + 1), size - *at - 1);
   std::string text(reinterpret_cast<const char*>(data + *at + 1), length);
   for (char& c : text) {
     if (c == '"' || c == '<' || c == '>' || c == '\0') c = '1';
   }
   *at += 1 + length;
   return text;
+}
+
+// A setting's value: one of the extremes, picked by its one byte, or a
+// text.
+std::string value_text(const uint8_t* data, size_t size, size_t* at) {
+  if (*at < size && data[*at] >= kFirstExtreme) return kExtremes[data[(*at)++] - kFirstExtreme];
+  return item_text(data, size, at, kLongestValue);
 }
 
 // The settings records after the header, as inline property items.
@@ -101,8 +121,9 @@ std::string settings_items(const uint8_t* data, size_t size) {
   while (at + 3 <= size && !known.empty()) {
     const size_t choice = size_t{data[at]} | size_t{data[at + 1]} << 8;
     at += 2;
-    const std::string key = choice == kNamedKey ? item_text(data, size, &at) : known[choice % known.size()].key;
-    const std::string value = item_text(data, size, &at);
+    const std::string key =
+        choice == kNamedKey ? item_text(data, size, &at, kLongestKey) : known[choice % known.size()].key;
+    const std::string value = value_text(data, size, &at);
     items += "_LoadSettingsFile_<PropertyName=\"" + key + "\" Value=\"" + value + "\"> ";
   }
   return items;

@@ -31,17 +31,21 @@ int32_t read_int(int32_t bag, const char* key, int32_t* value) {
   return r < 0 ? r : 0;
 }
 
-using pageprep::kNoRangeHi;
-using pageprep::kNoRangeLo;
 using pageprep::SettingInfo;
 using pageprep::SettingType;
 using Row = pageprep::SettingRow<border_crop_settings>;
 
+// A switch is only compared with 1: any value means something. The margin
+// is a distance in pixels within kMaxPixelsAt300. The clip rectangle takes
+// any value: its corner and sides are added in 64 bits and the sums held
+// within 32, and a rectangle beside or beyond the page clips to nothing
+// more than the page.
+constexpr double kAnyLow = -pageprep::kAnyInt - 1, kAnyHigh = pageprep::kAnyInt;
 constexpr SettingInfo flag_info(const char* key, double preset, const char* meaning) {
-  return SettingInfo{key, SettingType::kBool, preset, kNoRangeLo, kNoRangeHi, meaning};
+  return SettingInfo{key, SettingType::kBool, preset, kAnyLow, kAnyHigh, meaning};
 }
-constexpr SettingInfo int_info(const char* key, double preset, const char* meaning) {
-  return SettingInfo{key, SettingType::kInt, preset, kNoRangeLo, kNoRangeHi, meaning};
+constexpr SettingInfo int_info(const char* key, double preset, const char* meaning, double lo, double hi) {
+  return SettingInfo{key, SettingType::kInt, preset, lo, hi, meaning};
 }
 
 // The border cleanup runs after the page was straightened by its edges and
@@ -55,16 +59,18 @@ constexpr SettingInfo kScannerDoneInfo =
 constexpr Row kMarginRows[] = {
     Row{flag_info("CBrdCrop.Crop_Dist_Prorate_for_DPI.BOOL", 0, "Scale the margin by the resolution (200 dpi: 1)."),
         &border_crop_settings::prorate_for_dpi},
-    Row{int_info("CBrdCrop.Crop_Dist.Int", 8, "The margin cut off, in pixels."), &border_crop_settings::crop_distance},
+    Row{int_info("CBrdCrop.Crop_Dist.Int", 8, "The margin cut off, in pixels.", -pageprep::kMaxPixelsAt300,
+                 pageprep::kMaxPixelsAt300),
+        &border_crop_settings::crop_distance},
 };
 // The host's clip rectangle, used when all four are given.
 constexpr SettingInfo kManualClipInfo =
     flag_info("Nivra.ManualClip.Enable", 0, "Cut the page to the host's rectangle.");
 constexpr SettingInfo kClipInfos[4] = {
-    int_info("Nivra.ManualClip.Left", 0, "Left of the clip rectangle, in pixels."),
-    int_info("Nivra.ManualClip.Top", 0, "Top of the clip rectangle, in pixels."),
-    int_info("Nivra.ManualClip.Width", 0, "Width of the clip rectangle, in pixels."),
-    int_info("Nivra.ManualClip.Height", 0, "Height of the clip rectangle, in pixels."),
+    int_info("Nivra.ManualClip.Left", 0, "Left of the clip rectangle, in pixels.", kAnyLow, kAnyHigh),
+    int_info("Nivra.ManualClip.Top", 0, "Top of the clip rectangle, in pixels.", kAnyLow, kAnyHigh),
+    int_info("Nivra.ManualClip.Width", 0, "Width of the clip rectangle, in pixels.", kAnyLow, kAnyHigh),
+    int_info("Nivra.ManualClip.Height", 0, "Height of the clip rectangle, in pixels.", kAnyLow, kAnyHigh),
 };
 
 int32_t ui_bag_of(int32_t bag, int32_t* ui_bag) { return get_child_bag(bag, "ui.bag", kAttributeValue, ui_bag); }

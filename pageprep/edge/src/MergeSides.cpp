@@ -24,32 +24,38 @@ constexpr int32_t kWrongFormat = -9;
 constexpr int32_t kProrateBase = 200;
 constexpr int32_t kDefaultPaper = 4096;
 
-using pageprep::kNoRangeHi;
-using pageprep::kNoRangeLo;
 using pageprep::SettingInfo;
 using pageprep::SettingType;
 using Row = pageprep::SettingRow<merge_settings>;
 
+// The ranges: a switch, the placement and the paper code are only
+// compared, so any value means something; a gap or frame width in pixels
+// lies within 0..kMaxPixelsAt300, where the merged page's size (the sides
+// plus the widths, scaled by the resolution) stays within 32 bits.
+constexpr double kAnyLow = -pageprep::kAnyInt - 1, kAnyHigh = pageprep::kAnyInt;
 constexpr Row int_row(const char* key, SettingType type, int32_t merge_settings::*field, int32_t preset,
                       const char* meaning) {
-  return Row{SettingInfo{key, type, static_cast<double>(preset), kNoRangeLo, kNoRangeHi, meaning}, field};
+  return Row{SettingInfo{key, type, static_cast<double>(preset), kAnyLow, kAnyHigh, meaning}, field};
+}
+constexpr Row width_row(const char* key, int32_t merge_settings::*field, int32_t preset, const char* meaning) {
+  return Row{SettingInfo{key, SettingType::kInt, static_cast<double>(preset), 0, pageprep::kMaxPixelsAt300, meaning},
+             field};
 }
 constexpr SettingInfo byte_info(const char* key, uint8_t preset, const char* meaning) {
   return SettingInfo{key, SettingType::kByte, static_cast<double>(preset), 0, 255, meaning};
 }
 
 constexpr SettingInfo kSwitchInfo{
-    "Merge.Sides", SettingType::kBool, 0,
-    kNoRangeLo,    kNoRangeHi,         "Put the two sides of a sheet side by side on one page."};
+    "Merge.Sides", SettingType::kBool, 0, kAnyLow, kAnyHigh, "Put the two sides of a sheet side by side on one page."};
 // The gap and the frame widths are one setting each for the outer and the
 // inner edge.
 constexpr Row kLayoutRows[] = {
     int_row("CMergeFB.Type.Int", SettingType::kInt, &merge_settings::merge_type, 0, "How the sides are placed."),
-    int_row("CMergeFB.Gap_Width.Int", SettingType::kInt, &merge_settings::outer_gap, 40, "Gap around the sides."),
-    int_row("CMergeFB.Gap_Width.Int", SettingType::kInt, &merge_settings::inner_gap, 40, "Gap between the sides."),
+    width_row("CMergeFB.Gap_Width.Int", &merge_settings::outer_gap, 40, "Gap around the sides."),
+    width_row("CMergeFB.Gap_Width.Int", &merge_settings::inner_gap, 40, "Gap between the sides."),
     int_row("CMergeFB.Do_Frame.Bool", SettingType::kBool, &merge_settings::do_frame, 1, "Frame each side."),
-    int_row("CMergeFB.Frame_Width.Int", SettingType::kInt, &merge_settings::outer_frame, 10, "Outer frame width."),
-    int_row("CMergeFB.Frame_Width.Int", SettingType::kInt, &merge_settings::inner_frame, 10, "Inner frame width."),
+    width_row("CMergeFB.Frame_Width.Int", &merge_settings::outer_frame, 10, "Outer frame width."),
+    width_row("CMergeFB.Frame_Width.Int", &merge_settings::inner_frame, 10, "Inner frame width."),
 };
 // Red, green, blue, grey, bitonal, as the record's colour arrays.
 constexpr SettingInfo kFrameColourInfos[5] = {
@@ -71,8 +77,8 @@ constexpr Row kProrateRow = int_row("CMergeFB.Prorate_By_DPI.Bool", SettingType:
 constexpr SettingInfo kPaperInfo{"Merge.Max.Paper.Size",
                                  SettingType::kInt,
                                  kDefaultPaper,
-                                 kNoRangeLo,
-                                 kNoRangeHi,
+                                 kAnyLow,
+                                 kAnyHigh,
                                  "The largest paper the merged page may fill (a paper code)."};
 constexpr const char* kDoneKey = "CMergeFB.Processing_Done.Bool";
 
@@ -321,7 +327,7 @@ void append_setting_infos(std::vector<SettingInfo>* out) {
   out->insert(out->end(), std::begin(kFillColourInfos), std::end(kFillColourInfos));
   out->push_back(kProrateRow.info);
   out->push_back(kPaperInfo);
-  out->push_back(SettingInfo{kDoneKey, SettingType::kBool, 0, kNoRangeLo, kNoRangeHi, "The sides are merged."});
+  out->push_back(SettingInfo{kDoneKey, SettingType::kBool, 0, kAnyLow, kAnyHigh, "The sides are merged."});
 }
 
 }  // namespace CMergeFB

@@ -1,23 +1,24 @@
 // The exported page-detection functions: save and load of the result record
 // and the enable query; see page_detect_results.h. This file is compiled
 // into the shared library itself so that its three functions are exported.
-#include "pageprep/page_detect_results.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pageprep/AttributeStore.h"
 #include "pageprep/ImageRecord.h"
 #include "pageprep/PageDetectRecords.h"
 #include "pageprep/Pipeline.h"
+#include "pageprep/QuadOnImage.h"
 #include "pageprep/ScannerResults.h"
 #include "pageprep/SettingsTable.h"
 #include "pageprep/SharedSettingKeys.h"
+#include "pageprep/page_detect_results.h"
 
 namespace {
 
@@ -214,6 +215,20 @@ bool quad_within(page_quad quad, const StoredReach& reach) {
   return true;
 }
 
+// The scan that the page and the page to use are given in: the image, or
+// the larger scan the record says the image was cut from (the stages after
+// the deskew hold the cut page, and the record keeps the scan's size
+// without filler), that size held within the reach.
+struct ScanExtent {
+  double width, height;
+};
+
+ScanExtent scan_extent(const image_record& image, const page_detect_results& results) {
+  const double w = std::max(image.width, 0), h = std::max(image.height, 0);
+  return ScanExtent{std::max(w, std::min<double>(results.width_no_filler, kStoredReach)),
+                    std::max(h, std::min<double>(results.height_no_filler, kStoredReach))};
+}
+
 // The processed page only bounds the work of later stages: a corner far
 // outside the image says that the side lies beyond it and is held at the
 // reach; a corner that is no number says nothing, and the quad falls back
@@ -267,8 +282,9 @@ int32_t load_results(int32_t bag, int32_t read_edges, page_detect_results* resul
 // The stored record as the stages may trust it. The skew and the two quads
 // that say where the page lies in the scan (the stages sample, cut and
 // rotate by them) must describe the image: a value that is not finite or
-// far outside it is no correction, the record is refused and the caller
-// gets the defaults of a side on which nothing was detected. The processed
+// far outside it, or a page that lies wholly beside the scan, is no
+// correction, the record is refused and the caller gets the defaults of a
+// side on which nothing was detected. The processed
 // page is held within the reach.
 int32_t load_checked_results(int32_t bag, int32_t read_edges, page_detect_results* results, image_record image) {
   const int32_t r = load_results(bag, read_edges, results, image);
@@ -277,8 +293,10 @@ int32_t load_checked_results(int32_t bag, int32_t read_edges, page_detect_result
   page_skew_result default_skew;
   page_quad default_quad;
   init_page_detect_results(image, &default_skew, &default_quad);
+  const ScanExtent scan = scan_extent(image, *results);
   if (!skew_describes_page(results->skew, reach) || !quad_within(results->page, reach) ||
-      !quad_within(results->use_page, reach)) {
+      !quad_within(results->use_page, reach) || !pageprep::quad_meets_image(results->page, scan.width, scan.height) ||
+      !pageprep::quad_meets_image(results->use_page, scan.width, scan.height)) {
     free_page_edge_lists(&results->edges);
     results->skew = default_skew;
     results->page = results->use_page = results->processed_page = default_quad;
@@ -306,18 +324,35 @@ void append_page_detect_result_infos(std::vector<pageprep::SettingInfo>* out) {
     }
     return keys;
   }();
+  // The ranges are those the loader takes (outside them the record is
+  // refused, not held): the sizes, confidences, indices and kinds are only
+  // compared, angles lie within a turn, shifts and the rotated size within
+  // the reach, corners within the reach of an image of up to kStoredReach
+  // pixels a side.
   constexpr double kAny = pageprep::kAnyInt;
-  out->push_back(SettingInfo{kPageDetectionSwitchKey, SettingType::kBool, 1, -kAny - 1, kAny,
+  constexpr double kAnyLow = -kAny - 1;
+  out->push_back(SettingInfo{kPageDetectionSwitchKey, SettingType::kBool, 1, kAnyLow, kAny,
                              "0: the page detection is off and a stored page-detection record is used"});
   for (const char* key : {"CSkewDetect.Width_No_Filler.Int", "CSkewDetect.Height_No_Filler.Int"})
-    out->push_back(SettingInfo{key, SettingType::kInt, 0, 1, 0, "stored page detection: the page size without filler"});
-  for (const DoubleKey& key : kDoubles)
-    out->push_back(SettingInfo{key.key, SettingType::kDouble, 0, 1, 0, "stored page detection: an angle or shift"});
-  for (const IntKey& key : kInts)
-    out->push_back(SettingInfo{key.key, SettingType::kInt, 0, 1, 0, "stored page detection: a size or confidence"});
-  for (const std::string& key : quad_keys)
-    out->push_back(SettingInfo{key.c_str(), key.ends_with(".Bool") ? SettingType::kBool : SettingType::kDouble, 0, 1, 0,
+    out->push_back(
+        SettingInfo{key, SettingType::kInt, 0, kAnyLow, kAny, "stored page detection: the page size without filler"});
+  for (const DoubleKey& key : kDoubles) {
+    const bool angle = std::string_view(key.key).ends_with("Angle.Double");
+    const double most = angle ? kMostDegrees : kStoredReach;
+    out->push_back(
+        SettingInfo{key.key, SettingType::kDouble, 0, -most, most, "stored page detection: an angle or shift"});
+  }
+  for (const IntKey& key : kInts) {
+    const bool size = key.field == &page_skew_result::rot_width || key.field == &page_skew_result::rot_height;
+    out->push_back(SettingInfo{key.key, SettingType::kInt, 0, kAnyLow, size ? kStoredReach : kAny,
+                               "stored page detection: a size or confidence"});
+  }
+  for (const std::string& key : quad_keys) {
+    const bool found = key.ends_with(".Bool");
+    out->push_back(SettingInfo{key.c_str(), found ? SettingType::kBool : SettingType::kDouble, 0,
+                               found ? kAnyLow : -kStoredReach, found ? kAny : 2 * kStoredReach,
                                "stored page detection: a page corner"});
+  }
 }
 
 int32_t check_page_detect_rql_enable(int32_t bag, int32_t* enabled) {

@@ -25,6 +25,15 @@ constexpr uint8_t kMiddle = 128;
 constexpr int32_t kMostPixels = static_cast<int32_t>(pageprep::kMaxPixelsAt300);
 // The grey-level difference a shadow may show.
 constexpr int32_t kMostLevels = 255;
+// Angles and angle limits in degrees: within one turn.
+constexpr double kMostDegrees = 360;
+// The penalties weigh a candidate outline's faults against its support:
+// beyond this one fault outweighs any support a page can show.
+constexpr double kMostPenalty = 1e6;
+// Fitting margins in inches: beyond any sheet.
+constexpr double kMostInches = 100;
+// Turns in hundredths of a degree: one turn either way.
+constexpr double kMostHundredths = 36000;
 // The operator's requests, which the scanner-completion decision reads too.
 constexpr const char* kAutoCropKey = "auto_crop";
 constexpr const char* kAutoDeskewKey = "auto_deskew";
@@ -85,20 +94,30 @@ struct PageDetectRow {
   int32_t Record::*default_from = nullptr;
 };
 
+// The integer settings are counts, steps, distances in pixels, levels,
+// shares and confidences that the searches compare with or add to image
+// sizes, and switches: unless a row says otherwise, one is held within
+// kMostPixels either way, where every sum and product with a page size
+// stays within 32 bits and no count or distance reaches beyond a page.
+constexpr double kMostLow = -kMostPixels, kMostHigh = kMostPixels;
 template <typename Record>
 constexpr PageDetectRow<Record> int_row(const char* key, int32_t Record::*field, int32_t preset, const char* meaning,
-                                        Lookup where = Lookup::kSide, double lo = kNoRangeLo, double hi = kNoRangeHi) {
+                                        Lookup where = Lookup::kSide, double lo = kMostLow, double hi = kMostHigh) {
   return {{SettingInfo{key, SettingType::kInt, static_cast<double>(preset), lo, hi, meaning}, field}, where};
 }
 template <typename Record>
 constexpr PageDetectRow<Record> bool_row(const char* key, int32_t Record::*field, int32_t preset, const char* meaning,
                                          Lookup where) {
-  return {{SettingInfo{key, SettingType::kBool, static_cast<double>(preset), kNoRangeLo, kNoRangeHi, meaning}, field},
+  // A switch is only compared with 1: any value means something.
+  return {{SettingInfo{key, SettingType::kBool, static_cast<double>(preset), -pageprep::kAnyInt - 1, pageprep::kAnyInt,
+                       meaning},
+           field},
           where};
 }
 template <typename Record>
-constexpr PageDetectRow<Record> double_row(const char* key, double Record::*field, double preset, const char* meaning) {
-  return {{SettingInfo{key, SettingType::kDouble, preset, kNoRangeLo, kNoRangeHi, meaning}, nullptr, field}};
+constexpr PageDetectRow<Record> double_row(const char* key, double Record::*field, double preset, const char* meaning,
+                                           double lo, double hi) {
+  return {{SettingInfo{key, SettingType::kDouble, preset, lo, hi, meaning}, nullptr, field}};
 }
 template <typename Record>
 constexpr PageDetectRow<Record> byte_row(const char* key, uint8_t Record::*field, uint8_t preset, const char* meaning) {
@@ -117,8 +136,9 @@ constexpr PageDetectRow<Record> defaults_to(PageDetectRow<Record> row, int32_t R
   row.default_from = from;
   return row;
 }
-constexpr SettingInfo int_info(const char* key, int32_t preset, const char* meaning) {
-  return SettingInfo{key, SettingType::kInt, static_cast<double>(preset), kNoRangeLo, kNoRangeHi, meaning};
+constexpr SettingInfo int_info(const char* key, int32_t preset, const char* meaning, double lo = kMostLow,
+                               double hi = kMostHigh) {
+  return SettingInfo{key, SettingType::kInt, static_cast<double>(preset), lo, hi, meaning};
 }
 constexpr SettingInfo byte_info(const char* key, uint8_t preset, const char* meaning) {
   return SettingInfo{key, SettingType::kByte, static_cast<double>(preset), 0, 255, meaning};
@@ -226,16 +246,20 @@ constexpr SettingInfo kHardwareInfo =
 // The requested rotation, in hundredths of a degree.
 // The backing the operator expects, read by the module before the loader
 // (ScanBacking.h).
-constexpr SettingInfo kScanBackingInfo =
-    int_info(kScanBackingKey, kAnyBacking, "The scans' backing: 0 any, 1 dark (a scan showing none is kept whole), 2 light.");
-constexpr SettingInfo kRotateInfo = int_info("rotate_angle", 0, "A turn to add, in hundredths of a degree.");
+constexpr SettingInfo kScanBackingInfo = int_info(
+    kScanBackingKey, kAnyBacking, "The scans' backing: 0 any, 1 dark (a scan showing none is kept whole), 2 light.",
+    kAnyBacking, kLightBacking);
+constexpr SettingInfo kRotateInfo =
+    int_info("rotate_angle", 0, "A turn to add, in hundredths of a degree.", -kMostHundredths, kMostHundredths);
 constexpr SettingInfo kPolarDoneInfo =
     int_info("QvxScsi.PolarRotation.Complete", 0, "The scanner has made the polar turn itself.");
 constexpr SettingInfo kPolarInfo =
-    int_info("polar_rotate_angle", 0, "A one-time turn, in hundredths of a degree, cleared after use.");
+    int_info("polar_rotate_angle", 0, "A one-time turn, in hundredths of a degree, cleared after use.",
+             -kMostHundredths, kMostHundredths);
 // Hundredths of a degree, 1 when not given (the deskew module's default).
 constexpr SettingInfo kPassthroughInfo =
-    int_info(kPassthroughAngleKey, 1, "Angles below this, in hundredths of a degree, count as straight.");
+    int_info(kPassthroughAngleKey, 1, "Angles below this, in hundredths of a degree, count as straight.",
+             -kMostHundredths, kMostHundredths);
 
 // The edge search and the background statistics.
 constexpr PageDetectRow<Settings> kEdgeRows[] = {
@@ -272,7 +296,7 @@ constexpr PageDetectRow<Settings> kEdgeRows[] = {
     int_row("CSkewDetect.thr_lms_crop", &Settings::thr_lms_crop, 30, "Edge strength for the line fit of the cut."),
     int_row("CSkewDetect.thr_crop_crop", &Settings::thr_crop_crop, 18, "Edge strength for the cut itself."),
     double_row("CSkewDetect.lms_tube_width.double", &Settings::lms_tube_width, 10.0,
-               "Width of the band around a fitted line, in pixels."),
+               "Width of the band around a fitted line, in pixels.", 0, kMostPixels),
     int_row("CSkewDetect.conf_low", &Settings::conf_low, 40, "Confidence below which a side is weak."),
     int_row("CSkewDetect.max_corner_sigma1", &Settings::max_corner_sigma1, 55, "Most corner spread, first test."),
     int_row("CSkewDetect.max_corner_sigma2", &Settings::max_corner_sigma2, 65, "Most corner spread, second test."),
@@ -288,11 +312,12 @@ constexpr PageDetectRow<Settings> kEdgeRows[] = {
 
 // The side fit, read after the pass-through angle.
 constexpr PageDetectRow<Settings> kSideFitRows[] = {
-    double_row("CSkewDetect.shear_angle.double", &Settings::shear_angle, 0.01, "Angle below which a shear is ignored."),
+    double_row("CSkewDetect.shear_angle.double", &Settings::shear_angle, 0.01, "Angle below which a shear is ignored.",
+               0, kMostDegrees),
     double_row("CSkewDetect.lms_outside_margin.double", &Settings::lms_outside_margin, 2.0,
-               "Margin outside a fitted line, in pixels."),
+               "Margin outside a fitted line, in pixels.", -kMostPixels, kMostPixels),
     double_row("CSkewDetect.max_side_angle_diff.double", &Settings::max_side_angle_diff, 0.25,
-               "Most angle difference of opposite sides, in degrees."),
+               "Most angle difference of opposite sides, in degrees.", 0, kMostDegrees),
     int_row("CSkewDetect.max_side_height_diff", &Settings::max_side_height_diff, 20,
             "Most height difference of sides."),
     int_row("CSkewDetect.max_side_width_diff", &Settings::max_side_width_diff, 20, "Most width difference of sides."),
@@ -349,14 +374,14 @@ constexpr PageDetectRow<Settings> kChoiceRows[] = {
     int_row("CSkewDetect.min_perc_angle_conf_diff", &Settings::min_perc_angle_conf_diff, 80,
             "Least per cent lead of the chosen angle."),
     double_row("CSkewDetect.penalty_off_width.double", &Settings::penalty_off_width, 50.0,
-               "Penalty for an outline off the page width."),
+               "Penalty for an outline off the page width.", 0, kMostPenalty),
     double_row("CSkewDetect.penalty_below_bot.double", &Settings::penalty_below_bot, 10.0,
-               "Penalty for an outline below the bottom."),
+               "Penalty for an outline below the bottom.", 0, kMostPenalty),
     double_row("CSkewDetect.penalty_above_top.double", &Settings::penalty_above_top, 10.0,
-               "Penalty for an outline above the top."),
+               "Penalty for an outline above the top.", 0, kMostPenalty),
     // The same key once more, for the second candidate, with its own default.
     double_row("CSkewDetect.penalty_below_bot.double", &Settings::penalty_below_bot_second, 5.0,
-               "Penalty for an outline below the bottom (second candidate; default 5)."),
+               "Penalty for an outline below the bottom (second candidate; default 5).", 0, kMostPenalty),
     int_row("CSkewDetect.reconcile_angles", &Settings::reconcile_angles, 1, "Bring the two sides' angles together."),
     int_row("CSkewDetect.reconcile_crop", &Settings::reconcile_crop, 1, "Bring the two sides' cuts together."),
     int_row("CSkewDetect.correct_width", &Settings::correct_width, 0, "Correct the width from the other side."),
@@ -400,11 +425,11 @@ constexpr PageDetectRow<Settings> kFitRows[] = {
             Lookup::kFrontSide),
     int_row("CSkewDetect.fit_to_page", &Settings::fit_to_page, 5, "How the outline is fitted to a page size."),
     double_row("CSkewDetect.fit_to_page_x_margin.double", &Settings::fit_to_page_x_margin, 0.25,
-               "Fitting margin across, in inches."),
+               "Fitting margin across, in inches.", 0, kMostInches),
     double_row("CSkewDetect.fit_to_page_y_margin.double", &Settings::fit_to_page_y_margin, 0.25,
-               "Fitting margin down, in inches."),
+               "Fitting margin down, in inches.", 0, kMostInches),
     double_row("CSkewDetect.max_alt_to_page_angle_diff.double", &Settings::max_alt_to_page_angle_diff, 15.0,
-               "Most angle between the content's and the page's, in degrees."),
+               "Most angle between the content's and the page's, in degrees.", 0, kMostDegrees),
     int_row("CSkewDetect.thr_alt_edge", &Settings::thr_alt_edge, 48, "Edge strength for the content angle."),
     int_row("CSkewDetect.min_ok_skew_confidence", &Settings::min_ok_skew_confidence, -1,
             "Least confidence to straighten (-1: any)."),
@@ -432,7 +457,7 @@ constexpr PageDetectRow<Settings> kCutRows[] = {
     int_row("CSkewDetect.min_ok_crop_sides", &Settings::min_ok_crop_sides, 2, "Least sides cut with confidence."),
     int_row("CSkewDetect.overscan", &Settings::overscan, 1, "The scan reaches past the page."),
     double_row("CSkewDetect.overscan_angle_thr.double", &Settings::overscan_angle_thr, 1.0,
-               "Angle from which overscan is judged, in degrees."),
+               "Angle from which overscan is judged, in degrees.", 0, kMostDegrees),
     int_row("CSkewDetect.do_cutoffs", &Settings::do_cutoffs, 0, "Judge the filler by the level cutoffs."),
     int_row("CSkewDetect.gray_bright_cutoff", &Settings::gray_bright_cutoff, 235, "Bright filler cutoff, grey."),
     int_row("CSkewDetect.gray_dark_cutoff", &Settings::gray_dark_cutoff, 48, "Dark filler cutoff, grey."),

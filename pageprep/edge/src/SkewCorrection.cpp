@@ -9,6 +9,7 @@
 #include "pageprep/GeometryModules.h"
 #include "pageprep/ImageRecord.h"
 #include "pageprep/Pipeline.h"
+#include "pageprep/QuadOnImage.h"
 #include "pageprep/ScanBacking.h"
 #include "pageprep/SheetEdges.h"
 #include "pageprep/RotateByAngle.h"
@@ -233,6 +234,9 @@ int32_t deskew_side(int32_t bag) {
   // beyond the image's own is not believed.
   if (results.width_no_filler > 0 && results.width_no_filler < image.width) image.width = results.width_no_filler;
   if (results.height_no_filler > 0 && results.height_no_filler < image.height) image.height = results.height_no_filler;
+  // The page to use must lie on the scan turned here (the loader's reach
+  // also allows for the stages that hold the cut page).
+  if (!pageprep::quad_meets_image(results.use_page, image.width, image.height)) return kPpWrongFormat;
   image_record result{};
   r = deskew_page(settings, image, &result, skew, results.use_page, results.page, results.scanner_bkg.median);
   if (r < 0) return map_module_error(r);

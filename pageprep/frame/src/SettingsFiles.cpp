@@ -156,16 +156,12 @@ bool read_settings_file(const char* path, std::string& content) {
 
 bool read_regular_file(const char* path, size_t limit, std::string& content) {
   content.clear();
-  if (path == nullptr || path[0] == '\0') return false;
-  const std::string native = native_path(path);
-  if (native.empty()) return false;
-  // Opened without waiting (a pipe would wait for a writer), then refused
-  // unless it is a regular file: a link to a device reads without end.
-  const int fd = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  // Opened without waiting and refused unless it is a regular file (a pipe
+  // would wait for a writer, a link to a device reads without end).
+  const int fd = open_windows_file_descriptor(path, "rb");
   if (fd < 0) return false;
   struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-      static_cast<uint64_t>(info.st_size) > limit) {
+  if (fstat(fd, &info) != 0 || static_cast<uint64_t>(info.st_size) > limit) {
     close(fd);
     return false;
   }

@@ -12,11 +12,15 @@
 namespace pageprep {
 namespace {
 
+// The switches, marks and numbers here are only compared (with 1, with 0,
+// with a format, a turn or a size), never computed with: any value means
+// something.
+constexpr double kAnyLow = -kAnyInt - 1;
 constexpr SettingInfo flag(const char* key, const char* meaning) {
-  return SettingInfo{key, SettingType::kBool, 0, kNoRangeLo, kNoRangeHi, meaning};
+  return SettingInfo{key, SettingType::kBool, 0, kAnyLow, kAnyInt, meaning};
 }
 constexpr SettingInfo number(const char* key, double preset, const char* meaning) {
-  return SettingInfo{key, SettingType::kInt, preset, kNoRangeLo, kNoRangeHi, meaning};
+  return SettingInfo{key, SettingType::kInt, preset, kAnyLow, kAnyInt, meaning};
 }
 constexpr SettingInfo text(const char* key, const char* meaning) {
   return SettingInfo{key, SettingType::kText, 0, kNoRangeLo, kNoRangeHi, meaning};

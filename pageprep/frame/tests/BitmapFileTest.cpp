@@ -2,7 +2,10 @@
 // (file header, BITMAPINFOHEADER, palette, bottom-up rows padded to 4).
 #include "pageprep/BitmapFile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -129,6 +132,28 @@ TEST(BitmapFile, UnwritableFileAndUnreadableImage) {
   broken = image;
   broken.rows = nullptr;
   EXPECT_EQ(write_bmp_file("/tmp/never.bmp", broken), -9);
+  free_image_record(&image);
+}
+
+// A file named by a setting is written only when it is a regular file: a
+// pipe (with a reader waiting on it, or none) is refused at once and gets
+// no byte; a longer file that was there is replaced whole.
+TEST(BitmapFile, OnlyRegularFilesAreWritten) {
+  image_record image = make_filled_image(8, 4, 4, 1);
+  const std::string folder = fresh_folder("BitmapPipe");
+  const std::string pipe = folder + "/pipe.bmp";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_EQ(write_bmp_file(pipe.c_str(), image), -2);
+  const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(write_bmp_file(pipe.c_str(), image), -2);
+  char byte = 0;
+  EXPECT_LE(read(reader, &byte, 1), 0);
+  close(reader);
+  const std::string file = folder + "/image.bmp";
+  write_file(file, std::string(4096, 'x'));
+  ASSERT_EQ(write_bmp_file(file.c_str(), image), 0);
+  EXPECT_EQ(read_file(file), encode_bmp(image));
   free_image_record(&image);
 }
 

@@ -3,12 +3,15 @@
 // looked up that nothing had put into the store beforehand (a setting, not a
 // result one stage leaves for the next) must be listed, with a type its
 // getter reads. A key that a loader reads and the tables leave out would
-// make the tool warn about a setting that works.
+// make the tool warn about a setting that works. Every numeric setting has
+// a range, and a page goes through the whole road with each setting at the
+// ends of what its type holds.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "pageprep/PageDetectSettings.h"
 #include "pageprep/PagePrepKit.h"
 #include "pageprep/SettingsTable.h"
+#include "pageprep/SharedSettingKeys.h"
 
 namespace {
 
@@ -176,6 +180,105 @@ TEST(KnownSettings, SideAndColourFormsOfPageDetectionKeysAreKnown) {
   for (const char* key : {"CSkewDetect.front.thr_lms_crp", "CSkewDetect.left.thr_lms_crop", "CSkewDetect.front."}) {
     EXPECT_EQ(pageprep::find_setting(key), nullptr) << key;
   }
+}
+
+// The values at the ends of a setting's type: the ends of 32 bits for the
+// integer kinds, the numbers that are none and the largest doubles for the
+// double ones.
+std::vector<std::string> extremes_of(SettingType type) {
+  if (type == SettingType::kDouble) return {"nan", "inf", "-inf", "1e308", "-1e308"};
+  return {"-2147483648", "2147483647"};
+}
+
+// The settings that are tried together: the switches (which turn stages
+// off at their ends, so they are kept apart from what they would hide),
+// the other integers, the doubles, and the stored page-detection record
+// (which is refused whole at its ends, ending the call).
+enum class Group : uint8_t { kSwitch, kInteger, kDouble, kStoredInteger, kStoredDouble };
+
+Group group_of(const pageprep::SettingInfo& info) {
+  const bool real = info.type == SettingType::kDouble;
+  if (std::string_view(info.meaning).starts_with("stored page detection"))
+    return real ? Group::kStoredDouble : Group::kStoredInteger;
+  if (info.type == SettingType::kBool) return Group::kSwitch;
+  return real ? Group::kDouble : Group::kInteger;
+}
+
+// A few settings a call, so that the run stays short under the sanitizers;
+// a group's settings are dealt round the calls in turn, so that the
+// settings of one stage fall in different calls.
+constexpr size_t kSettingsPerCall = 6;
+
+std::vector<std::vector<const pageprep::SettingInfo*>> calls_of(Group group) {
+  std::vector<const pageprep::SettingInfo*> members;
+  for (const pageprep::SettingInfo& info : pageprep::known_settings()) {
+    const bool numeric = info.type != SettingType::kText && info.type != SettingType::kBlock;
+    if (numeric && group_of(info) == group) members.push_back(&info);
+  }
+  const size_t count = (members.size() + kSettingsPerCall - 1) / kSettingsPerCall;
+  std::vector<std::vector<const pageprep::SettingInfo*>> calls(count);
+  for (size_t i = 0; i < members.size(); ++i) calls[i % count].push_back(members[i]);
+  return calls;
+}
+
+std::string setting_item(const std::string& key, const std::string& value) {
+  return "_LoadSettingsFile_<PropertyName=\"" + key + "\" Value=\"" + value + "\"> ";
+}
+
+// One call on a two-sided sheet with every stage: it comes back with
+// success and both pages, or with an error and none.
+void expect_clean_call(const std::string& operations, int32_t bits_per_pixel) {
+  image_record front = sheet_on_backing(bits_per_pixel);
+  image_record back = sheet_on_backing(bits_per_pixel);
+  image_record front_out{}, back_out{};
+  char messages[512] = "";
+  const int32_t r = page_prep_kit(operations.c_str(), messages, sizeof messages, &front, &front_out, nullptr, &back,
+                                  &back_out, nullptr);
+  EXPECT_LE(r, 0) << operations;
+  EXPECT_EQ(front_out.rows != nullptr, r == 0) << operations;
+  EXPECT_NE(std::memchr(messages, 0, sizeof messages), nullptr) << operations;
+  release_page_prep_kit_image(&front_out);
+  release_page_prep_kit_image(&back_out);
+  free_image_record(&front);
+  free_image_record(&back);
+}
+
+// Every numeric setting at each end of its type, on a colour, a grey and a
+// bitonal sheet in turn, through the whole road (the stored record with the
+// page detection off, so that it is what the stages read). Under the sanitizer
+// build an overflow or a conversion out of range stops the run here.
+TEST(KnownSettings, EveryNumericSettingAtTheEndsOfItsTypeGivesACleanResult) {
+  init_page_prep_kit(nullptr);
+  int32_t call = 0;
+  for (const Group group :
+       {Group::kSwitch, Group::kInteger, Group::kDouble, Group::kStoredInteger, Group::kStoredDouble}) {
+    const bool stored = group == Group::kStoredInteger || group == Group::kStoredDouble;
+    const std::string base = std::string(kEveryStage) + "_Do90DegreeRotation_4 " +
+                             (stored ? setting_item(kPageDetectionSwitchKey, "0") : "");
+    for (const auto& settings : calls_of(group)) {
+      for (const std::string& value : extremes_of(settings.front()->type)) {
+        std::string ops = base;
+        for (const pageprep::SettingInfo* info : settings) ops += setting_item(info->key, value);
+        constexpr int32_t kDepths[] = {24, 8, 1};
+        expect_clean_call(ops, kDepths[call++ % 3]);
+      }
+    }
+  }
+  shutdown_page_prep_kit();
+}
+
+TEST(KnownSettings, EveryNumberHasARangeThatHoldsItsDefault) {
+  std::vector<std::string> without, outside;
+  for (const pageprep::SettingInfo& info : pageprep::known_settings()) {
+    if (info.type == SettingType::kText || info.type == SettingType::kBlock) continue;
+    if (!(info.lo <= info.hi)) {
+      without.push_back(info.key);
+    } else if (!(info.default_value >= info.lo && info.default_value <= info.hi)) {
+      outside.push_back(info.key);
+    }
+  }
+  EXPECT_TRUE(without.empty()) << "no range: " << joined(without);
+  EXPECT_TRUE(outside.empty()) << "default outside the range: " << joined(outside);
 }
 
 }  // namespace

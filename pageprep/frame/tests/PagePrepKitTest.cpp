@@ -241,8 +241,17 @@ namespace {
 
 // A stored page-detection record handed over as settings items reaches
 // every stage through its one reader: a record that cannot describe the
-// page ends the call with -9 and no page, never with a page painted over
-// or a read outside the image; one within the image's reach is used.
+// page (not finite, far outside the image's reach, or a page wholly beside
+// the scan) ends the call with -9 and no page, never with a page painted
+// over or a read outside the image; one within the image's reach is used.
+// A stored quad's four corners at one coordinate, x or y: a page of no
+// width there.
+std::string beside(const std::string& quad, const std::string& axis, const std::string& value) {
+  std::string items;
+  for (const char* corner : {"TL", "TR", "BL", "BR"}) items += item("CSkwDet." + quad + corner + axis + ".Double", value);
+  return items;
+}
+
 TEST(PagePrepKit, StoredRecordThatCannotDescribeThePageEndsTheCallWithoutAPage) {
   const std::string off = item("CSkwDet.PageDetection.Bool", "0");
   const std::string far_left = item("CSkwDet.PageTLX.Double", "-3000000") + item("CSkwDet.PageBLX.Double", "-3000000") +
@@ -260,7 +269,20 @@ TEST(PagePrepKit, StoredRecordThatCannotDescribeThePageEndsTheCallWithoutAPage) 
       {"_DoSkewCorrectionPage_ " + off + item("CSkwDet.UsePageTLX.Double", "1e308") + item("CSkwDet.Angle.Double", "2"),
        -9},
       {"_DoSkewCorrectionPage_ " + off + item("CSkwDet.ShiftY.Double", "inf"), -9},
+      {"_DoSkewCorrectionPage_ " + off + beside("UsePage", "X", "500000"), -9},
+      {"_DoSkewCorrectionPage_ " + off + beside("UsePage", "Y", "-500") + item("CSkwDet.Angle.Double", "2"), -9},
+      {"_DoHoleFill_ " + off + beside("Page", "X", "130"), -9},
+      // A stored size of the scan does not move the page to use onto the
+      // scan the deskew turns.
+      {"_DoSkewCorrectionPage_ " + off + beside("UsePage", "X", "500000") + item("CSkwDet.Angle.Double", "2") +
+           item("CSkewDetect.Width_No_Filler.Int", "600000"),
+       -9},
       {"_DoHoleFill_ _DoColorDetection_ " + off + item("CSkwDet.PageTLX.Double", "-20"), 0},
+      // A stage after the cut holds the cut page (here: no deskew ran); the
+      // record's size of the scan says where its page lay.
+      {"_DoBinarization_ " + off + item("CSkwCor.Enable", "0") + beside("Page", "X", "300") +
+           beside("UsePage", "X", "300") + item("CSkewDetect.Width_No_Filler.Int", "400"),
+       0},
   };
   for (const auto& c : cases) {
     init_page_prep_kit(nullptr);

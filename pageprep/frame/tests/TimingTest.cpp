@@ -1,7 +1,10 @@
 // Timing slots and the timing report, measured on a scripted counter.
 #include "pageprep/Timing.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -122,6 +125,34 @@ TEST_F(TimingTest, ModuleReportOfOneSheet) {
   EXPECT_EQ(lines[18].substr(0, 21), "        CMergeFB.rql ");
   for (const auto& line : lines) EXPECT_NE(line.find("Number:     1"), std::string::npos) << line;
   free_image_record(&page);
+}
+
+// A report path that names a pipe is no report file: the page call neither
+// waits for a reader nor writes into one that is there, and comes back
+// with its page.
+TEST_F(TimingTest, ReportPathThatIsAPipeIsNotWritten) {
+  const std::string folder = fresh_folder("TimingPipe");
+  const std::string pipe = folder + "/timing.txt";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::string ops = "_LoadSettingsFile_<PropertyName=\"Qordel.Rql_Timing.Bool\" Value=\"1\">"
+                          "_LoadSettingsFile_<PropertyName=\"Qordel.Rql_Timing_Pathfilenmae.String\" Value=\"" +
+                          pipe + "\">";
+  for (const bool with_reader : {true, false}) {
+    const int reader = with_reader ? open(pipe.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    ASSERT_EQ(reader >= 0, with_reader);
+    image_record page = make_pattern_image(8, 40, 30);
+    image_record out{};
+    char messages[256] = "";
+    EXPECT_EQ(page_prep_kit(ops.c_str(), messages, sizeof messages, &page, &out, nullptr, nullptr, nullptr, nullptr),
+              0);
+    EXPECT_NE(out.rows, nullptr);
+    release_page_prep_kit_image(&out);
+    free_image_record(&page);
+    if (!with_reader) continue;
+    char byte = 0;
+    EXPECT_LE(read(reader, &byte, 1), 0) << "the report went into the pipe";
+    close(reader);
+  }
 }
 
 TEST_F(TimingTest, NoReportWhenTimingIsOff) {

@@ -44,14 +44,24 @@ using pageprep::SettingInfo;
 using pageprep::SettingType;
 using Row = pageprep::SettingRow<orientation_settings>;
 
+// The ranges: a switch, a count or size that is only compared, and the
+// scripts' thresholds and shares (compared, and moved in 64 bits) take any
+// value; a share in per cent lies within kLevelReach, a divisor of the
+// page's side and a ratio of a component's sides within kMaxPixelsAt300,
+// an angle within one turn.
+constexpr double kAnyLow = -pageprep::kAnyInt - 1, kAnyHigh = pageprep::kAnyInt;
+constexpr double kShare = pageprep::kLevelReach, kPixels = pageprep::kMaxPixelsAt300;
+constexpr double kMostDegrees = 360;
+
 constexpr Row flag_row(const char* key, int32_t orientation_settings::*field, int32_t preset, const char* meaning) {
-  return Row{SettingInfo{key, SettingType::kBool, static_cast<double>(preset), kNoRangeLo, kNoRangeHi, meaning}, field};
+  return Row{SettingInfo{key, SettingType::kBool, static_cast<double>(preset), kAnyLow, kAnyHigh, meaning}, field};
 }
-constexpr Row int_row(const char* key, int32_t orientation_settings::*field, int32_t preset, const char* meaning) {
-  return Row{SettingInfo{key, SettingType::kInt, static_cast<double>(preset), kNoRangeLo, kNoRangeHi, meaning}, field};
+constexpr Row int_row(const char* key, int32_t orientation_settings::*field, int32_t preset, const char* meaning,
+                      double lo = kAnyLow, double hi = kAnyHigh) {
+  return Row{SettingInfo{key, SettingType::kInt, static_cast<double>(preset), lo, hi, meaning}, field};
 }
 constexpr Row double_row(const char* key, double orientation_settings::*field, double preset, const char* meaning) {
-  return Row{SettingInfo{key, SettingType::kDouble, preset, kNoRangeLo, kNoRangeHi, meaning}, nullptr, field};
+  return Row{SettingInfo{key, SettingType::kDouble, preset, 0, kPixels, meaning}, nullptr, field};
 }
 
 constexpr Row kFlagRows[] = {
@@ -82,14 +92,14 @@ constexpr Row kIntegerRows[] = {
     int_row("CAOrient.Min_Width_Height.Int", &orientation_settings::Min_Width_Height, 10,
             "Least width and height of a component."),
     int_row("CAOrient.Max_Blackness_Perc.Int", &orientation_settings::Max_Blackness_Perc, 75,
-            "Most black share of a component."),
+            "Most black share of a component.", -kShare, kShare),
     int_row("CAOrient.Min_Blackness_Perc.Int", &orientation_settings::Min_Blackness_Perc, 4,
-            "Least black share of a component."),
+            "Least black share of a component.", -kShare, kShare),
     int_row("CAOrient.Max_Comp_Page_Ratio.Int", &orientation_settings::Max_Comp_Page_Ratio, 4,
-            "Most size of a component against the page."),
+            "Most size of a component against the page.", -kPixels, kPixels),
     int_row("CAOrient.Min_Pixels.Int", &orientation_settings::Min_Pixels, 20, "Least pixels of a component."),
     int_row("CAOrient.Thr_Angle_Dev_45.Int", &orientation_settings::Thr_Angle_Dev_45, 25,
-            "Deviation from 45 degrees that marks a slanted component."),
+            "Deviation from 45 degrees that marks a slanted component.", -kMostDegrees, kMostDegrees),
 };
 
 constexpr Row kDoubleRows[] = {
@@ -119,19 +129,17 @@ constexpr SlotKey kSlotComplex{"_Complex.Bool", SettingType::kBool, "The user ne
 // "_Filename<n>.Str", n counting the user slots from 1.
 constexpr SlotKey kSlotFile{"_Filename", SettingType::kText, "The user network's file, under the model folder."};
 constexpr SettingInfo kGeneralSlotInfos[] = {
-    {"CAOrient.Confidence_Threshold.Int", SettingType::kInt, 80, kNoRangeLo, kNoRangeHi,
-     "Least confidence, all scripts."},
-    {"CAOrient.Max_Cross_Perc.Int", SettingType::kInt, 60, kNoRangeLo, kNoRangeHi, "Most cross share, all scripts."},
-    {"CAOrient.Max_Opposite_Perc.Int", SettingType::kInt, 80, kNoRangeLo, kNoRangeHi,
-     "Most opposite share, all scripts."},
+    {"CAOrient.Confidence_Threshold.Int", SettingType::kInt, 80, kAnyLow, kAnyHigh, "Least confidence, all scripts."},
+    {"CAOrient.Max_Cross_Perc.Int", SettingType::kInt, 60, kAnyLow, kAnyHigh, "Most cross share, all scripts."},
+    {"CAOrient.Max_Opposite_Perc.Int", SettingType::kInt, 80, kAnyLow, kAnyHigh, "Most opposite share, all scripts."},
 };
 
 // The module's switch, which the operations text sets, and the scanner's
 // own orientation.
-constexpr SettingInfo kEnableInfo{"DetectOrientation.Enable",     SettingType::kBool, 0, kNoRangeLo, kNoRangeHi,
+constexpr SettingInfo kEnableInfo{"DetectOrientation.Enable",     SettingType::kBool, 0, kAnyLow, kAnyHigh,
                                   "Find the page's quarter turn."};
 constexpr SettingInfo kHardwareDoneInfo{
-    "DetectOrientation.HW.Complete",         SettingType::kBool, 0, kNoRangeLo, kNoRangeHi,
+    "DetectOrientation.HW.Complete",         SettingType::kBool, 0, kAnyLow, kAnyHigh,
     "The scanner has found the turn itself."};
 
 std::string user_file_key(int32_t slot) {
@@ -241,11 +249,11 @@ void append_setting_infos(std::vector<pageprep::SettingInfo>* out) {
                                                        {&kSlotOpposite, preset.max_opp_perc}};
     for (const auto& [key, value] : keys) {
       out->push_back(SettingInfo{pageprep::lasting_setting_key(slot_key(slot, key->suffix)), key->type,
-                                 static_cast<double>(value), kNoRangeLo, kNoRangeHi, key->meaning});
+                                 static_cast<double>(value), kAnyLow, kAnyHigh, key->meaning});
     }
     if (slot < kFirstUserSlot) continue;
     out->push_back(SettingInfo{pageprep::lasting_setting_key(slot_key(slot, kSlotComplex.suffix)), kSlotComplex.type, 0,
-                               kNoRangeLo, kNoRangeHi, kSlotComplex.meaning});
+                               kAnyLow, kAnyHigh, kSlotComplex.meaning});
     out->push_back(SettingInfo{pageprep::lasting_setting_key(user_file_key(slot)), kSlotFile.type, 0, kNoRangeLo,
                                kNoRangeHi, kSlotFile.meaning});
   }

@@ -20,18 +20,19 @@ namespace {
 constexpr const char* kMaskKey = "CSBkgDet.Scanner_Bkg_Fill_Mask.Image";
 constexpr const char* kDetectDoneKey = "CSBkgDet.Processing_Done.Bool";
 
-using pageprep::kNoRangeHi;
-using pageprep::kNoRangeLo;
 using pageprep::SettingInfo;
 using pageprep::SettingType;
 using FillRow = pageprep::SettingRow<scanner_bkg_fill_settings>;
 using DetectRow = pageprep::SettingRow<scanner_bkg_detect_settings>;
 
+// A switch or the fill's kind is only compared: any value means something.
+constexpr double kAnyLow = -pageprep::kAnyInt - 1, kAnyHigh = pageprep::kAnyInt;
+
 constexpr SettingInfo kFillSwitchInfo{
-    "CSBkgFil.Enable", SettingType::kBool, 0, kNoRangeLo, kNoRangeHi, "Fill the scanner's backing around the page."};
+    "CSBkgFil.Enable", SettingType::kBool, 0, kAnyLow, kAnyHigh, "Fill the scanner's backing around the page."};
 constexpr FillRow kFillRows[] = {
-    pageprep::setting_row("CSBkgFil.Fill_Type.Int", SettingType::kInt, kNoRangeLo, kNoRangeHi,
-                          "How the backing is filled.", &scanner_bkg_fill_settings::Fill_Type),
+    pageprep::setting_row("CSBkgFil.Fill_Type.Int", SettingType::kInt, kAnyLow, kAnyHigh, "How the backing is filled.",
+                          &scanner_bkg_fill_settings::Fill_Type),
     // The page colour the page detection found.
     pageprep::byte_setting("CSkewDetect.Page_Red.Byte", "The page's colour, red.",
                            &scanner_bkg_fill_settings::page_red),
@@ -56,18 +57,19 @@ constexpr DetectRow kDetectRows[] = {
     pageprep::flag_setting("CSBkgDet.Do_Contour.Bool", "Trace the page's contour (with the edge cleanup on).",
                            &scanner_bkg_detect_settings::Do_Contour),
 };
-constexpr SettingInfo kEdgeCleanupInfo{"EdgeCleanup.enable", SettingType::kBool, 0,
-                                       kNoRangeLo,           kNoRangeHi,         "The border cleanup is on."};
+constexpr SettingInfo kEdgeCleanupInfo{"EdgeCleanup.enable",       SettingType::kBool, 0, kAnyLow, kAnyHigh,
+                                       "The border cleanup is on."};
 constexpr DetectRow kDetectMeasureRows[] = {
-    pageprep::setting_row("CSBkgDet.Scanner_Bkg_Diff.Int", SettingType::kInt, kNoRangeLo, kNoRangeHi,
-                          "Level difference from the backing that still counts as backing.",
-                          &scanner_bkg_detect_settings::Scanner_Bkg_Diff),
-    pageprep::setting_row("CSBkgDet.Scanner_Bkg_Fill_Dist.Int", SettingType::kInt, kNoRangeLo, kNoRangeHi,
-                          "Distance the fill reaches past the mask.",
-                          &scanner_bkg_detect_settings::Scanner_Bkg_Fill_Dist),
-    pageprep::setting_row("CSBkgDet.Scanner_Bkg_Picture_Reject_Coe.Int", SettingType::kInt, kNoRangeLo, kNoRangeHi,
-                          "Weight that rejects pictures from the mask.",
-                          &scanner_bkg_detect_settings::Scanner_Bkg_Picture_Reject_Coe),
+    // A level difference, a distance in pixels and a weight of levels, as
+    // the blank-page stage holds its copies of the same settings.
+    pageprep::level_setting("CSBkgDet.Scanner_Bkg_Diff.Int",
+                            "Level difference from the backing that still counts as backing.",
+                            &scanner_bkg_detect_settings::Scanner_Bkg_Diff),
+    pageprep::pixels_setting("CSBkgDet.Scanner_Bkg_Fill_Dist.Int", "Distance the fill reaches past the mask.",
+                             &scanner_bkg_detect_settings::Scanner_Bkg_Fill_Dist),
+    pageprep::pixels_setting("CSBkgDet.Scanner_Bkg_Picture_Reject_Coe.Int",
+                             "Weight that rejects pictures from the mask.",
+                             &scanner_bkg_detect_settings::Scanner_Bkg_Picture_Reject_Coe),
 };
 
 // The table is used only when the stored block is exactly one table long.
@@ -351,8 +353,7 @@ void append_setting_infos(std::vector<SettingInfo>* out) {
   pageprep::append_setting_infos<scanner_bkg_detect_settings>(kDetectMeasureRows, out);
   out->push_back(kFillSwitchInfo);
   pageprep::append_setting_infos<scanner_bkg_fill_settings>(kFillRows, out);
-  out->push_back(
-      SettingInfo{kDetectDoneKey, SettingType::kBool, 0, kNoRangeLo, kNoRangeHi, "The backing mask is made."});
+  out->push_back(SettingInfo{kDetectDoneKey, SettingType::kBool, 0, kAnyLow, kAnyHigh, "The backing mask is made."});
 }
 
 }  // namespace CSBkgDet

@@ -15,61 +15,81 @@
 
 namespace {
 
-using pageprep::kNoRangeHi;
-using pageprep::kNoRangeLo;
+using pageprep::kLevelReach;
+using pageprep::kMaxPixelsAt300;
+using pageprep::level_setting;
+using pageprep::pixels_setting;
 using pageprep::SettingInfo;
 using pageprep::SettingType;
 using Row = pageprep::SettingRow<health_settings>;
 
-constexpr Row int_row(const char* key, int32_t health_settings::*field, const char* meaning) {
-  return Row{SettingInfo{key, SettingType::kInt, 0, kNoRangeLo, kNoRangeHi, meaning}, field};
+// The ranges, by what a setting is: a count, width, gap or step in pixels
+// within kMaxPixelsAt300 (a row step and the rows to match at least 1, as
+// the search steps by the one and needs the other), a level or share within
+// kLevelReach, a switch or a resolution that is only compared any value.
+// The doubles: a distance or spread of the rollers in pixels within
+// kMaxPixelsAt300, a score's scale within kLevelReach (the scores run
+// 0..100; beyond that scale one fault is the end of every score).
+constexpr double kAnyLow = -pageprep::kAnyInt - 1, kAnyHigh = pageprep::kAnyInt;
+// The search reaches this many inches down the page at most: beyond any
+// sheet, and rows (inches times the resolution) stay far within 32 bits.
+constexpr double kMostInches = 100;
+
+constexpr Row int_row(const char* key, int32_t health_settings::*field, double lo, double hi, const char* meaning) {
+  return pageprep::setting_row(key, SettingType::kInt, lo, hi, meaning, field);
 }
-constexpr Row double_row(const char* key, double health_settings::*field, const char* meaning) {
-  return Row{SettingInfo{key, SettingType::kDouble, 0, kNoRangeLo, kNoRangeHi, meaning}, nullptr, field};
+constexpr Row double_row(const char* key, double health_settings::*field, double lo, double hi, const char* meaning) {
+  return pageprep::setting_row(key, lo, hi, meaning, field);
 }
 
 constexpr SettingInfo kEnableInfo{"CHealth.Enable", SettingType::kBool, 0,
-                                  kNoRangeLo,       kNoRangeHi,         "Analyse the scanner's health target."};
-constexpr SettingInfo kPortraitInfo{"CHealth.BarcodeStringPortrait.Str",  SettingType::kText, 0, kNoRangeLo, kNoRangeHi,
-                                    "The target's barcode text, upright."};
+                                  kAnyLow,          kAnyHigh,           "Analyse the scanner's health target."};
+constexpr SettingInfo kPortraitInfo{
+    "CHealth.BarcodeStringPortrait.Str",  SettingType::kText, 0, pageprep::kNoRangeLo, pageprep::kNoRangeHi,
+    "The target's barcode text, upright."};
 constexpr SettingInfo kLandscapeInfo{
-    "CHealth.BarcodeStringLandscape.Str", SettingType::kText, 0, kNoRangeLo, kNoRangeHi,
+    "CHealth.BarcodeStringLandscape.Str", SettingType::kText, 0, pageprep::kNoRangeLo, pageprep::kNoRangeHi,
     "The target's barcode text, turned."};
 
 constexpr Row kTargetRows[] = {
-    int_row("CHealth.NumReqMatches.Int", &health_settings::NumReqMatches, "Rows that must match the barcode."),
-    int_row("CHealth.TopInchsToCheck.Int", &health_settings::TopInchsToCheck, "Inches from the top searched."),
-    int_row("CHealth.MinAllowedDPI.Int", &health_settings::MinAllowedDPI, "Least resolution analysed."),
-    int_row("CHealth.ThickLineWidth.Int", &health_settings::ThickLineWidth, "Width of a thick bar."),
-    int_row("CHealth.ThickLineGap.Int", &health_settings::ThickLineGap, "Gap beside a thick bar."),
-    int_row("CHealth.Delta.Int", &health_settings::Delta, "Tolerance of a bar width."),
-    int_row("CHealth.GapThrBlack.Int", &health_settings::GapThrBlack, "Level of a black bar."),
-    int_row("CHealth.GapThrWhite.Int", &health_settings::GapThrWhite, "Level of a white gap."),
-    int_row("CHealth.Step.Int", &health_settings::Step, "Row step of the search."),
-    int_row("CHealth.SegmentLength.Int", &health_settings::SegmentLength, "Length of a measured segment."),
-    int_row("CHealth.UsablePercentage.Int", &health_settings::UsablePercentage, "Per cent of segments usable."),
-    int_row("CHealth.MinSegments.Int", &health_settings::MinSegments, "Least segments measured."),
+    int_row("CHealth.NumReqMatches.Int", &health_settings::NumReqMatches, 1, kMaxPixelsAt300,
+            "Rows that must match the barcode."),
+    int_row("CHealth.TopInchsToCheck.Int", &health_settings::TopInchsToCheck, 0, kMostInches,
+            "Inches from the top searched."),
+    int_row("CHealth.MinAllowedDPI.Int", &health_settings::MinAllowedDPI, kAnyLow, kAnyHigh,
+            "Least resolution analysed."),
+    pixels_setting("CHealth.ThickLineWidth.Int", "Width of a thick bar.", &health_settings::ThickLineWidth),
+    pixels_setting("CHealth.ThickLineGap.Int", "Gap beside a thick bar.", &health_settings::ThickLineGap),
+    pixels_setting("CHealth.Delta.Int", "Tolerance of a bar width.", &health_settings::Delta),
+    level_setting("CHealth.GapThrBlack.Int", "Level of a black bar.", &health_settings::GapThrBlack),
+    level_setting("CHealth.GapThrWhite.Int", "Level of a white gap.", &health_settings::GapThrWhite),
+    int_row("CHealth.Step.Int", &health_settings::Step, 1, kMaxPixelsAt300, "Row step of the search."),
+    int_row("CHealth.SegmentLength.Int", &health_settings::SegmentLength, 0, kMaxPixelsAt300,
+            "Length of a measured segment."),
+    level_setting("CHealth.UsablePercentage.Int", "Per cent of segments usable.", &health_settings::UsablePercentage),
+    pixels_setting("CHealth.MinSegments.Int", "Least segments measured.", &health_settings::MinSegments),
 };
 constexpr Row kRollerRows[] = {
-    double_row("CHealth.MaxHealthyDistToLine.Double", &health_settings::MaxHealthyDistToLine,
+    double_row("CHealth.MaxHealthyDistToLine.Double", &health_settings::MaxHealthyDistToLine, 0, kMaxPixelsAt300,
                "Most distance to the fitted line of healthy rollers."),
-    double_row("CHealth.MaxHealthyAngleSpread.Double", &health_settings::MaxHealthyAngleSpread,
+    double_row("CHealth.MaxHealthyAngleSpread.Double", &health_settings::MaxHealthyAngleSpread, 0, kMaxPixelsAt300,
                "Most angle spread of healthy rollers."),
-    double_row("CHealth.MaxHealthyStretchSpread.Double", &health_settings::MaxHealthyStretchSpread,
+    double_row("CHealth.MaxHealthyStretchSpread.Double", &health_settings::MaxHealthyStretchSpread, 0, kMaxPixelsAt300,
                "Most stretch spread of healthy rollers."),
-    double_row("CHealth.LineDistScaler.Double", &health_settings::LineDistScaler, "Scale of the line distance score."),
-    double_row("CHealth.AngleSpreadScaler.Double", &health_settings::AngleSpreadScaler,
+    double_row("CHealth.LineDistScaler.Double", &health_settings::LineDistScaler, -kLevelReach, kLevelReach,
+               "Scale of the line distance score."),
+    double_row("CHealth.AngleSpreadScaler.Double", &health_settings::AngleSpreadScaler, -kLevelReach, kLevelReach,
                "Scale of the angle spread score."),
-    double_row("CHealth.StretchSpreadScaler.Double", &health_settings::StretchSpreadScaler,
+    double_row("CHealth.StretchSpreadScaler.Double", &health_settings::StretchSpreadScaler, -kLevelReach, kLevelReach,
                "Scale of the stretch spread score."),
 };
 constexpr Row kScoreRows[] = {
-    int_row("CHealth.MaxHealthyBkgDiff.Int", &health_settings::MaxHealthyBkgDiff,
-            "Most backing difference of a uniform scan."),
-    int_row("CHealth.UniformityScaler.Int", &health_settings::UniformityScaler, "Scale of the uniformity score."),
-    int_row("CHealth.MaxHealthyNumStreaks.Int", &health_settings::MaxHealthyNumStreaks,
-            "Most streaks of a clear scan."),
-    int_row("CHealth.ClarityScaler.Int", &health_settings::ClarityScaler, "Scale of the clarity score."),
+    level_setting("CHealth.MaxHealthyBkgDiff.Int", "Most backing difference of a uniform scan.",
+                  &health_settings::MaxHealthyBkgDiff),
+    level_setting("CHealth.UniformityScaler.Int", "Scale of the uniformity score.", &health_settings::UniformityScaler),
+    pixels_setting("CHealth.MaxHealthyNumStreaks.Int", "Most streaks of a clear scan.",
+                   &health_settings::MaxHealthyNumStreaks),
+    level_setting("CHealth.ClarityScaler.Int", "Scale of the clarity score.", &health_settings::ClarityScaler),
 };
 // In reading order: a double that is not finite keeps its default.
 constexpr std::span<const Row> kSettingRows[] = {kTargetRows, kRollerRows, kScoreRows};
@@ -385,9 +405,8 @@ void append_setting_infos(std::vector<SettingInfo>* out) {
     }
   }
   // The side's done mark, which a caller may set to skip the analysis.
-  out->push_back(SettingInfo{kAnalysisDoneKey, SettingType::kBool, 0, kNoRangeLo, kNoRangeHi, "The side is analysed."});
-  out->push_back(
-      SettingInfo{kDoneKey, SettingType::kBool, 0, kNoRangeLo, kNoRangeHi, "The module has run on the side."});
+  out->push_back(SettingInfo{kAnalysisDoneKey, SettingType::kBool, 0, kAnyLow, kAnyHigh, "The side is analysed."});
+  out->push_back(SettingInfo{kDoneKey, SettingType::kBool, 0, kAnyLow, kAnyHigh, "The module has run on the side."});
 }
 
 }  // namespace CHealth

@@ -32,38 +32,6 @@ namespace {
 const std::string kPages = ORIENTATION_REAL_PAGES;
 using orientation_test::same_pixels;
 
-class OrientationRealPages : public ::testing::TestWithParam<const char*> {
- protected:
-  void SetUp() override { init_page_prep_kit(nullptr); }
-  void TearDown() override {
-    release_page_prep_kit_image(&out);
-    shutdown_page_prep_kit();
-  }
-  image_record out{};
-  char messages[512] = "";
-};
-
-TEST_P(OrientationRealPages, ComeOutUprightInEveryQuarterTurn) {
-  pageprep_tool::PageList pages;
-  std::string error;
-  ASSERT_TRUE(pageprep_tool::read_pages(kPages + "/" + GetParam(), &pages, &error)) << error;
-  ASSERT_EQ(pages.size(), 1u);
-  const image_record& upright = pages[0];
-  ASSERT_EQ(upright.bits_per_pixel, 1);
-  for (int32_t turns = 0; turns < 4; ++turns) {
-    // Turned so that `turns` quarter turns of the rotation module make it upright.
-    image_record in;
-    init_image_record(&in);
-    ASSERT_EQ(rotate_image_quarter_turns(upright, &in, (4 - turns) % 4), 0);
-    release_page_prep_kit_image(&out);
-    const int32_t r = page_prep_kit("_Do90DegreeRotation_4", messages, sizeof messages, &in, &out, nullptr, nullptr,
-                                    nullptr, nullptr);
-    free_image_record(&in);
-    ASSERT_EQ(r, 0) << messages;
-    EXPECT_TRUE(same_pixels(out, upright)) << GetParam() << " turns " << turns;
-  }
-}
-
 // The page as grey paper (kPaper) and ink (kInk) levels, as a scan is.
 constexpr uint8_t kPaper = 225, kInk = 40;
 
@@ -83,24 +51,48 @@ bool same_grey(const image_record& a, const image_record& b) {
   return true;
 }
 
-TEST_P(OrientationRealPages, GreyPagesComeOutUprightInEveryQuarterTurn) {
+class OrientationRealPages : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    init_page_prep_kit(nullptr);
+    std::string error;
+    ASSERT_TRUE(pageprep_tool::read_pages(kPages + "/" + GetParam(), &pages, &error)) << error;
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_EQ(pages[0].bits_per_pixel, 1);
+  }
+  void TearDown() override {
+    release_page_prep_kit_image(&out);
+    shutdown_page_prep_kit();
+  }
+
+  // The upright page fed in each quarter turn comes back as it is.
+  void expect_upright_in_every_turn(const image_record& upright,
+                                    bool (*same)(const image_record&, const image_record&)) {
+    for (int32_t turns = 0; turns < 4; ++turns) {
+      // Turned so that `turns` quarter turns of the rotation module make it upright.
+      image_record in;
+      init_image_record(&in);
+      ASSERT_EQ(rotate_image_quarter_turns(upright, &in, (4 - turns) % 4), 0);
+      release_page_prep_kit_image(&out);
+      const int32_t r = page_prep_kit("_Do90DegreeRotation_4", messages, sizeof messages, &in, &out, nullptr,
+                                      nullptr, nullptr, nullptr);
+      free_image_record(&in);
+      ASSERT_EQ(r, 0) << messages;
+      EXPECT_TRUE(same(out, upright)) << GetParam() << " turns " << turns;
+    }
+  }
+
   pageprep_tool::PageList pages;
-  std::string error;
-  ASSERT_TRUE(pageprep_tool::read_pages(kPages + "/" + GetParam(), &pages, &error)) << error;
-  ASSERT_EQ(pages.size(), 1u);
+  image_record out{};
+  char messages[512] = "";
+};
+
+TEST_P(OrientationRealPages, ComeOutUprightInEveryQuarterTurn) { expect_upright_in_every_turn(pages[0], same_pixels); }
+
+TEST_P(OrientationRealPages, GreyPagesComeOutUprightInEveryQuarterTurn) {
   image_record upright;
   grey_page(pages[0], &upright);
-  for (int32_t turns = 0; turns < 4; ++turns) {
-    image_record in;
-    init_image_record(&in);
-    ASSERT_EQ(rotate_image_quarter_turns(upright, &in, (4 - turns) % 4), 0);
-    release_page_prep_kit_image(&out);
-    const int32_t r = page_prep_kit("_Do90DegreeRotation_4", messages, sizeof messages, &in, &out, nullptr, nullptr,
-                                    nullptr, nullptr);
-    free_image_record(&in);
-    ASSERT_EQ(r, 0) << messages;
-    EXPECT_TRUE(same_grey(out, upright)) << GetParam() << " turns " << turns;
-  }
+  expect_upright_in_every_turn(upright, same_grey);
   free_image_record(&upright);
 }
 
@@ -117,5 +109,6 @@ INSTANTIATE_TEST_SUITE_P(Pages, OrientationRealPages, ::testing::Values("gnucobo
                          page_name);
 
 INSTANTIATE_TEST_SUITE_P(RenderedPages, OrientationRealPages, ::testing::Values("arabic_200_73.tif"), page_name);
+
 
 }  // namespace

@@ -7,8 +7,8 @@ English beside it, which gives the mixed Latin, commands and code of real
 manuals) and from translated manual pages (manpages-ja, manpages-zh,
 manpages-ru; groff requests and escapes stripped). Catalogues are split by
 their text domain: a fixed share of the domains (by a CRC of the name) is
-held out for the evaluation, the others train, so that no catalogue is in
-both. The manual pages train only. Polytonic Greek is the monotonic
+held out for the evaluation (real_pages.py --script), the others and the
+manual pages are for training material, so that no catalogue is in both. Polytonic Greek is the monotonic
 catalogue text with the accents and breathings of the older spelling put
 back (acute as oxia or perispomeni, breathing on initial vowels), as
 polytonic documents set it.
@@ -28,6 +28,8 @@ from functools import lru_cache
 from pathlib import Path
 
 from PIL import Image, ImageDraw, ImageFont
+
+import material
 
 LOCALE = Path("/usr/share/locale")
 MAN = Path("/usr/share/man")
@@ -174,7 +176,7 @@ HELD_FONTS = {
     "korean": [(TT / "baekmuk/batang.ttf", 0), (TT / "baekmuk/dotum.ttf", 0), (TT / "baekmuk/gulim.ttf", 0),
                cjk("NotoSerifCJK-Regular.ttc", "KR"), (TT / "nanum/NanumBarunGothic.ttf", 0)],
     "greek": [(OT / "artemisia/GFSArtemisia.otf", 0), (TT / "liberation2/LiberationSerif-Regular.ttf", 0),
-              (TT / "crosextra/Carlito-Regular.ttf", 0), (TT / "crosextra/Caladea-Regular.ttf", 0)],
+              (TT / "crosextra/Carlito-Regular.ttf", 0), (TT / "dejavu/DejaVuSerifCondensed.ttf", 0)],
     "arabic": [(TT / "noto/NotoNaskhArabic-Regular.ttf", 0), (TT / "scheherazade/Scheherazade-Regular.ttf", 0),
                (TT / "farsiweb/titr.ttf", 0), (OT / "fonts-hosny-amiri/Amiri-Slanted.ttf", 0)],
     "cyrillic": [(TT / "liberation2/LiberationSerif-Regular.ttf", 0), (TT / "crosextra/Carlito-Regular.ttf", 0),
@@ -188,23 +190,11 @@ CJK_SCRIPTS = ("chinese_japanese", "korean")
 def face(font, size, script):
     path, index = font
     if isinstance(index, str):
-        index = face_index(path, index)
+        index = material.face_index(path, index)
     kwargs = {"index": index}
     if script == "arabic":
         kwargs["layout_engine"] = ImageFont.Layout.RAQM
     return ImageFont.truetype(str(path), size, **kwargs)
-
-
-@lru_cache(maxsize=None)
-def face_index(path, tag):
-    for i in range(12):
-        try:
-            name = ImageFont.truetype(str(path), 12, index=i).getname()[0]
-        except OSError:
-            break
-        if name.endswith(" " + tag) and "Mono" not in name:
-            return i
-    return 0
 
 
 class Lines:

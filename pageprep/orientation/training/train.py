@@ -46,7 +46,6 @@ import numpy as np  # noqa: E402
 
 import material  # noqa: E402
 import netblobs  # noqa: E402
-import realtext  # noqa: E402
 import road  # noqa: E402
 
 HERE = Path(__file__).resolve().parent
@@ -63,12 +62,6 @@ TEXT_PAGES = {"latin": 32, "chinese_japanese": 28, "korean": 28, "cyrillic": 28,
 # Documentation pages (road.TRAINING_PDFS) for Latin, the script of most
 # pages the stage sees.
 PDF_PAGES = 64
-# Manual pages of real text per script (realtext.py: catalogues and manual
-# pages, headings, lists, code, tables, mixed Latin), through the road. Their
-# patches train their own script's model only: the Latin in them is not
-# foreign text for the Latin model.
-MANUAL_PAGES = {"latin": 16, "chinese_japanese": 40, "korean": 32, "cyrillic": 16, "greek": 40, "arabic": 48}
-MANUAL_INCHES = (6.5, 5.0)
 HELD_PAGES_PER_SCRIPT = 4
 PATCHES_PER_PAGE = 700
 # Share of foreign patches in a script model's training, per own patch:
@@ -127,11 +120,6 @@ def road_page(job):
         fonts = material.road_fonts(script)
         grey = np.asarray(material.render_text(script, fonts[index % len(fonts)], dpi, rng), np.uint8)
         skew = 1.5
-    elif source == MANUAL:
-        fonts = realtext.FONTS[script]
-        grey = np.asarray(realtext.render_manual(script, fonts[index % len(fonts)], dpi, rng, False,
-                                                 *MANUAL_INCHES), np.uint8)
-        skew = 1.0
     else:
         grey = road.pdf_page_grey(road.plain_pdf(source[0], work), source[1], dpi, work)
         skew = 1.0
@@ -162,18 +150,10 @@ def page_seed(seed, script, index):
     return seed * 1000003 + material.SCRIPTS.index(script) * 10007 + index
 
 
-# The source of a manual page job (other jobs: None for a text page, or a
-# (document, page) pair).
-MANUAL = "manual"
-
-
-def by_script(jobs, results, manual=False):
-    """Patches per script of the text and document pages, or (manual) of the
-    manual pages."""
+def by_script(jobs, results):
     data = {}
     for script in material.SCRIPTS:
-        raw = np.concatenate([np.zeros((0, 578), np.uint8)] +
-                             [r for j, r in zip(jobs, results) if j[0] == script and (j[-1] == MANUAL) == manual])
+        raw = np.concatenate([r for j, r in zip(jobs, results) if j[0] == script])
         data[script] = (raw[:, 0].astype(np.int64), raw[:, 1].astype(np.int64), raw[:, 2:])
     return data
 
@@ -186,16 +166,12 @@ def collect(tool, pageprep, tmp, pool):
             jobs.append((script, p, TRAIN_DPIS[p % len(TRAIN_DPIS)], None))
     for p, source in enumerate(pdf_pages()):
         jobs.append(("latin", TEXT_PAGES["latin"] + p, TRAIN_DPIS[p % len(TRAIN_DPIS)], source))
-    for script in material.SCRIPTS:
-        for p in range(MANUAL_PAGES[script]):
-            jobs.append((script, 5000 + p, TRAIN_DPIS[p % len(TRAIN_DPIS)], MANUAL))
     results = list(pool.map(road_page, [(tool, pageprep, tmp, s, i, d, src, page_seed(1901, s, i))
                                         for s, i, d, src in jobs]))
-    data, manual = by_script(jobs, results), by_script(jobs, results, True)
+    data = by_script(jobs, results)
     for script in material.SCRIPTS:
-        print("training %s: %d patches, %d of manual pages" % (script, len(data[script][0]), len(manual[script][0])),
-              flush=True)
-    return data, manual
+        print("training %s: %d patches" % (script, len(data[script][0])), flush=True)
+    return data
 
 
 def collect_held(tool, tmp, pool):
@@ -360,28 +336,25 @@ CACHE = None
 
 
 def gather(tool, pageprep):
-    """Training patches (text and document pages, manual pages) and held-out
-    patches; with --cache FILE they are kept in FILE and read from it on the
-    next run (for trying training settings)."""
+    """Training and held-out patches; with --cache FILE they are kept in
+    FILE and read from it on the next run (for trying training settings)."""
     cache = CACHE
-    parts = ("train", "manual", "held")
     if cache and Path(cache).exists():
         z = np.load(cache)
         return tuple({s: (z["%s_%s_l" % (part, s)], z["%s_%s_c" % (part, s)], z["%s_%s_f" % (part, s)])
-                      for s in material.SCRIPTS} for part in parts)
+                      for s in material.SCRIPTS} for part in ("train", "held"))
     with tempfile.TemporaryDirectory() as tmp, concurrent.futures.ProcessPoolExecutor(WORKERS) as pool:
-        train, manual = collect(tool, pageprep, tmp, pool)
+        train = collect(tool, pageprep, tmp, pool)
         held = collect_held(tool, tmp, pool)
     if cache:
-        np.savez(cache, **{"%s_%s_%s" % (part, s, k): d[s][i] for part, d in zip(parts, (train, manual, held))
+        np.savez(cache, **{"%s_%s_%s" % (part, s, k): d[s][i] for part, d in (("train", train), ("held", held))
                            for s in material.SCRIPTS for i, k in enumerate("lcf")})
-    return train, manual, held
+    return train, held
 
 
-# Features of every script's training patches, and of its manual pages, set
-# before the training processes start (they inherit them).
+# Features of every script's training patches, set before the training
+# processes start (they inherit it).
 FEATS = {}
-MANUAL_FEATS = {}
 
 
 def training_set(si):
@@ -390,10 +363,7 @@ def training_set(si):
     script = material.SCRIPTS[si]
     labels, complex_flag = FEATS[script][1], FEATS[script][2]
     keep = np.ones(len(labels), bool) if script in COMPLEX_MODELS else complex_flag == 0
-    m_labels, m_complex = MANUAL_FEATS[script][1], MANUAL_FEATS[script][2]
-    m_keep = np.ones(len(m_labels), bool) if script in COMPLEX_MODELS else m_complex == 0
-    own_f = np.concatenate([FEATS[script][0][keep], MANUAL_FEATS[script][0][m_keep]])
-    own_l = np.concatenate([labels[keep], m_labels[m_keep]])
+    own_f, own_l = FEATS[script][0][keep], labels[keep]
     rng = np.random.default_rng(77 + si)
     foreign = []
     for other in material.SCRIPTS:
@@ -420,26 +390,23 @@ def main():
                         help="the pageprep program that makes the pages bitonal (default: beside the tool)")
     parser.add_argument("--out", metavar="DIR", help="write the blobs and report.md into DIR (default: the models folder)")
     parser.add_argument("--cache", metavar="FILE", help="keep the patches in FILE and read them from it on a rerun")
-    parser.add_argument("--workers", type=int, default=4, help="processes (default 4; the blobs do not depend on it)")
     args = parser.parse_args()
     tool = args.tool
     pageprep = Path(args.pageprep or tool.parent / "pageprep").resolve()
-    global MODELS, CACHE, WORKERS
+    global MODELS, CACHE
     CACHE = args.cache
-    WORKERS = args.workers
     if args.out:
         MODELS = Path(args.out).resolve()
     started = time.time()
-    train, manual, held = gather(tool, pageprep)
+    train, held = gather(tool, pageprep)
     print("material: %.0f s" % (time.time() - started), flush=True)
-    all_fields = np.concatenate([d[s][2] for d in (train, manual) for s in material.SCRIPTS])
-    all_labels = np.concatenate([d[s][0] for d in (train, manual) for s in material.SCRIPTS])
+    all_fields = np.concatenate([train[s][2] for s in material.SCRIPTS])
+    all_labels = np.concatenate([train[s][0] for s in material.SCRIPTS])
     filters = feature_filters(all_fields, all_labels)
     MODELS.mkdir(exist_ok=True)
     (MODELS / "features.blob").write_bytes(netblobs.feature_blob(filters))
     for s in material.SCRIPTS:
         FEATS[s] = (netblobs.window_features(train[s][2], filters), train[s][0], train[s][1])
-        MANUAL_FEATS[s] = (netblobs.window_features(manual[s][2], filters), manual[s][0], manual[s][1])
     held_feats = {s: netblobs.window_features(held[s][2], filters) for s in material.SCRIPTS}
     with concurrent.futures.ProcessPoolExecutor(WORKERS, mp_context=multiprocessing.get_context("fork")) as pool:
         trained = list(pool.map(train_script, range(len(material.SCRIPTS))))

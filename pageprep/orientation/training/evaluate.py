@@ -75,13 +75,14 @@ def main():
     parser.add_argument("--keep", nargs=2, metavar=("DIR", "NAME"),
                         help="keep the page NAME (e.g. arabic_200_73; white on black: latin_200_5_inverted) "
                         "upright as a G4 TIFF in DIR")
+    parser.add_argument("--workers", type=int, default=4, help="processes (default 4)")
     args = parser.parse_args()
     tool, pages, models = args.tool, args.pages, args.models
     lines = []
     sets = [(s, False) for s in material.SCRIPTS] + [("latin", True)]
     # The sets in four processes; each has its own seed, so the figures do
     # not depend on the order they finish in.
-    with concurrent.futures.ProcessPoolExecutor(4) as pool:
+    with concurrent.futures.ProcessPoolExecutor(args.workers) as pool:
         results = list(pool.map(run_set, [tool] * len(sets), [s for s, _ in sets], [pages] * len(sets),
                                 [500 + i for i in range(len(sets))], [inv for _, inv in sets],
                                 [models] * len(sets), [(8.27, 11.69)] * len(sets), [()] * len(sets),

@@ -18,6 +18,7 @@ upright inputs turned, and the winning models; --report appends the figures
 to report.md; --keep DIR keeps the upright conversions (G4 TIFF) in DIR.
 """
 import concurrent.futures
+import os
 import random
 import re
 import shutil
@@ -29,6 +30,7 @@ from pathlib import Path
 import numpy as np
 
 import material
+import realtext
 import road
 
 HERE = Path(__file__).resolve().parent
@@ -40,7 +42,8 @@ MAX_SKEW_DEGREES = 1.0
 def tesseract_turns(path):
     """Quarter turns (in the rotation module's sense) that tesseract's OSD
     says make the page upright, or None."""
-    out = subprocess.run(["tesseract", str(path), "-", "--psm", "0"], capture_output=True, text=True).stdout
+    out = subprocess.run(["tesseract", str(path), "-", "--psm", "0"], capture_output=True, text=True,
+                         env=dict(os.environ, OMP_THREAD_LIMIT="1")).stdout
     m = re.search(r"Rotate: (\d+)", out)
     if not m:
         return None
@@ -84,7 +87,12 @@ def page_job(job):
     work = Path(tmp) / ("%s_%d_%d" % (Path(pdf).name.replace(" ", "_"), page, dpi))
     work.mkdir()
     try:
-        grey = road.pdf_page_grey(road.plain_pdf(pdf, work), page, dpi, work)
+        if pdf in realtext.HELD_FONTS:
+            # A manual page of held-out catalogue text in a held-out face.
+            fonts = realtext.HELD_FONTS[pdf]
+            grey = np.asarray(realtext.render_manual(pdf, fonts[page % len(fonts)], dpi, rng, True), np.uint8)
+        else:
+            grey = road.pdf_page_grey(road.plain_pdf(pdf, work), page, dpi, work)
         grey = road.scan(grey, dpi, rng, MAX_SKEW_DEGREES, blur=(0.0, 0.0), noise=(0.0, 0.0))
         upright_png = work / "upright.png"
         road.write_grey_png(upright_png, grey, dpi)
@@ -153,6 +161,10 @@ def main():
     parser.add_argument("--keep", metavar="DIR", help="keep the upright conversions (G4 TIFF) in DIR")
     parser.add_argument("--no-tesseract", action="store_true", help="leave tesseract's OSD out")
     parser.add_argument("--report", action="store_true", help="append the figures to report.md")
+    parser.add_argument("--script", choices=sorted(realtext.HELD_FONTS),
+                        help="manual pages of the script's held-out catalogue text in held-out faces instead")
+    parser.add_argument("--pdf", action="append", metavar="FILE", help="these documents instead (repeatable)")
+    parser.add_argument("--workers", type=int, default=4, help="processes (default 4)")
     parser.add_argument("--training-documents", action="store_true",
                         help="the training's own documents instead (to see what the material teaches)")
     args = parser.parse_args()
@@ -166,9 +178,10 @@ def main():
     lines = []
     # --training-documents: the training's own documents instead (to see
     # what the training material teaches, not for the figures).
-    documents = road.TRAINING_PDFS if args.training_documents else road.EVALUATION_PDFS
-    candidates = candidate_pages(per_dpi, documents)
-    with tempfile.TemporaryDirectory() as tmp, concurrent.futures.ProcessPoolExecutor(4) as pool:
+    documents = road.TRAINING_PDFS if args.training_documents else args.pdf or road.EVALUATION_PDFS
+    candidates = [(args.script, p) for p in range(2 * per_dpi)] if args.script else \
+        candidate_pages(per_dpi, documents)
+    with tempfile.TemporaryDirectory() as tmp, concurrent.futures.ProcessPoolExecutor(args.workers) as pool:
         for dpi in dpis:
             jobs = [(tool, pageprep, tmp, pdf, page, dpi, 4300 + i, models, with_tesseract, keep)
                     for i, (pdf, page) in enumerate(candidates)]

@@ -110,7 +110,8 @@ def run_pageprep(pageprep, ops, inputs, outdir):
     order (None where the page failed)."""
     outdir = Path(outdir)
     outdir.mkdir(parents=True, exist_ok=True)
-    subprocess.run([str(pageprep), "--ops", ops, "-o", str(outdir)] + [str(p) for p in inputs],
+    # One worker: the callers run pages in processes of their own.
+    subprocess.run([str(pageprep), "-j", "1", "--ops", ops, "-o", str(outdir)] + [str(p) for p in inputs],
                    capture_output=True, check=False)
     results = []
     for p in inputs:

@@ -433,13 +433,16 @@ stdapi::IObject* CreateObject(const std::string& className) {
       object = new Text();
       break;
   }
+  // Held while its members are made: a member that cannot be made (memory
+  // runs out) gives the object back on the way out.
+  Ref held(object, false);
   Node* node = NodeOf(object);
   for (const auto& [name, memberClass] : info->members) {
     Ref member(CreateObject(memberClass), false);
     if (Node* m = NodeOf(member.get())) m->name = name;
     node->members.push_back(Member{name, member});
   }
-  return object;
+  return held.release();
 }
 
 stdapi::IObject* CreatePlainObject(const std::string& className) {

@@ -1,6 +1,7 @@
 #include "tarn/recostar/MessageHandler.h"
 
 #include "tarn/recostar/EngineEntryPoints.h"
+#include "tarn/recostar/EngineMessages.h"
 
 namespace RecoStar {
 
@@ -31,9 +32,15 @@ const char* MessageText(stdapi::IObject* message) {
 
 MessageHandler::~MessageHandler() { StdApiUnregisterErrorHandler(this); }
 
+// The engine calls its handlers as plain functions, so nothing may be thrown
+// back through it. A message that cannot be kept (memory runs out) is
+// dropped; the scope depth was counted before anything was allocated.
 void MessageHandler::HandleError(stdapi::IObject* message) {
   InterfacePtr held(message);
-  OnMessage(held);
+  try {
+    OnMessage(held);
+  } catch (...) {
+  }
 }
 
 bool MessageHandler::Register() { return StdApiRegisterErrorHandler(this); }
@@ -47,7 +54,19 @@ void DefaultMessageHandler::Reset() {
   m_errorMark = nullptr;
 }
 
+DefaultMessageHandler::DefaultMessageHandler() : m_lostEndsSeen(LostScopeEnds()) { Reset(); }
+
+// Scope ends that were lost since the last message close as many open scopes.
+void DefaultMessageHandler::CloseLostScopes() {
+  const uint64_t lost = LostScopeEnds();
+  const uint64_t missed = lost - m_lostEndsSeen;
+  m_lostEndsSeen = lost;
+  if (missed == 0 || m_depth <= 0) return;
+  m_depth = missed >= static_cast<uint64_t>(m_depth) ? 0 : m_depth - static_cast<int32_t>(missed);
+}
+
 void DefaultMessageHandler::OnMessage(InterfacePtr& message) {
+  CloseLostScopes();
   stdapi::IMessage* m = AsMessage(message.Get());
   if (m == nullptr) return;
   if (m->GetCategory() != stdapi::kCategoryOk) {

@@ -16,6 +16,22 @@ constexpr int32_t kQuery8 = 8;
 constexpr int32_t kQuery9 = 9;
 constexpr int32_t kQuery10 = 10;
 
+// The client's link to image data, given back however the building of a
+// work item ends (a failure inside the engine may be thrown through it).
+class DataLink {
+ public:
+  explicit DataLink(stdapi::ImgData* data) : data_(data) {}
+  ~DataLink() {
+    if (data_ != nullptr) ImgDataUnlink(data_);
+  }
+  DataLink(const DataLink&) = delete;
+  DataLink& operator=(const DataLink&) = delete;
+  stdapi::ImgData* get() const { return data_; }
+
+ private:
+  stdapi::ImgData* data_;
+};
+
 }  // namespace
 
 bool PImageWorkItem::SaveToFile(int32_t a, int32_t b) {
@@ -46,20 +62,15 @@ int32_t PImageWorkItem::GetInfo() {
 }
 
 stdapi::ImgRamRecord* CreateImageWorkItem(const stdapi::ImgInfo& info, PImageWorkItem& workItem) {
-  stdapi::ImgData* data = ImgDataCreate();
-  if (data == nullptr) return nullptr;
-  stdapi::ImgRamRecord* record = nullptr;
+  const DataLink data(ImgDataCreate());
+  if (data.get() == nullptr || ImgDataSetInfo(data.get(), &info) == 0) return nullptr;
+  stdapi::ImgRamRecord* record = ImgDataGetRamDirect(data.get());
+  if (record == nullptr) return nullptr;
+  ImgRamUnlink(record);  // the record stays in use while the data lives
   InterfacePtr item;
-  if (ImgDataSetInfo(data, &info) != 0 && (record = ImgDataGetRamDirect(data)) != nullptr) {
-    ImgRamUnlink(record);  // the record stays in use while the data lives
-    if (ImageWorkItemInit(kWorkItemFromData, data, item.Out()) && item) {
-      ImgDataUnlink(data);  // the work item keeps the data
-      workItem.Attach(item.Get());
-      return record;
-    }
-  }
-  ImgDataUnlink(data);
-  return nullptr;
+  if (!ImageWorkItemInit(kWorkItemFromData, data.get(), item.Out()) || !item) return nullptr;
+  workItem.Attach(item.Get());  // the work item keeps the data
+  return record;
 }
 
 namespace Parameter::Imaging {

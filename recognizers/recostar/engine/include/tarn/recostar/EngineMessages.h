@@ -16,6 +16,8 @@ constexpr int32_t kMessageNotValid = 4;          // "Object is not valid."
 constexpr int32_t kMessageParameterMissing = 6;  // "Parameter not found: "
 constexpr int32_t kMessageWrongType = 14;        // "Object is not of type ..."
 
+// Brackets a client operation with the engine's scope messages. Its end
+// never throws: an end message that cannot be sent is counted instead.
 class MethodScope {
  public:
   MethodScope(const char* name, stdapi::IObject* object);
@@ -27,6 +29,9 @@ class MethodScope {
   const char* name_;
   stdapi::IObject* object_;
 };
+
+// How many scope ends could not be sent since the process began.
+uint64_t LostScopeEnds();
 
 // Creates an engine message of category 2 and hands it to the engine's
 // handlers; nothing is raised when the message cannot be created.

@@ -8,7 +8,8 @@
 // a message of a non-zero category in between empties it again, so after a
 // clean operation nothing is kept. Otherwise the collection holds the scope's
 // messages in order of arrival, its begin and end included; the begin and end
-// messages of inner scopes are kept like any other.
+// messages of inner scopes are kept like any other. A scope end the client
+// could not send (MethodScope, LostScopeEnds) closes its scope all the same.
 #pragma once
 
 #include <cstdint>
@@ -37,7 +38,7 @@ class MessageHandler : public stdapi::IErrorHandler {
 
 class DefaultMessageHandler : public MessageHandler {
  public:
-  DefaultMessageHandler() { Reset(); }
+  DefaultMessageHandler();
 
   void OnMessage(InterfacePtr& message) override;
   // Drops every kept message; no open scope.
@@ -51,6 +52,10 @@ class DefaultMessageHandler : public MessageHandler {
   int32_t m_depth = 0;
   const char* m_scopeMark = nullptr;
   const char* m_errorMark = nullptr;
+
+ private:
+  void CloseLostScopes();
+  uint64_t m_lostEndsSeen = 0;  // LostScopeEnds() when last looked at
 };
 
 // The category, id and text of an engine message (0 / "" when it is not one).

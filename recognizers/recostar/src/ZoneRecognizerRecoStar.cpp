@@ -7,6 +7,7 @@
 #include "internal/EngineAdapter.h"
 #include "internal/Resources.h"
 #include "tarn/Exceptions.h"
+#include "tarn/Held.h"
 #include "tarn/Image.h"
 #include "tarn/RecoStarRecognizerExceptions.h"
 #include "tarn/XDocChar.h"
@@ -139,7 +140,7 @@ int32_t ZoneRecognizerRecoStar::RecognizeZoneImage(Image* image, ZoneRecogProfil
 void ZoneRecognizerRecoStar::AppendZoneCharacter(std::wstring text, int32_t left, int32_t top, int32_t width,
                                                  int32_t height, double confidence, bool rejected) {
   if (m_characters == nullptr) return;
-  XDocChar* character = XDocChar::Create();
+  Held<XDocChar> character(XDocChar::Create());
   character->SetText(text);
   character->SetLeft(left);
   character->SetTop(top);
@@ -147,8 +148,7 @@ void ZoneRecognizerRecoStar::AppendZoneCharacter(std::wstring text, int32_t left
   character->SetHeight(height);
   character->SetConf(confidence);
   character->SetIsRejected(rejected);
-  m_characters->AppendItem(character);
-  character->Release();
+  m_characters->AppendItem(character.object);
 }
 
 void ZoneRecognizerRecoStar::PostProcessZoneText() {
@@ -237,15 +237,14 @@ void ZoneRecognizerRecoStar::OnAlternative(wchar_t code, int32_t left, int32_t t
                                            int32_t /*bottom*/, double confidence) {
   if (m_characters == nullptr || m_characters->GetCount() == 0) return;
   XDocChar* last = m_characters->GetItem(static_cast<int32_t>(m_characters->GetCount()) - 1);
-  XDocChar* alternative = XDocChar::Create();
+  Held<XDocChar> alternative(XDocChar::Create());
   alternative->SetText(std::wstring(1, code));
   alternative->SetLeft(Narrow(int64_t(m_zoneLeft) + left));
   alternative->SetTop(Narrow(int64_t(m_zoneTop) + top));
   alternative->SetWidth(last->GetWidth());
   alternative->SetHeight(last->GetHeight());
   alternative->SetConf(confidence);
-  last->AppendAlternative(alternative);
-  alternative->Release();
+  last->AppendAlternative(alternative.object);
 }
 
 void ZoneRecognizerRecoStar::OnEndDocument() {

@@ -3,6 +3,9 @@
 #include <expat.h>
 
 #include <charconv>
+#include <exception>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "tarn/platform/Text.h"
@@ -97,6 +100,7 @@ class Builder {
 
   Ref& root() { return root_; }
   const std::string& error() const { return error_; }
+  XML_Parser parser() const { return parser_; }
 
  private:
   XML_Parser parser_;
@@ -106,11 +110,34 @@ class Builder {
   std::string error_;
 };
 
-void XMLCALL OnStart(void* data, const XML_Char* element, const XML_Char** attributes) {
-  static_cast<Builder*>(data)->Start(element, attributes);
+// The parser calls back through C frames, which an exception must not
+// cross: a failure of the builder (memory runs out) stops the parser and is
+// thrown again once the parser is given back (LoadXml). Taking the current
+// exception allocates nothing.
+struct Parse {
+  Builder builder;
+  std::exception_ptr failure;
+};
+
+template <typename Step>
+void Guarded(void* data, Step step) {
+  Parse& parse = *static_cast<Parse*>(data);
+  if (parse.failure) return;
+  try {
+    step(parse.builder);
+  } catch (...) {
+    parse.failure = std::current_exception();
+    XML_StopParser(parse.builder.parser(), XML_FALSE);
+  }
 }
 
-void XMLCALL OnEnd(void* data, const XML_Char*) { static_cast<Builder*>(data)->End(); }
+void XMLCALL OnStart(void* data, const XML_Char* element, const XML_Char** attributes) {
+  Guarded(data, [&](Builder& builder) { builder.Start(element, attributes); });
+}
+
+void XMLCALL OnEnd(void* data, const XML_Char*) {
+  Guarded(data, [](Builder& builder) { builder.End(); });
+}
 
 void AppendEscaped(std::string& out, const std::string& utf8) {
   for (wchar_t c : platform::FromUtf8(utf8)) {
@@ -171,27 +198,31 @@ stdapi::IObject* LoadXml(std::string_view text, std::string& error) {
     error = "XML too large";
     return nullptr;
   }
-  XML_Parser parser = XML_ParserCreate(nullptr);
+  const std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> held(XML_ParserCreate(nullptr),
+                                                                          &XML_ParserFree);
+  XML_Parser parser = held.get();
   if (parser == nullptr) {
     error = "No memory";
     return nullptr;
   }
-  Builder builder(parser);
-  XML_SetUserData(parser, &builder);
+  Parse parse{Builder(parser), nullptr};
+  XML_SetUserData(parser, &parse);
   XML_SetElementHandler(parser, OnStart, OnEnd);
   const bool parsed = XML_Parse(parser, text.data(), static_cast<int>(text.size()), XML_TRUE) ==
                       XML_STATUS_OK;
-  if (!parsed && builder.error().empty()) {
-    error = std::string("XML error: ") + XML_ErrorString(XML_GetErrorCode(parser)) + " in line " +
-            std::to_string(XML_GetCurrentLineNumber(parser));
-  }
-  XML_ParserFree(parser);
+  if (parse.failure) std::rethrow_exception(parse.failure);
+  Builder& builder = parse.builder;
   if (!builder.error().empty()) {
     error = builder.error();
     return nullptr;
   }
-  if (!parsed || builder.root().get() == nullptr) {
-    if (error.empty()) error = "XML without element";
+  if (!parsed) {
+    error = std::string("XML error: ") + XML_ErrorString(XML_GetErrorCode(parser)) + " in line " +
+            std::to_string(XML_GetCurrentLineNumber(parser));
+    return nullptr;
+  }
+  if (builder.root().get() == nullptr) {
+    error = "XML without element";
     return nullptr;
   }
   return builder.root().release();

@@ -35,6 +35,7 @@
 #include "tarn/ClassNode.h"
 #include "tarn/DocumentNode.h"
 #include "tarn/Exceptions.h"
+#include "tarn/Held.h"
 #include "tarn/Project.h"
 #include "tarn/Result.h"
 #include "tarn/TextClassifier.h"
@@ -240,36 +241,33 @@ int Train(const std::vector<std::string>& options) {
       throw Failure{folder.string() + ": cannot be read: " + why};
   std::vector<uint32_t> ids;
   fs::path model;
-  Project* target = nullptr;
+  Held<Project> target;  // given back however the training ends
   if (project.empty()) {
     model = args[0];
     for (size_t i = 0; i < folders.size(); ++i) ids.push_back(static_cast<uint32_t>(i + 1));
   } else {
-    target = Project::Create();
+    target.Reset(Project::Create());
     const std::wstring path = Wide(fs::absolute(project).string());
     const bool loaded = target->Load(path);
     // A project file that is there but does not load is never saved over.
     const fs::path file = fs::is_directory(project) ? fs::path(project) / "Project.xml" : fs::path(project);
     if (!loaded && fs::exists(file)) {
-      target->Release();
       throw Failure{tarn::tools::UnreadableMessage(file.string(), "not a project file")};
     }
     if (!loaded) {
-      target->SetRootClass(ClassNode::Create(0, L"Root", target));
+      target->SetRootClass(ClassNode::Create(0, L"Root", target.object));
     } else {
       // The project's model is a result like any other: kept unless asked.
       const fs::path existing = (fs::is_directory(project) ? fs::path(project) : fs::path(project).parent_path()) /
                                 "TextClassifier.dat";
-      if (const std::string problem = tarn::tools::ResultFileProblem(existing.string(), overwrite); !problem.empty()) {
-        target->Release();
+      if (const std::string problem = tarn::tools::ResultFileProblem(existing.string(), overwrite); !problem.empty())
         throw Failure{problem};
-      }
     }
     for (const fs::path& folder : folders) {
       const std::wstring name = tarn::platform::FromUtf8(ClassName(folder));
       ClassNode* cls = FindByName(target->GetRootClass(), name);
       if (cls == nullptr) {
-        cls = ClassNode::Create(MaxId(target->GetRootClass()) + 1, name, target);
+        cls = ClassNode::Create(MaxId(target->GetRootClass()) + 1, name, target.object);
         target->GetRootClass()->AddChild(cls);
       }
       ids.push_back(cls->GetClassId());
@@ -286,14 +284,11 @@ int Train(const std::vector<std::string>& options) {
   } catch (...) {
     if (tree != nullptr) tree->Release();
     classifier->Release();
-    if (target != nullptr) target->Release();
     throw;
   }
   tree->Release();
   classifier->Release();
-  if (target != nullptr) {
-    target->Release();
-  } else {
+  if (target.object == nullptr) {
     std::ofstream names(model.string() + ".classes", std::ios::trunc);
     for (size_t i = 0; i < folders.size(); ++i) names << ids[i] << '\t' << ClassName(folders[i]) << '\n';
     if (!names.flush()) throw Failure{tarn::tools::UnwritableMessage(model.string() + ".classes", "the write failed")};

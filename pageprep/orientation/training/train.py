@@ -46,6 +46,7 @@ import numpy as np  # noqa: E402
 
 import material  # noqa: E402
 import netblobs  # noqa: E402
+import realtext  # noqa: E402
 import road  # noqa: E402
 
 HERE = Path(__file__).resolve().parent
@@ -62,6 +63,15 @@ TEXT_PAGES = {"latin": 32, "chinese_japanese": 28, "korean": 28, "cyrillic": 28,
 # Documentation pages (road.TRAINING_PDFS) for Latin, the script of most
 # pages the stage sees.
 PDF_PAGES = 64
+# Manual pages of real text per script (realtext.py: catalogues and manual
+# pages, headings, lists, code, tables, mixed Latin), through the road. They
+# train their own script's model (not the Latin one, which stays trained on
+# the text and document pages) and are foreign text for the other non-Latin
+# models, beside the text pages: a model that never saw real pages of
+# another script voted on them (the Arabic model won Korean and Chinese
+# manual pages). The Latin model's foreign text stays the text pages.
+MANUAL_PAGES = {"latin": 16, "chinese_japanese": 40, "korean": 32, "cyrillic": 16, "greek": 40, "arabic": 48}
+MANUAL_INCHES = (6.5, 5.0)
 HELD_PAGES_PER_SCRIPT = 4
 PATCHES_PER_PAGE = 700
 # Share of foreign patches in a script model's training, per own patch:
@@ -72,7 +82,14 @@ FOREIGN_LATIN_SHARE, FOREIGN_OTHER_SHARE = 1.0, 1.0
 # model judges, and the road gives fewer Arabic patches than Korean ones (a
 # share of 1.0 takes them all, about 0.6 of the model's own): once each, the
 # Korean model still cast unanimous votes on Arabic pages and won them.
-FOREIGN_REPEATS = {("korean", "arabic"): 2}
+# With the manual pages in its own and foreign material the Korean model
+# sees fewer random-letter Greek text pages per own patch than before and won
+# half-turned ones with unanimous votes: it sees the Greek patches three times.
+FOREIGN_REPEATS = {("korean", "arabic"): 2, ("korean", "greek"): 3}
+# A model's own text-page patches seen more than once: beside the manual
+# pages the Arabic model grew weaker on the text pages (a page went to the
+# Latin model's eight votes); twice restores their weight.
+OWN_TEXT_REPEATS = {"arabic": 2}
 WORKERS = 4
 
 
@@ -120,6 +137,11 @@ def road_page(job):
         fonts = material.road_fonts(script)
         grey = np.asarray(material.render_text(script, fonts[index % len(fonts)], dpi, rng), np.uint8)
         skew = 1.5
+    elif source == MANUAL:
+        fonts = realtext.FONTS[script]
+        grey = np.asarray(realtext.render_manual(script, fonts[index % len(fonts)], dpi, rng, False,
+                                                 *MANUAL_INCHES), np.uint8)
+        skew = 1.0
     else:
         grey = road.pdf_page_grey(road.plain_pdf(source[0], work), source[1], dpi, work)
         skew = 1.0
@@ -150,10 +172,18 @@ def page_seed(seed, script, index):
     return seed * 1000003 + material.SCRIPTS.index(script) * 10007 + index
 
 
-def by_script(jobs, results):
+# The source of a manual page job (other jobs: None for a text page, or a
+# (document, page) pair).
+MANUAL = "manual"
+
+
+def by_script(jobs, results, manual=False):
+    """Patches per script of the text and document pages, or (manual) of the
+    manual pages."""
     data = {}
     for script in material.SCRIPTS:
-        raw = np.concatenate([r for j, r in zip(jobs, results) if j[0] == script])
+        raw = np.concatenate([np.zeros((0, 578), np.uint8)] +
+                             [r for j, r in zip(jobs, results) if j[0] == script and (j[-1] == MANUAL) == manual])
         data[script] = (raw[:, 0].astype(np.int64), raw[:, 1].astype(np.int64), raw[:, 2:])
     return data
 
@@ -166,12 +196,16 @@ def collect(tool, pageprep, tmp, pool):
             jobs.append((script, p, TRAIN_DPIS[p % len(TRAIN_DPIS)], None))
     for p, source in enumerate(pdf_pages()):
         jobs.append(("latin", TEXT_PAGES["latin"] + p, TRAIN_DPIS[p % len(TRAIN_DPIS)], source))
+    for script in material.SCRIPTS:
+        for p in range(MANUAL_PAGES[script]):
+            jobs.append((script, 5000 + p, TRAIN_DPIS[p % len(TRAIN_DPIS)], MANUAL))
     results = list(pool.map(road_page, [(tool, pageprep, tmp, s, i, d, src, page_seed(1901, s, i))
                                         for s, i, d, src in jobs]))
-    data = by_script(jobs, results)
+    data, manual = by_script(jobs, results), by_script(jobs, results, True)
     for script in material.SCRIPTS:
-        print("training %s: %d patches" % (script, len(data[script][0])), flush=True)
-    return data
+        print("training %s: %d patches, %d of manual pages" % (script, len(data[script][0]), len(manual[script][0])),
+              flush=True)
+    return data, manual
 
 
 def collect_held(tool, tmp, pool):
@@ -336,41 +370,58 @@ CACHE = None
 
 
 def gather(tool, pageprep):
-    """Training and held-out patches; with --cache FILE they are kept in
-    FILE and read from it on the next run (for trying training settings)."""
+    """Training patches (text and document pages, manual pages) and held-out
+    patches; with --cache FILE they are kept in FILE and read from it on the
+    next run (for trying training settings)."""
     cache = CACHE
+    parts = ("train", "manual", "held")
     if cache and Path(cache).exists():
         z = np.load(cache)
         return tuple({s: (z["%s_%s_l" % (part, s)], z["%s_%s_c" % (part, s)], z["%s_%s_f" % (part, s)])
-                      for s in material.SCRIPTS} for part in ("train", "held"))
+                      for s in material.SCRIPTS} for part in parts)
     with tempfile.TemporaryDirectory() as tmp, concurrent.futures.ProcessPoolExecutor(WORKERS) as pool:
-        train = collect(tool, pageprep, tmp, pool)
+        train, manual = collect(tool, pageprep, tmp, pool)
         held = collect_held(tool, tmp, pool)
     if cache:
-        np.savez(cache, **{"%s_%s_%s" % (part, s, k): d[s][i] for part, d in (("train", train), ("held", held))
+        np.savez(cache, **{"%s_%s_%s" % (part, s, k): d[s][i] for part, d in zip(parts, (train, manual, held))
                            for s in material.SCRIPTS for i, k in enumerate("lcf")})
-    return train, held
+    return train, manual, held
 
 
-# Features of every script's training patches, set before the training
-# processes start (they inherit it).
+# Features of every script's training patches, and of its manual pages, set
+# before the training processes start (they inherit them).
 FEATS = {}
+MANUAL_FEATS = {}
+
+
+def usable(script, feats):
+    """The patches of `feats` (features, labels, complex flags) that the
+    model of `script` judges: all for the complex models, else the simple
+    components."""
+    return np.ones(len(feats[1]), bool) if script in COMPLEX_MODELS else feats[2] == 0
 
 
 def training_set(si):
     """A script model's training patches: its own script in all turns, and
-    foreign text (labels -1) drawn from the other scripts' road patches."""
+    foreign text (labels -1) drawn from the other scripts' patches. The Latin
+    model reads the text and document pages only."""
     script = material.SCRIPTS[si]
-    labels, complex_flag = FEATS[script][1], FEATS[script][2]
-    keep = np.ones(len(labels), bool) if script in COMPLEX_MODELS else complex_flag == 0
-    own_f, own_l = FEATS[script][0][keep], labels[keep]
+    keep = usable(script, FEATS[script])
+    repeats = OWN_TEXT_REPEATS.get(script, 1)
+    own = [np.tile(FEATS[script][0][keep], (repeats, 1))]
+    own_labels = [np.tile(FEATS[script][1][keep], repeats)]
+    sources = (FEATS,) if script == "latin" else (FEATS, MANUAL_FEATS)
+    if script != "latin":
+        m_keep = usable(script, MANUAL_FEATS[script])
+        own.append(MANUAL_FEATS[script][0][m_keep])
+        own_labels.append(MANUAL_FEATS[script][1][m_keep])
+    own_f, own_l = np.concatenate(own), np.concatenate(own_labels)
     rng = np.random.default_rng(77 + si)
     foreign = []
     for other in material.SCRIPTS:
         if other == script:
             continue
-        o_keep = np.ones(len(FEATS[other][1]), bool) if script in COMPLEX_MODELS else FEATS[other][2] == 0
-        fo = FEATS[other][0][o_keep]
+        fo = np.concatenate([d[other][0][usable(script, d[other])] for d in sources])
         share = FOREIGN_LATIN_SHARE if other == "latin" else FOREIGN_OTHER_SHARE
         picked = fo[rng.permutation(len(fo))[:int(len(own_f) * share)]]
         foreign.append(np.tile(picked, (FOREIGN_REPEATS.get((script, other), 1), 1)))
@@ -390,16 +441,20 @@ def main():
                         help="the pageprep program that makes the pages bitonal (default: beside the tool)")
     parser.add_argument("--out", metavar="DIR", help="write the blobs and report.md into DIR (default: the models folder)")
     parser.add_argument("--cache", metavar="FILE", help="keep the patches in FILE and read them from it on a rerun")
+    parser.add_argument("--workers", type=int, default=4, help="processes (default 4; the blobs do not depend on it)")
     args = parser.parse_args()
     tool = args.tool
     pageprep = Path(args.pageprep or tool.parent / "pageprep").resolve()
-    global MODELS, CACHE
+    global MODELS, CACHE, WORKERS
     CACHE = args.cache
+    WORKERS = args.workers
     if args.out:
         MODELS = Path(args.out).resolve()
     started = time.time()
-    train, held = gather(tool, pageprep)
+    train, manual, held = gather(tool, pageprep)
     print("material: %.0f s" % (time.time() - started), flush=True)
+    # The feature model comes from the text and document pages only (it is
+    # general; the manual pages do not change it).
     all_fields = np.concatenate([train[s][2] for s in material.SCRIPTS])
     all_labels = np.concatenate([train[s][0] for s in material.SCRIPTS])
     filters = feature_filters(all_fields, all_labels)
@@ -407,6 +462,7 @@ def main():
     (MODELS / "features.blob").write_bytes(netblobs.feature_blob(filters))
     for s in material.SCRIPTS:
         FEATS[s] = (netblobs.window_features(train[s][2], filters), train[s][0], train[s][1])
+        MANUAL_FEATS[s] = (netblobs.window_features(manual[s][2], filters), manual[s][0], manual[s][1])
     held_feats = {s: netblobs.window_features(held[s][2], filters) for s in material.SCRIPTS}
     with concurrent.futures.ProcessPoolExecutor(WORKERS, mp_context=multiprocessing.get_context("fork")) as pool:
         trained = list(pool.map(train_script, range(len(material.SCRIPTS))))

@@ -15,6 +15,12 @@
 // (training/evaluate.py --keep, A4 at 200 dpi in a held-out face): turned
 // three quarters, earlier models had the Korean model cast ten unanimous
 // votes on its joined letters for a wrong quarter and win the choice.
+//
+// And for two manual pages of real translated text (message catalogues the
+// training held out) in faces the training never read (training/real_pages.py
+// --script, seeds 4305 and 4308): Korean in Baekmuk at 300 dpi and Chinese in
+// AR PL UKai at 200 dpi, which models trained on our own sentences alone
+// turned wrong in three quarters and in one.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -108,7 +114,9 @@ INSTANTIATE_TEST_SUITE_P(Pages, OrientationRealPages, ::testing::Values("gnucobo
                                                                    "fontconfig_user_p11_300.tif"),
                          page_name);
 
-INSTANTIATE_TEST_SUITE_P(RenderedPages, OrientationRealPages, ::testing::Values("arabic_200_73.tif"), page_name);
+INSTANTIATE_TEST_SUITE_P(RenderedPages, OrientationRealPages,
+                         ::testing::Values("arabic_200_73.tif", "korean_5_300.tif", "chinese_japanese_8_200.tif"),
+                         page_name);
 
 
 }  // namespace

@@ -157,12 +157,8 @@ TEST_P(AllocationFailure, NothingIsLostOrLeftBehind) {
         return true;
       },
       kMaxRuns);
-  ASSERT_TRUE(sweep.completed);
-  EXPECT_GE(sweep.failedRuns, 1u);
+  EXPECT_TRUE(tarn::testing::SweptCleanly(sweep, 0));
   RecordProperty("allocations", std::to_string(sweep.failedRuns));
-  EXPECT_TRUE(sweep.leaking.empty()) << sweep.leaking.size() << " of " << sweep.failedRuns
-                                     << " runs leave blocks, the first at allocation "
-                                     << (sweep.leaking.empty() ? 0 : sweep.leaking.front());
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, AllocationFailure, ::testing::ValuesIn(kOperations),

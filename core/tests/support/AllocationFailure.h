@@ -18,6 +18,8 @@
 // thread.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -69,5 +71,17 @@ struct FailureSweep {
 // and that the same failure run again does not add to; a leak leaves blocks
 // every time, and n is listed as leaking.
 FailureSweep SweepAllocationFailures(const std::function<bool(uint64_t n)>& run, uint64_t maxRuns);
+
+// A sweep that reached its end after more than leastAllocations failing
+// runs, none of which left blocks.
+inline ::testing::AssertionResult SweptCleanly(const FailureSweep& sweep, uint64_t leastAllocations) {
+  if (!sweep.completed) return ::testing::AssertionFailure() << "no run completed";
+  if (sweep.failedRuns <= leastAllocations)
+    return ::testing::AssertionFailure() << "only " << sweep.failedRuns << " allocations were reached";
+  if (!sweep.leaking.empty())
+    return ::testing::AssertionFailure() << sweep.leaking.size() << " of " << sweep.failedRuns
+                                         << " runs leave blocks, the first at allocation " << sweep.leaking.front();
+  return ::testing::AssertionSuccess();
+}
 
 }  // namespace tarn::testing

@@ -287,11 +287,7 @@ TEST_P(AllocationFailure, ARunThatRunsOutOfMemoryGivesBackEverythingItMade) {
   }
   const tarn::testing::FailureSweep sweep = tarn::testing::SweepAllocationFailures(
       [&](uint64_t n) { return RunOnce(material, road, n, undisturbed); }, kMaxRuns);
-  ASSERT_TRUE(sweep.completed);
-  EXPECT_GT(sweep.failedRuns, kLeastAllocations);
-  EXPECT_TRUE(sweep.leaking.empty()) << sweep.leaking.size() << " of " << sweep.failedRuns
-                                     << " runs leave blocks, the first at allocation "
-                                     << (sweep.leaking.empty() ? 0 : sweep.leaking.front());
+  EXPECT_TRUE(tarn::testing::SweptCleanly(sweep, kLeastAllocations));
   RecordProperty("allocations", std::to_string(sweep.failedRuns));
 }
 

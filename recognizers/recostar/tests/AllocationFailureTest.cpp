@@ -110,11 +110,7 @@ TEST(RecoStarAllocationFailure, AZonePassThatRunsOutOfMemoryEndsWithItsErrorAndG
   ASSERT_EQ(undisturbed, L"AB");
   const tarn::testing::FailureSweep sweep = tarn::testing::SweepAllocationFailures(
       [&](uint64_t n) { return RunOnce(material, n, undisturbed); }, kMaxRuns);
-  ASSERT_TRUE(sweep.completed);
-  EXPECT_GT(sweep.failedRuns, kLeastAllocations);
-  EXPECT_TRUE(sweep.leaking.empty()) << sweep.leaking.size() << " of " << sweep.failedRuns
-                                     << " runs leave blocks, the first at allocation "
-                                     << (sweep.leaking.empty() ? 0 : sweep.leaking.front());
+  EXPECT_TRUE(tarn::testing::SweptCleanly(sweep, kLeastAllocations));
   RecordProperty("allocations", std::to_string(sweep.failedRuns));
 }
 
